@@ -12,5 +12,5 @@ public:
     virtual ~QXVLogger();
 
     void log (QXVLogLevel level, const juce::String& message);
-    static void writeToLogStatic (const juce::String& message);
+    static void writeToLogStatic (const juce::String& text, QXVLogLevel level = QXVLogLevel::INFO_LEVEL);
 };

@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// A bus message: an upper-case identifier and four payload values.
+// A bus message: an upper-case identifier and four payload values. Payloads a poster does not use
+// stay void. Receivers get it by const pointer, valid only for the duration of the call.
 struct QXVMessage
 {
     juce::String identifier;

@@ -4,6 +4,8 @@
 
 class QXVMessageListener;
 
+// The per-instance message bus. Posting works from any thread; delivery always happens on the
+// message thread, inside the call when posted there, otherwise through one asynchronous call.
 class QXVMessageManagerInterface
 {
 public:

@@ -1,12 +1,399 @@
 #include "QXVPluginStateChunk.h"
+
+#include "QXVMessageManagerInterface.h"
+#include "QXVProcessorInterface.h"
+#include "QXVProcessorSettings.h"
+#include "QXVSessionInfo.h"
 #include "QXVVersion.h"
+#include "graph/QXVAudioGraphManagerInterface.h"
+#include "graph/QXVProcessorNodeBase.h"
+#include "parameters/QXVParameterManagerInterface.h"
+#include "presets/QXVCurrentPresetInfo.h"
+#include "presets/QXVPresetManagerInterface.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-void QXVPluginStateChunk::write (QXVProcessorInterface&, juce::MemoryBlock& destination)
+namespace
 {
-    juce::XmlElement root ("Orbitone");
-    root.createNewChildElement ("Meta")->setAttribute ("VERSION", QXVVersion::VERSION);
-    juce::AudioProcessor::copyXmlToBinary (root, destination);
+const juce::String META_NAME { "Meta" };
+const juce::String APP_STATE_NAME { "App_State" };
+const juce::Identifier UUID_ATTRIBUTE { "UUID" };
+const juce::Identifier PRODUCT_ID_ATTRIBUTE { "PRODUCT_ID" };
+const juce::Identifier VERSION_ATTRIBUTE { "VERSION" };
+const juce::String PRESET_FILE_PATH { "preset_file_path" };
+const juce::String PRESET_FILE_NAME { "preset_file_name" };
+const juce::String PRESET_FILE_PACK { "preset_file_pack" };
+const juce::String PRESET_FILE_UID { "preset_file_uid" };
+
+juce::String nodeNameFor (int nodeId)
+{
+    static const juce::StringArray names { "AudioInputNode", "MidiInputNode", "QXVOrbitoneNode_Main", "AudioOutputNode", "MidiOutputNode" };
+    return juce::isPositiveAndNotGreaterThan (nodeId, names.size()) && nodeId > 0 ? names[nodeId - 1] : juce::String ("ERROR");
 }
 
-void QXVPluginStateChunk::read (QXVProcessorInterface&, const void*, int) {}
+const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tagName)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (tagName))
+            return child;
+    return nullptr;
+}
+
+bool isNestedWithin (const juce::XmlElement& root, int maxDepth)
+{
+    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
+    while (! pending.empty())
+    {
+        const auto [element, depth] = pending.back();
+        pending.pop_back();
+        if (depth > maxDepth)
+            return false;
+        for (auto* child : element->getChildIterator())
+            pending.emplace_back (child, depth + 1);
+    }
+    return true;
+}
+
+int pluginMajorVersion() { return QXVVersion::VERSION.upToFirstOccurrenceOf (".", false, false).getIntValue(); }
+} // namespace
+
+QXVPluginStateChunk::QXVPluginStateChunk (QXVProcessorInterface& processor) : mProcessor (processor)
+{
+    // Host threads make weak references when they defer a restore; create the shared part up front.
+    juce::WeakReference<QXVPluginStateChunk> createSharedPart (this);
+}
+
+QXVPluginStateChunk::~QXVPluginStateChunk() { masterReference.clear(); }
+
+bool QXVPluginStateChunk::isRestorePending() const
+{
+    const juce::ScopedLock lock (mPendingLock);
+    return mPendingDocument != nullptr;
+}
+
+//==============================================================================
+void QXVPluginStateChunk::write (juce::MemoryBlock& destination)
+{
+    {
+        const juce::ScopedLock lock (mPendingLock);
+        if (mPendingDocument != nullptr)
+        {
+            destination = mPendingBlock;
+            return;
+        }
+    }
+
+    juce::AudioProcessor::copyXmlToBinary (*_createDocument(), destination);
+}
+
+std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createDocument()
+{
+    auto* presetManager = mProcessor.getPresetManagerInterface();
+    const auto* record = presetManager != nullptr ? presetManager->getCurrentPresetInfo() : nullptr;
+    const QXVCurrentPresetInfo defaults;
+    const auto& current = record != nullptr ? *record : defaults;
+
+    juce::ValueTree root (ROOT_NAME.removeCharacters (" "));
+
+    juce::ValueTree meta (META_NAME);
+    meta.setProperty (UUID_ATTRIBUTE, current.identifier, nullptr);
+    meta.setProperty (PRODUCT_ID_ATTRIBUTE, PRODUCT_ID, nullptr);
+    meta.setProperty (VERSION_ATTRIBUTE, QXVVersion::VERSION, nullptr);
+    root.appendChild (meta, nullptr);
+
+    juce::ValueTree appState (APP_STATE_NAME);
+    for (auto section : { PresetSection::Parameters, PresetSection::NodeProperties, PresetSection::Connections,
+                          PresetSection::ProcessorGroupStates, PresetSection::ProcessorGroupBankStates, PresetSection::GlobalProperties })
+        appState.appendChild (_getPresetSection (section), nullptr);
+    root.appendChild (appState, nullptr);
+
+    auto document = root.createXml();
+
+    if (auto* session = mProcessor.getSessionInfo(); session != nullptr && session->getValueTree().isValid())
+        document->addChildElement (session->getValueTree().createXml().release());
+
+    auto* presetMeta = document->createNewChildElement (PRESET_META_NAME);
+    presetMeta->setAttribute (PRESET_FILE_PATH, current.file.getFullPathName());
+    presetMeta->setAttribute (PRESET_FILE_NAME, current.name);
+    presetMeta->setAttribute (PRESET_FILE_PACK, current.packName);
+    presetMeta->setAttribute (PRESET_FILE_UID, current.identifier);
+
+    return document;
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::parseBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != MAGIC_NUMBER)
+        return {};
+
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (storedLength <= 0)
+        return {};
+
+    // A stored length beyond the data is cut to the bytes present.
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, storedLength));
+
+    // Nothing this plug-in writes has a document type declaration; JUCE's parser would expand its
+    // entities without limit and read files it names. Each level of nesting the parser recurses into
+    // needs a '<' of its own, so bounding their number bounds its stack use on the host's thread.
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+        return {};
+
+    int openings = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '<' && ++openings > MAX_MARKUP_OPENINGS)
+            return {};
+
+    auto document = juce::parseXML (text);
+    if (document == nullptr || ! isNestedWithin (*document, MAX_ELEMENT_DEPTH))
+        return {};
+
+    return document;
+}
+
+bool QXVPluginStateChunk::isVersionTooNew (const juce::String& version)
+{
+    if (! version.containsOnly ("0123456789."))
+        return false;
+
+    juce::StringArray parts;
+    parts.addTokens (version, ".", {});
+    if (parts.size() != 3 || parts[0].isEmpty())
+        return false;
+
+    return parts[0].getIntValue() > pluginMajorVersion();
+}
+
+void QXVPluginStateChunk::read (const void* data, int sizeInBytes)
+{
+    std::shared_ptr<const juce::XmlElement> document (parseBlock (data, sizeInBytes));
+    if (document == nullptr)
+        return;
+
+    // Checked before anything changes: a refused chunk must not leave its session settings behind.
+    if (const auto* meta = document->getChildByName (META_NAME);
+        meta != nullptr && isVersionTooNew (meta->getStringAttribute (VERSION_ATTRIBUTE, "0.0.0")))
+        return;
+
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager != nullptr && messageManager->isThisTheMessageThread())
+    {
+        {
+            const juce::ScopedLock lock (mPendingLock);
+            mPendingDocument.reset();
+            mPendingBlock.reset();
+        }
+        _restore (*document);
+        return;
+    }
+
+    {
+        const juce::ScopedLock lock (mPendingLock);
+        mPendingBlock.replaceAll (data, (size_t) sizeInBytes);
+        mPendingDocument = std::move (document);
+    }
+
+    // Off the message thread this only starts the fade; the restore waits for its end.
+    mProcessor.waitForFadeout();
+
+    juce::WeakReference<QXVPluginStateChunk> weakThis (this);
+    juce::MessageManager::callAsync ([weakThis] {
+        if (auto* chunk = weakThis.get())
+            chunk->_applyPendingRestore();
+    });
+}
+
+void QXVPluginStateChunk::_applyPendingRestore()
+{
+    std::shared_ptr<const juce::XmlElement> document;
+    {
+        const juce::ScopedLock lock (mPendingLock);
+        document = mPendingDocument;
+    }
+
+    // Several restores may have queued a call each; the first to run applies the latest one.
+    if (document == nullptr)
+        return;
+
+    _restore (*document);
+
+    // Cleared only now, so a chunk asked for during the restore is still the pending one; a restore
+    // that arrived meanwhile stays pending for its own call.
+    const juce::ScopedLock lock (mPendingLock);
+    if (mPendingDocument == document)
+    {
+        mPendingDocument.reset();
+        mPendingBlock.reset();
+    }
+}
+
+void QXVPluginStateChunk::_restore (const juce::XmlElement& document)
+{
+    const auto* sessionElement = findChildIgnoringCase (document, QXVSessionInfo::mSessionInfoChunkName.toString());
+    const auto* presetMeta = findChildIgnoringCase (document, PRESET_META_NAME);
+
+    if (auto* session = mProcessor.getSessionInfo())
+    {
+        if (sessionElement != nullptr)
+            session->getValueTree().copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*sessionElement), nullptr);
+        session->_setDefaultValues();
+    }
+
+    const auto attribute = [presetMeta] (const juce::String& name, const juce::String& fallback) {
+        return presetMeta != nullptr && presetMeta->hasAttribute (name) ? presetMeta->getStringAttribute (name) : fallback;
+    };
+
+    // Only an absolute path names a file; anything else in a damaged chunk means no file.
+    const auto path = attribute (PRESET_FILE_PATH, {});
+    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+
+    auto name = attribute (PRESET_FILE_NAME, "Default");
+    if (name.isEmpty() && file != juce::File() && file.existsAsFile())
+        name = file.getFileNameWithoutExtension();
+
+    _loadPresetTree (juce::ValueTree::fromXml (document), true, file, name, attribute (PRESET_FILE_PACK, "User"),
+                     attribute (PRESET_FILE_UID, "NA"));
+}
+
+//==============================================================================
+juce::ValueTree QXVPluginStateChunk::_getPresetSection (PresetSection section)
+{
+    const auto sectionName = PresetSectionStrings[(int) section];
+
+    switch (section)
+    {
+        case PresetSection::NodeProperties:
+        {
+            juce::ValueTree tree (sectionName);
+            if (auto* graph = mProcessor.getAudioGraphManagerInterface())
+            {
+                for (auto* node : graph->getNodeProcessors())
+                {
+                    juce::ValueTree nodeTree (nodeNameFor (node->getNodeId()));
+                    nodeTree.copyPropertiesAndChildrenFrom (node->getState(), nullptr);
+                    tree.appendChild (nodeTree, nullptr);
+                }
+            }
+            return tree;
+        }
+
+        case PresetSection::Parameters:
+            if (auto* parameters = mProcessor.getParameterManagerInterface())
+                return parameters->getParameterValueTree();
+            return juce::ValueTree (sectionName);
+
+        case PresetSection::GlobalProperties:
+            // A copy: writing the chunk must not re-parent the live settings tree.
+            if (auto* settings = mProcessor.getProcessorSettings())
+                return settings->getValueTree().createCopy();
+            return juce::ValueTree (sectionName);
+
+        case PresetSection::Connections:
+            if (auto* graph = mProcessor.getAudioGraphManagerInterface())
+                return graph->getConnectionsValueTree (sectionName);
+            return juce::ValueTree (sectionName);
+
+        case PresetSection::ProcessorGroupStates:
+        case PresetSection::ProcessorGroupBankStates:
+            break;
+    }
+
+    return juce::ValueTree (sectionName);
+}
+
+void QXVPluginStateChunk::_setPresetSection (PresetSection section, const juce::ValueTree& tree, bool isRestoringState)
+{
+    switch (section)
+    {
+        case PresetSection::NodeProperties:
+        {
+            auto* graph = mProcessor.getAudioGraphManagerInterface();
+            if (graph == nullptr)
+                return;
+
+            auto* session = mProcessor.getSessionInfo();
+            for (auto* node : graph->getNodeProcessors())
+            {
+                auto source = tree.getChildWithName (nodeNameFor (node->getNodeId())).createCopy();
+                if (! source.isValid())
+                    continue;
+
+                // A preset file keeps the properties the user locked; a host restore brings back everything.
+                if (! isRestoringState && session != nullptr)
+                    for (int i = 0; i < node->getState().getNumProperties(); ++i)
+                        if (const auto property = node->getState().getPropertyName (i); session->isPropertyLocked (node->getNodeId(), property))
+                            source.setProperty (property, node->getState()[property], nullptr);
+
+                node->suspendProcessing (true);
+                node->getState().copyPropertiesAndChildrenFrom (source, nullptr);
+                node->suspendProcessing (false);
+            }
+            return;
+        }
+
+        case PresetSection::Parameters:
+            if (auto* parameters = mProcessor.getParameterManagerInterface())
+                parameters->setParameterValueTree (tree, isRestoringState);
+            return;
+
+        case PresetSection::GlobalProperties:
+            if (auto* settings = mProcessor.getProcessorSettings())
+                settings->applySettingsSection (tree);
+            return;
+
+        case PresetSection::Connections:
+            // This product's connections are fixed when the graph is built; the graph manager offers
+            // no way to replace them, and every state this plug-in writes holds the same ones.
+        case PresetSection::ProcessorGroupStates:
+        case PresetSection::ProcessorGroupBankStates:
+            return;
+    }
+}
+
+void QXVPluginStateChunk::_loadPresetTree (const juce::ValueTree& preset, bool isRestoringState, const juce::File& file,
+                                           const juce::String& name, const juce::String& uid, const juce::String& pack)
+{
+    const auto version = preset.getChildWithName (META_NAME).getProperty (VERSION_ATTRIBUTE, "0.0.0").toString();
+    if (isVersionTooNew (version))
+        return;
+
+    _postMessage ("PRESET_LOAD_STARTED");
+    mProcessor.waitForFadeout();
+
+    auto* graph = mProcessor.getAudioGraphManagerInterface();
+    if (graph != nullptr)
+        graph->setRebuildGraphOnChange (false);
+
+    auto* presetManager = mProcessor.getPresetManagerInterface();
+    auto* record = presetManager != nullptr ? presetManager->getCurrentPresetInfo() : nullptr;
+    if (record != nullptr)
+    {
+        record->file = file;
+        record->name = name;
+        record->identifier = uid;
+        record->packName = pack;
+        record->version = version;
+    }
+
+    const auto appState = preset.getChildWithName (APP_STATE_NAME);
+    for (auto section : { PresetSection::NodeProperties, PresetSection::ProcessorGroupStates, PresetSection::ProcessorGroupBankStates,
+                          PresetSection::Parameters, PresetSection::GlobalProperties, PresetSection::Connections })
+        _setPresetSection (section, appState.getChildWithName (PresetSectionStrings[(int) section]), isRestoringState);
+
+    if (graph != nullptr)
+        graph->setRebuildGraphOnChange (true);
+
+    _postMessage ("PERFORM_PRESET_LOAD_STATE_VALIDATIONS", isRestoringState);
+    if (record != nullptr)
+        record->version = QXVVersion::VERSION;
+    _postMessage ("PRESET_LOAD_FINISHED", isRestoringState);
+
+    mProcessor.fadeIn();
+}
+
+void QXVPluginStateChunk::_postMessage (const juce::String& identifier, const juce::var& payload)
+{
+    if (auto* bus = mProcessor.getMessageManagerInterface())
+        bus->postMessage (identifier, payload, {}, {}, {});
+}

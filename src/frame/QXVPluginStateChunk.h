@@ -1,13 +1,78 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 class QXVProcessorInterface;
 
-// Stand-in: the plug-in state chunk the host stores with its project.
+// The state sections of the plug-in state and of full preset files.
+enum class PresetSection
+{
+    NodeProperties = 0,
+    ProcessorGroupStates,
+    ProcessorGroupBankStates,
+    Parameters,
+    GlobalProperties,
+    Connections
+};
+
+inline const juce::StringArray PresetSectionStrings { "Node_Properties", "Processor_Group_States", "Processor_Group_Bank_States",
+                                                      "Parameters",      "Global_Properties",      "Connections" };
+
+// The block of bytes the host keeps in its project: JUCE's binary XML form (magic number, text length,
+// single-line UTF-8 document, zero byte) of a full-preset document plus the session settings and the
+// record of the preset last loaded.
+//
+// Hosts save and restore from threads of their own. A restore arriving off the message thread is
+// checked at once, then applied on the message thread with the output faded meanwhile; a chunk asked
+// for while it is pending is the pending one, so the host never sees a half-restored state.
 class QXVPluginStateChunk
 {
 public:
-    static void write (QXVProcessorInterface& processor, juce::MemoryBlock& destination);
-    static void read (QXVProcessorInterface& processor, const void* data, int sizeInBytes);
+    explicit QXVPluginStateChunk (QXVProcessorInterface& processor);
+    ~QXVPluginStateChunk();
+
+    void write (juce::MemoryBlock& destination);
+    void read (const void* data, int sizeInBytes);
+
+    bool isRestorePending() const;
+
+    // The document of a block, or null when the block is not one: too short, wrong magic number, a
+    // length of 0, text that is not XML, or markup beyond what this plug-in ever writes (a document
+    // type declaration, or more nesting than the stack of the host's thread can take).
+    static std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes);
+
+    // Whether a preset or chunk of this version is too new to load: only a well-formed three-part
+    // version whose major number is above this plug-in's counts.
+    static bool isVersionTooNew (const juce::String& version);
+
+    static constexpr juce::uint32 MAGIC_NUMBER = 0x21324356;
+    static constexpr int MAX_MARKUP_OPENINGS = 4096;
+    static constexpr int MAX_ELEMENT_DEPTH = 64;
+
+    static inline const juce::String ROOT_NAME { "Orbitone" };
+    static inline const juce::String PRODUCT_ID { "orbitone" };
+    static inline const juce::String PRESET_META_NAME { "session_preset_meta" };
+
+private:
+    QXVProcessorInterface& mProcessor;
+
+    mutable juce::CriticalSection mPendingLock;
+    juce::MemoryBlock mPendingBlock;
+    std::shared_ptr<const juce::XmlElement> mPendingDocument;
+
+    std::unique_ptr<juce::XmlElement> _createDocument();
+    void _restore (const juce::XmlElement& document);
+    void _applyPendingRestore();
+
+    // The preset-section seam: building and applying the sections that the preset actions own, through
+    // the managers that hold their state.
+    juce::ValueTree _getPresetSection (PresetSection section);
+    void _setPresetSection (PresetSection section, const juce::ValueTree& tree, bool isRestoringState);
+    void _loadPresetTree (const juce::ValueTree& preset, bool isRestoringState, const juce::File& file, const juce::String& name,
+                          const juce::String& uid, const juce::String& pack);
+    void _postMessage (const juce::String& identifier, const juce::var& payload = {});
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (QXVPluginStateChunk)
+    JUCE_DECLARE_NON_COPYABLE (QXVPluginStateChunk)
 };

@@ -25,7 +25,8 @@ QXVProcessorBase::QXVProcessorBase()
       mProfiling (std::make_unique<QXVProcessorProfiling>()),
       mFadeOut (std::make_unique<QXVFunctionalFadeOut>()),
       mOversampling (std::make_unique<QXVProcessorOversampling> (this, 2, 2, 1)),
-      mChannelHandler (std::make_unique<QXVProcessorChannelHandler> (this, "Input", "Sidechain", "Output"))
+      mChannelHandler (std::make_unique<QXVProcessorChannelHandler> (this, "Input", "Sidechain", "Output")),
+      mStateChunk (std::make_unique<QXVPluginStateChunk> (*this))
 {
     performGlobalSessionStartActions();
     _buildGraph();
@@ -147,9 +148,9 @@ void QXVProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
     mBypassDelay.process (output, 2, numSamples);
 }
 
-void QXVProcessorBase::getStateInformation (juce::MemoryBlock& destination) { QXVPluginStateChunk::write (*this, destination); }
+void QXVProcessorBase::getStateInformation (juce::MemoryBlock& destination) { mStateChunk->write (destination); }
 
-void QXVProcessorBase::setStateInformation (const void* data, int sizeInBytes) { QXVPluginStateChunk::read (*this, data, sizeInBytes); }
+void QXVProcessorBase::setStateInformation (const void* data, int sizeInBytes) { mStateChunk->read (data, sizeInBytes); }
 
 void QXVProcessorBase::fadeIn()
 {

@@ -9,6 +9,7 @@ class QXVProcessorProfiling;
 class QXVFunctionalFadeOut;
 class QXVProcessorOversampling;
 class QXVProcessorChannelHandler;
+class QXVPluginStateChunk;
 
 // The audio frame around the graph: output fade, processor-level oversampling, channel
 // gathering, the bypass path and the processor services of the interface.
@@ -47,6 +48,7 @@ private:
     std::unique_ptr<QXVFunctionalFadeOut> mFadeOut;
     std::unique_ptr<QXVProcessorOversampling> mOversampling;
     std::unique_ptr<QXVProcessorChannelHandler> mChannelHandler;
+    std::unique_ptr<QXVPluginStateChunk> mStateChunk;
     std::atomic<bool> mIsLimiterOn { false };
     std::atomic<bool> mShouldOutputMidiFromGraph { false };
     bool mHasProcessedAudio = false;

@@ -1,16 +1,40 @@
 #pragma once
 
 #include <atomic>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <optional>
 
-// Stand-in: processing-load measurement, switched off.
+// The processing-load measurement behind the CPU meter. While active, each block of the audio callback
+// is timed by the load measurer (a smoothed proportion of the block's real-time length) and by the
+// performance counter (seconds per block, printed to JUCE's log output every 10000 blocks).
 class QXVProcessorProfiling
 {
 public:
-    void setActive (bool active) noexcept { mActive = active; }
-    bool isActive() const noexcept { return mActive; }
-    float getLoad() const noexcept { return mActive ? mLoad.load() : 0.0f; }
+    QXVProcessorProfiling() = default;
+
+    void setActive (bool active) noexcept { mIsActive = active; }
+    bool isActive() const noexcept { return mIsActive; }
+
+    // The load from 0 to 1; 0 while measurement is off.
+    float getLoad() const { return mIsActive ? (float) mLoadMeasurer.getLoadAsProportion() : 0.0f; }
+
+    // Called by prepareToPlay for every new rate and block size.
+    void reset (double sampleRate, int blockSize) { mLoadMeasurer.reset (sampleRate, blockSize); }
+
+    // Audio thread: bracket one block. Neither allocates; a block begun while active is always ended.
+    void beginBlock (int numSamples) noexcept;
+    void endBlock() noexcept;
+
+    static inline const juce::Identifier PROCESSOR_PROFILING_ID { "PROCESSOR_PROFILING" };
+
+    std::atomic<bool> mIsActive { false };
+    juce::AudioProcessLoadMeasurer mLoadMeasurer;
+    juce::PerformanceCounter mPerformanceCounter { "Main Processor", 10000, juce::File() };
+    // Declared last so that destruction closes an open measurement before anything else goes.
+    std::optional<juce::AudioProcessLoadMeasurer::ScopedTimer> mBlockTimer;
 
 private:
-    std::atomic<bool> mActive { false };
-    std::atomic<float> mLoad { 0.0f };
+    bool mCounterRunning = false;
+
+    JUCE_DECLARE_NON_COPYABLE (QXVProcessorProfiling)
 };

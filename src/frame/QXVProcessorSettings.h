@@ -4,19 +4,52 @@
 #include <atomic>
 #include <juce_data_structures/juce_data_structures.h>
 
-// Stand-in: per-instance processing settings ("Global_Properties").
-class QXVProcessorSettings : public QXVProcessorAccess
+// Per-instance processing settings that travel with the plug-in state and full presets, as the
+// "Global_Properties" section: the processor-level oversampling order and the internal block size
+// index. They are changed on the message thread while the output is faded out; the audio thread
+// reads the mirrored values and consumes the change flags at the start of its next block.
+class QXVProcessorSettings : public QXVProcessorAccess,
+                             private juce::ValueTree::Listener
 {
 public:
     explicit QXVProcessorSettings (QXVProcessorInterface* processorInterface);
+    ~QXVProcessorSettings() override;
 
-    juce::ValueTree& getValueTree() noexcept { return mTree; }
-    int getOversamplingFactor() const { return mTree.getProperty ("OversamplingFactor", 0); }
-    int getInternalBlockSizeIndex() const { return mTree.getProperty ("InternalBlockSize", 5); }
+    // Applies a loaded "Global_Properties" section: the oversampling order is clamped into 0..2, the
+    // block size index is stored as given (the block callback reads an index past the table as 256).
+    // A changed value raises its flag; an absent one means its default.
+    void applySettingsSection (const juce::ValueTree& section);
 
+    // Audio-thread safe reads of the current values.
+    int getOversamplingFactor() const noexcept { return mOversamplingFactor.load (std::memory_order_relaxed); }
+    int getInternalBlockSizeIndex() const noexcept { return mInternalBlockSizeIndex.load (std::memory_order_relaxed); }
+
+    juce::ValueTree& getValueTree() noexcept { return mSettingsTree; }
+
+    // Describes the host application for the usage events.
+    juce::String getHostTypeString() const;
+    static juce::String describeUnknownHost (const juce::File& hostApplication);
+
+    static inline const juce::Identifier OVERSAMPLE_FACTOR_PROPERTY { "OversamplingFactor" };
+    static inline const juce::Identifier INTERNAL_BLOCK_SIZE { "InternalBlockSize" };
+    static constexpr int DEFAULT_OVERSAMPLE_FACTOR = 0;
+    static constexpr int MAX_OVERSAMPLE_FACTOR = 2;
+    static constexpr int DEFAULT_INTERNAL_BLOCK_SIZE = 5;
+
+    juce::ValueTree mSettingsTree { "Global_Properties" };
     std::atomic<bool> mPrepareToPlayPending { false };
     std::atomic<bool> mInternalBlockSizeChanged { false };
+    // The session tempo scalar the block callback saw last; -1 makes the first block resynchronise.
+    float mCachedBPMScalar = -1.0f;
 
 private:
-    juce::ValueTree mTree { "Global_Properties" };
+    std::atomic<int> mOversamplingFactor { DEFAULT_OVERSAMPLE_FACTOR };
+    std::atomic<int> mInternalBlockSizeIndex { DEFAULT_INTERNAL_BLOCK_SIZE };
+
+    // Whoever writes the tree, the audio thread's copies follow it.
+    void _mirrorTree();
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { _mirrorTree(); }
+    void valueTreeRedirected (juce::ValueTree&) override { _mirrorTree(); }
+
+    JUCE_DECLARE_NON_COPYABLE (QXVProcessorSettings)
 };

@@ -3,10 +3,22 @@
 QXVThreadPoolJobBase::QXVThreadPoolJobBase (const juce::String& name, QXVThreadPoolType type)
     : juce::ThreadPoolJob (name), mPoolType (type)
 {
+    addListener (this);
 }
 
-juce::ThreadPoolJob::JobStatus QXVThreadPoolJobBase::runJob()
+QXVThreadPoolJobBase::~QXVThreadPoolJobBase() { removeListener (this); }
+
+bool QXVThreadPoolJobBase::waitUnlessStopped (int milliseconds)
 {
-    performJob();
-    return jobHasFinished;
+    if (shouldExit())
+        return false;
+
+    mStopEvent.wait (milliseconds);
+    return ! shouldExit();
+}
+
+void QXVThreadPoolJobBase::exitSignalSent()
+{
+    mStopEvent.signal();
+    stopRequested();
 }

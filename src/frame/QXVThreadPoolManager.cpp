@@ -1,6 +1,215 @@
 #include "QXVThreadPoolManager.h"
+#include "QXVMessageManagerInterface.h"
+#include "QXVProcessorInterface.h"
 #include "QXVThreadPoolJobBase.h"
 
-QXVThreadPoolManager::QXVThreadPoolManager (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface) {}
-void QXVThreadPoolManager::processJob (std::shared_ptr<QXVThreadPoolJobBase> job, juce::String, juce::String) { mJobs.push_back (std::move (job)); }
-void QXVThreadPoolManager::stopAllJobs() { mJobs.clear(); }
+namespace
+{
+constexpr int MAX_THREADS_PER_POOL = 8;
+constexpr int MIN_PRIMARY_ACTION_THREADS = 4;
+
+int poolIndexOf (const QXVThreadPoolJobBase& job) noexcept
+{
+    const auto index = (int) job.getPoolType();
+    jassert (juce::isPositiveAndBelow (index, QXVThreadPoolDefines::NUM_POOL_TYPES));
+    return juce::isPositiveAndBelow (index, QXVThreadPoolDefines::NUM_POOL_TYPES) ? index : 0;
+}
+
+// A job that outlived even the deletion of its pool may still be running on a thread JUCE gave up on;
+// it is kept here for the life of the process rather than freed under that thread.
+std::vector<QXVThreadPoolManagerInterface::JobPointer>& jobsThatNeverStopped()
+{
+    static std::vector<QXVThreadPoolManagerInterface::JobPointer> jobs;
+    return jobs;
+}
+} // namespace
+
+QXVThreadPoolManager::QXVThreadPoolManager (QXVProcessorInterface* processorInterface, int logicalProcessorCount)
+    : QXVProcessorAccess (processorInterface),
+      mLogicalProcessorCount (logicalProcessorCount > 0 ? logicalProcessorCount : juce::SystemStats::getNumCpus())
+{
+}
+
+QXVThreadPoolManager::~QXVThreadPoolManager()
+{
+    stopAllJobs();
+    stopTimer();
+
+    for (int type = QXVThreadPoolDefines::NUM_POOL_TYPES; --type >= 0;)
+    {
+        auto& pool = mPools[(size_t) type];
+        if (pool == nullptr)
+            continue;
+
+        // Deleting a pool waits for its running jobs once more. A job still held after that is one
+        // its thread may yet be running, so it must never be freed.
+        pool.reset();
+    }
+
+    const juce::ScopedLock lock (mJobsLock);
+    for (auto& job : mAbandonedJobs)
+        if (job->isRunning())
+            jobsThatNeverStopped().push_back (job);
+    mAbandonedJobs.clear();
+    mJobs.clear();
+}
+
+int QXVThreadPoolManager::getThreadCountFor (QXVThreadPoolType type, int logicalProcessorCount) noexcept
+{
+    const auto count = juce::jmin (logicalProcessorCount, MAX_THREADS_PER_POOL);
+    return juce::jmax (count, type == QXVThreadPoolType::PrimaryAction ? MIN_PRIMARY_ACTION_THREADS : 1);
+}
+
+void QXVThreadPoolManager::processJob (JobPointer job, juce::String startMessage, juce::String finishMessage)
+{
+    if (job == nullptr)
+        return;
+
+    const juce::ScopedLock lock (mJobsLock);
+
+    mJobs.add ({ job, std::move (finishMessage) });
+
+    if (startMessage.isNotEmpty())
+        _postMessage (startMessage);
+
+    const auto index = poolIndexOf (*job);
+    auto& pool = mPools[(size_t) index];
+    if (pool == nullptr)
+        pool = std::make_unique<juce::ThreadPool> (getThreadCountFor ((QXVThreadPoolType) index, mLogicalProcessorCount));
+
+    // A job some pool already holds runs only once; its second list entry stays.
+    if (! _isInAnyPool (job.get()))
+        pool->addJob (job.get(), false);
+
+    startTimer (TIMER_INTERVAL_MILLISECONDS);
+}
+
+void QXVThreadPoolManager::stopAllJobs()
+{
+    juce::Array<juce::ThreadPool*> pools;
+    {
+        const juce::ScopedLock lock (mJobsLock);
+        for (auto& pool : mPools)
+            if (pool != nullptr)
+                pools.add (pool.get());
+    }
+
+    // Not under the lock: a job that is finishing may still call into the manager. Pools are only
+    // deleted on the message thread, where this runs.
+    for (auto* pool : pools)
+        pool->removeAllJobs (true, mStopTimeoutMilliseconds);
+
+    const juce::ScopedLock lock (mJobsLock);
+    for (const auto& entry : mJobs)
+        if (_isInAnyPool (entry.first.get()))
+            mAbandonedJobs.push_back (entry.first);
+    mJobs.clear();
+
+    if (! mAbandonedJobs.empty())
+        startTimer (TIMER_INTERVAL_MILLISECONDS);
+}
+
+bool QXVThreadPoolManager::containsJob (JobPointer job)
+{
+    const juce::ScopedLock lock (mJobsLock);
+    return _isInAnyPool (job.get());
+}
+
+bool QXVThreadPoolManager::removeJobs (QXVThreadPoolType type, const std::vector<JobPointer>& jobs, int timeOutMilliseconds)
+{
+    struct QXVJobSelector : public juce::ThreadPool::JobSelector
+    {
+        explicit QXVJobSelector (const std::vector<JobPointer>& jobsToRemove) : mJobsToRemove (jobsToRemove) {}
+
+        bool isJobSuitable (juce::ThreadPoolJob* poolJob) override
+        {
+            auto* job = dynamic_cast<QXVThreadPoolJobBase*> (poolJob);
+            if (job == nullptr)
+                return false;
+            return std::any_of (mJobsToRemove.begin(), mJobsToRemove.end(), [job] (const JobPointer& p) { return p.get() == job; });
+        }
+
+        const std::vector<JobPointer>& mJobsToRemove;
+    };
+
+    const auto index = (int) type;
+    if (! juce::isPositiveAndBelow (index, QXVThreadPoolDefines::NUM_POOL_TYPES))
+        return false;
+
+    // Held throughout so the tick cannot delete the pool under a caller on another thread.
+    const juce::ScopedLock lock (mJobsLock);
+    auto& pool = mPools[(size_t) index];
+    if (pool == nullptr)
+        return false;
+
+    QXVJobSelector selector (jobs);
+    return pool->removeAllJobs (true, timeOutMilliseconds, &selector);
+}
+
+int QXVThreadPoolManager::getPoolThreadCount (QXVThreadPoolType type)
+{
+    const juce::ScopedLock lock (mJobsLock);
+    auto& pool = mPools[(size_t) juce::jlimit (0, QXVThreadPoolDefines::NUM_POOL_TYPES - 1, (int) type)];
+    return pool != nullptr ? pool->getNumThreads() : 0;
+}
+
+int QXVThreadPoolManager::getNumListedJobs()
+{
+    const juce::ScopedLock lock (mJobsLock);
+    return mJobs.size();
+}
+
+void QXVThreadPoolManager::timerCallback()
+{
+    const juce::ScopedLock lock (mJobsLock);
+
+    // Newest first, so the finish messages of one tick go out in reverse submission order.
+    for (int i = mJobs.size(); --i >= 0;)
+    {
+        if (i >= mJobs.size() || containsJob (mJobs.getReference (i).first))
+            continue;
+
+        const auto finishMessage = mJobs.getReference (i).second;
+        mJobs.remove (i);
+
+        if (finishMessage.isNotEmpty())
+            _postMessage (finishMessage);
+    }
+
+    mAbandonedJobs.erase (std::remove_if (mAbandonedJobs.begin(), mAbandonedJobs.end(),
+                                          [this] (const JobPointer& job) { return ! _isInAnyPool (job.get()); }),
+                          mAbandonedJobs.end());
+
+    bool anyPoolBusy = false;
+    for (auto& pool : mPools)
+    {
+        if (pool == nullptr)
+            continue;
+
+        if (pool->getNumJobs() > 0)
+            anyPoolBusy = true;
+        else
+            pool.reset();
+    }
+
+    if (mJobs.isEmpty() && ! anyPoolBusy && mAbandonedJobs.empty())
+        stopTimer();
+}
+
+bool QXVThreadPoolManager::_isInAnyPool (const QXVThreadPoolJobBase* job)
+{
+    if (job == nullptr)
+        return false;
+
+    for (auto& pool : mPools)
+        if (pool != nullptr && pool->contains (job))
+            return true;
+    return false;
+}
+
+void QXVThreadPoolManager::_postMessage (const juce::String& identifier)
+{
+    auto* processor = getProcessorInterface();
+    if (auto* bus = processor != nullptr ? processor->getMessageManagerInterface() : nullptr)
+        bus->postMessage (identifier, {}, {}, {}, {});
+}
