@@ -31,7 +31,7 @@ enum ExitCode
     EXIT_RUNTIME = 5
 };
 
-void printUsage()
+void printUsage (std::FILE* stream)
 {
     std::fputs (
         "usage: vst2host COMMAND PLUGIN.so [options]\n"
@@ -82,7 +82,7 @@ void printUsage()
         "  --blocks K            blocks of a sine processed per effect (default 8)\n"
         "exit codes: 0 ok, 1 usage, 2 file/library/entry error, 3 entry returned no effect,\n"
         "            4 bad magic, 5 runtime error (state file, WAV, ...)\n",
-        stdout);
+        stream);
 }
 
 //==============================================================================
@@ -195,6 +195,12 @@ bool toInt (const std::string& s, int& v, long long lo, long long hi)
     return true;
 }
 
+const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--block", "--tempo", "--speaker-in",
+                                    "--speaker-out", "--state-in", "--state-out", "--program", "--rename", "--set",
+                                    "--string2param", "--can-do", "--settle-ms", "--wait-ms", "--in", "--sidechain",
+                                    "--channels-in", "--out", "--seconds", "--frames", "--block-pattern", "--zero-calls",
+                                    "--times", "--instances", "--blocks" };
+
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
 {
@@ -230,7 +236,9 @@ std::string parseOptions (int argc, char** argv, Options& o)
         else if (a == "--log-calls") o.logCalls = true;
         else if (a == "--keep-library") o.keepLibrary = true;
         else if (a == "--bypass") o.bypass = true;
-        else if (! next (v)) return "option " + a + " needs a value (or is unknown)";
+        else if (std::find (std::begin (VALUE_OPTIONS), std::end (VALUE_OPTIONS), a) == std::end (VALUE_OPTIONS))
+            return "unknown option " + a;
+        else if (! next (v)) return "option " + a + " needs a value";
         else if (a == "--entry") o.entry = v;
         else if (a == "--host-version") { if (! toLong (v, o.hostVersion)) return "bad --host-version " + v; }
         else if (a == "--rate") { if (! toDouble (v, o.rate) || o.rate < 1000.0 || o.rate > 1536000.0) return "bad --rate " + v; }
@@ -684,8 +692,10 @@ int runSession (const Options& o)
 
     if (o.command == "render")
     {
-        if (! mainIn.parse (o.in, o.rate, error) || ! sideIn.parse (o.sidechain, o.rate, error))
-            return fail (error.rfind ("cannot", 0) == 0 ? EXIT_RUNTIME : EXIT_USAGE, error);
+        // A malformed signal is a usage error; a WAV that cannot be read is a runtime one.
+        for (auto [source, spec] : { std::make_pair (&mainIn, &o.in), std::make_pair (&sideIn, &o.sidechain) })
+            if (! source->parse (*spec, o.rate, error))
+                return fail (spec->rfind ("wav:", 0) == 0 && spec->size() > 4 ? EXIT_RUNTIME : EXIT_USAGE, error);
         kv ("in.main", mainIn.getSpec());
         kv ("in.sidechain", sideIn.getSpec());
         kv ("in.channels", o.channelsIn);
@@ -704,6 +714,7 @@ int runSession (const Options& o)
     {
         kv ("effect", "none");
         printLog (o.logCalls);
+        kv ("result", "no-effect");
         if (o.keepLibrary)
             library.release();
         return EXIT_NO_EFFECT;
@@ -751,33 +762,41 @@ int runSession (const Options& o)
         }
     }
 
+    int code = EXIT_OK;
+
+    // Out-of-range indices are refused rather than passed on: the effect is still closed properly.
+    for (const auto& [index, value] : o.sets)
+        if (index >= effect->numParams)
+            code = fail (EXIT_USAGE, "parameter index out of range: " + std::to_string (index));
+    for (const auto& [index, text] : o.string2params)
+        if (index >= effect->numParams)
+            code = fail (EXIT_USAGE, "parameter index out of range: " + std::to_string (index));
+
     for (const auto& [index, value] : o.sets)
     {
-        if (index >= effect->numParams)
-            return fail (EXIT_USAGE, "parameter index out of range: " + std::to_string (index));
+        if (code != EXIT_OK)
+            break;
         fx.setParameter (index, value);
         kvDouble ("set." + std::to_string (index), fx.getParameter (index));
     }
 
     for (const auto& [index, text] : o.string2params)
     {
+        if (code != EXIT_OK)
+            break;
         const auto p = "string2param." + std::to_string (index);
         kv (p + ".result", fx.dispatch (effString2Parameter, index, 0, const_cast<char*> (text.c_str())));
-        if (index < effect->numParams)
-        {
-            kvDouble (p + ".value", fx.getParameter (index));
-            kv (p + ".display", fx.getString (effGetParamDisplay, index));
-        }
+        kvDouble (p + ".value", fx.getParameter (index));
+        kv (p + ".display", fx.getString (effGetParamDisplay, index));
     }
 
-    sleepMs (o.settleMs);
+    if (code == EXIT_OK)
+        sleepMs (o.settleMs);
 
-    int code = EXIT_OK;
-
-    if (o.command == "info")
+    if (code == EXIT_OK && o.command == "info")
         printInfo (o, fx);
 
-    if (o.command == "render")
+    if (code == EXIT_OK && o.command == "render")
     {
         fx.resume();
         kv ("initial_delay.after_resume", effect->initialDelay);
@@ -786,13 +805,14 @@ int runSession (const Options& o)
         code = o.doublePrecision ? renderWith<double> (o, fx, mainIn, sideIn) : renderWith<float> (o, fx, mainIn, sideIn);
     }
 
-    sleepMs (o.waitMs);
+    if (code == EXIT_OK)
+        sleepMs (o.waitMs);
     fx.suspend();
 
     if (code == EXIT_OK && ! o.stateOut.empty())
         code = saveChunk (o, fx);
 
-    if (o.params || o.command == "param" || o.command == "chunk-load")
+    if (code == EXIT_OK && (o.params || o.command == "param" || o.command == "chunk-load"))
         printParameters (fx);
 
     kv ("initial_delay.end", effect->initialDelay);
@@ -880,7 +900,7 @@ int main (int argc, char** argv)
 
     if (argc >= 2 && (std::strcmp (argv[1], "--help") == 0 || std::strcmp (argv[1], "-h") == 0))
     {
-        printUsage();
+        printUsage (stdout);
         return EXIT_OK;
     }
 
@@ -888,7 +908,7 @@ int main (int argc, char** argv)
     const auto problem = parseOptions (argc, argv, options);
     if (! problem.empty())
     {
-        printUsage();
+        printUsage (stderr);
         return fail (EXIT_USAGE, problem);
     }
 
