@@ -12,15 +12,6 @@ class QXVProcessorProfiling
 public:
     QXVProcessorProfiling() = default;
 
-    void setActive (bool active) noexcept { mIsActive = active; }
-    bool isActive() const noexcept { return mIsActive; }
-
-    // The load from 0 to 1; 0 while measurement is off.
-    float getLoad() const { return mIsActive ? (float) mLoadMeasurer.getLoadAsProportion() : 0.0f; }
-
-    // Called by prepareToPlay for every new rate and block size.
-    void reset (double sampleRate, int blockSize) { mLoadMeasurer.reset (sampleRate, blockSize); }
-
     // Audio thread: bracket one block. Neither allocates; a block begun while active is always ended.
     void beginBlock (int numSamples) noexcept;
     void endBlock() noexcept;

@@ -9,33 +9,37 @@ QXVProcessorSettings::QXVProcessorSettings (QXVProcessorInterface* processorInte
     if (! mSettingsTree.hasProperty (INTERNAL_BLOCK_SIZE))
         mSettingsTree.setProperty (INTERNAL_BLOCK_SIZE, DEFAULT_INTERNAL_BLOCK_SIZE, nullptr);
 
-    _mirrorTree();
     mSettingsTree.addListener (this);
 }
 
 QXVProcessorSettings::~QXVProcessorSettings() { mSettingsTree.removeListener (this); }
 
-void QXVProcessorSettings::_mirrorTree()
+void QXVProcessorSettings::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
-    mOversamplingFactor.store ((int) mSettingsTree.getProperty (OVERSAMPLE_FACTOR_PROPERTY, DEFAULT_OVERSAMPLE_FACTOR), std::memory_order_relaxed);
-    mInternalBlockSizeIndex.store ((int) mSettingsTree.getProperty (INTERNAL_BLOCK_SIZE, DEFAULT_INTERNAL_BLOCK_SIZE), std::memory_order_relaxed);
+    // The value is stored before its flag is raised, so the audio thread never acts on a stale one.
+    if (property == OVERSAMPLE_FACTOR_PROPERTY)
+    {
+        const int order = mSettingsTree.getProperty (property, DEFAULT_OVERSAMPLE_FACTOR);
+        mOversamplingOrder.store (juce::jlimit (0, MAX_OVERSAMPLE_FACTOR, order), std::memory_order_relaxed);
+        mPrepareToPlayPending = true;
+    }
+    else if (property == INTERNAL_BLOCK_SIZE)
+    {
+        mInternalBlockSizeIndex.store ((int) mSettingsTree.getProperty (property, DEFAULT_INTERNAL_BLOCK_SIZE), std::memory_order_relaxed);
+        mInternalBlockSizeChanged = true;
+    }
 }
 
 void QXVProcessorSettings::applySettingsSection (const juce::ValueTree& section)
 {
-    const int oversampling = juce::jlimit (0, MAX_OVERSAMPLE_FACTOR, (int) section.getProperty (OVERSAMPLE_FACTOR_PROPERTY, DEFAULT_OVERSAMPLE_FACTOR));
-    if (oversampling != (int) mSettingsTree.getProperty (OVERSAMPLE_FACTOR_PROPERTY, DEFAULT_OVERSAMPLE_FACTOR))
-    {
-        mSettingsTree.setProperty (OVERSAMPLE_FACTOR_PROPERTY, oversampling, nullptr);
-        mPrepareToPlayPending = true;
-    }
+    const int order = section.getProperty (OVERSAMPLE_FACTOR_PROPERTY, DEFAULT_OVERSAMPLE_FACTOR);
+    const int clampedOrder = juce::jlimit (0, MAX_OVERSAMPLE_FACTOR, order);
+    if (clampedOrder != (int) mSettingsTree.getProperty (OVERSAMPLE_FACTOR_PROPERTY, DEFAULT_OVERSAMPLE_FACTOR))
+        mSettingsTree.setProperty (OVERSAMPLE_FACTOR_PROPERTY, clampedOrder, nullptr);
 
     const int blockSizeIndex = section.getProperty (INTERNAL_BLOCK_SIZE, DEFAULT_INTERNAL_BLOCK_SIZE);
     if (blockSizeIndex != (int) mSettingsTree.getProperty (INTERNAL_BLOCK_SIZE, DEFAULT_INTERNAL_BLOCK_SIZE))
-    {
         mSettingsTree.setProperty (INTERNAL_BLOCK_SIZE, blockSizeIndex, nullptr);
-        mInternalBlockSizeChanged = true;
-    }
 }
 
 juce::String QXVProcessorSettings::getHostTypeString() const

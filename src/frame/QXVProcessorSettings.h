@@ -17,11 +17,12 @@ public:
 
     // Applies a loaded "Global_Properties" section: the oversampling order is clamped into 0..2, the
     // block size index is stored as given (the block callback reads an index past the table as 256).
-    // A changed value raises its flag; an absent one means its default.
+    // An absent value means its default. Only a changed value is written.
     void applySettingsSection (const juce::ValueTree& section);
 
-    // Audio-thread safe reads of the current values.
-    int getOversamplingFactor() const noexcept { return mOversamplingFactor.load (std::memory_order_relaxed); }
+    // Audio-thread safe reads of the current values. Every change of the tree, whoever makes it,
+    // updates them and raises the flag the block callback consumes.
+    int getOversamplingOrder() const noexcept { return mOversamplingOrder.load (std::memory_order_relaxed); }
     int getInternalBlockSizeIndex() const noexcept { return mInternalBlockSizeIndex.load (std::memory_order_relaxed); }
 
     juce::ValueTree& getValueTree() noexcept { return mSettingsTree; }
@@ -43,13 +44,10 @@ public:
     float mCachedBPMScalar = -1.0f;
 
 private:
-    std::atomic<int> mOversamplingFactor { DEFAULT_OVERSAMPLE_FACTOR };
+    std::atomic<int> mOversamplingOrder { DEFAULT_OVERSAMPLE_FACTOR };
     std::atomic<int> mInternalBlockSizeIndex { DEFAULT_INTERNAL_BLOCK_SIZE };
 
-    // Whoever writes the tree, the audio thread's copies follow it.
-    void _mirrorTree();
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { _mirrorTree(); }
-    void valueTreeRedirected (juce::ValueTree&) override { _mirrorTree(); }
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override;
 
     JUCE_DECLARE_NON_COPYABLE (QXVProcessorSettings)
 };

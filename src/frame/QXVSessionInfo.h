@@ -51,14 +51,14 @@ public:
     juce::ValueTree& getValueTree() noexcept { return mSessionTree; }
 
     // The tempo scalar mirrored for the audio thread, which must not read the tree.
-    double getGlobalBPMScalar() const noexcept { return mGlobalBPMScalar.load (std::memory_order_relaxed); }
+    float getGlobalBPMScalar() const noexcept { return mGlobalBPMScalar.load (std::memory_order_relaxed); }
 
     static inline const juce::Identifier mSessionInfoChunkName { "SessionInfo" };
 
     juce::ValueTree mSessionTree { mSessionInfoChunkName };
 
 private:
-    std::atomic<double> mGlobalBPMScalar { 1.0 };
+    std::atomic<float> mGlobalBPMScalar { 1.0f };
 
     juce::ValueTree _getLockedPropertiesChild (int nodeId);
     void _updateGlobalBPMScalar();
