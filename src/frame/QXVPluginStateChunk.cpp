@@ -252,8 +252,8 @@ void QXVPluginStateChunk::_restore (const juce::XmlElement& document)
     if (name.isEmpty() && file != juce::File() && file.existsAsFile())
         name = file.getFileNameWithoutExtension();
 
-    _loadPresetTree (juce::ValueTree::fromXml (document), true, file, name, attribute (PRESET_FILE_PACK, "User"),
-                     attribute (PRESET_FILE_UID, "NA"));
+    _loadPresetTree (juce::ValueTree::fromXml (document), true, file, name, attribute (PRESET_FILE_UID, "NA"),
+                     attribute (PRESET_FILE_PACK, "User"));
 }
 
 //==============================================================================

@@ -1,0 +1,401 @@
+#include "MessageTestProcessor.h"
+#include "support/TestEnvironment.h"
+
+#include "frame/OrbitoneAudioProcessor.h"
+#include "frame/QXVMessageListener.h"
+#include "frame/QXVPluginStateChunk.h"
+#include "frame/QXVProcessorSettings.h"
+#include "frame/QXVSessionInfo.h"
+#include "graph/QXVAudioGraphManagerInterface.h"
+#include "graph/QXVProcessorNodeBase.h"
+#include "presets/QXVCurrentPresetInfo.h"
+#include "presets/QXVPresetManagerInterface.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace
+{
+using Chunk = QXVPluginStateChunk;
+
+std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
+{
+    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
+}
+
+juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block) { return Chunk::parseBlock (block.getData(), (int) block.getSize()); }
+
+juce::MemoryBlock blockOf (const juce::XmlElement& document)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    return block;
+}
+
+// A block around arbitrary text, with the length field and magic number as given.
+juce::MemoryBlock rawBlock (const juce::String& text, int storedLength = -1, juce::uint32 magic = Chunk::MAGIC_NUMBER)
+{
+    if (storedLength < 0)
+        storedLength = (int) text.getNumBytesAsUTF8();
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt (storedLength);
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::StringArray childNames (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+    for (auto* child : element.getChildIterator())
+        names.add (child->getTagName());
+    return names;
+}
+
+juce::StringArray attributeNames (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.add (element.getAttributeName (i));
+    return names;
+}
+
+QXVCurrentPresetInfo& presetRecordOf (OrbitoneAudioProcessor& processor)
+{
+    return *processor.getPresetManagerInterface()->getCurrentPresetInfo();
+}
+
+QXVProcessorNodeBase& effectNodeOf (OrbitoneAudioProcessor& processor) { return *processor.getAudioGraphManagerInterface()->getNodeProcessor (3); }
+
+// Changes every part of the state that the chunk carries away from its default.
+void changeEverything (OrbitoneAudioProcessor& processor)
+{
+    processor.getParameters()[0]->setValueNotifyingHost (0.25f);
+    processor.getParameters()[18]->setValueNotifyingHost (0.75f);
+    effectNodeOf (processor).getState().setProperty ("Bypassed", true, nullptr);
+    auto* session = processor.getSessionInfo();
+    session->getValueTree().setProperty ("PARAM_LOCK_QXVOrbitoneNode_Main_DryWet", true, nullptr);
+    session->getValueTree().setProperty (QXVSessionInfoDefines::GlobalBPMScalar, 2.0, nullptr);
+    session->setPropertyLocked (3, "ShiftStyle", true);
+    session->clearNewSessionFlag();
+    juce::ValueTree settings ("Global_Properties");
+    settings.setProperty (QXVProcessorSettings::OVERSAMPLE_FACTOR_PROPERTY, 1, nullptr);
+    settings.setProperty (QXVProcessorSettings::INTERNAL_BLOCK_SIZE, 3, nullptr);
+    processor.getProcessorSettings()->applySettingsSection (settings);
+    auto& record = presetRecordOf (processor);
+    record.file = juce::File ("/presets/Bright Shift.xml");
+    record.name = "Bright Shift";
+    record.identifier = "1234-abcd";
+    record.packName = "Factory";
+}
+
+class StateChunk : public ::testing::Test
+{
+protected:
+    std::unique_ptr<OrbitoneAudioProcessor> processor = makeProcessor();
+};
+} // namespace
+
+TEST_F (StateChunk, HasTheBinaryHeaderLengthAndTerminator)
+{
+    const auto block = stateOf (*processor);
+    ASSERT_GT (block.getSize(), 9u);
+
+    const auto* bytes = static_cast<const juce::uint8*> (block.getData());
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) block.getSize() - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Orbitone>")) << text.substring (0, 80);
+    EXPECT_FALSE (text.containsChar ('\n'));
+}
+
+TEST_F (StateChunk, DocumentHoldsTheFourElementsWithTheirAttributesInOrder)
+{
+    const auto document = documentOf (stateOf (*processor));
+    ASSERT_NE (document, nullptr);
+
+    EXPECT_EQ (document->getTagName(), "Orbitone");
+    EXPECT_EQ (document->getNumAttributes(), 0);
+    EXPECT_EQ (childNames (*document), juce::StringArray ({ "Meta", "App_State", "SessionInfo", "session_preset_meta" }));
+
+    const auto* meta = document->getChildByName ("Meta");
+    EXPECT_EQ (attributeNames (*meta), juce::StringArray ({ "UUID", "PRODUCT_ID", "VERSION" }));
+    EXPECT_EQ (meta->getStringAttribute ("UUID"), "NA");
+    EXPECT_EQ (meta->getStringAttribute ("PRODUCT_ID"), "orbitone");
+    EXPECT_EQ (meta->getStringAttribute ("VERSION"), "1.2.0");
+
+    const auto* appState = document->getChildByName ("App_State");
+    EXPECT_EQ (appState->getNumAttributes(), 0);
+    EXPECT_EQ (childNames (*appState), juce::StringArray ({ "Parameters", "Node_Properties", "Connections", "Processor_Group_States",
+                                                            "Processor_Group_Bank_States", "Global_Properties" }));
+    EXPECT_EQ (appState->getChildByName ("Parameters")->getNumChildElements(), 19);
+    EXPECT_EQ (attributeNames (*appState->getChildByName ("Parameters")->getFirstChildElement()),
+               juce::StringArray ({ "unmapped_value", "mapped_value" }));
+    EXPECT_EQ (childNames (*appState->getChildByName ("Node_Properties")), juce::StringArray ({ "QXVOrbitoneNode_Main" }));
+    EXPECT_EQ (appState->getChildByName ("Connections")->getNumChildElements(), 6);
+    EXPECT_EQ (attributeNames (*appState->getChildByName ("Connections")->getFirstChildElement()),
+               juce::StringArray ({ "SourceNode", "SourceChannel", "DestinationNode", "DestinationChannel" }));
+    EXPECT_EQ (appState->getChildByName ("Processor_Group_States")->getNumChildElements(), 0);
+    EXPECT_EQ (attributeNames (*appState->getChildByName ("Global_Properties")), juce::StringArray ({ "OversamplingFactor", "InternalBlockSize" }));
+
+    const auto* session = document->getChildByName ("SessionInfo");
+    EXPECT_EQ (attributeNames (*session), juce::StringArray ({ "GLOBAL_BPM_SCALAR", "BROWSER_SORT_TYPE", "IS_NEW_SESSION", "SESSION_ID" }));
+
+    const auto* presetMeta = document->getChildByName ("session_preset_meta");
+    EXPECT_EQ (attributeNames (*presetMeta), juce::StringArray ({ "preset_file_path", "preset_file_name", "preset_file_pack", "preset_file_uid" }));
+    EXPECT_EQ (presetMeta->getStringAttribute ("preset_file_path"), "");
+    EXPECT_EQ (presetMeta->getStringAttribute ("preset_file_name"), "Default");
+    EXPECT_EQ (presetMeta->getStringAttribute ("preset_file_pack"), "");
+    EXPECT_EQ (presetMeta->getStringAttribute ("preset_file_uid"), "NA");
+}
+
+TEST_F (StateChunk, WritingChangesNothingInTheInstance)
+{
+    const auto first = stateOf (*processor);
+    EXPECT_FALSE (processor->getProcessorSettings()->getValueTree().getParent().isValid());
+    EXPECT_EQ (stateOf (*processor), first);
+}
+
+TEST_F (StateChunk, RoundTripIntoAnotherInstanceIsByteIdentical)
+{
+    changeEverything (*processor);
+    const auto saved = stateOf (*processor);
+
+    auto other = makeProcessor();
+    EXPECT_NE (stateOf (*other), saved) << "a fresh instance has its own session identifier";
+    other->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (stateOf (*other), saved);
+    EXPECT_FLOAT_EQ (other->getParameters()[0]->getValue(), 0.25f);
+    EXPECT_TRUE ((bool) effectNodeOf (*other).getState()["Bypassed"]);
+    EXPECT_EQ (other->getProcessorSettings()->getOversamplingOrder(), 1);
+    EXPECT_EQ (other->getProcessorSettings()->getInternalBlockSizeIndex(), 3);
+    EXPECT_TRUE (other->getProcessorSettings()->mPrepareToPlayPending);
+    EXPECT_TRUE (other->getSessionInfo()->isParameterLocked ("QXVOrbitoneNode_Main_DryWet"));
+    EXPECT_TRUE (other->getSessionInfo()->isPropertyLocked (3, "ShiftStyle"));
+    EXPECT_FLOAT_EQ (other->getSessionInfo()->getGlobalBPMScalar(), 2.0f);
+    EXPECT_EQ (presetRecordOf (*other).name, "Bright Shift");
+    EXPECT_EQ (presetRecordOf (*other).packName, "Factory");
+    EXPECT_EQ (presetRecordOf (*other).identifier, "1234-abcd");
+    EXPECT_EQ (presetRecordOf (*other).file.getFullPathName(), "/presets/Bright Shift.xml");
+    EXPECT_EQ (presetRecordOf (*other).version, "1.2.0");
+}
+
+TEST_F (StateChunk, ARestoreAnnouncesTheLoadAsComingFromTheHost)
+{
+    juce::StringArray received;
+    juce::var finishedPayload;
+    QXVMessageListener listener (processor.get());
+    listener.onMessage = [&] (const QXVMessage* m) {
+        received.add (m->identifier);
+        if (m->identifier == "PRESET_LOAD_FINISHED")
+            finishedPayload = m->payload1;
+    };
+    for (auto* id : { "PRESET_LOAD_STARTED", "PERFORM_PRESET_LOAD_STATE_VALIDATIONS", "PRESET_LOAD_FINISHED" })
+        listener.listenToMessage (id);
+
+    const auto saved = stateOf (*processor);
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (received, juce::StringArray ({ "PRESET_LOAD_STARTED", "PERFORM_PRESET_LOAD_STATE_VALIDATIONS", "PRESET_LOAD_FINISHED" }));
+    EXPECT_TRUE (finishedPayload.isBool() && (bool) finishedPayload);
+}
+
+TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheFormatAllows)
+{
+    changeEverything (*processor);
+    const auto before = stateOf (*processor);
+
+    auto source = makeProcessor();
+    const auto fresh = documentOf (stateOf (*source));
+
+    auto withVersion = [&] (const juce::String& version) {
+        auto document = std::make_unique<juce::XmlElement> (*fresh);
+        document->getChildByName ("Meta")->setAttribute ("VERSION", version);
+        document->getChildByName ("SessionInfo")->setAttribute ("PARAM_LOCK_QXVOrbitoneNode_Main_Depth", "1");
+        return blockOf (*document);
+    };
+    auto renamedRoot = std::make_unique<juce::XmlElement> (*fresh);
+    renamedRoot->setTagName ("SomethingElse");
+
+    const auto freshBlock = stateOf (*source);
+    juce::MemoryBlock wrongMagic (freshBlock);
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    juce::MemoryBlock zeroLength (freshBlock);
+    static_cast<juce::uint32*> (zeroLength.getData())[1] = 0;
+    juce::MemoryBlock negativeLength (freshBlock);
+    static_cast<juce::uint32*> (negativeLength.getData())[1] = 0x80000000u;
+    juce::MemoryBlock lengthBeyondData (freshBlock);
+    static_cast<juce::uint32*> (lengthBeyondData.getData())[1] = 1u << 30;
+
+    juce::String deep, wide;
+    for (int i = 0; i < 200; ++i)
+        deep = "<a>" + deep + "</a>";
+    for (int i = 0; i < Chunk::MAX_MARKUP_OPENINGS; ++i)
+        wide << "<a/>";
+
+    constexpr int whole = std::numeric_limits<int>::min();
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+        int size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "empty", {}, 0, false },
+        { "header only", juce::MemoryBlock (freshBlock.getData(), 8), 8, false },
+        { "four bytes", juce::MemoryBlock (freshBlock.getData(), 4), 4, false },
+        { "wrong magic", wrongMagic, (int) wrongMagic.getSize(), false },
+        { "length 0", zeroLength, (int) zeroLength.getSize(), false },
+        { "negative length", negativeLength, (int) negativeLength.getSize(), false },
+        { "not XML", rawBlock ("this is not a document"), whole, false },
+        { "unterminated XML", rawBlock ("<Orbitone><Meta"), whole, false },
+        { "newer major version", withVersion ("2.0.0"), whole, false },
+        { "document type declaration", rawBlock ("<!DOCTYPE x [<!ENTITY a \"&a;\">]><Orbitone>&a;</Orbitone>"), whole, false },
+        { "nesting beyond any state", rawBlock ("<Orbitone>" + deep + "</Orbitone>"), whole, false },
+        { "more markup than any state", rawBlock ("<Orbitone>" + wide + "</Orbitone>"), whole, false },
+        { "size negative", freshBlock, -5, false },
+        { "a wrong root", blockOf (*renamedRoot), whole, true },
+        { "a length beyond the data", lengthBeyondData, (int) lengthBeyondData.getSize(), true },
+        { "a two-part newer version", withVersion ("2.0"), whole, true },
+        { "a version with a letter", withVersion ("2.0.0b"), whole, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto target = makeProcessor();
+        changeEverything (*target);
+        target->getSessionInfo()->getValueTree().setProperty (QXVSessionInfoDefines::SessionID,
+                                                             processor->getSessionInfo()->getValueTree()[QXVSessionInfoDefines::SessionID], nullptr);
+        ASSERT_EQ (stateOf (*target), before) << c.name;
+
+        const int size = c.size == whole ? (int) c.block.getSize() : c.size;
+        target->setStateInformation (c.block.getData(), size);
+
+        const auto after = stateOf (*target);
+        if (c.accepted)
+        {
+            EXPECT_NE (after, before) << c.name << " should have been restored";
+            EXPECT_EQ (presetRecordOf (*target).name, "Default") << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (after, before) << c.name << " changed the state to "
+                                      << juce::String::fromUTF8 ((const char*) after.getData() + 8, (int) after.getSize() - 9);
+        }
+    }
+}
+
+TEST_F (StateChunk, PresetRecordValuesFollowTheirAttributes)
+{
+    const auto existing = orbitone::test::getTemporaryHome().getChildFile ("Warm Ring.xml");
+    ASSERT_TRUE (existing.replaceWithText ("<x/>"));
+    const auto fresh = documentOf (stateOf (*processor));
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::XmlElement&)> edit;
+        juce::String expectedName, expectedPack, expectedUid, expectedPath;
+    };
+    const Case cases[] = {
+        { "empty name, existing file", [&] (juce::XmlElement& meta) {
+              meta.setAttribute ("preset_file_path", existing.getFullPathName());
+              meta.setAttribute ("preset_file_name", "");
+          },
+          "Warm Ring", "", "NA", existing.getFullPathName() },
+        { "empty name, missing file", [] (juce::XmlElement& meta) {
+              meta.setAttribute ("preset_file_path", "/nowhere/Gone.xml");
+              meta.setAttribute ("preset_file_name", "");
+          },
+          "", "", "NA", "/nowhere/Gone.xml" },
+        { "name attribute in other case is not found", [] (juce::XmlElement& meta) {
+              meta.removeAttribute ("preset_file_name");
+              meta.setAttribute ("PRESET_FILE_NAME", "Loud");
+          },
+          "Default", "", "NA", "" },
+        { "absent attributes take defaults", [] (juce::XmlElement& meta) {
+              meta.removeAllAttributes();
+          },
+          "Default", "User", "NA", "" },
+        { "a relative path names no file", [] (juce::XmlElement& meta) {
+              meta.setAttribute ("preset_file_path", "relative/Preset.xml");
+          },
+          "Default", "", "NA", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto document = std::make_unique<juce::XmlElement> (*fresh);
+        c.edit (*document->getChildByName ("session_preset_meta"));
+        const auto block = blockOf (*document);
+
+        auto target = makeProcessor();
+        target->setStateInformation (block.getData(), (int) block.getSize());
+        const auto& record = presetRecordOf (*target);
+        EXPECT_EQ (record.name, c.expectedName) << c.name;
+        EXPECT_EQ (record.packName, c.expectedPack) << c.name;
+        EXPECT_EQ (record.identifier, c.expectedUid) << c.name;
+        EXPECT_EQ (record.file.getFullPathName(), c.expectedPath) << c.name;
+    }
+}
+
+TEST_F (StateChunk, SessionElementIsFoundInAnyCaseAndMissingPartsTakeDefaults)
+{
+    auto document = documentOf (stateOf (*processor));
+    auto* session = document->getChildByName ("SessionInfo");
+    session->setTagName ("sessioninfo");
+    session->setAttribute ("SESSION_ID", "0123456789abcdef0123456789abcdef");
+    session->removeAttribute ("GLOBAL_BPM_SCALAR");
+    document->removeChildElement (document->getChildByName ("session_preset_meta"), true);
+    document->getChildByName ("App_State")->removeChildElement (document->getChildByName ("App_State")->getChildByName ("Global_Properties"), true);
+
+    auto target = makeProcessor();
+    changeEverything (*target);
+    const auto block = blockOf (*document);
+    target->setStateInformation (block.getData(), (int) block.getSize());
+
+    const auto& tree = target->getSessionInfo()->getValueTree();
+    EXPECT_EQ (tree[QXVSessionInfoDefines::SessionID].toString(), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ ((double) tree[QXVSessionInfoDefines::GlobalBPMScalar], 1.0);
+    EXPECT_FALSE (target->getSessionInfo()->isParameterLocked ("QXVOrbitoneNode_Main_DryWet")) << "the restored tree replaced the old one";
+    EXPECT_EQ (presetRecordOf (*target).name, "Default");
+    EXPECT_EQ (presetRecordOf (*target).packName, "User");
+    EXPECT_EQ (target->getProcessorSettings()->getOversamplingOrder(), 0);
+    EXPECT_EQ (target->getProcessorSettings()->getInternalBlockSizeIndex(), 5);
+}
+
+TEST_F (StateChunk, ARestoreFromAnotherThreadIsAppliedOnTheMessageThreadAndReportedMeanwhile)
+{
+    auto source = makeProcessor();
+    changeEverything (*source);
+    const auto saved = stateOf (*source);
+    const auto canonical = saved;
+
+    // Bytes the host sent, not in this plug-in's own layout, so the pending copy is recognisable.
+    auto document = documentOf (saved);
+    const auto hostBlock = rawBlock (document->toString (juce::XmlElement::TextFormat()));
+
+    std::thread hostThread ([&] { processor->setStateInformation (hostBlock.getData(), (int) hostBlock.getSize()); });
+    hostThread.join();
+
+    EXPECT_EQ (processor->getParameters()[0]->getValue(), makeProcessor()->getParameters()[0]->getValue()) << "not applied yet";
+    juce::MemoryBlock pending;
+    std::thread readerThread ([&] { processor->getStateInformation (pending); });
+    readerThread.join();
+    EXPECT_EQ (pending, hostBlock) << "a state asked for meanwhile is the pending one";
+
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return stateOf (*processor) == canonical; }, 2000));
+    EXPECT_FLOAT_EQ (processor->getParameters()[0]->getValue(), 0.25f);
+}

@@ -1,0 +1,282 @@
+#include "MessageTestProcessor.h"
+#include "support/TestEnvironment.h"
+
+#include "frame/QXVMessageListener.h"
+#include "frame/QXVThreadPoolJobBase.h"
+#include "frame/QXVThreadPoolManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Type = QXVThreadPoolType;
+
+// A job that runs until released (or, if it honours stops, until asked to stop).
+class GatedJob : public QXVThreadPoolJobBase
+{
+public:
+    explicit GatedJob (Type type = Type::PrimaryAction, bool honoursStop = true)
+        : QXVThreadPoolJobBase ("Gated", type), mHonoursStop (honoursStop)
+    {
+    }
+
+    ~GatedJob() override { destroyed = true; }
+
+    JobStatus runJob() override
+    {
+        started.signal();
+        ++runs;
+        if (mHonoursStop)
+        {
+            while (! release.wait (0) && waitUnlessStopped (5))
+            {
+            }
+        }
+        else
+        {
+            release.wait (-1);
+            // Ignores any stop request and keeps touching its own members for a while longer.
+            for (int i = 0; i < 20; ++i)
+                juce::Thread::sleep (ranForMs = i);
+        }
+        return jobHasFinished;
+    }
+
+    juce::WaitableEvent started { true }, release { true };
+    std::atomic<int> runs { 0 };
+    std::atomic<int> ranForMs { 0 };
+    static inline std::atomic<bool> destroyed { false };
+
+private:
+    bool mHonoursStop;
+};
+
+class AnotherJob : public QXVThreadPoolJobBase
+{
+public:
+    AnotherJob() : QXVThreadPoolJobBase ("Another", Type::PrimaryAction) {}
+    JobStatus runJob() override { return jobHasFinished; }
+};
+
+class ThreadPools : public ::testing::Test
+{
+protected:
+    MessageTestProcessor processor;
+    juce::StringArray messages;
+    QXVMessageListener listener { &processor };
+
+    void SetUp() override
+    {
+        listener.onMessage = [this] (const QXVMessage* m) { messages.add (m->identifier); };
+        for (auto* id : { "JOB_A_STARTED", "JOB_A_FINISHED", "JOB_B_FINISHED" })
+            listener.listenToMessage (id);
+    }
+
+    // Waits without running the message loop, so the manager's own timer cannot tick in between
+    // and the test decides when housekeeping happens.
+    static bool waitFor (const std::function<bool()>& predicate)
+    {
+        for (int i = 0; i < 600 && ! predicate(); ++i)
+            juce::Thread::sleep (5);
+        return predicate();
+    }
+};
+} // namespace
+
+TEST_F (ThreadPools, PoolSizesFollowTheLogicalProcessorCount)
+{
+    struct Case
+    {
+        int processors;
+        int primaryAction, otherTypes;
+    };
+    for (const auto& c : { Case { 1, 4, 1 }, Case { 2, 4, 2 }, Case { 4, 4, 4 }, Case { 6, 6, 6 }, Case { 8, 8, 8 }, Case { 12, 8, 8 } })
+    {
+        EXPECT_EQ (QXVThreadPoolManager::getThreadCountFor (Type::PrimaryAction, c.processors), c.primaryAction) << c.processors;
+        for (auto type : { Type::PrimaryDownload, Type::BackgroundDownload, Type::BulkDownloadJob, Type::PresetContentDownload, Type::LocalFileManipulation })
+            EXPECT_EQ (QXVThreadPoolManager::getThreadCountFor (type, c.processors), c.otherTypes) << c.processors;
+    }
+
+    // And the pools that jobs create really have those sizes.
+    for (const auto& c : { Case { 2, 4, 2 }, Case { 8, 8, 8 }, Case { 12, 8, 8 } })
+    {
+        QXVThreadPoolManager pools (&processor, c.processors);
+        EXPECT_EQ (pools.getPoolThreadCount (Type::PrimaryAction), 0) << "no pool before the first job";
+        auto primary = std::make_shared<AnotherJob>();
+        auto download = std::make_shared<GatedJob> (Type::PrimaryDownload);
+        download->release.signal();
+        pools.processJob (primary, {}, {});
+        pools.processJob (download, {}, {});
+        EXPECT_EQ (pools.getPoolThreadCount (Type::PrimaryAction), c.primaryAction) << c.processors;
+        EXPECT_EQ (pools.getPoolThreadCount (Type::PrimaryDownload), c.otherTypes) << c.processors;
+    }
+}
+
+TEST_F (ThreadPools, StartMessageIsDeliveredBeforeProcessJobReturns)
+{
+    QXVThreadPoolManager pools (&processor, 2);
+    auto job = std::make_shared<GatedJob>();
+    job->release.signal();
+
+    pools.processJob (job, "JOB_A_STARTED", "");
+    EXPECT_EQ (messages, juce::StringArray ({ "JOB_A_STARTED" }));
+
+    pools.processJob (std::make_shared<AnotherJob>(), "", "");
+    EXPECT_EQ (messages.size(), 1) << "an empty start message posts nothing";
+}
+
+TEST_F (ThreadPools, TickDropsFinishedJobsNewestFirstThenDeletesIdlePoolsAndStops)
+{
+    QXVThreadPoolManager pools (&processor, 2);
+    auto first = std::make_shared<GatedJob>();
+    auto second = std::make_shared<GatedJob>();
+
+    pools.processJob (first, "", "JOB_A_FINISHED");
+    pools.processJob (second, "", "JOB_B_FINISHED");
+    ASSERT_TRUE (first->started.wait (2000) && second->started.wait (2000));
+    EXPECT_TRUE (pools.containsJob (first));
+
+    pools.timerCallback();
+    EXPECT_EQ (pools.getNumListedJobs(), 2) << "running jobs stay listed";
+    EXPECT_TRUE (messages.isEmpty());
+
+    first->release.signal();
+    second->release.signal();
+    ASSERT_TRUE (waitFor ([&] { return ! pools.containsJob (first) && ! pools.containsJob (second); }));
+
+    pools.timerCallback();
+    EXPECT_EQ (messages, juce::StringArray ({ "JOB_B_FINISHED", "JOB_A_FINISHED" }));
+    EXPECT_EQ (pools.getNumListedJobs(), 0);
+    EXPECT_EQ (pools.getPoolThreadCount (Type::PrimaryAction), 0) << "the idle pool is deleted by the same tick";
+    EXPECT_FALSE (pools.isHousekeepingRunning());
+}
+
+TEST_F (ThreadPools, TheTimerDoesTheHousekeepingByItself)
+{
+    QXVThreadPoolManager pools (&processor, 2);
+    auto job = std::make_shared<GatedJob>();
+    job->release.signal();
+    pools.processJob (job, "", "JOB_A_FINISHED");
+    EXPECT_TRUE (pools.isHousekeepingRunning());
+
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! pools.isHousekeepingRunning(); }, 3000));
+    EXPECT_EQ (messages, juce::StringArray ({ "JOB_A_FINISHED" }));
+    EXPECT_EQ (job.use_count(), 1) << "the manager let go of the job";
+}
+
+TEST_F (ThreadPools, AJobSubmittedTwiceWhileQueuedRunsOnceAndIsListedTwice)
+{
+    QXVThreadPoolManager pools (&processor, 1);
+    // Four threads in the primary pool: fill them so the next job stays queued.
+    std::vector<std::shared_ptr<GatedJob>> blockers;
+    for (int i = 0; i < 4; ++i)
+    {
+        blockers.push_back (std::make_shared<GatedJob>());
+        pools.processJob (blockers.back(), "", "");
+    }
+    for (auto& blocker : blockers)
+        ASSERT_TRUE (blocker->started.wait (2000));
+
+    auto job = std::make_shared<GatedJob>();
+    job->release.signal();
+    pools.processJob (job, "", "JOB_A_FINISHED");
+    pools.processJob (job, "", "JOB_A_FINISHED");
+    EXPECT_EQ (pools.getNumListedJobs(), 6);
+
+    for (auto& blocker : blockers)
+        blocker->release.signal();
+    ASSERT_TRUE (waitFor ([&] { return ! pools.containsJob (job); }));
+    pools.timerCallback();
+
+    EXPECT_EQ (job->runs.load(), 1);
+    EXPECT_EQ (messages, juce::StringArray ({ "JOB_A_FINISHED", "JOB_A_FINISHED" }));
+}
+
+TEST_F (ThreadPools, ActiveJobsOfATypeCountOnlyWhileRunning)
+{
+    QXVThreadPoolManager pools (&processor, 1);
+    std::vector<std::shared_ptr<GatedJob>> blockers;
+    for (int i = 0; i < 4; ++i)
+    {
+        blockers.push_back (std::make_shared<GatedJob>());
+        pools.processJob (blockers.back(), "", "");
+        ASSERT_TRUE (blockers.back()->started.wait (2000));
+    }
+
+    auto queued = std::make_shared<AnotherJob>();
+    pools.processJob (queued, "", "");
+    EXPECT_FALSE (pools.anyActiveJobsMatchingType<AnotherJob>()) << "queued, not running";
+    EXPECT_TRUE (pools.anyActiveJobsMatchingType<GatedJob>());
+
+    for (auto& blocker : blockers)
+        blocker->release.signal();
+    ASSERT_TRUE (waitFor ([&] { return ! pools.anyActiveJobsMatchingType<GatedJob>(); }));
+    pools.timerCallback();
+    EXPECT_FALSE (pools.anyActiveJobsMatchingType<AnotherJob>());
+}
+
+TEST_F (ThreadPools, RemoveJobsTakesOnlyTheGivenJobs)
+{
+    QXVThreadPoolManager pools (&processor, 2);
+    EXPECT_FALSE (pools.removeJobs (Type::BulkDownloadJob, {}, 100)) << "no pool, nothing happens";
+
+    auto kept = std::make_shared<GatedJob>();
+    auto removed = std::make_shared<GatedJob>();
+    pools.processJob (kept, "", "");
+    pools.processJob (removed, "", "");
+    ASSERT_TRUE (kept->started.wait (2000) && removed->started.wait (2000));
+
+    EXPECT_TRUE (pools.removeJobs (Type::PrimaryAction, { removed }, 2000));
+    EXPECT_FALSE (pools.containsJob (removed));
+    EXPECT_TRUE (pools.containsJob (kept));
+
+    kept->release.signal();
+}
+
+TEST_F (ThreadPools, StopAllJobsInterruptsJobsThatHonourTheRequest)
+{
+    QXVThreadPoolManager pools (&processor, 2);
+    auto job = std::make_shared<GatedJob>();
+    pools.processJob (job, "", "JOB_A_FINISHED");
+    ASSERT_TRUE (job->started.wait (2000));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    pools.stopAllJobs();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+    EXPECT_FALSE (pools.containsJob (job));
+    EXPECT_EQ (pools.getNumListedJobs(), 0);
+
+    pools.timerCallback();
+    EXPECT_TRUE (messages.isEmpty()) << "jobs cleared by stopAllJobs end silently";
+}
+
+TEST_F (ThreadPools, AJobThatIgnoresStopStaysAliveUntilItsPoolLetsGo)
+{
+    GatedJob::destroyed = false;
+    std::weak_ptr<GatedJob> watcher;
+    {
+        auto pools = std::make_unique<QXVThreadPoolManager> (&processor, 2);
+        pools->setStopTimeout (100);
+        {
+            auto job = std::make_shared<GatedJob> (Type::PrimaryAction, false);
+            watcher = job;
+            pools->processJob (job, "", "JOB_A_FINISHED");
+            ASSERT_TRUE (job->started.wait (2000));
+            job->release.signal();
+        }
+
+        const auto start = juce::Time::getMillisecondCounter();
+        pools->stopAllJobs();
+        const auto waited = juce::Time::getMillisecondCounter() - start;
+        EXPECT_GE (waited, 90u);
+        EXPECT_LT (waited, 1000u) << "the time-out bounds the wait";
+        EXPECT_EQ (pools->getNumListedJobs(), 0);
+
+        EXPECT_FALSE (watcher.expired()) << "the job still runs, so it must still exist";
+        EXPECT_FALSE (GatedJob::destroyed.load());
+
+        // The managers go now, the job still running: the pool's deletion waits for it.
+    }
+    EXPECT_TRUE (GatedJob::destroyed.load());
+    EXPECT_TRUE (watcher.expired());
+}
