@@ -1,0 +1,121 @@
+// The state chunk through the plug-in's VST2 entry: the host saves and restores it from its own thread,
+// and the wrapper's message thread applies the restore.
+
+#include "support/HostRunner.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+using orbitone::test::HostRun;
+
+std::string temporaryFile (const std::string& name)
+{
+    return orbitone::test::getTemporaryHome().getChildFile (name).getFullPathName().toStdString();
+}
+
+juce::MemoryBlock readBlock (const std::string& path)
+{
+    juce::MemoryBlock block;
+    juce::File (path).loadFileAsData (block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+void writeDocument (const juce::XmlElement& document, const std::string& path)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    ASSERT_TRUE (juce::File (path).replaceWithData (block.getData(), block.getSize()));
+}
+
+// Restores the file and saves the state again once the restore has had time to be applied.
+HostRun loadAndSave (const std::string& in, const std::string& out)
+{
+    return orbitone::test::runHostOnPlugin ("chunk-load", { "--state-in", in, "--settle-ms", "300", "--state-out", out });
+}
+} // namespace
+
+TEST (StateChunkHost, ASavedStateComesBackByteForByteInAnotherInstance)
+{
+    const auto saved = temporaryFile ("saved.chunk"), reloaded = temporaryFile ("reloaded.chunk");
+
+    const HostRun save = orbitone::test::runHostOnPlugin ("chunk-save", { "--set", "0=0.25", "--set", "8=0.625", "--state-out", saved });
+    ASSERT_EQ (save.exitCode, 0) << save.describe();
+
+    const auto block = readBlock (saved);
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (block.getData()), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (block.getData(), 4)), (juce::uint32) block.getSize() - 9);
+    const auto document = documentOf (block);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getTagName(), "Orbitone");
+
+    const HostRun load = loadAndSave (saved, reloaded);
+    ASSERT_EQ (load.exitCode, 0) << load.describe();
+    EXPECT_NEAR (load.getDouble ("param.0.value"), 0.25, 1e-6) << "the restore was applied";
+    EXPECT_NEAR (load.getDouble ("param.8.value"), 0.625, 1e-6);
+    EXPECT_EQ (load.get ("state_out.hash"), save.get ("state_out.hash"));
+    EXPECT_EQ (readBlock (reloaded), block);
+}
+
+TEST (StateChunkHost, SessionLocksAndProcessorSettingsTravelWithTheState)
+{
+    const auto saved = temporaryFile ("plain.chunk"), edited = temporaryFile ("edited.chunk"), reloaded = temporaryFile ("edited-out.chunk");
+    ASSERT_EQ (orbitone::test::runHostOnPlugin ("chunk-save", { "--state-out", saved }).exitCode, 0);
+
+    auto document = documentOf (readBlock (saved));
+    ASSERT_NE (document, nullptr);
+    auto* session = document->getChildByName ("SessionInfo");
+    session->setAttribute ("GLOBAL_BPM_SCALAR", "2.0");
+    session->setAttribute ("PARAM_LOCK_QXVOrbitoneNode_Main_DryWet", "1");
+    session->createNewChildElement ("LOCKED_PROPS_3")->setAttribute ("Bypassed", "1");
+    auto* settings = document->getChildByName ("App_State")->getChildByName ("Global_Properties");
+    settings->setAttribute ("OversamplingFactor", 1);
+    settings->setAttribute ("InternalBlockSize", 3);
+    document->getChildByName ("session_preset_meta")->setAttribute ("preset_file_name", "Slow Drift");
+    writeDocument (*document, edited);
+
+    const HostRun load = loadAndSave (edited, reloaded);
+    ASSERT_EQ (load.exitCode, 0) << load.describe();
+    EXPECT_EQ (readBlock (reloaded), readBlock (edited));
+}
+
+TEST (StateChunkHost, RefusedChunksLeaveTheInstanceAsItWas)
+{
+    const auto saved = temporaryFile ("base.chunk");
+    ASSERT_EQ (orbitone::test::runHostOnPlugin ("chunk-save", { "--set", "0=0.5", "--state-out", saved }).exitCode, 0);
+
+    auto newer = documentOf (readBlock (saved));
+    ASSERT_NE (newer, nullptr);
+    newer->getChildByName ("Meta")->setAttribute ("VERSION", "2.0.0");
+    newer->getChildByName ("SessionInfo")->setAttribute ("PARAM_LOCK_QXVOrbitoneNode_Main_Depth", "1");
+    const auto newerPath = temporaryFile ("newer.chunk");
+    writeDocument (*newer, newerPath);
+
+    auto wrongMagic = readBlock (saved);
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    const auto wrongMagicPath = temporaryFile ("magic.chunk");
+    ASSERT_TRUE (juce::File (wrongMagicPath).replaceWithData (wrongMagic.getData(), wrongMagic.getSize()));
+
+    for (const auto& path : { newerPath, wrongMagicPath })
+    {
+        SCOPED_TRACE (path);
+        const auto out = path + ".out";
+        const HostRun load = loadAndSave (path, out);
+        ASSERT_EQ (load.exitCode, 0) << load.describe();
+        EXPECT_NEAR (load.getDouble ("param.0.value"), 0.0, 1e-6) << "nothing of the refused chunk was applied";
+
+        const auto after = documentOf (readBlock (out));
+        ASSERT_NE (after, nullptr);
+        EXPECT_FALSE (after->getChildByName ("SessionInfo")->hasAttribute ("PARAM_LOCK_QXVOrbitoneNode_Main_Depth"));
+        EXPECT_NE (after->getChildByName ("SessionInfo")->getStringAttribute ("SESSION_ID"),
+                   newer->getChildByName ("SessionInfo")->getStringAttribute ("SESSION_ID"));
+    }
+}
