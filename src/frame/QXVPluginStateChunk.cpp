@@ -11,6 +11,8 @@
 #include "presets/QXVCurrentPresetInfo.h"
 #include "presets/QXVPresetManagerInterface.h"
 
+#include <algorithm>
+#include <cstring>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -39,14 +41,17 @@ const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, c
     return nullptr;
 }
 
-bool isNestedWithin (const juce::XmlElement& root, int maxDepth)
+// Whether the document stays within the nesting and size of any state this plug-in writes, so that
+// everything restored from it can be written and read back again.
+bool isWithinStateLimits (const juce::XmlElement& root)
 {
     std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
+    int elements = 0;
     while (! pending.empty())
     {
         const auto [element, depth] = pending.back();
         pending.pop_back();
-        if (depth > maxDepth)
+        if (depth > QXVPluginStateChunk::MAX_ELEMENT_DEPTH || ++elements > QXVPluginStateChunk::MAX_ELEMENTS)
             return false;
         for (auto* child : element->getChildIterator())
             pending.emplace_back (child, depth + 1);
@@ -131,22 +136,28 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::parseBlock (const void* d
     if (storedLength <= 0)
         return {};
 
-    // A stored length beyond the data is cut to the bytes present.
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, storedLength));
+    // A stored length beyond the data is cut to the bytes present; the text ends at a zero byte.
+    const auto* bytes = static_cast<const char*> (data) + 8;
+    const auto length = (int) ::strnlen (bytes, (size_t) juce::jmin (sizeInBytes - 8, storedLength));
+
+    // JUCE walks malformed UTF-8 past the end of its buffer; this plug-in only ever writes valid text.
+    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
+        return {};
+
+    // Each level of nesting the parser recurses into needs a '<' of its own, so bounding their
+    // number bounds its stack use on the host's thread.
+    if (std::count (bytes, bytes + length, '<') > MAX_MARKUP_OPENINGS)
+        return {};
+
+    const auto text = juce::String::fromUTF8 (bytes, length);
 
     // Nothing this plug-in writes has a document type declaration; JUCE's parser would expand its
-    // entities without limit and read files it names. Each level of nesting the parser recurses into
-    // needs a '<' of its own, so bounding their number bounds its stack use on the host's thread.
+    // entities without limit and read files it names.
     if (text.containsIgnoreCase ("<!DOCTYPE"))
         return {};
 
-    int openings = 0;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-        if (*p == '<' && ++openings > MAX_MARKUP_OPENINGS)
-            return {};
-
     auto document = juce::parseXML (text);
-    if (document == nullptr || ! isNestedWithin (*document, MAX_ELEMENT_DEPTH))
+    if (document == nullptr || ! isWithinStateLimits (*document))
         return {};
 
     return document;

@@ -38,8 +38,9 @@ public:
     bool isRestorePending() const;
 
     // The document of a block, or null when the block is not one: too short, wrong magic number, a
-    // length of 0, text that is not XML, or markup beyond what this plug-in ever writes (a document
-    // type declaration, or more nesting than the stack of the host's thread can take).
+    // length of 0, text that is not XML, or markup far beyond anything this plug-in writes (a document
+    // type declaration, more markup than the parser can nest on the host thread's stack, more elements
+    // or deeper nesting than a state holds).
     static std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes);
 
     // Whether a preset or chunk of this version is too new to load: only a well-formed three-part
@@ -48,6 +49,7 @@ public:
 
     static constexpr juce::uint32 MAGIC_NUMBER = 0x21324356;
     static constexpr int MAX_MARKUP_OPENINGS = 4096;
+    static constexpr int MAX_ELEMENTS = 1024;
     static constexpr int MAX_ELEMENT_DEPTH = 64;
 
     static inline const juce::String ROOT_NAME { "Orbitone" };

@@ -52,6 +52,16 @@ juce::MemoryBlock rawBlock (const juce::String& text, int storedLength = -1, juc
     return out.getMemoryBlock();
 }
 
+juce::MemoryBlock rawBytesBlock (const char* bytes, size_t size)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) Chunk::MAGIC_NUMBER);
+    out.writeInt ((int) size);
+    out.write (bytes, size);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 juce::StringArray childNames (const juce::XmlElement& element)
 {
     juce::StringArray names;
@@ -238,11 +248,13 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
     juce::MemoryBlock lengthBeyondData (freshBlock);
     static_cast<juce::uint32*> (lengthBeyondData.getData())[1] = 1u << 30;
 
-    juce::String deep, wide;
-    for (int i = 0; i < 200; ++i)
+    juce::String deep, wide, many;
+    for (int i = 0; i < Chunk::MAX_ELEMENT_DEPTH; ++i)
         deep = "<a>" + deep + "</a>";
     for (int i = 0; i < Chunk::MAX_MARKUP_OPENINGS; ++i)
         wide << "<a/>";
+    for (int i = 0; i < Chunk::MAX_ELEMENTS; ++i)
+        many << "<a/>";
 
     constexpr int whole = std::numeric_limits<int>::min();
     struct Case
@@ -261,10 +273,12 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
         { "negative length", negativeLength, (int) negativeLength.getSize(), false },
         { "not XML", rawBlock ("this is not a document"), whole, false },
         { "unterminated XML", rawBlock ("<Orbitone><Meta"), whole, false },
+        { "malformed UTF-8", rawBytesBlock ("<Orbitone a=\"\xF0\x9F\"/>", 20), whole, false },
         { "newer major version", withVersion ("2.0.0"), whole, false },
         { "document type declaration", rawBlock ("<!DOCTYPE x [<!ENTITY a \"&a;\">]><Orbitone>&a;</Orbitone>"), whole, false },
         { "nesting beyond any state", rawBlock ("<Orbitone>" + deep + "</Orbitone>"), whole, false },
         { "more markup than any state", rawBlock ("<Orbitone>" + wide + "</Orbitone>"), whole, false },
+        { "more elements than any state", rawBlock ("<Orbitone>" + many + "</Orbitone>"), whole, false },
         { "size negative", freshBlock, -5, false },
         { "a wrong root", blockOf (*renamedRoot), whole, true },
         { "a length beyond the data", lengthBeyondData, (int) lengthBeyondData.getSize(), true },
