@@ -205,9 +205,6 @@ void QXVPluginStateChunk::read (const void* data, int sizeInBytes)
         mPendingDocument = std::move (document);
     }
 
-    // Off the message thread this only starts the fade; the restore waits for its end.
-    mProcessor.waitForFadeout();
-
     juce::WeakReference<QXVPluginStateChunk> weakThis (this);
     juce::MessageManager::callAsync ([weakThis] {
         if (auto* chunk = weakThis.get())

@@ -24,8 +24,9 @@ inline const juce::StringArray PresetSectionStrings { "Node_Properties", "Proces
 // record of the preset last loaded.
 //
 // Hosts save and restore from threads of their own. A restore arriving off the message thread is
-// checked at once, then applied on the message thread with the output faded meanwhile; a chunk asked
-// for while it is pending is the pending one, so the host never sees a half-restored state.
+// checked at once, then applied on the message thread, where the preset load fades the output out
+// around it; a chunk asked for while it is pending is the pending one, so the host never sees a
+// half-restored state.
 class QXVPluginStateChunk
 {
 public:

@@ -273,7 +273,7 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
         { "negative length", negativeLength, (int) negativeLength.getSize(), false },
         { "not XML", rawBlock ("this is not a document"), whole, false },
         { "unterminated XML", rawBlock ("<Orbitone><Meta"), whole, false },
-        { "malformed UTF-8", rawBytesBlock ("<Orbitone a=\"\xF0\x9F\"/>", 20), whole, false },
+        { "malformed UTF-8", rawBytesBlock ("<Orbitone a=\"\xF0\x9F\"/>", 18), whole, false },
         { "newer major version", withVersion ("2.0.0"), whole, false },
         { "document type declaration", rawBlock ("<!DOCTYPE x [<!ENTITY a \"&a;\">]><Orbitone>&a;</Orbitone>"), whole, false },
         { "nesting beyond any state", rawBlock ("<Orbitone>" + deep + "</Orbitone>"), whole, false },
