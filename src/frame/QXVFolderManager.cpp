@@ -2,6 +2,7 @@
 
 #include "QXVLogger.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,15 @@ juce::File QXVFolderManager::val (const juce::File& file, bool createIfMissing)
 
 juce::File QXVFolderManager::getRootFolder()
 {
-    return val (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Corvexa"), true);
+    // JUCE's user application data folder on Linux is always ~/.config; the XDG base-directory rule
+    // lets XDG_CONFIG_HOME (an absolute path) move it.
+    juce::File configFolder;
+    if (const char* xdgConfigHome = std::getenv ("XDG_CONFIG_HOME"); xdgConfigHome != nullptr && xdgConfigHome[0] == '/')
+        configFolder = juce::File (juce::String::fromUTF8 (xdgConfigHome));
+    else
+        configFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+
+    return val (configFolder.getChildFile ("Corvexa"), true);
 }
 
 juce::File QXVFolderManager::getAppFolder() { return val (getRootFolder().getChildFile ("Orbitone"), true); }

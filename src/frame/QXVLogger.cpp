@@ -264,9 +264,9 @@ void QXVLogger::_writeStringToLogFile (const juce::String& formattedText)
     if (! output.openedOk())
         return;
 
+    // Closing writes the buffer out; flush() would also fsync every message.
     output.writeText (formattedText, false, false, nullptr);
     output.writeByte ('\n');
-    output.flush();
 }
 
 void QXVLogger::writeToLogStatic (const juce::String& text, QXVLogLevel level)
