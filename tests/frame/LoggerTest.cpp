@@ -137,7 +137,9 @@ TEST_F (Logger, LevelFilterHonoursTheThresholdAndKeepsFocusExclusive)
         const auto headerLines = textsOf (logger.getInstanceID());
         EXPECT_EQ (! headerLines.empty(), c.header);
         if (c.header)
+        {
             EXPECT_EQ (headerLines.at (15), c.levelLine);
+        }
 
         for (int level = 0; level <= 5; ++level)
             logger.writeToLog ("probe", (QXVLogLevel) level);
@@ -248,8 +250,12 @@ TEST_F (Logger, ACrashingPluginProcessLeavesItsCrashReportInTheLog)
         *nowhere = 1;
         return 3;
     });
-    ASSERT_TRUE (WIFSIGNALED (status)) << "child status " << status;
-    EXPECT_EQ (WTERMSIG (status), SIGSEGV);
+    // The report is handed on to the previous handler: the default one ends the child by the signal,
+    // a sanitizer's ends it with its own exit code.
+    ASSERT_TRUE (WIFSIGNALED (status) || (WIFEXITED (status) && WEXITSTATUS (status) != 0 && WEXITSTATUS (status) != 3))
+        << "child status " << status;
+    if (WIFSIGNALED (status))
+        EXPECT_EQ (WTERMSIG (status), SIGSEGV);
 
     const auto lines = readLogLines();
     int crashLine = -1;
