@@ -255,7 +255,9 @@ TEST_F (Logger, ACrashingPluginProcessLeavesItsCrashReportInTheLog)
     ASSERT_TRUE (WIFSIGNALED (status) || (WIFEXITED (status) && WEXITSTATUS (status) != 0 && WEXITSTATUS (status) != 3))
         << "child status " << status;
     if (WIFSIGNALED (status))
+    {
         EXPECT_EQ (WTERMSIG (status), SIGSEGV);
+    }
 
     const auto lines = readLogLines();
     int crashLine = -1;
