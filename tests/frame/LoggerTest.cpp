@@ -242,6 +242,7 @@ TEST_F (Logger, ACrashingPluginProcessLeavesItsCrashReportInTheLog)
         settings.setSetting ("CRASH_LOG", true);
     }
 
+    const auto started = juce::Time::getCurrentTime();
     const auto status = runInChildProcess ([] {
         auto processor = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
         const rlimit noCore { 0, 0 };
@@ -273,6 +274,12 @@ TEST_F (Logger, ACrashingPluginProcessLeavesItsCrashReportInTheLog)
     EXPECT_EQ (crash->label, "ERROR");
     EXPECT_TRUE (std::regex_match (*crash->text, std::regex (R"(Crash: \d{1,2} [A-Z][a-z]{2} \d{4} \d{1,2}:\d\d:\d\d[ap]m)")))
         << *crash->text;
+
+    // The local time as juce::Time prints it, within the seconds the child lived.
+    bool timeMatches = false;
+    for (auto t = started.toMilliseconds() / 1000 * 1000; t <= juce::Time::currentTimeMillis(); t += 1000)
+        timeMatches = timeMatches || *crash->text == ("Crash: " + juce::Time (t).toString (true, true, true, false)).toStdString();
+    EXPECT_TRUE (timeMatches) << *crash->text;
 
     ASSERT_LT (crashLine + 2, lines.size());
     const auto type = parseLogLine (lines[crashLine + 1]);
