@@ -105,7 +105,9 @@ TEST (ParametersHost, TypedTextIsApplied)
             EXPECT_EQ (run.get (key ("string2param", c.index, "result")), "1");
             EXPECT_EQ (run.get (key ("string2param", c.index, "display")), c.display);
             if (! std::isnan (c.value))
+            {
                 EXPECT_NEAR (run.getDouble (key ("string2param", c.index, "value")), c.value, 1e-6);
+            }
         }
     }
 }

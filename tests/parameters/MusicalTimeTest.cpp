@@ -28,8 +28,12 @@ TEST (MusicalTime, DivisionListsHaveTheirEntriesInOrder)
     EXPECT_EQ (QXVTimeDivisionInvertedStrings[11], "1/1 T");
     EXPECT_EQ (QXVTimeDivisionInvertedStrings[30], "1/128");
     for (int i = 0; i < 31; ++i)
+    {
         if (i != 8 && i != 11)
+        {
             EXPECT_EQ (QXVTimeDivisionInvertedStrings[i], QXVTimeDivisionStrings[30 - i]) << i;
+        }
+    }
 
     const juce::StringArray bipolar { "-1/128", "-1/64 T", "-1/128 D", "-1/64", "-1/32 T", "-1/64 D", "-1/32", "-1/16 T",
                                       "-1/32 D", "-1/16", "-1/8 T", "-1/16 D", "-1/8", "-1/4 T", "-1/8 D", "-1/4",
