@@ -425,9 +425,9 @@ void QXVLogger::setLogCrashReports (bool shouldLog)
         if (crashReportingLoggers++ == 0)
         {
             struct sigaction action {};
-            action.sa_handler = &QXVLogger::_crashHandler;
+            action.sa_sigaction = &QXVLogger::_crashSignalEntry;
             sigemptyset (&action.sa_mask);
-            action.sa_flags = SA_ONSTACK;
+            action.sa_flags = SA_SIGINFO | SA_ONSTACK;
             for (int i = 0; i < NUM_CRASH_SIGNALS; ++i)
                 ::sigaction (CRASH_SIGNALS[i], &action, &previousActions[i]);
         }
@@ -440,7 +440,8 @@ void QXVLogger::setLogCrashReports (bool shouldLog)
         {
             struct sigaction current {};
             // Leave alone a handler that somebody installed over ours meanwhile.
-            if (::sigaction (CRASH_SIGNALS[i], nullptr, &current) == 0 && current.sa_handler == &QXVLogger::_crashHandler)
+            if (::sigaction (CRASH_SIGNALS[i], nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0
+                && current.sa_sigaction == &QXVLogger::_crashSignalEntry)
                 ::sigaction (CRASH_SIGNALS[i], &previousActions[i], nullptr);
         }
     }
@@ -501,15 +502,25 @@ void QXVLogger::_crashHandler (int signalNumber)
             mFileLock.exit();
     }
 
+    errno = savedErrno;
+}
+
+void QXVLogger::_crashSignalEntry (int signalNumber, siginfo_t* info, void*)
+{
+    _crashHandler (signalNumber);
+
     // Hand the signal on to whoever handled it before us (the system's default when nobody did).
     struct sigaction next {};
     next.sa_handler = SIG_DFL;
     sigemptyset (&next.sa_mask);
     const auto index = crashSignalIndex (signalNumber);
-    if (index >= 0 && previousActions[index].sa_handler != SIG_IGN && previousActions[index].sa_handler != &QXVLogger::_crashHandler)
+    if (index >= 0 && previousActions[index].sa_handler != SIG_IGN)
         next = previousActions[index];
     ::sigaction (signalNumber, &next, nullptr);
 
-    errno = savedErrno;
-    ::raise (signalNumber);
+    // A fault the kernel raised happens again when this handler returns, so the next handler sees
+    // the real fault; a signal that was sent is sent once more.
+    const bool faultRepeats = info != nullptr && info->si_code > 0 && signalNumber != SIGABRT && signalNumber != SIGSYS;
+    if (! faultRepeats)
+        ::raise (signalNumber);
 }

@@ -4,6 +4,7 @@
 #include "QXVProcessorAccess.h"
 
 #include <atomic>
+#include <csignal>
 #include <optional>
 #include <juce_core/juce_core.h>
 
@@ -42,8 +43,10 @@ private:
                                                  const std::optional<juce::String>& instanceID = std::nullopt);
     static void _writeStringToLogFile (const juce::String& formattedText);
     static void _trimLogFile (const juce::File& logFile);
-    // Installed with sigaction; async-signal-safe: it only formats into fixed buffers and writes.
+    // Writes the crash report; async-signal-safe: it only formats into fixed buffers and writes.
     static void _crashHandler (int signalNumber);
+    // The installed signal handler: the report, then the signal goes on to the previous handler.
+    static void _crashSignalEntry (int signalNumber, siginfo_t* info, void* context);
     juce::String _buildHeader();
 
     static juce::CriticalSection mFileLock;

@@ -31,6 +31,13 @@ protected:
     }
 };
 
+// A real invalid access, not one the undefined-behaviour sanitizer stops first.
+__attribute__ ((noinline, no_sanitize ("undefined"))) void writeThroughNull()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 // The lines written by one instance, as (label, text) pairs.
 std::vector<std::pair<std::string, std::optional<std::string>>> linesOf (const juce::String& instanceID)
 {
@@ -242,60 +249,74 @@ TEST_F (Logger, ACrashingPluginProcessLeavesItsCrashReportInTheLog)
         settings.setSetting ("CRASH_LOG", true);
     }
 
-    const auto started = juce::Time::getCurrentTime();
-    const auto status = runInChildProcess ([] {
-        auto processor = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
-        const rlimit noCore { 0, 0 };
-        ::setrlimit (RLIMIT_CORE, &noCore);
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-        return 3;
-    });
-    // The report is handed on to the previous handler: the default one ends the child by the signal,
-    // a sanitizer's ends it with its own exit code.
-    ASSERT_TRUE (WIFSIGNALED (status) || (WIFEXITED (status) && WEXITSTATUS (status) != 0 && WEXITSTATUS (status) != 3))
-        << "child status " << status;
-    if (WIFSIGNALED (status))
+    struct Case
     {
-        EXPECT_EQ (WTERMSIG (status), SIGSEGV);
-    }
+        const char* name;
+        int signalNumber;
+        void (*crash)();
+    };
+    const Case cases[] = {
+        { "SIGSEGV", SIGSEGV, &writeThroughNull },   // a fault the kernel raises
+        { "SIGABRT", SIGABRT, [] { std::abort(); } }, // a signal the process sends itself
+    };
 
-    const auto lines = readLogLines();
-    int crashLine = -1;
-    for (int i = 0; i < lines.size(); ++i)
-        if (lines[i].contains ("] Crash: "))
-            crashLine = i;
-    ASSERT_GE (crashLine, 0) << lines.joinIntoString ("\n");
-    EXPECT_GE (countLogLinesWithText (lines, "Log Crash Reports: true"), 1);
-
-    const auto crash = parseLogLine (lines[crashLine]);
-    ASSERT_TRUE (crash.has_value()) << lines[crashLine];
-    EXPECT_FALSE (crash->instanceID.has_value());
-    EXPECT_EQ (crash->label, "ERROR");
-    EXPECT_TRUE (std::regex_match (*crash->text, std::regex (R"(Crash: \d{1,2} [A-Z][a-z]{2} \d{4} \d{1,2}:\d\d:\d\d[ap]m)")))
-        << *crash->text;
-
-    // The local time as juce::Time prints it, within the seconds the child lived.
-    bool timeMatches = false;
-    for (auto t = started.toMilliseconds() / 1000 * 1000; t <= juce::Time::currentTimeMillis(); t += 1000)
-        timeMatches = timeMatches || *crash->text == ("Crash: " + juce::Time (t).toString (true, true, true, false)).toStdString();
-    EXPECT_TRUE (timeMatches) << *crash->text;
-
-    ASSERT_LT (crashLine + 2, lines.size());
-    const auto type = parseLogLine (lines[crashLine + 1]);
-    ASSERT_TRUE (type.has_value());
-    EXPECT_EQ (type->text, "Exception Type: SIGSEGV (" + std::to_string (SIGSEGV) + ")");
-    EXPECT_EQ (type->time, crash->time);
-
-    int frames = 0;
-    for (int i = crashLine + 2; i < lines.size(); ++i)
+    for (const auto& c : cases)
     {
-        const auto frame = parseLogLine (lines[i]);
-        ASSERT_TRUE (frame.has_value()) << lines[i];
-        EXPECT_EQ (frame->label, "ERROR");
-        EXPECT_FALSE (frame->text->empty());
-        ++frames;
+        SCOPED_TRACE (c.name);
+        QXVLogger::getLogFile().deleteFile();
+
+        const auto started = juce::Time::getCurrentTime();
+        const auto status = runInChildProcess ([&c] {
+            auto processor = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+            const rlimit noCore { 0, 0 };
+            ::setrlimit (RLIMIT_CORE, &noCore);
+            c.crash();
+            return 3;
+        });
+        // The report is handed on to the previous handler: the default one ends the child by the
+        // signal, a sanitizer's ends it with its own exit code.
+        ASSERT_TRUE (WIFSIGNALED (status) || (WIFEXITED (status) && WEXITSTATUS (status) != 0 && WEXITSTATUS (status) != 3))
+            << "child status " << status;
+        if (WIFSIGNALED (status))
+        {
+            EXPECT_EQ (WTERMSIG (status), c.signalNumber);
+        }
+
+        const auto lines = readLogLines();
+        int crashLine = -1;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains ("] Crash: "))
+                crashLine = i;
+        ASSERT_GE (crashLine, 0) << lines.joinIntoString ("\n");
+        EXPECT_EQ (countLogLinesWithText (lines, "Log Crash Reports: true"), 1);
+
+        const auto crash = parseLogLine (lines[crashLine]);
+        ASSERT_TRUE (crash.has_value()) << lines[crashLine];
+        EXPECT_FALSE (crash->instanceID.has_value());
+        EXPECT_EQ (crash->label, "ERROR");
+
+        // The local time as juce::Time prints it, within the seconds the child lived.
+        bool timeMatches = false;
+        for (auto t = started.toMilliseconds() / 1000 * 1000; t <= juce::Time::currentTimeMillis(); t += 1000)
+            timeMatches = timeMatches || *crash->text == ("Crash: " + juce::Time (t).toString (true, true, true, false)).toStdString();
+        EXPECT_TRUE (timeMatches) << *crash->text;
+
+        ASSERT_LT (crashLine + 2, lines.size());
+        const auto type = parseLogLine (lines[crashLine + 1]);
+        ASSERT_TRUE (type.has_value());
+        EXPECT_EQ (type->text, std::string ("Exception Type: ") + c.name + " (" + std::to_string (c.signalNumber) + ")");
+        EXPECT_EQ (type->time, crash->time);
+
+        int frames = 0;
+        for (int i = crashLine + 2; i < lines.size(); ++i)
+        {
+            const auto frame = parseLogLine (lines[i]);
+            ASSERT_TRUE (frame.has_value()) << lines[i];
+            EXPECT_EQ (frame->label, "ERROR");
+            EXPECT_FALSE (frame->text->empty());
+            ++frames;
+        }
+        EXPECT_GE (frames, 2);
+        EXPECT_LE (frames, 128);
     }
-    EXPECT_GE (frames, 2);
-    EXPECT_LE (frames, 128);
 }
