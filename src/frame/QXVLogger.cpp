@@ -260,13 +260,28 @@ juce::String QXVLogger::_getFormattedLogMessage (const juce::String& text, QXVLo
 void QXVLogger::_writeStringToLogFile (const juce::String& formattedText)
 {
     const juce::ScopedLock lock (mFileLock);
-    juce::FileOutputStream output (getLogFile(), 1024);
-    if (! output.openedOk())
+
+    // One append-mode write per message: the lock keeps this process's messages whole, O_APPEND
+    // keeps them whole against instances in other host processes. The file is made when missing,
+    // as long as its folder exists.
+    const int fd = ::open (getLogFile().getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
         return;
 
-    // Closing writes the buffer out; flush() would also fsync every message.
-    output.writeText (formattedText, false, false, nullptr);
-    output.writeByte ('\n');
+    const auto message = formattedText + "\n";
+    const auto* bytes = message.toRawUTF8();
+    auto remaining = message.getNumBytesAsUTF8();
+    while (remaining > 0)
+    {
+        const auto written = ::write (fd, bytes, remaining);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            break;
+        bytes += written;
+        remaining -= (size_t) written;
+    }
+    ::close (fd);
 }
 
 void QXVLogger::writeToLogStatic (const juce::String& text, QXVLogLevel level)

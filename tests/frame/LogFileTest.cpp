@@ -140,56 +140,92 @@ TEST_F (LogFile, ALogOverTenMebibytesKeepsItsLastMebibyteBeforeTheNewHeader)
         << "no temporary file is left beside the log";
 }
 
+namespace
+{
+constexpr int MESSAGES = 150;
+constexpr int LINES_PER_MESSAGE = 4;
+const juce::String PADDING = juce::String::repeatedString ("x", 200);
+
+// Writes MESSAGES messages of LINES_PER_MESSAGE lines, each line naming its writer and message.
+void writeMessages (QXVLogger* logger, int writer)
+{
+    for (int m = 0; m < MESSAGES; ++m)
+    {
+        juce::StringArray lines;
+        for (int l = 0; l < LINES_PER_MESSAGE; ++l)
+            lines.add ("writer " + juce::String (writer) + " message " + juce::String (m) + " line " + juce::String (l) + PADDING);
+        if (logger != nullptr)
+            logger->writeToLog (lines.joinIntoString ("\n"), QXVLogLevel::INFO_LEVEL);
+        else
+            QXVLogger::writeToLogStatic (lines.joinIntoString ("\n"), QXVLogLevel::INFO_LEVEL);
+    }
+}
+
+// Every message of every writer is present, and its lines follow one another.
+void expectWholeMessages (int writers)
+{
+    const auto lines = readLogLines();
+    ASSERT_EQ (lines.size(), writers * MESSAGES * LINES_PER_MESSAGE);
+
+    std::map<std::string, int> messagesPerWriter;
+    for (int i = 0; i < lines.size(); i += LINES_PER_MESSAGE)
+    {
+        const auto head = parseLogLine (lines[i]);
+        ASSERT_TRUE (head.has_value()) << lines[i];
+        const auto message = juce::String (*head->text).upToFirstOccurrenceOf (" line", false, false);
+        for (int l = 0; l < LINES_PER_MESSAGE; ++l)
+        {
+            const auto parsed = parseLogLine (lines[i + l]);
+            ASSERT_TRUE (parsed.has_value()) << lines[i + l];
+            EXPECT_EQ (parsed->instanceID, head->instanceID);
+            EXPECT_EQ (parsed->text, (message + " line " + juce::String (l) + PADDING).toStdString());
+        }
+        ++messagesPerWriter[message.upToFirstOccurrenceOf (" message", false, false).toStdString()];
+    }
+
+    for (int writer = 0; writer < writers; ++writer)
+        EXPECT_EQ (messagesPerWriter["writer " + std::to_string (writer)], MESSAGES);
+}
+} // namespace
+
 TEST_F (LogFile, ConcurrentWritersNeverMixLinesOfDifferentMessages)
 {
     QXVLogger first (nullptr);
     QXVLogger second (nullptr);
     QXVLogger::getLogFile().replaceWithText ({});
 
-    constexpr int MESSAGES = 150;
-    constexpr int LINES_PER_MESSAGE = 4;
-    auto writer = [] (QXVLogger* logger, int thread) {
-        for (int m = 0; m < MESSAGES; ++m)
-        {
-            juce::StringArray lines;
-            for (int l = 0; l < LINES_PER_MESSAGE; ++l)
-                lines.add ("thread " + juce::String (thread) + " message " + juce::String (m) + " line " + juce::String (l)
-                           + juce::String::repeatedString ("x", 200));
-            if (logger != nullptr)
-                logger->writeToLog (lines.joinIntoString ("\n"), QXVLogLevel::INFO_LEVEL);
-            else
-                QXVLogger::writeToLogStatic (lines.joinIntoString ("\n"), QXVLogLevel::INFO_LEVEL);
-        }
-    };
-
     std::vector<std::thread> threads;
-    threads.emplace_back (writer, &first, 0);
-    threads.emplace_back (writer, &first, 1);
-    threads.emplace_back (writer, &second, 2);
-    threads.emplace_back (writer, &second, 3);
-    threads.emplace_back (writer, nullptr, 4);
+    threads.emplace_back (writeMessages, &first, 0);
+    threads.emplace_back (writeMessages, &first, 1);
+    threads.emplace_back (writeMessages, &second, 2);
+    threads.emplace_back (writeMessages, &second, 3);
+    threads.emplace_back (writeMessages, nullptr, 4);
     for (auto& thread : threads)
         thread.join();
 
-    const auto lines = readLogLines();
-    ASSERT_EQ (lines.size(), 5 * MESSAGES * LINES_PER_MESSAGE);
+    expectWholeMessages (5);
+}
 
-    std::map<std::string, int> messagesPerThread;
-    for (int i = 0; i < lines.size(); i += LINES_PER_MESSAGE)
+// Hosts may run instances in separate processes that share the one log file.
+TEST_F (LogFile, InstancesInSeparateProcessesNeverMixLines)
+{
+    std::vector<pid_t> children;
+    for (int writer = 0; writer < 3; ++writer)
     {
-        const auto head = parseLogLine (lines[i]);
-        ASSERT_TRUE (head.has_value()) << lines[i];
-        const auto prefix = juce::String (*head->text).upToFirstOccurrenceOf (" line", false, false);
-        for (int l = 0; l < LINES_PER_MESSAGE; ++l)
+        const pid_t child = ::fork();
+        if (child == 0)
         {
-            const auto parsed = parseLogLine (lines[i + l]);
-            ASSERT_TRUE (parsed.has_value()) << lines[i + l];
-            EXPECT_EQ (parsed->instanceID, head->instanceID);
-            EXPECT_EQ (parsed->text, (prefix + " line " + juce::String (l) + juce::String::repeatedString ("x", 200)).toStdString());
+            writeMessages (nullptr, writer);
+            ::_exit (0);
         }
-        ++messagesPerThread[prefix.upToFirstOccurrenceOf (" message", false, false).toStdString()];
+        children.push_back (child);
+    }
+    for (auto child : children)
+    {
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
     }
 
-    for (int thread = 0; thread < 5; ++thread)
-        EXPECT_EQ (messagesPerThread["thread " + std::to_string (thread)], MESSAGES);
+    expectWholeMessages (3);
 }
