@@ -50,7 +50,6 @@ void QXVGlobalInfo::loadFromDisk()
         if (loaded.isValid())
         {
             // Assignment keeps this member's listeners and sends no property callbacks.
-            const juce::ScopedValueSetter<bool> loading (mLoading, true);
             mGlobalValueTree = loaded;
             mChangedKeys.clear();
             mChangedDevFeatures.clear();
@@ -201,9 +200,6 @@ void QXVGlobalInfo::setDevFeatureValue (const juce::Identifier& key, bool value)
 
 void QXVGlobalInfo::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key)
 {
-    if (mLoading)
-        return;
-
     if (tree == mGlobalValueTree)
     {
         // Direct edits of the live tree are saved with the next save, like those through setSetting.

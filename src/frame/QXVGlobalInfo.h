@@ -51,7 +51,6 @@ private:
     // so a key another instance changed meanwhile is not reverted.
     juce::Array<juce::Identifier> mChangedKeys;
     juce::Array<juce::Identifier> mChangedDevFeatures;
-    bool mLoading = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVGlobalInfo)
 };
