@@ -2,6 +2,8 @@
 
 #include "platform/QXVVectorOps.h"
 
+#include <limits>
+
 namespace Corvexa
 {
 namespace
@@ -97,7 +99,7 @@ void GraphRenderSequence<FloatType>::addProcessOp (const AudioProcessorGraph::No
                                                    int midiBufferIndex)
 {
     _addOp (std::make_unique<GraphRenderingOps::ProcessOp<FloatType>> (node, audioChannelsUsed, totalNumChannels, midiBufferIndex),
-           { OpType::process, (int) node->id.uid, midiBufferIndex, audioChannelsUsed });
+           { OpType::process, (int) node->nodeID.uid, midiBufferIndex, audioChannelsUsed });
 }
 
 template <typename FloatType>
@@ -127,6 +129,7 @@ void GraphRenderSequence<FloatType>::prepareBuffers (int blockSize)
 
     outputMidi.ensureSize (MIDI_RESERVE_BYTES);
     midiChunk.ensureSize (MIDI_RESERVE_BYTES);
+    mChunkedMidiOutput.ensureSize (MIDI_RESERVE_BYTES);
     for (auto& m : midiBuffers)
         m.ensureSize (MIDI_RESERVE_BYTES);
 }
@@ -211,6 +214,10 @@ void GraphRenderSequence<FloatType>::_performChunked (juce::AudioBuffer<FloatTyp
     const int numSamples = buffer.getNumSamples();
     const int maxSamples = renderingBuffer.getNumSamples();
 
+    // The caller's MIDI stays untouched until the end: removing events from a MidiBuffer
+    // may shrink (reallocate) its storage, so the output gathers in a reserved buffer.
+    mChunkedMidiOutput.clear();
+
     for (int start = 0; start < numSamples; start += maxSamples)
     {
         const int size = juce::jmin (maxSamples, numSamples - start);
@@ -222,9 +229,15 @@ void GraphRenderSequence<FloatType>::_performChunked (juce::AudioBuffer<FloatTyp
 
         perform (chunk, midiChunk, playHead);
 
-        midiMessages.clear (start, size);
-        midiMessages.addEvents (midiChunk, 0, size, start);
+        mChunkedMidiOutput.addEvents (midiChunk, 0, size, start);
     }
+
+    for (const auto metadata : midiMessages)
+        if (metadata.samplePosition < 0 || metadata.samplePosition >= numSamples)
+            mChunkedMidiOutput.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+
+    midiMessages.clear();
+    midiMessages.addEvents (mChunkedMidiOutput, std::numeric_limits<int>::min(), -1, 0);
 }
 
 template class GraphRenderSequence<float>;

@@ -88,6 +88,7 @@ private:
 
     juce::OwnedArray<RenderingOp> renderOps;
     std::vector<OpRecord> mOpRecords;
+    juce::MidiBuffer mChunkedMidiOutput;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphRenderSequence)
 };

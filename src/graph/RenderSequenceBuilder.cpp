@@ -131,7 +131,7 @@ void RenderSequenceBuilder<RS>::createRenderingOpsForNode (Node& node, int rende
     // slot is reused and the order of summation.
     std::map<int, juce::Array<NodeAndChannel>> sourcesPerChannel;
     for (const auto& input : node.inputs)
-        sourcesPerChannel[input.thisChannel].add ({ input.otherNode->id.uid, input.otherChannel });
+        sourcesPerChannel[input.thisChannel].add ({ input.otherNode->nodeID.uid, input.otherChannel });
 
     const juce::Array<NodeAndChannel> noSources;
     const auto sourcesOf = [&] (int channel) -> const juce::Array<NodeAndChannel>& {
@@ -150,23 +150,23 @@ void RenderSequenceBuilder<RS>::createRenderingOpsForNode (Node& node, int rende
         audioChannelsToUse.add (index);
 
         if (ch < numOuts || assignCopyToNode)
-            audioBuffers.getReference (index).channel = { node.id.uid, ch };
+            audioBuffers.getReference (index).channel = { node.nodeID.uid, ch };
     }
 
     for (int ch = numIns; ch < numOuts; ++ch)
     {
         const int index = _getFreeBuffer (audioBuffers);
         audioChannelsToUse.add (index);
-        audioBuffers.getReference (index).channel = { node.id.uid, ch };
+        audioBuffers.getReference (index).channel = { node.nodeID.uid, ch };
     }
 
     const int midiIndex = _chooseMidiSlot (node, renderingIndex, maxLatency, sourcesOf (MIDI_CHANNEL));
 
     if (processor.producesMidi())
-        midiBuffers.getReference (midiIndex).channel = { node.id.uid, MIDI_CHANNEL };
+        midiBuffers.getReference (midiIndex).channel = { node.nodeID.uid, MIDI_CHANNEL };
 
     const int nodeDelay = maxLatency + processor.getLatencySamples();
-    delays[node.id.uid] = nodeDelay;
+    delays[node.nodeID.uid] = nodeDelay;
 
     if (numOuts == 0)
         totalLatency = juce::jmax (totalLatency, nodeDelay);
@@ -397,7 +397,7 @@ bool RenderSequenceBuilder<RS>::_isBufferNeededLater (int stepIndex, int ignored
         const auto* node = orderedNodes.getUnchecked (stepIndex);
 
         for (const auto& input : node->inputs)
-            if (input.otherNode->id.uid == output.nodeID && input.otherChannel == output.channel
+            if (input.otherNode->nodeID.uid == output.nodeID && input.otherChannel == output.channel
                 && input.thisChannel != ignoredChannel)
                 return true;
 
@@ -421,7 +421,7 @@ int RenderSequenceBuilder<RS>::_getInputLatencyForNode (const Node& node) const
     int maxLatency = 0;
 
     for (const auto& input : node.inputs)
-        maxLatency = juce::jmax (maxLatency, _getNodeDelay (input.otherNode->id.uid));
+        maxLatency = juce::jmax (maxLatency, _getNodeDelay (input.otherNode->nodeID.uid));
 
     return maxLatency;
 }

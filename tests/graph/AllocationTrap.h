@@ -1,0 +1,19 @@
+#pragma once
+
+// Counts heap allocations made on the calling thread while an instance lives. Every
+// malloc, calloc and realloc of the test executable (and so every operator new) passes the
+// counting hook in AllocationTrap.cpp.
+class ScopedAllocationCount
+{
+public:
+    ScopedAllocationCount();
+    ~ScopedAllocationCount();
+
+    int count() const;
+
+    ScopedAllocationCount (const ScopedAllocationCount&) = delete;
+    ScopedAllocationCount& operator= (const ScopedAllocationCount&) = delete;
+
+private:
+    int mStart;
+};
