@@ -2,8 +2,6 @@
 
 #include "platform/QXVVectorOps.h"
 
-#include <limits>
-
 namespace Corvexa
 {
 namespace
@@ -237,7 +235,8 @@ void GraphRenderSequence<FloatType>::_performChunked (juce::AudioBuffer<FloatTyp
             mChunkedMidiOutput.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
 
     midiMessages.clear();
-    midiMessages.addEvents (mChunkedMidiOutput, std::numeric_limits<int>::min(), -1, 0);
+    for (const auto metadata : mChunkedMidiOutput)
+        midiMessages.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
 }
 
 template class GraphRenderSequence<float>;

@@ -2,6 +2,14 @@
 
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define ORBITONE_ALLOCATION_TRAP 0
+#else
+    #define ORBITONE_ALLOCATION_TRAP 1
+#endif
+
+#if ORBITONE_ALLOCATION_TRAP
+
 extern "C"
 {
     void* __libc_malloc (size_t size);
@@ -42,6 +50,16 @@ extern "C"
     }
 }
 
+#endif
+
+bool ScopedAllocationCount::isAvailable() { return ORBITONE_ALLOCATION_TRAP != 0; }
+
+#if ! ORBITONE_ALLOCATION_TRAP
+ScopedAllocationCount::ScopedAllocationCount() : mStart (0) {}
+ScopedAllocationCount::~ScopedAllocationCount() = default;
+int ScopedAllocationCount::count() const { return mStart; }
+#else
 ScopedAllocationCount::ScopedAllocationCount() : mStart (tAllocations) { ++tArmedDepth; }
 ScopedAllocationCount::~ScopedAllocationCount() { --tArmedDepth; }
 int ScopedAllocationCount::count() const { return tAllocations - mStart; }
+#endif

@@ -11,6 +11,9 @@ public:
 
     int count() const;
 
+    // False in sanitizer builds, whose runtime owns malloc: the hook is left out there.
+    static bool isAvailable();
+
     ScopedAllocationCount (const ScopedAllocationCount&) = delete;
     ScopedAllocationCount& operator= (const ScopedAllocationCount&) = delete;
 

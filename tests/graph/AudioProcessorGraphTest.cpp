@@ -195,8 +195,9 @@ TEST (AudioProcessorGraph, ChunkedMidiOutputIsRebasedAndReplacesTheCallersEvents
     juce::AudioBuffer<float> twoChunks (0, 2 * BLOCK);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1), 20);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 1), 2 * BLOCK + 5); // outside the block: kept
     graph.processBlock (twoChunks, midi);
-    EXPECT_EQ (eventTimes (midi), (std::vector<int> { 10, BLOCK + 10 }));
+    EXPECT_EQ (eventTimes (midi), (std::vector<int> { 10, BLOCK + 10, 2 * BLOCK + 5 }));
     EXPECT_EQ (nodeProcessor (graph, 1).processCalls.load(), 2);
 
     juce::AudioBuffer<float> oneBlock (0, BLOCK);
@@ -452,6 +453,9 @@ TEST (AudioProcessorGraph, NonRealtimeBlockWaitsForARebuildButNotForever)
 
 TEST (AudioProcessorGraph, PerformDoesNotAllocateOncePrepared)
 {
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "the allocation trap is left out of sanitizer builds";
+
     struct Case
     {
         const char* name;
