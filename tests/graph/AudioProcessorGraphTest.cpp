@@ -99,33 +99,51 @@ TEST (AudioProcessorGraph, ProgramGraphPassesMainInputAndReportsTheEffectLatency
 
 TEST (AudioProcessorGraph, ParallelPathsOfDifferentLatencyAreAligned)
 {
-    for (const int delay : { 10, 100 }) // within one block and spanning blocks
-    {
-        SCOPED_TRACE (delay);
-        TestGraph graph (1, 1);
+    // Both branches into one input channel of the output, or into the two inputs of a sum.
+    const auto intoOneChannel = [] (TestGraph& graph, int delay) {
         graph.addNode (std::make_unique<IO> (IO::audioInputNode), { 1 });
         graph.addNode (std::make_unique<FixedDelayNode> (1, delay), { 2 });
         graph.addNode (std::make_unique<IO> (IO::audioOutputNode), { 3 });
         graph.connect (1, 0, 2, 0);
         graph.connect (2, 0, 3, 0);
         graph.connect (1, 0, 3, 0);
-        graph.prepareToPlay (48000.0, BLOCK);
-        EXPECT_EQ (graph.getLatencySamples(), delay);
+    };
+    const auto intoASum = [] (TestGraph& graph, int delay) {
+        graph.addNode (std::make_unique<IO> (IO::audioInputNode), { 1 });
+        graph.addNode (std::make_unique<FixedDelayNode> (1, delay), { 2 });
+        graph.addNode (std::make_unique<SumNode>(), { 3 });
+        graph.addNode (std::make_unique<IO> (IO::audioOutputNode), { 4 });
+        graph.connect (1, 0, 2, 0);
+        graph.connect (1, 0, 3, 0);
+        graph.connect (2, 0, 3, 1);
+        graph.connect (3, 0, 4, 0);
+    };
 
-        std::vector<float> output;
-        for (int block = 0; block < 4; ++block)
+    for (const auto& build : { std::function<void (TestGraph&, int)> (intoOneChannel), std::function<void (TestGraph&, int)> (intoASum) })
+    {
+        for (const int delay : { 10, 100 }) // within one block and spanning blocks
         {
-            juce::AudioBuffer<float> buffer (1, BLOCK);
-            buffer.clear();
-            if (block == 0)
-                buffer.setSample (0, 0, 1.0f);
-            juce::MidiBuffer midi;
-            graph.processBlock (buffer, midi);
-            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + BLOCK);
-        }
+            SCOPED_TRACE (delay);
+            TestGraph graph (1, 1);
+            build (graph, delay);
+            graph.prepareToPlay (48000.0, BLOCK);
+            EXPECT_EQ (graph.getLatencySamples(), delay);
 
-        for (size_t i = 0; i < output.size(); ++i)
-            ASSERT_FLOAT_EQ (output[i], i == (size_t) delay ? 2.0f : 0.0f) << "sample " << i;
+            std::vector<float> output;
+            for (int block = 0; block < 4; ++block)
+            {
+                juce::AudioBuffer<float> buffer (1, BLOCK);
+                buffer.clear();
+                if (block == 0)
+                    buffer.setSample (0, 0, 1.0f);
+                juce::MidiBuffer midi;
+                graph.processBlock (buffer, midi);
+                output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + BLOCK);
+            }
+
+            for (size_t i = 0; i < output.size(); ++i)
+                ASSERT_FLOAT_EQ (output[i], i == (size_t) delay ? 2.0f : 0.0f) << "sample " << i;
+        }
     }
 }
 
