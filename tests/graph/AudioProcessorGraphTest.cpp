@@ -1,6 +1,6 @@
 // The graph end to end: rendering, latency alignment, chunking, rebuild rules, bypass,
 // removal, unprepared blocks and the I/O processors.
-#include "AllocationTrap.h"
+#include "support/AllocationTrap.h"
 #include "GraphTestNodes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "AllocationTrap.h"
+#include "support/AllocationTrap.h"
 
 #include <cstddef>
 
