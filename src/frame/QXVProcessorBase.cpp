@@ -118,7 +118,7 @@ void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     auto output = getBusBuffer (buffer, false, 0);
     mFadeOut->processBlock (output.getWritePointer (0), output.getWritePointer (1), numSamples);
-    if (mFadeOut->mFadeOutFinished)
+    if (mFadeOut->mFadeFinished)
         mFadeOutFinishedEvent.signal();
 }
 

@@ -1,65 +1,76 @@
 #include "QXVFunctionalFadeOut.h"
-#include <algorithm>
 
-void QXVFunctionalFadeOut::prepareToPlay (float sampleRate, float blockSize)
-{
-    mSampleRate = sampleRate;
-    mHalfSampleRate = sampleRate * 0.5f;
-    mBlockSize = blockSize;
-    mPrepared = true;
-}
+#include <algorithm>
 
 void QXVFunctionalFadeOut::startFadeOut() noexcept
 {
-    mDirection = Direction::FadeOut;
-    mEngaged = true;
+    if (isSilent())
+        return;
+
+    mFadingOut = true;
+    mSilent = false;
+    mFadeFinished = false;
     mCounter = 0;
-    mFadeOutFinished = false;
 }
 
 void QXVFunctionalFadeOut::startFadeIn() noexcept
 {
-    mDirection = Direction::FadeIn;
-    mEngaged = true;
+    if (isOpen())
+        return;
+
+    mFadingOut = false;
+    mSilent = true;
     mCounter = 0;
 }
 
-float QXVFunctionalFadeOut::_nextGain() noexcept
+void QXVFunctionalFadeOut::processBlock (float* left, float* right, int numSamples) noexcept
 {
+    if (numSamples <= 0)
+        return;
+
+    // A fade length of 0 samples (a zero fade time or rate) would divide 0 by 0: such a fade
+    // completes at once instead.
     const int length = getFadeLength();
-    if (! mEngaged)
-        return 1.0f;
 
-    if (mDirection == Direction::FadeOut)
+    if (mFadingOut)
     {
-        if (mCounter >= length)
+        for (int i = 0; i < numSamples; ++i)
         {
-            mFadeOutFinished = true;
-            return 0.0f;
+            float gain = 0.0f;
+            if (! mSilent)
+            {
+                gain = length > 0 ? std::clamp (1.0f - (float) mCounter / (float) length, 0.0f, 1.0f) : 0.0f;
+                ++mCounter;
+                if (mCounter >= length)
+                {
+                    mFadeFinished = true;
+                    mSilent = true;
+                }
+            }
+            left[i] = sanitize (left[i] * gain);
+            right[i] = sanitize (right[i] * gain);
         }
-        const float gain = std::clamp (1.0f - (float) mCounter / (float) std::max (length, 1), 0.0f, 1.0f);
-        if (++mCounter >= length)
-            mFadeOutFinished = true;
-        return gain;
+        return;
     }
 
-    const int delay = mFadeInStartDelay;
-    const float gain = mCounter < delay ? 0.0f : std::clamp ((float) (mCounter - delay) / (float) std::max (length, 1), 0.0f, 1.0f);
-    ++mCounter;
-    if (mCounter >= length && mCounter >= delay + length)
-    {
-        mEngaged = false;
-        mFadeOutFinished = false;
-    }
-    return gain;
-}
-
-void QXVFunctionalFadeOut::processBlock (float* left, float* right, int numSamples)
-{
     for (int i = 0; i < numSamples; ++i)
     {
-        const float gain = _nextGain();
-        left[i] *= gain;
-        right[i] *= gain;
+        float gain = 1.0f;
+        if (mSilent)
+        {
+            if (mCounter < mFadeInDelay)
+                gain = 0.0f;
+            else
+                gain = length > 0 ? std::clamp ((float) (mCounter - mFadeInDelay) / (float) length, 0.0f, 1.0f) : 1.0f;
+
+            ++mCounter;
+            if (mCounter >= length && mCounter >= mFadeInDelay + length)
+            {
+                mFadeFinished = false;
+                mSilent = false;
+            }
+        }
+        left[i] = sanitize (left[i] * gain);
+        right[i] = sanitize (right[i] * gain);
     }
 }
