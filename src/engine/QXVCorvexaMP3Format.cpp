@@ -1,0 +1,5 @@
+#include "QXVCorvexaMP3Format.h"
+
+const juce::StringArray kCorvexaMp3FileExtensions { ".cx_mp3" };
+
+QXVCorvexaMP3Format::QXVCorvexaMP3Format() : juce::AudioFormat ("Corvexa Mp3", kCorvexaMp3FileExtensions) {}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+extern const juce::StringArray kCorvexaMp3FileExtensions;
+
+// Stand-in: the scrambled MP3 format is registered under its name and extensions but reads nothing yet.
+class QXVCorvexaMP3Format : public juce::AudioFormat
+{
+public:
+    QXVCorvexaMP3Format();
+
+    juce::Array<int> getPossibleSampleRates() override { return {}; }
+    juce::Array<int> getPossibleBitDepths() override { return {}; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+    juce::AudioFormatReader* createReaderFor (juce::InputStream*, bool) override { return nullptr; }
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+};

@@ -1,0 +1,5 @@
+#include "QXVCorvexaWavFormat.h"
+
+const juce::StringArray kCorvexaWavFileExtensions { ".cx_wav", ".cx_table" };
+
+QXVCorvexaWavFormat::QXVCorvexaWavFormat() : juce::AudioFormat ("Corvexa Wav", kCorvexaWavFileExtensions) {}

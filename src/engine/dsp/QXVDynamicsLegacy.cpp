@@ -1,0 +1,124 @@
+#include "QXVDynamicsLegacy.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The limiter's followers reach 1 - 1/e of a step in half the time constant.
+constexpr float kFollowerTimeFactor = -2.0f;
+constexpr float kFloorDb = -100.0f;
+} // namespace
+
+QXVDynamicsLegacy::QXVDynamicsLegacy()
+{
+    for (auto& follower : mFollowers)
+        follower.setTimeFactor (kFollowerTimeFactor);
+}
+
+void QXVDynamicsLegacy::prepare (float sampleRate) noexcept
+{
+    for (auto& follower : mFollowers)
+        follower.prepare (sampleRate);
+    mLevelDb = { kFloorDb, kFloorDb };
+    mGain = { 1.0f, 1.0f };
+}
+
+void QXVDynamicsLegacy::setFollowers (int mode, float attackSeconds, float releaseSeconds) noexcept
+{
+    for (auto& follower : mFollowers)
+    {
+        follower.setMode (mode);
+        follower.setAttackTime (attackSeconds);
+        follower.setReleaseTime (releaseSeconds);
+    }
+}
+
+void QXVDynamicsLegacy::setCurve (float thresholdDb, float ratio, float kneeHalfWidthDb, float rangeDb) noexcept
+{
+    mThresholdDb = thresholdDb;
+    mRatio = ratio;
+    mKneeHalfWidthDb = kneeHalfWidthDb;
+    mKneeLowDb = thresholdDb - kneeHalfWidthDb;
+    mKneeHighDb = thresholdDb + kneeHalfWidthDb;
+    mRangeDb = rangeDb;
+    mSlope = 1.0f / ratio - 1.0f;
+}
+
+float QXVDynamicsLegacy::_levelDb (float envelope) noexcept
+{
+    if (! (envelope > 0.0f))
+        return kFloorDb;
+    return std::max (kFloorDb, 20.0f * std::log10 (envelope));
+}
+
+float QXVDynamicsLegacy::calcCurve (float x) const noexcept
+{
+    const float t = mThresholdDb;
+    const float r = mRatio;
+    const float k = mKneeHalfWidthDb;
+    const float s = mSlope;
+    const bool inKnee = k > 0.0f && x >= mKneeLowDb && x <= mKneeHighDb;
+
+    switch (mCurveType)
+    {
+        case Compressor:
+            if (inKnee)
+                return x + s * (x - t + k) * (x - t + k) / (4.0f * k);
+            return x > mKneeHighDb ? t + (x - t) / r : x;
+
+        case HardCeiling:
+            if (inKnee)
+                return x + s * (x - t + k) * (x - t + k) / (4.0f * k);
+            return x > mKneeHighDb ? t : x;
+
+        case Expander:
+        {
+            float y;
+            if (inKnee)
+                y = x - s * (x - t - k) * (x - t - k) / (4.0f * k);
+            else
+                y = x < mKneeLowDb ? t + (x - t) / r : x;
+            return std::min (x + mRangeDb, y);
+        }
+
+        case UpwardCompressor:
+            if (inKnee)
+                return x + s * (x - t - k) * (x - t - k) * r / (4.0f * k);
+            return x < t ? t + (x - t) * r : x;
+
+        case UpwardExpander:
+        {
+            float y;
+            if (inKnee)
+                y = x - s * (x - t + k) * (x - t + k) * r / (4.0f * k);
+            else
+                y = x > t ? t + (x - t) * r : x;
+            return std::min (x + mRangeDb, y);
+        }
+
+        default:
+            return 0.0f;
+    }
+}
+
+void QXVDynamicsLegacy::processSample (float& left, float& right) noexcept
+{
+    mLevelDb[0] = _levelDb (mFollowers[0].processSampleAbs (left));
+    mLevelDb[1] = _levelDb (mFollowers[1].processSampleAbs (right));
+
+    if (mStereoLink)
+    {
+        const float level = std::max (mLevelDb[0], mLevelDb[1]);
+        const float gain = std::pow (10.0f, 0.05f * (calcCurve (level) - level));
+        mGain = { gain, gain };
+    }
+    else
+    {
+        for (size_t channel = 0; channel < 2; ++channel)
+            mGain[channel] = std::pow (10.0f, 0.05f * (calcCurve (mLevelDb[channel]) - mLevelDb[channel]));
+    }
+
+    left *= mGain[0];
+    right *= mGain[1];
+}

@@ -1,0 +1,3 @@
+#include "QXVMessageManager.h"
+
+QXVMessageManager::QXVMessageManager (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface) {}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "QXVProcessorManagers.h"
+#include "engine/dsp/QXVLatencyDelay.h"
+#include <atomic>
+
+class QXVProcessorTestAudio;
+class QXVProcessorProfiling;
+class QXVFunctionalFadeOut;
+class QXVProcessorOversampling;
+class QXVProcessorChannelHandler;
+
+// The audio frame around the graph: output fade, processor-level oversampling, channel
+// gathering, the bypass path and the processor services of the interface.
+class QXVProcessorBase : public QXVProcessorManagers
+{
+public:
+    QXVProcessorBase();
+    ~QXVProcessorBase() override;
+
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void setNonRealtime (bool isNonRealtime) noexcept override;
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void fadeIn() override;
+    void waitForFadeout() override;
+    float getLastBPM() override;
+    bool didTimelineJustSkip() override;
+    void setCPUProfilingActive (bool active) override;
+    float getCurrentCPUUsage() override;
+    void performGlobalSessionStartActions() override;
+    void setIsLimiterOn (bool isOn) override;
+    void setShouldOutputMidiFromGraph (bool shouldOutput) override;
+
+    QXVProcessorTestAudio* getTestAudio() noexcept { return mTestAudio.get(); }
+
+private:
+    juce::WaitableEvent mFadeOutFinishedEvent;
+    std::unique_ptr<QXVProcessorTestAudio> mTestAudio;
+    std::unique_ptr<QXVProcessorProfiling> mProfiling;
+    std::unique_ptr<QXVFunctionalFadeOut> mFadeOut;
+    std::unique_ptr<QXVProcessorOversampling> mOversampling;
+    std::unique_ptr<QXVProcessorChannelHandler> mChannelHandler;
+    std::atomic<bool> mIsLimiterOn { false };
+    std::atomic<bool> mShouldOutputMidiFromGraph { false };
+    bool mHasProcessedAudio = false;
+    std::atomic<float> mLastBPM { 120.0f };
+    juce::int64 mExpectedTimelinePosition = 0;
+    std::atomic<bool> mTimelineJustSkipped { false };
+    QXVLatencyDelay mBypassDelay;
+    bool mBypassDelayNeedsReset = false;
+
+    void _buildGraph();
+    void _readHostTime() noexcept;
+};

@@ -1,0 +1,114 @@
+#include "QXVProcessorManagers.h"
+
+#include "QXVFolderManager.h"
+#include "QXVGlobalFormatManager.h"
+#include "QXVGlobalInfo.h"
+#include "QXVLogger.h"
+#include "QXVLoggerStream.h"
+#include "QXVMessageManager.h"
+#include "QXVProcessorSettings.h"
+#include "QXVSessionInfo.h"
+#include "QXVThreadPoolManager.h"
+#include "graph/QXVAudioGraphManager.h"
+#include "modulation/QXVModulationManager.h"
+#include "online/QXVActionableIssueManager.h"
+#include "online/QXVAnalyticsManager.h"
+#include "online/QXVIssues.h"
+#include "online/QXVPingTestRequest.h"
+#include "online/QXVRequestManager.h"
+#include "parameters/QXVParameterManager.h"
+#include "presets/QXVPresetManager.h"
+
+QXVProcessorManagers::QXVProcessorManagers()
+    : QXVProcessorOverrides (BusesProperties()
+                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true)
+                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    QXVProcessorInterface* const self = this;
+
+    QXVFolderManager::verifyReadWriteAccess (QXVFolderManager::getAppFolder());
+
+    mProcessorSettings = std::make_unique<QXVProcessorSettings> (self);
+
+    // The pointer is stored only once the settings are loaded, so nothing reaches a half-loaded tree.
+    {
+        auto globalInfo = std::make_unique<QXVGlobalInfo> (self);
+        globalInfo->loadFromDisk();
+        globalInfo->setDefaultSetting ("TOOLTIP_STATE", true);
+        globalInfo->setDefaultSetting ("FRAME_RATE_INDEX", 2);
+        globalInfo->setDefaultSetting ("CRASH_LOG", false);
+        globalInfo->setDefaultSetting ("ENABLE_OPEN_GL", false);
+        mGlobalInfo = std::move (globalInfo);
+    }
+
+    mSessionInfo = std::make_unique<QXVSessionInfo> (self);
+    mSessionInfo->_setDefaultValues();
+    mActionableIssueManager = std::make_unique<QXVActionableIssueManager> (self);
+    mLogger = std::make_unique<QXVLogger> (self);
+    mThreadPoolManager = std::make_unique<QXVThreadPoolManager> (self);
+    mMessageManager = std::make_unique<QXVMessageManager> (self);
+    mRequestManager = std::make_unique<QXVRequestManager> (self);
+    mAudioGraphManager = std::make_unique<QXVAudioGraphManager> (self);
+    mParameterManager = std::make_unique<QXVParameterManager> (self);
+    mPresetManager = std::make_unique<QXVPresetManager> (self);
+    mModulationManager = std::make_unique<QXVModulationManager> (self);
+    mModulationManager->listenToMessage ("PRESET_LOAD_FINISHED");
+    mGlobalFormatManager = std::make_unique<QXVGlobalFormatManager>();
+    mAnalyticsManager = std::make_unique<QXVAnalyticsManager> (self);
+    mAnalyticsManager->listenToMessage ("PERFORM_PRESET_LOAD_STATE_VALIDATIONS");
+
+    mRequestManager->processRequest (std::make_shared<QXVPingTestRequest> (self));
+
+    if (! QXVFolderManager::getRootFolder().exists())
+        mActionableIssueManager->addActionableIssue (std::make_shared<QXVIssues::NoDiskAccess> (self), true, true);
+}
+
+QXVProcessorManagers::~QXVProcessorManagers()
+{
+    if (mAnalyticsManager != nullptr && mAnalyticsManager->hasOpenSessionFunnel())
+        mAnalyticsManager->completeSessionFunnel (QXVFunnelCompletion::ProductExit);
+
+    if (mThreadPoolManager != nullptr)
+        mThreadPoolManager->stopAllJobs();
+
+    // unique_ptr::reset nulls the pointer before deleting, so a dying manager finds itself and
+    // everything deleted before it gone, and everything deleted after it still there.
+    mGlobalFormatManager.reset();
+    mThreadPoolManager.reset();
+    mAnalyticsManager.reset();
+    mRequestManager.reset();
+    mSessionInfo.reset();
+    mModulationManager.reset();
+    mParameterManager.reset();
+    mActionableIssueManager.reset();
+    mAudioGraphManager.reset();
+    mPresetManager.reset();
+    mLogger.reset();
+    mProcessorSettings.reset();
+    mMessageManager.reset();
+    mGlobalInfo.reset();
+}
+
+juce::AudioProcessor* QXVProcessorManagers::getProcessor() { return this; }
+QXVProcessorSettings* QXVProcessorManagers::getProcessorSettings() { return mProcessorSettings.get(); }
+QXVActionableIssueManagerInterface* QXVProcessorManagers::getActionableIssueManager() { return mActionableIssueManager.get(); }
+QXVAudioGraphManagerInterface* QXVProcessorManagers::getAudioGraphManagerInterface() { return mAudioGraphManager.get(); }
+QXVGlobalInfoInterface* QXVProcessorManagers::getGlobalInfo() { return mGlobalInfo.get(); }
+QXVMessageManagerInterface* QXVProcessorManagers::getMessageManagerInterface() { return mMessageManager.get(); }
+QXVModulationManager* QXVProcessorManagers::getModulationManager() { return mModulationManager.get(); }
+QXVParameterManagerInterface* QXVProcessorManagers::getParameterManagerInterface() { return mParameterManager.get(); }
+QXVPresetManagerInterface* QXVProcessorManagers::getPresetManagerInterface() { return mPresetManager.get(); }
+QXVRequestManagerInterface* QXVProcessorManagers::getRequestManagerInterface() { return mRequestManager.get(); }
+QXVAnalyticsManagerInterface* QXVProcessorManagers::getAnalyticsManagerInterface() { return mAnalyticsManager.get(); }
+QXVSessionInfo* QXVProcessorManagers::getSessionInfo() { return mSessionInfo.get(); }
+QXVThreadPoolManagerInterface* QXVProcessorManagers::getThreadPoolManagerInterface() { return mThreadPoolManager.get(); }
+QXVGlobalFormatManager* QXVProcessorManagers::getGlobalFormatManager() { return mGlobalFormatManager.get(); }
+QXVLogger* QXVProcessorManagers::getLogger() { return mLogger.get(); }
+
+QXVLoggerStream QXVProcessorManagers::getLogStream()
+{
+    if (getLogger() == nullptr)
+        mLogger = std::make_unique<QXVLogger> (this);
+    return QXVLoggerStream (mLogger.get());
+}

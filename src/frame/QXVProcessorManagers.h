@@ -1,0 +1,62 @@
+#pragma once
+
+#include "QXVProcessorInterface.h"
+#include "QXVProcessorOverrides.h"
+#include <memory>
+
+class QXVGlobalInfo;
+class QXVMessageManager;
+class QXVPresetManager;
+class QXVAudioGraphManager;
+class QXVActionableIssueManager;
+class QXVParameterManager;
+class QXVRequestManager;
+class QXVAnalyticsManager;
+class QXVThreadPoolManager;
+
+// Owns everything one plug-in instance needs besides audio processing: builds every manager in a
+// fixed order at load and destroys them in the reverse of their declaration order at unload.
+class QXVProcessorManagers : public QXVProcessorOverrides,
+                             public QXVProcessorInterface
+{
+public:
+    QXVProcessorManagers();
+    ~QXVProcessorManagers() override;
+
+    juce::AudioProcessor* getProcessor() override;
+    QXVProcessorSettings* getProcessorSettings() override;
+    QXVActionableIssueManagerInterface* getActionableIssueManager() override;
+    QXVAudioGraphManagerInterface* getAudioGraphManagerInterface() override;
+    QXVGlobalInfoInterface* getGlobalInfo() override;
+    QXVMessageManagerInterface* getMessageManagerInterface() override;
+    QXVModulationManager* getModulationManager() override;
+    QXVParameterManagerInterface* getParameterManagerInterface() override;
+    QXVPresetManagerInterface* getPresetManagerInterface() override;
+    QXVRequestManagerInterface* getRequestManagerInterface() override;
+    QXVAnalyticsManagerInterface* getAnalyticsManagerInterface() override;
+    QXVSessionInfo* getSessionInfo() override;
+    QXVThreadPoolManagerInterface* getThreadPoolManagerInterface() override;
+    QXVGlobalFormatManager* getGlobalFormatManager() override;
+    QXVLogger* getLogger() override;
+    QXVLoggerStream getLogStream() override;
+
+    // The graph manager as the graph the processor drives.
+    QXVAudioGraphManager* getAudioGraphManager() noexcept { return mAudioGraphManager.get(); }
+
+private:
+    // Declaration order: destruction runs in exactly the reverse.
+    std::unique_ptr<QXVGlobalInfo> mGlobalInfo;
+    std::unique_ptr<QXVMessageManager> mMessageManager;
+    std::unique_ptr<QXVProcessorSettings> mProcessorSettings;
+    std::unique_ptr<QXVLogger> mLogger;
+    std::unique_ptr<QXVPresetManager> mPresetManager;
+    std::unique_ptr<QXVAudioGraphManager> mAudioGraphManager;
+    std::unique_ptr<QXVActionableIssueManager> mActionableIssueManager;
+    std::unique_ptr<QXVParameterManager> mParameterManager;
+    std::unique_ptr<QXVModulationManager> mModulationManager;
+    std::unique_ptr<QXVSessionInfo> mSessionInfo;
+    std::unique_ptr<QXVRequestManager> mRequestManager;
+    std::unique_ptr<QXVAnalyticsManager> mAnalyticsManager;
+    std::unique_ptr<QXVThreadPoolManager> mThreadPoolManager;
+    std::unique_ptr<QXVGlobalFormatManager> mGlobalFormatManager;
+};

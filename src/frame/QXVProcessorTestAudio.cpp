@@ -1,0 +1,3 @@
+#include "QXVProcessorTestAudio.h"
+
+QXVProcessorTestAudio::QXVProcessorTestAudio (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface) {}

@@ -1,0 +1,3 @@
+#include "QXVModulationManager.h"
+
+QXVModulationManager::QXVModulationManager (QXVProcessorInterface* processorInterface) : QXVMessageListener (processorInterface) {}

@@ -1,0 +1,3 @@
+#include "QXVPresetManager.h"
+
+QXVPresetManager::QXVPresetManager (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface) {}

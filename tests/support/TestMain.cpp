@@ -1,0 +1,76 @@
+// Test main: gives every test process a fresh temporary home, so no test touches the real support
+// folder, and owns JUCE's message manager on the main thread.
+#include "TestEnvironment.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+#include <unistd.h>
+
+namespace juce
+{
+// JUCE's own one-message dispatch; the public dispatch loops need modal loops, which are off.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace orbitone::test
+{
+namespace
+{
+juce::File& temporaryHome()
+{
+    static juce::File home;
+    return home;
+}
+
+void makeTemporaryHome()
+{
+    char pattern[] = "/tmp/orbitone-test-XXXXXX";
+    const char* folder = ::mkdtemp (pattern);
+    if (folder == nullptr)
+        std::abort();
+    const juce::File home { juce::String (folder) };
+    home.getChildFile (".config").createDirectory();
+    ::setenv ("HOME", folder, 1);
+    ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    temporaryHome() = home;
+}
+} // namespace
+
+juce::File getTemporaryHome() { return temporaryHome(); }
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+bool waitUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMilliseconds);
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return predicate();
+        pumpMessages (5);
+    }
+    return true;
+}
+} // namespace orbitone::test
+
+int main (int argc, char** argv)
+{
+    orbitone::test::makeTemporaryHome();
+    ::testing::InitGoogleTest (&argc, argv);
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const int result = RUN_ALL_TESTS();
+
+    // Leave the temporary home for inspection only when something failed.
+    if (result == 0 && ! ::getenv ("ORBITONE_KEEP_TEST_HOME"))
+        orbitone::test::getTemporaryHome().deleteRecursively();
+    return result;
+}
