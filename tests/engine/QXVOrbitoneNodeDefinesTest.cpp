@@ -1,7 +1,9 @@
 #include <engine/QXVOrbitoneNodeDefines.h>
+#include <frame/QXVProcessorTestAudio.h>
 #include <frame/QXVSharedDefines.h>
 
 #include <gtest/gtest.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 namespace
 {
@@ -31,6 +33,16 @@ TEST (QXVOrbitoneNodeDefines, PropertyIdentifiersSpellTheStoredNames)
         // Pooled: an identifier made from the same text is the same object.
         EXPECT_EQ (identifier.getCharPointer().getAddress(), juce::Identifier (text).getCharPointer().getAddress());
     }
+}
+
+TEST (QXVOrbitoneNodeDefines, TestSampleSettingsHaveTheirKeysAndDefaults)
+{
+    EXPECT_EQ (QXVProcessorTestAudio::PLAY_STANDALONE_TEST_SAMPLE_ID.toString(), "PLAY_STANDALONE_TEST_SAMPLE");
+    EXPECT_EQ (QXVProcessorTestAudio::STANDALONE_TEST_SAMPLE_PATH_ID.toString(), "STANDALONE_TEST_SAMPLE_PATH_ID");
+
+    const juce::ValueTree settings ("GlobalSettings");
+    EXPECT_FALSE ((bool) settings.getProperty (QXVProcessorTestAudio::PLAY_STANDALONE_TEST_SAMPLE_ID, false));
+    EXPECT_TRUE (settings.getProperty (QXVProcessorTestAudio::STANDALONE_TEST_SAMPLE_PATH_ID).toString().isEmpty());
 }
 
 TEST (QXVOrbitoneNodeDefines, NodeNamesMapToTheirNumbers)

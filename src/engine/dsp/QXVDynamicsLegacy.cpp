@@ -102,6 +102,13 @@ float QXVDynamicsLegacy::calcCurve (float x) const noexcept
     }
 }
 
+float QXVDynamicsLegacy::_gainForLevel (float levelDb) const noexcept
+{
+    // Most samples sit outside the curve's active range: skip the exponential there.
+    const float changeDb = calcCurve (levelDb) - levelDb;
+    return changeDb == 0.0f ? 1.0f : std::pow (10.0f, 0.05f * changeDb);
+}
+
 void QXVDynamicsLegacy::processSample (float& left, float& right) noexcept
 {
     mLevelDb[0] = _levelDb (mFollowers[0].processSampleAbs (left));
@@ -109,14 +116,12 @@ void QXVDynamicsLegacy::processSample (float& left, float& right) noexcept
 
     if (mStereoLink)
     {
-        const float level = std::max (mLevelDb[0], mLevelDb[1]);
-        const float gain = std::pow (10.0f, 0.05f * (calcCurve (level) - level));
+        const float gain = _gainForLevel (std::max (mLevelDb[0], mLevelDb[1]));
         mGain = { gain, gain };
     }
     else
     {
-        for (size_t channel = 0; channel < 2; ++channel)
-            mGain[channel] = std::pow (10.0f, 0.05f * (calcCurve (mLevelDb[channel]) - mLevelDb[channel]));
+        mGain = { _gainForLevel (mLevelDb[0]), _gainForLevel (mLevelDb[1]) };
     }
 
     left *= mGain[0];

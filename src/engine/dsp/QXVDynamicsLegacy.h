@@ -37,6 +37,9 @@ public:
     // Output level in dB for a detector level in dB.
     float calcCurve (float levelDb) const noexcept;
 
+    // Gain factor for a detector level: 10^((curve (level) - level) / 20).
+    float _gainForLevel (float levelDb) const noexcept;
+
     // 20 log10 (envelope), at least -100 dB, -100 for an envelope of 0 or below.
     static float _levelDb (float envelope) noexcept;
 
