@@ -8,6 +8,9 @@ namespace
 // The limiter's followers reach 1 - 1/e of a step in half the time constant.
 constexpr float kFollowerTimeFactor = -2.0f;
 constexpr float kFloorDb = -100.0f;
+// dB conversions through base 2, which the maths library computes faster than base 10.
+constexpr float kTwentyLog10Two = 6.0205999f; // 20 log10 (x) = 6.02 log2 (x)
+constexpr float kLog2TenOverTwenty = 0.16609640f; // 10^(d / 20) = 2^(0.166 d)
 } // namespace
 
 QXVDynamicsLegacy::QXVDynamicsLegacy()
@@ -49,7 +52,7 @@ float QXVDynamicsLegacy::_levelDb (float envelope) noexcept
 {
     if (! (envelope > 0.0f))
         return kFloorDb;
-    return std::max (kFloorDb, 20.0f * std::log10 (envelope));
+    return std::max (kFloorDb, kTwentyLog10Two * std::log2 (envelope));
 }
 
 float QXVDynamicsLegacy::calcCurve (float x) const noexcept
@@ -106,7 +109,7 @@ float QXVDynamicsLegacy::_gainForLevel (float levelDb) const noexcept
 {
     // Most samples sit outside the curve's active range: skip the exponential there.
     const float changeDb = calcCurve (levelDb) - levelDb;
-    return changeDb == 0.0f ? 1.0f : std::pow (10.0f, 0.05f * changeDb);
+    return changeDb == 0.0f ? 1.0f : std::exp2 (kLog2TenOverTwenty * changeDb);
 }
 
 void QXVDynamicsLegacy::processSample (float& left, float& right) noexcept
