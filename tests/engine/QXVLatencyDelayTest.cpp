@@ -54,6 +54,29 @@ TEST (QXVLatencyDelay, ResetSilencesButKeepsShapeAndPosition)
     EXPECT_EQ (buffer.getMagnitude (0, 7), 0.0f);
 }
 
+TEST (QXVLatencyDelay, OwnerShrinkingTheLineThroughItsFieldsStaysInBounds)
+{
+    QXVLatencyDelay delay;
+    delay.prepare (2, 100);
+    std::vector<float> x (90, 1.0f);
+    float* channels[] = { x.data(), x.data() };
+    delay.process (channels, 1, 90);
+    ASSERT_EQ (delay.mWritePosition, 90);
+
+    // Shrunk the way an owner re-sizing for a new latency does it; reset keeps the write index.
+    delay.mBuffer.setSize (2, 11, false, false, false);
+    delay.mDelay = 10;
+    delay.mLength = 11;
+    delay.reset();
+    std::vector<float> impulse (30, 0.0f);
+    impulse[0] = 1.0f;
+    channels[0] = impulse.data();
+    delay.process (channels, 1, 30);
+    EXPECT_EQ (impulse[10], 1.0f);
+    EXPECT_EQ (orbitone::test::peakAbs (impulse.data(), 10), 0.0f);
+    EXPECT_LT (delay.mWritePosition, 11);
+}
+
 TEST (QXVLatencyDelay, HostileInputDoesNotComeOutLater)
 {
     QXVLatencyDelay delay;

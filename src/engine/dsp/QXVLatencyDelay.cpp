@@ -26,6 +26,14 @@ void QXVLatencyDelay::process (float* const* channels, int numChannels, int numS
     if (mDelay <= 0 || count <= 0 || numSamples <= 0)
         return;
 
+    // Owners may resize the line through its fields; never index outside the buffer.
+    mLength = juce::jlimit (1, juce::jmax (1, mBuffer.getNumSamples()), mLength);
+    mDelay = juce::jmin (mDelay, mLength - 1);
+    if (mWritePosition < 0 || mWritePosition >= mLength)
+        mWritePosition = 0;
+    if (mDelay <= 0)
+        return;
+
     int position = mWritePosition;
     for (int channel = 0; channel < count; ++channel)
     {
