@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -33,7 +34,9 @@ constexpr double TEN_MINUTES = 600.0;
 enum Input
 {
     NOISE = 0,
-    SILENCE_AFTER_NOISE = 1
+    SILENCE_AFTER_NOISE = 1,
+    // The same without flush-to-zero: what a block costs if an owner forgot to disable denormals.
+    SILENCE_AFTER_NOISE_DENORMALS_ON = 2
 };
 
 // Linear-congruential noise: cheap enough not to dominate a ten-minute run.
@@ -211,7 +214,9 @@ void setPerSample (benchmark::State& state, std::int64_t samples)
 
 void BM_Block (benchmark::State& state)
 {
-    const juce::ScopedNoDenormals noDenormals; // as the processor's block callback does
+    std::optional<juce::ScopedNoDenormals> noDenormals; // as the processor's block callback does
+    if (state.range (1) != SILENCE_AFTER_NOISE_DENORMALS_ON)
+        noDenormals.emplace();
     auto subject = makeSubject ((int) state.range (0));
     Noise noise;
     std::vector<float> l (BLOCK), r (BLOCK);
@@ -224,7 +229,7 @@ void BM_Block (benchmark::State& state)
         subject.process (l.data(), r.data(), BLOCK);
     }
 
-    const bool silence = state.range (1) == SILENCE_AFTER_NOISE;
+    const bool silence = state.range (1) != NOISE;
     std::int64_t samples = 0;
     for (auto _ : state)
     {
@@ -243,7 +248,8 @@ void BM_Block (benchmark::State& state)
         samples += BLOCK;
     }
     setPerSample (state, samples);
-    state.SetLabel (std::string (NAMES[state.range (0)]) + (silence ? " silence after noise" : " noise"));
+    const char* const inputNames[] = { " noise", " silence after noise", " silence after noise, denormals on" };
+    state.SetLabel (std::string (NAMES[state.range (0)]) + inputNames[state.range (1)]);
 }
 
 // Ten minutes of noise at 96 kHz, then ten seconds of silence; counts non-finite output samples.
@@ -282,5 +288,5 @@ void BM_TenMinutes (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_Block)->ArgsProduct ({ benchmark::CreateDenseRange (0, NUM_SUBJECTS - 1, 1), { NOISE, SILENCE_AFTER_NOISE } });
+BENCHMARK (BM_Block)->ArgsProduct ({ benchmark::CreateDenseRange (0, NUM_SUBJECTS - 1, 1), { NOISE, SILENCE_AFTER_NOISE, SILENCE_AFTER_NOISE_DENORMALS_ON } });
 BENCHMARK (BM_TenMinutes)->DenseRange (0, NUM_SUBJECTS - 1, 1)->Iterations (1)->Unit (benchmark::kSecond);

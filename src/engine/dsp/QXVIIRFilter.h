@@ -38,6 +38,11 @@ public:
         mS1 = c.b1 * x + mS2 - c.a1 * y;
         mS2 = c.b2 * x - c.a2 * y;
 
+        // A decaying state reaches denormal numbers, which cost many times a normal operation
+        // where the owner has not turned them off; far below audibility it is simply zero.
+        mS1 = std::abs (mS1) < DENORMAL_GUARD ? 0.0 : mS1;
+        mS2 = std::abs (mS2) < DENORMAL_GUARD ? 0.0 : mS2;
+
         const auto out = (float) y;
         // Non-finite input (or an overflow) must not stay in the recursion for ever.
         if (! std::isfinite (out) || ! std::isfinite (mS1) || ! std::isfinite (mS2))
@@ -47,6 +52,9 @@ public:
         }
         return out;
     }
+
+    // -600 dB: far below any float output, far above the double denormal range.
+    static constexpr double DENORMAL_GUARD = 1.0e-30;
 
     const QXVIIRCoefficients* mCoefficients = nullptr;
     double mS1 = 0.0;

@@ -10,6 +10,7 @@ constexpr float kDefaultQ = 0.70710677f;
 constexpr float kMinCutoff = 5.0f;
 constexpr float kMaxCutoffOfRate = 0.4999f;
 constexpr float kMinQ = 1.0e-3f;
+constexpr float kDenormalGuard = 1.0e-15f;
 } // namespace
 
 QXVMonoTPTFilter::QXVMonoTPTFilter() { mRamps[CutoffRamp].setMultiplicative (true); }
@@ -67,6 +68,10 @@ float QXVMonoTPTFilter::processSample (float input) noexcept
     const float v2 = g * bp;
     const float lp = mS2 + v2;
     mS2 = v2 + lp;
+    // Decaying integrators would reach denormal numbers where the owner has not turned them off;
+    // -300 dB is inaudible and well above that range.
+    mS1 = std::abs (mS1) < kDenormalGuard ? 0.0f : mS1;
+    mS2 = std::abs (mS2) < kDenormalGuard ? 0.0f : mS2;
 
     float out;
     switch (mCoefficients.mode)
