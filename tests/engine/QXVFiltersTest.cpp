@@ -394,6 +394,41 @@ TEST (QXVMonoTPTFilter, HostileInputGivesFiniteOutputAndRecovers)
     EXPECT_LT (maxDiff, 1.0e-5f);
 }
 
+TEST (QXVFilterStates, DecayingStatesReachZeroWithoutTurningDenormal)
+{
+    // A lightly damped band-pass rings longest; ten seconds of silence at 96 kHz would take an
+    // unguarded state deep into the denormal range (float and double alike).
+    QXVMultiFilter<0, QXVIIRFilter> biquad;
+    QXVMonoTPTFilter tpt;
+    biquad.prepareToPlay (96000.0f, 64.0f);
+    tpt.prepareToPlay (96000.0f, 64.0f);
+    biquad.setParameters (BandPassPeakQ, true, 50.0f, 10.0f);
+    tpt.setParameters (BandPassPeakQ, 50.0f, 10.0f, true);
+
+    for (float x : orbitone::test::makeNoise (4800, 21))
+    {
+        float l = x, r = x;
+        biquad.processSample (l, r);
+        tpt.processSample (x);
+    }
+    int denormalStates = 0;
+    for (int i = 0; i < 960000; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        biquad.processSample (l, r);
+        tpt.processSample (0.0f);
+        for (double v : { biquad.mFilters[0].mS1, biquad.mFilters[0].mS2 })
+            denormalStates += std::fpclassify (v) == FP_SUBNORMAL ? 1 : 0;
+        for (float v : { tpt.mS1, tpt.mS2 })
+            denormalStates += std::fpclassify (v) == FP_SUBNORMAL ? 1 : 0;
+    }
+    EXPECT_EQ (denormalStates, 0);
+    EXPECT_EQ (biquad.mFilters[0].mS1, 0.0);
+    EXPECT_EQ (biquad.mFilters[0].mS2, 0.0);
+    EXPECT_EQ (tpt.mS1, 0.0f);
+    EXPECT_EQ (tpt.mS2, 0.0f);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class QXVVariableBandpassTest : public ::testing::Test

@@ -39,9 +39,11 @@ public:
         mS2 = c.b2 * x - c.a2 * y;
 
         // A decaying state reaches denormal numbers, which cost many times a normal operation
-        // where the owner has not turned them off; far below audibility it is simply zero.
-        mS1 = std::abs (mS1) < DENORMAL_GUARD ? 0.0 : mS1;
-        mS2 = std::abs (mS2) < DENORMAL_GUARD ? 0.0 : mS2;
+        // where the owner has not turned them off; far below audibility it is simply zero. Both
+        // states go together: at low cutoffs they nearly cancel, and zeroing one alone would
+        // inject energy instead of removing it.
+        if (std::abs (mS1) + std::abs (mS2) < DENORMAL_GUARD)
+            reset();
 
         const auto out = (float) y;
         // Non-finite input (or an overflow) must not stay in the recursion for ever.

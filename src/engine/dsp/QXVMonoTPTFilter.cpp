@@ -69,9 +69,10 @@ float QXVMonoTPTFilter::processSample (float input) noexcept
     const float lp = mS2 + v2;
     mS2 = v2 + lp;
     // Decaying integrators would reach denormal numbers where the owner has not turned them off;
-    // -300 dB is inaudible and well above that range.
-    mS1 = std::abs (mS1) < kDenormalGuard ? 0.0f : mS1;
-    mS2 = std::abs (mS2) < kDenormalGuard ? 0.0f : mS2;
+    // -300 dB is inaudible and well above that range. Both go together, so the guard never
+    // disturbs the other integrator's decay.
+    if (std::abs (mS1) + std::abs (mS2) < kDenormalGuard)
+        reset();
 
     float out;
     switch (mCoefficients.mode)
