@@ -204,6 +204,25 @@ TEST (QXVFrequencyShifter, HostileInputsGiveFiniteOutputAndTheStateRecovers)
     EXPECT_NEAR (toneLevelDb (out.left, 1700.0, 96000.0), 0.0, 0.1);
 }
 
+TEST (QXVFrequencyShifter, SilenceAfterNoiseLeavesNoDenormalState)
+{
+    QXVFrequencyShifter shifter;
+    shifter.prepareToPlay (96000.0f, 512.0f);
+    shifter.setAntiFoldCutoffs (-150.0f, -140.0f, true);
+    shift (shifter, makeNoise (9600, 8), -150.0f, 0);
+    shift (shifter, std::vector<float> (96000 * 3, 0.0f), -150.0f, 0);
+
+    auto isDenormal = [] (auto v) { return std::fpclassify (v) == FP_SUBNORMAL; };
+    for (const auto& section : shifter.mAntiFoldFilters)
+        EXPECT_FALSE (isDenormal (section.mS1) || isDenormal (section.mS2));
+    for (const auto& hilbert : shifter.mHilbert)
+        for (const auto& w : hilbert.mStateA)
+            EXPECT_FALSE (isDenormal (w[0]) || isDenormal (w[1]));
+    for (const auto* filter : { &shifter.mLowpass, &shifter.mHighpass })
+        for (const auto& channel : filter->mFilters)
+            EXPECT_FALSE (isDenormal (channel.mS1) || isDenormal (channel.mS2));
+}
+
 TEST (QXVFrequencyShifter, ResetClearsTheSignalState)
 {
     QXVFrequencyShifter shifter;
