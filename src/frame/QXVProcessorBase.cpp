@@ -4,19 +4,25 @@
 #include "QXVProcessorChannelHandler.h"
 #include "QXVProcessorOversampling.h"
 #include "QXVProcessorProfiling.h"
+#include "QXVProcessorSettings.h"
 #include "QXVProcessorTestAudio.h"
+#include "QXVSessionInfo.h"
 #include "QXVThreadPoolManagerInterface.h"
 #include "engine/QXVOrbitoneNode.h"
 #include "engine/dsp/QXVFunctionalFadeOut.h"
 #include "graph/QXVAudioGraphManager.h"
+#include "online/QXVAnalyticsManagerInterface.h"
 #include "online/QXVCheckForUpdateJob.h"
 #include "parameters/QXVParameterManagerInterface.h"
+
+#include <optional>
 
 namespace
 {
 constexpr int kEffectNodeId = 3;
 constexpr int kNumNodeParameterSlots = 19;
 constexpr int kFadeOutWaitMs = 200;
+constexpr int kInternalBlockSizes[] = { 8, 16, 32, 64, 128, 256 };
 } // namespace
 
 QXVProcessorBase::QXVProcessorBase()
@@ -62,20 +68,54 @@ void QXVProcessorBase::_buildGraph()
     graph->setRebuildGraphOnChange (true);
 }
 
-void QXVProcessorBase::prepareToPlay (double sampleRate, int maximumBlockSize)
+//==============================================================================
+int QXVProcessorBase::computeInternalBlockSize (int tableIndex, double oversampledRate, int oversampledBlockSize) noexcept
 {
-    const int preparedBlockSize = juce::jmax (1, maximumBlockSize);
-    auto* graph = getAudioGraphManager();
-    graph->setPlayConfigDetails (4, 2, sampleRate, preparedBlockSize);
-    graph->prepareToPlay (sampleRate, preparedBlockSize);
+    const int tableSize = juce::isPositiveAndBelow (tableIndex, (int) std::size (kInternalBlockSizes)) ? kInternalBlockSizes[tableIndex] : 256;
+    const int scaled = (int) ((double) tableSize * juce::jmax (44100.0, oversampledRate) / 44100.0);
+    // A host that prepares with a block size of 0 still gets a graph that can render.
+    return juce::jmax (1, juce::jmin (scaled, oversampledBlockSize));
+}
 
-    mChannelHandler->prepare (preparedBlockSize);
-    mFadeOut->prepareToPlay ((float) sampleRate, (float) preparedBlockSize);
-    mBypassDelay.prepare (2, getLatencySamples());
+int QXVProcessorBase::_getInternalBlockSize() noexcept
+{
+    return computeInternalBlockSize (getProcessorSettings()->getInternalBlockSizeIndex(), mOversampling->mOversampledSampleRate,
+                                     mOversampling->mOversampledBlockSize);
+}
+
+void QXVProcessorBase::_reportLatency()
+{
+    const double latency = (double) getAudioGraphManager()->getLatencySamples() / (double) mOversampling->mFactor
+                           + mOversampling->getTotalLatency();
+    setLatencySamples ((int) std::round (latency));
+}
+
+void QXVProcessorBase::_sizeBypassDelay()
+{
+    const int delay = juce::jmax (0, getLatencySamples());
+    if (mBypassDelay.mBuffer.getNumChannels() != 2 || mBypassDelay.mBuffer.getNumSamples() != delay + 1)
+        mBypassDelay.mBuffer.setSize (2, delay + 1, false, false, false);
+    mBypassDelay.mDelay = delay;
+    mBypassDelay.mLength = delay + 1;
     mBypassDelay.reset();
 }
 
-void QXVProcessorBase::releaseResources() { getAudioGraphManager()->releaseResources(); }
+void QXVProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    auto* graph = getAudioGraphManager();
+
+    mOversampling->prepare (sampleRate, samplesPerBlock, getProcessorSettings()->getOversamplingOrder());
+    mFadeOut->prepareToPlay ((float) sampleRate, (float) samplesPerBlock);
+    graph->setNonRealtime (isNonRealtime());
+    graph->setPlayConfigDetails (4, 2, mOversampling->mOversampledSampleRate, _getInternalBlockSize());
+    graph->prepareToPlay (mOversampling->mOversampledSampleRate, _getInternalBlockSize());
+    _reportLatency();
+    mProfiling->mLoadMeasurer.reset (sampleRate, samplesPerBlock);
+    mChannelHandler->prepare (samplesPerBlock);
+    _sizeBypassDelay();
+}
+
+void QXVProcessorBase::releaseResources() {}
 
 void QXVProcessorBase::setNonRealtime (bool isNonRealtime) noexcept
 {
@@ -83,77 +123,228 @@ void QXVProcessorBase::setNonRealtime (bool isNonRealtime) noexcept
     getAudioGraphManager()->setNonRealtime (isNonRealtime);
 }
 
-void QXVProcessorBase::_readHostTime() noexcept
+//==============================================================================
+void QXVProcessorBase::_followHostTimeline (juce::AudioPlayHead* hostPlayHead, int numSamples)
 {
-    mTimelineJustSkipped = false;
-    if (auto* hostPlayHead = getPlayHead())
-        if (const auto position = hostPlayHead->getPosition())
-            if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0)
-                mLastBPM = (float) *bpm;
+    auto* graph = getAudioGraphManager();
+    graph->setPlayHead (hostPlayHead);
+    if (hostPlayHead == nullptr)
+        return;
+
+    const auto position = hostPlayHead->getPosition().orFallback (juce::AudioPlayHead::PositionInfo {});
+    const bool isPlaying = position.getIsPlaying();
+
+    if (isPlaying)
+    {
+        const auto timeInSamples = position.getTimeInSamples();
+        const juce::int64 start = timeInSamples.orFallback (0);
+        const juce::int64 end = start + numSamples;
+        if (! (timeInSamples.hasValue() && start < 0))
+        {
+            if (mExpectedTimelinePosition < start - numSamples || mExpectedTimelinePosition > end)
+            {
+                mTimelineJustSkipped = true;
+                graph->reset();
+            }
+        }
+        mExpectedTimelinePosition = end;
+    }
+
+    const int state = isPlaying ? 1 : 0;
+    if (state != graph->mPlayingState)
+    {
+        graph->mPlayingState = state;
+        for (auto* node : graph->getNodeProcessors())
+            if (node->mPrepared)
+                node->playbackChanged (state);
+    }
 }
 
-// Audio thread: no allocation, no lock, no logging. The scratch buffer was sized by prepareToPlay.
+// Audio thread: no allocation, lock or logging on the normal path. Everything was sized by
+// prepareToPlay; only a settings change re-prepares inside the block.
 void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
     mHasProcessedAudio = true;
     mBypassDelayNeedsReset = true;
-    _readHostTime();
+    mTimelineJustSkipped = false;
 
+    auto* hostPlayHead = getPlayHead();
+    const auto position = hostPlayHead != nullptr ? hostPlayHead->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo> {};
+    if (position.hasValue())
+        if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
+            mLastBPM = (float) *bpm;
+
+    std::optional<juce::AudioProcessLoadMeasurer::ScopedTimer> loadTimer;
+    if (mProfiling->mIsActive)
+        loadTimer.emplace (mProfiling->mLoadMeasurer, buffer.getNumSamples());
+
+    juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
-    const int chunkSize = mChannelHandler->getPreparedBlockSize();
-    auto* graph = getAudioGraphManager();
-    if (numSamples <= 0 || chunkSize <= 0)
-        return;
 
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        if (! buffer.hasBeenCleared())
+            buffer.clear (channel, 0, numSamples);
+
+    auto* settings = getProcessorSettings();
+    auto* graph = getAudioGraphManager();
+
+    if (settings->mInternalBlockSizeChanged.exchange (false))
+        graph->prepareToPlay (mOversampling->mOversampledSampleRate, _getInternalBlockSize());
+    if (settings->mPrepareToPlayPending.exchange (false))
+        prepareToPlay (getSampleRate(), getBlockSize());
+    if (graph->mRenderingSequenceRebuilt.exchange (false))
+    {
+        _reportLatency();
+        _sizeBypassDelay();
+    }
+    if (graph->mNodeLatencyChanged.exchange (false))
+    {
+        graph->rebuildGraph();
+        _sizeBypassDelay();
+    }
+
+    mFadeOut->mFadeInStartDelay = getLatencySamples();
+
+    const float bpmScalar = getSessionInfo()->getGlobalBPMScalar();
+    if (! (bpmScalar == settings->mCachedBPMScalar))
+    {
+        for (auto* node : graph->getNodeProcessors())
+            if (node->mPrepared)
+                node->mTempoResyncRequested = true;
+        settings->mCachedBPMScalar = bpmScalar;
+    }
+
+    _followHostTimeline (hostPlayHead, numSamples);
+
+    // A host that sends more than it prepared for is served in prepared-size pieces.
+    const int chunkSize = juce::jmax (1, mChannelHandler->getPreparedBlockSize());
+    if (numSamples == 0)
+    {
+        juce::AudioBuffer<float> empty (mChannelHandler->mScratchBuffer.getArrayOfWritePointers(), 4, 0);
+        mOversampling->mGraphMidi.clear();
+        graph->processBlock (empty, mOversampling->mGraphMidi);
+    }
     for (int start = 0; start < numSamples; start += chunkSize)
     {
-        const int length = juce::jmin (chunkSize, numSamples - start);
-        mChannelHandler->gather (*this, buffer, start, length);
-        juce::AudioBuffer<float> scratch (mChannelHandler->getScratch().getArrayOfWritePointers(), 4, length);
-        graph->processBlock (scratch, midi);
-        mChannelHandler->scatter (*this, buffer, start, length);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, juce::jmin (chunkSize, numSamples - start));
+        _processChunk (piece, midi);
     }
-    midi.clear();
 
-    auto output = getBusBuffer (buffer, false, 0);
-    mFadeOut->processBlock (output.getWritePointer (0), output.getWritePointer (1), numSamples);
-    if (mFadeOut->mFadeOutFinished)
-        mFadeOutFinishedEvent.signal();
+    if (mIsLimiterOn && mOversampling->mFactor >= 2 && numSamples > 0)
+        for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()); ++channel)
+            juce::FloatVectorOperations::clip (buffer.getWritePointer (channel), buffer.getReadPointer (channel), -0.999f, 0.999f, numSamples);
+
+    if (numSamples > 0 && ! buffer.hasBeenCleared() && buffer.getMagnitude (0, numSamples) > 0.0f)
+        if (auto* analytics = getAnalyticsManagerInterface())
+            analytics->pushActiveAudioGenerated ((float) numSamples / (float) getSampleRate());
+
+    if (buffer.getNumChannels() >= 2)
+    {
+        mFadeOut->processBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+        if (mFadeOut->mFadeOutFinished)
+        {
+            mFadeOut->mFadeOutFinished = false;
+            mFadeOutFinishedEvent.signal();
+            suspendProcessing (true);
+        }
+    }
 }
 
-// Bypass: the main input (mono feeds both sides) delayed by the reported latency; the side-chain
-// never reaches the output.
-void QXVProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void QXVProcessorBase::_processChunk (juce::AudioBuffer<float>& hostBuffer, juce::MidiBuffer& midi)
 {
-    midi.clear();
-    const int numSamples = buffer.getNumSamples();
-    if (numSamples <= 0)
-        return;
+    auto& oversampling = *mOversampling;
+    auto* graph = getAudioGraphManager();
+    const int numSamples = hostBuffer.getNumSamples();
 
+    mChannelHandler->gather (*this, hostBuffer, numSamples);
+
+    const int numChannels = juce::jmin (4, oversampling.mNumInputChannels);
+    juce::dsp::AudioBlock<float> working (mChannelHandler->mScratchBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
+    auto upsampled = oversampling.mOversampler->processSamplesUp (working);
+    for (int channel = 0; channel < numChannels; ++channel)
+        oversampling.mChannelPointers[(size_t) channel] = upsampled.getChannelPointer ((size_t) channel);
+    juce::AudioBuffer<float> graphBuffer (oversampling.mChannelPointers.data(), numChannels, numSamples * oversampling.mFactor);
+
+    // MIDI into the graph, shifted by the up-sampling latency and carried over block ends.
+    auto& graphMidi = oversampling.mGraphMidi;
+    graphMidi.clear();
+    for (const auto metadata : oversampling.mPendingUpMidi)
+        if (metadata.samplePosition >= 0)
+            graphMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+    oversampling.mPendingUpMidi.clear();
+    for (const auto metadata : midi)
+    {
+        if (oversampling.mFactor == 1)
+        {
+            if (metadata.samplePosition < graphBuffer.getNumSamples())
+                graphMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+            continue;
+        }
+        const int time = (metadata.samplePosition + oversampling.mUpsamplingLatency) * oversampling.mFactor;
+        if (time < graphBuffer.getNumSamples())
+            graphMidi.addEvent (metadata.data, metadata.numBytes, time);
+        else
+            oversampling.mPendingUpMidi.addEvent (metadata.data, metadata.numBytes, time - graphBuffer.getNumSamples());
+    }
+
+    graph->processBlock (graphBuffer, graphMidi);
+
+    const int outputChannels = juce::jmin (oversampling.mNumOutputChannels, hostBuffer.getNumChannels());
+    juce::dsp::AudioBlock<float> output (hostBuffer.getArrayOfWritePointers(), (size_t) outputChannels, (size_t) numSamples);
+    oversampling.mOversampler->processSamplesDown (output);
+
+    if (mShouldOutputMidiFromGraph)
+    {
+        midi.clear();
+        for (const auto metadata : oversampling.mPendingDownMidi)
+            if (metadata.samplePosition >= 0)
+                midi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+        oversampling.mPendingDownMidi.clear();
+        for (const auto metadata : graphMidi)
+        {
+            const int time = oversampling.mFactor == 1 ? metadata.samplePosition
+                                                        : metadata.samplePosition / oversampling.mFactor + oversampling.mDownsamplingLatency;
+            if (time < numSamples)
+                midi.addEvent (metadata.data, metadata.numBytes, time);
+            else if (oversampling.mFactor != 1)
+                oversampling.mPendingDownMidi.addEvent (metadata.data, metadata.numBytes, time - numSamples);
+        }
+    }
+}
+
+// Bypass: the main input (mono feeds both sides) delayed by the reported latency, so that
+// switching bypass keeps the host's alignment. The side-chain never reaches the output.
+void QXVProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int numSamples = buffer.getNumSamples();
     if (mBypassDelayNeedsReset)
     {
         mBypassDelay.reset();
         mBypassDelayNeedsReset = false;
     }
+    if (numSamples <= 0 || buffer.getNumChannels() < 2)
+        return;
 
     const auto mainInput = getBusBuffer (buffer, true, 0);
-    auto output = getBusBuffer (buffer, false, 0);
-    if (mainInput.getNumChannels() == 1)
-        output.copyFrom (1, 0, output, 0, 0, numSamples);
-    else if (mainInput.getNumChannels() == 0)
-        output.clear();
+    const int mainChannels = mainInput.getNumChannels();
+    if (mainChannels == 0)
+        buffer.clear (0, 0, numSamples);
+    // The main bus starts at channel 0, so a stereo main input is already in place.
+    if (mainChannels <= 1)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-    mBypassDelay.process (output, 2, numSamples);
+    mBypassDelay.process (buffer, 2, numSamples);
 }
 
 void QXVProcessorBase::getStateInformation (juce::MemoryBlock& destination) { QXVPluginStateChunk::write (*this, destination); }
 
 void QXVProcessorBase::setStateInformation (const void* data, int sizeInBytes) { QXVPluginStateChunk::read (*this, data, sizeInBytes); }
 
+//==============================================================================
 void QXVProcessorBase::fadeIn()
 {
     const juce::ScopedLock lock (getCallbackLock());
+    suspendProcessing (false);
     mFadeOut->startFadeIn();
 }
 
@@ -161,16 +352,24 @@ void QXVProcessorBase::waitForFadeout()
 {
     {
         const juce::ScopedLock lock (getCallbackLock());
+        // A signal nobody consumed must not end this wait early.
         mFadeOutFinishedEvent.reset();
         mFadeOut->startFadeOut();
     }
-    mFadeOutFinishedEvent.wait (kFadeOutWaitMs);
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager != nullptr && messageManager->isThisTheMessageThread() && mHasProcessedAudio)
+        mFadeOutFinishedEvent.wait (kFadeOutWaitMs);
 }
 
 float QXVProcessorBase::getLastBPM() { return mLastBPM; }
 bool QXVProcessorBase::didTimelineJustSkip() { return mTimelineJustSkipped; }
-void QXVProcessorBase::setCPUProfilingActive (bool active) { mProfiling->setActive (active); }
-float QXVProcessorBase::getCurrentCPUUsage() { return mProfiling->getLoad(); }
+void QXVProcessorBase::setCPUProfilingActive (bool active) { mProfiling->mIsActive = active; }
+
+float QXVProcessorBase::getCurrentCPUUsage()
+{
+    return mProfiling->mIsActive ? juce::jlimit (0.0f, 1.0f, (float) mProfiling->mLoadMeasurer.getLoadAsProportion()) : 0.0f;
+}
+
 void QXVProcessorBase::setIsLimiterOn (bool isOn) { mIsLimiterOn = isOn; }
 void QXVProcessorBase::setShouldOutputMidiFromGraph (bool shouldOutput) { mShouldOutputMidiFromGraph = shouldOutput; }
 

@@ -40,6 +40,10 @@ public:
 
     QXVProcessorTestAudio* getTestAudio() noexcept { return mTestAudio.get(); }
 
+    // Graph block size for the oversampled rate and block size: the "InternalBlockSize" table
+    // (8 to 256 samples) scaled for rates above 44.1 kHz and capped by the block.
+    static int computeInternalBlockSize (int tableIndex, double oversampledRate, int oversampledBlockSize) noexcept;
+
 private:
     juce::WaitableEvent mFadeOutFinishedEvent;
     std::unique_ptr<QXVProcessorTestAudio> mTestAudio;
@@ -49,7 +53,7 @@ private:
     std::unique_ptr<QXVProcessorChannelHandler> mChannelHandler;
     std::atomic<bool> mIsLimiterOn { false };
     std::atomic<bool> mShouldOutputMidiFromGraph { false };
-    bool mHasProcessedAudio = false;
+    std::atomic<bool> mHasProcessedAudio { false };
     std::atomic<float> mLastBPM { 120.0f };
     juce::int64 mExpectedTimelinePosition = 0;
     std::atomic<bool> mTimelineJustSkipped { false };
@@ -57,5 +61,9 @@ private:
     bool mBypassDelayNeedsReset = false;
 
     void _buildGraph();
-    void _readHostTime() noexcept;
+    int _getInternalBlockSize() noexcept;
+    void _reportLatency();
+    void _sizeBypassDelay();
+    void _followHostTimeline (juce::AudioPlayHead* playHead, int numSamples);
+    void _processChunk (juce::AudioBuffer<float>& hostBuffer, juce::MidiBuffer& midi);
 };

@@ -1,49 +1,44 @@
 #include "QXVProcessorChannelHandler.h"
 
 QXVProcessorChannelHandler::QXVProcessorChannelHandler (QXVProcessorInterface* processorInterface, juce::String inputBus,
-                                                        juce::String sideChainBus, juce::String outputBus)
-    : QXVProcessorAccess (processorInterface), mInputBusName (inputBus), mSideChainBusName (sideChainBus), mOutputBusName (outputBus)
+                                                        juce::String sidechainBus, juce::String outputBus)
+    : QXVProcessorAccess (processorInterface),
+      mInputBusName (std::move (inputBus)),
+      mSidechainBusName (std::move (sidechainBus)),
+      mOutputBusName (std::move (outputBus))
 {
 }
 
-void QXVProcessorChannelHandler::prepare (int maximumBlockSize)
+void QXVProcessorChannelHandler::prepare (int samplesPerBlock)
 {
-    mScratch.setSize (4, juce::jmax (1, maximumBlockSize), false, true, false);
-    mScratch.clear();
+    mScratchBuffer.setSize (4, juce::jmax (1, samplesPerBlock), false, true, false);
+    mScratchBuffer.clear();
 }
 
-namespace
+void QXVProcessorChannelHandler::gather (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& hostBuffer, int numSamples) noexcept
 {
-void copyPair (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, int destinationChannel, int startSample, int numSamples)
-{
-    const int sourceChannels = source.getNumChannels();
-    for (int pairChannel = 0; pairChannel < 2; ++pairChannel)
+    int sources[4] = { -1, -1, -1, -1 };
+
+    for (int busIndex = 0; busIndex < processor.getBusCount (true); ++busIndex)
     {
-        if (sourceChannels == 0)
-            destination.clear (destinationChannel + pairChannel, 0, numSamples);
+        const auto* bus = processor.getBus (true, busIndex);
+        const auto layout = bus->getCurrentLayout();
+        const bool isStereo = layout == juce::AudioChannelSet::stereo();
+        if (! isStereo && layout != juce::AudioChannelSet::mono())
+            continue;
+
+        const int pair = bus->getName() == mInputBusName ? 0 : 2;
+        sources[pair] = bus->getChannelIndexInProcessBlockBuffer (0);
+        sources[pair + 1] = bus->getChannelIndexInProcessBlockBuffer (isStereo ? 1 : 0);
+    }
+
+    const bool hostIsClear = hostBuffer.hasBeenCleared();
+    for (int channel = 0; channel < 4; ++channel)
+    {
+        const int source = sources[channel];
+        if (source < 0 || source >= hostBuffer.getNumChannels() || hostIsClear)
+            mScratchBuffer.clear (channel, 0, numSamples);
         else
-            destination.copyFrom (destinationChannel + pairChannel, 0, source, juce::jmin (pairChannel, sourceChannels - 1), startSample, numSamples);
+            mScratchBuffer.copyFrom (channel, 0, hostBuffer, source, 0, numSamples);
     }
-}
-} // namespace
-
-void QXVProcessorChannelHandler::gather (juce::AudioProcessor& processor, juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples) noexcept
-{
-    const auto mainInput = processor.getBusBuffer (hostBuffer, true, 0);
-    copyPair (mainInput, mScratch, 0, startSample, numSamples);
-
-    if (processor.getBusCount (true) > 1 && processor.getBus (true, 1)->isEnabled())
-        copyPair (processor.getBusBuffer (hostBuffer, true, 1), mScratch, 2, startSample, numSamples);
-    else
-    {
-        mScratch.clear (2, 0, numSamples);
-        mScratch.clear (3, 0, numSamples);
-    }
-}
-
-void QXVProcessorChannelHandler::scatter (juce::AudioProcessor& processor, juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples) noexcept
-{
-    auto output = processor.getBusBuffer (hostBuffer, false, 0);
-    for (int channel = 0; channel < juce::jmin (2, output.getNumChannels()); ++channel)
-        output.copyFrom (channel, startSample, mScratch, channel, 0, numSamples);
 }

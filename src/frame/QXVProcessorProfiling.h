@@ -1,16 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <juce_audio_basics/juce_audio_basics.h>
 
-// Stand-in: processing-load measurement, switched off.
+// Stand-in: processing-load measurement, switched off until asked.
 class QXVProcessorProfiling
 {
 public:
-    void setActive (bool active) noexcept { mActive = active; }
-    bool isActive() const noexcept { return mActive; }
-    float getLoad() const noexcept { return mActive ? mLoad.load() : 0.0f; }
-
-private:
-    std::atomic<bool> mActive { false };
-    std::atomic<float> mLoad { 0.0f };
+    std::atomic<bool> mIsActive { false };
+    juce::AudioProcessLoadMeasurer mLoadMeasurer;
 };

@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
-// fst marks its guesses deprecated and warns about open questions; neither matters here.
+// fst marks its guesses deprecated and, for GCC and clang, prints #warning notes about its open
+// questions; neither matters here, so it is read with both switched off.
 #define FST_DONT_DEPRECATE_UNKNOWN 1
+#pragma push_macro("__GNUC__")
+#pragma push_macro("__clang__")
+#undef __GNUC__
+#undef __clang__
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wcpp"
 #pragma GCC diagnostic ignored "-Wpedantic"
 namespace fst
 {
@@ -19,6 +23,8 @@ namespace fst
 constexpr long long VERSION = kVstVersion;
 } // namespace fst
 #pragma GCC diagnostic pop
+#pragma pop_macro("__clang__")
+#pragma pop_macro("__GNUC__")
 #undef kVstVersion
 #undef VSTCALLBACK
 

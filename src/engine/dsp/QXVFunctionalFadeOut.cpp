@@ -11,40 +11,44 @@ void QXVFunctionalFadeOut::prepareToPlay (float sampleRate, float blockSize)
 
 void QXVFunctionalFadeOut::startFadeOut() noexcept
 {
+    if (isSilent())
+        return;
     mDirection = Direction::FadeOut;
-    mEngaged = true;
+    mEngaged = false;
     mCounter = 0;
-    mFadeOutFinished = false;
 }
 
 void QXVFunctionalFadeOut::startFadeIn() noexcept
 {
+    if (isOpen())
+        return;
     mDirection = Direction::FadeIn;
     mEngaged = true;
     mCounter = 0;
 }
 
-float QXVFunctionalFadeOut::_nextGain() noexcept
+float QXVFunctionalFadeOut::_nextGain (int length) noexcept
 {
-    const int length = getFadeLength();
-    if (! mEngaged)
-        return 1.0f;
+    const float safeLength = (float) std::max (length, 1);
 
     if (mDirection == Direction::FadeOut)
     {
-        if (mCounter >= length)
-        {
-            mFadeOutFinished = true;
+        if (mEngaged)
             return 0.0f;
-        }
-        const float gain = std::clamp (1.0f - (float) mCounter / (float) std::max (length, 1), 0.0f, 1.0f);
+        const float gain = std::clamp (1.0f - (float) mCounter / safeLength, 0.0f, 1.0f);
         if (++mCounter >= length)
+        {
+            mEngaged = true;
             mFadeOutFinished = true;
+        }
         return gain;
     }
 
+    if (! mEngaged)
+        return 1.0f;
+
     const int delay = mFadeInStartDelay;
-    const float gain = mCounter < delay ? 0.0f : std::clamp ((float) (mCounter - delay) / (float) std::max (length, 1), 0.0f, 1.0f);
+    const float gain = mCounter < delay ? 0.0f : std::clamp ((float) (mCounter - delay) / safeLength, 0.0f, 1.0f);
     ++mCounter;
     if (mCounter >= length && mCounter >= delay + length)
     {
@@ -54,11 +58,12 @@ float QXVFunctionalFadeOut::_nextGain() noexcept
     return gain;
 }
 
-void QXVFunctionalFadeOut::processBlock (float* left, float* right, int numSamples)
+void QXVFunctionalFadeOut::processBlock (float* left, float* right, int numSamples) noexcept
 {
+    const int length = getFadeLength();
     for (int i = 0; i < numSamples; ++i)
     {
-        const float gain = _nextGain();
+        const float gain = _nextGain (length);
         left[i] *= gain;
         right[i] *= gain;
     }

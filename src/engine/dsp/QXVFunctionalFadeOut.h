@@ -1,6 +1,8 @@
 #pragma once
 
-// The processor's stereo output fade: open, fading out, silent, fading in.
+// The processor's stereo output fade. Four states held in two flags and a counter:
+// open (fade-in, not engaged), fading out (fade-out, not engaged), silent (fade-out, engaged),
+// fading in (fade-in, engaged).
 class QXVFunctionalFadeOut
 {
 public:
@@ -11,12 +13,15 @@ public:
     };
 
     void prepareToPlay (float sampleRate, float blockSize);
-    void processBlock (float* left, float* right, int numSamples);
+    // Audio thread.
+    void processBlock (float* left, float* right, int numSamples) noexcept;
 
+    // Callers hold the processor's callback lock.
     void startFadeOut() noexcept;
     void startFadeIn() noexcept;
+
     bool isOpen() const noexcept { return mDirection == Direction::FadeIn && ! mEngaged; }
-    bool isSilent() const noexcept { return mDirection == Direction::FadeOut && mEngaged && mCounter >= getFadeLength(); }
+    bool isSilent() const noexcept { return mDirection == Direction::FadeOut && mEngaged; }
     int getFadeLength() const noexcept { return (int) (mFadeTime * mSampleRate); }
 
     float mFadeTime = 0.04f;
@@ -31,5 +36,5 @@ public:
     bool mFadeOutFinished = false;
 
 private:
-    float _nextGain() noexcept;
+    float _nextGain (int length) noexcept;
 };

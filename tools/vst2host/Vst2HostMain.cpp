@@ -1,0 +1,926 @@
+// vst2host: a headless VST2 host for testing plug-ins through their exported entry point.
+// Output is one key=value per line on stdout; errors also go to stderr. See printUsage().
+
+#include "SignalSource.h"
+#include "Vst2Plugin.h"
+#include "WavFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+enum ExitCode
+{
+    EXIT_OK = 0,
+    EXIT_USAGE = 1,
+    EXIT_LOAD = 2,
+    EXIT_NO_EFFECT = 3,
+    EXIT_BAD_MAGIC = 4,
+    EXIT_RUNTIME = 5
+};
+
+void printUsage (std::FILE* stream)
+{
+    std::fputs (
+        "usage: vst2host COMMAND PLUGIN.so [options]\n"
+        "commands:\n"
+        "  info        identity, pins, can-do answers, programs and parameters\n"
+        "  render      process a signal and write a 32-bit float WAV (--out)\n"
+        "  chunk-save  write the plug-in's state chunk (--state-out FILE)\n"
+        "  chunk-load  restore a state chunk (--state-in FILE) and print the parameters\n"
+        "  param       set parameters (--set, --string2param) and print them\n"
+        "  program     program checks (--program N, --rename TEXT)\n"
+        "  soak        load, process and unload repeatedly (--times N)\n"
+        "options for every command:\n"
+        "  --entry NAME          entry symbol (default VSTPluginMain)\n"
+        "  --host-version V      answer to audioMasterVersion (default 2400)\n"
+        "  --rate R              sample rate (default 48000)\n"
+        "  --block N             maximum block size (default 512)\n"
+        "  --double              64-bit processing (processDoubleReplacing)\n"
+        "  --tempo BPM           time info carries tempo, ppq, bar and 4/4 time signature\n"
+        "  --playing             time info says the transport plays\n"
+        "  --no-time             answer audioMasterGetTime with no time info\n"
+        "  --speaker-in  mono|stereo|empty   effSetSpeakerArrangement for the main buses\n"
+        "  --speaker-out mono|stereo|empty\n"
+        "  --state-in FILE       effSetChunk with the file's bytes before anything else\n"
+        "  --state-out FILE      effGetChunk into the file at the end\n"
+        "  --preset-chunk        use program chunks (index 1) instead of bank chunks\n"
+        "  --program N           effSetProgram\n"
+        "  --rename TEXT         effSetProgramName\n"
+        "  --set I=V             setParameter(I, V), V normalised 0..1 (repeatable)\n"
+        "  --string2param I TEXT effString2Parameter (repeatable)\n"
+        "  --can-do TEXT         also ask effCanDo about TEXT (repeatable)\n"
+        "  --settle-ms MS        wait after restoring and setting, before processing\n"
+        "  --wait-ms MS          wait after processing, before reading state and closing\n"
+        "  --params              print all parameters at the end\n"
+        "  --log-calls           print every audioMaster call in order (am.call=...)\n"
+        "  --keep-library        do not dlclose the plug-in at the end\n"
+        "render:\n"
+        "  --in SIGNAL           main input: silence | sine:FREQ[:DBFS] | impulse[:FRAME] | noise[:DBFS] | wav:PATH\n"
+        "  --sidechain SIGNAL    side-chain input (channels 2-3), default silence\n"
+        "  --channels-in 1|2     1 = main signal on channel 0 only, channel 1 silent (default 2)\n"
+        "  --out FILE            output WAV (32-bit float, one channel per plug-in output)\n"
+        "  --seconds S | --frames N   length (default 1 s)\n"
+        "  --block-pattern A,B,..     cycle through these block sizes\n"
+        "  --zero-calls N        process calls with 0 frames before the first block\n"
+        "  --bypass              effSetBypass(1) after resume\n"
+        "soak:\n"
+        "  --times N             load/unload cycles (default 20)\n"
+        "  --instances M         effects alive at once per cycle (default 1)\n"
+        "  --blocks K            blocks of a sine processed per effect (default 8)\n"
+        "exit codes: 0 ok, 1 usage, 2 file/library/entry error, 3 entry returned no effect,\n"
+        "            4 bad magic, 5 runtime error (state file, WAV, ...)\n",
+        stream);
+}
+
+//==============================================================================
+void kv (const std::string& key, const std::string& value)
+{
+    std::string clean = value;
+    std::replace (clean.begin(), clean.end(), '\n', ' ');
+    std::replace (clean.begin(), clean.end(), '\r', ' ');
+    std::printf ("%s=%s\n", key.c_str(), clean.c_str());
+}
+
+void kv (const std::string& key, long long value)
+{
+    kv (key, std::to_string (value));
+}
+
+void kvDouble (const std::string& key, double value)
+{
+    char buffer[64];
+    if (std::isinf (value))
+        std::snprintf (buffer, sizeof (buffer), "%s", value < 0 ? "-inf" : "inf");
+    else
+        std::snprintf (buffer, sizeof (buffer), "%.9g", value);
+    kv (key, std::string (buffer));
+}
+
+void kvHex (const std::string& key, long long value)
+{
+    char buffer[32];
+    std::snprintf (buffer, sizeof (buffer), "0x%llx", (unsigned long long) value);
+    kv (key, std::string (buffer));
+}
+
+int fail (int code, const std::string& message)
+{
+    kv ("error", message);
+    std::fprintf (stderr, "vst2host: error: %s\n", message.c_str());
+    return code;
+}
+
+//==============================================================================
+struct Options
+{
+    std::string command;
+    std::string plugin;
+    std::string entry = "VSTPluginMain";
+    long long hostVersion = 2400;
+    double rate = 48000.0;
+    int block = 512;
+    bool doublePrecision = false;
+    bool tempoValid = false;
+    double tempo = 120.0;
+    bool playing = false;
+    bool provideTime = true;
+    std::string speakerIn, speakerOut;
+    std::string stateIn, stateOut;
+    bool presetChunk = false;
+    int program = -1;
+    bool rename = false;
+    std::string renameText;
+    std::vector<std::pair<int, float>> sets;
+    std::vector<std::pair<int, std::string>> string2params;
+    std::vector<std::string> canDos;
+    int settleMs = 0;
+    int waitMs = 0;
+    bool params = false;
+    bool logCalls = false;
+    bool keepLibrary = false;
+
+    std::string in = "silence";
+    std::string sidechain = "silence";
+    int channelsIn = 2;
+    std::string out;
+    double seconds = 1.0;
+    long long frames = -1;
+    std::vector<int> blockPattern;
+    int zeroCalls = 0;
+    bool bypass = false;
+
+    int times = 20;
+    int instances = 1;
+    int blocks = 8;
+};
+
+bool toLong (const std::string& s, long long& v)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtoll (s.c_str(), &end, 10);
+    return *end == 0 && errno == 0;
+}
+
+bool toDouble (const std::string& s, double& v)
+{
+    if (s.empty())
+        return false;
+    char* end = nullptr;
+    v = std::strtod (s.c_str(), &end);
+    return *end == 0 && std::isfinite (v);
+}
+
+bool toInt (const std::string& s, int& v, long long lo, long long hi)
+{
+    long long l;
+    if (! toLong (s, l) || l < lo || l > hi)
+        return false;
+    v = (int) l;
+    return true;
+}
+
+const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--block", "--tempo", "--speaker-in",
+                                    "--speaker-out", "--state-in", "--state-out", "--program", "--rename", "--set",
+                                    "--string2param", "--can-do", "--settle-ms", "--wait-ms", "--in", "--sidechain",
+                                    "--channels-in", "--out", "--seconds", "--frames", "--block-pattern", "--zero-calls",
+                                    "--times", "--instances", "--blocks" };
+
+// Returns an empty string on success, else what was wrong.
+std::string parseOptions (int argc, char** argv, Options& o)
+{
+    if (argc < 3)
+        return "missing command or plug-in path";
+
+    o.command = argv[1];
+    o.plugin = argv[2];
+
+    static const char* const commands[] { "info", "render", "chunk-save", "chunk-load", "param", "program", "soak" };
+    if (std::find_if (std::begin (commands), std::end (commands), [&] (const char* c) { return o.command == c; })
+        == std::end (commands))
+        return "unknown command '" + o.command + "'";
+
+    for (int i = 3; i < argc; ++i)
+    {
+        const std::string a = argv[i];
+        auto next = [&] (std::string& value) -> bool
+        {
+            if (i + 1 >= argc)
+                return false;
+            value = argv[++i];
+            return true;
+        };
+        std::string v, w;
+        long long l = 0;
+
+        if (a == "--double") o.doublePrecision = true;
+        else if (a == "--playing") o.playing = true;
+        else if (a == "--no-time") o.provideTime = false;
+        else if (a == "--preset-chunk") o.presetChunk = true;
+        else if (a == "--params") o.params = true;
+        else if (a == "--log-calls") o.logCalls = true;
+        else if (a == "--keep-library") o.keepLibrary = true;
+        else if (a == "--bypass") o.bypass = true;
+        else if (std::find (std::begin (VALUE_OPTIONS), std::end (VALUE_OPTIONS), a) == std::end (VALUE_OPTIONS))
+            return "unknown option " + a;
+        else if (! next (v)) return "option " + a + " needs a value";
+        else if (a == "--entry") o.entry = v;
+        else if (a == "--host-version") { if (! toLong (v, o.hostVersion)) return "bad --host-version " + v; }
+        else if (a == "--rate") { if (! toDouble (v, o.rate) || o.rate < 1000.0 || o.rate > 1536000.0) return "bad --rate " + v; }
+        else if (a == "--block") { if (! toInt (v, o.block, 1, 1 << 20)) return "bad --block " + v; }
+        else if (a == "--tempo") { if (! toDouble (v, o.tempo) || o.tempo <= 0.0) return "bad --tempo " + v; o.tempoValid = true; }
+        else if (a == "--speaker-in" || a == "--speaker-out")
+        {
+            if (v != "mono" && v != "stereo" && v != "empty")
+                return "bad " + a + " " + v + " (mono|stereo|empty)";
+            (a == "--speaker-in" ? o.speakerIn : o.speakerOut) = v;
+        }
+        else if (a == "--state-in") o.stateIn = v;
+        else if (a == "--state-out") o.stateOut = v;
+        else if (a == "--program") { if (! toInt (v, o.program, 0, 1 << 20)) return "bad --program " + v; }
+        else if (a == "--rename") { o.rename = true; o.renameText = v; }
+        else if (a == "--set")
+        {
+            const auto eq = v.find ('=');
+            int index;
+            double value;
+            if (eq == std::string::npos || ! toInt (v.substr (0, eq), index, 0, 1 << 20) || ! toDouble (v.substr (eq + 1), value))
+                return "bad --set " + v + " (INDEX=VALUE)";
+            o.sets.emplace_back (index, (float) value);
+        }
+        else if (a == "--string2param")
+        {
+            int index;
+            if (! toInt (v, index, 0, 1 << 20) || ! next (w))
+                return "bad --string2param (INDEX TEXT)";
+            o.string2params.emplace_back (index, w);
+        }
+        else if (a == "--can-do") o.canDos.push_back (v);
+        else if (a == "--settle-ms") { if (! toInt (v, o.settleMs, 0, 600000)) return "bad --settle-ms " + v; }
+        else if (a == "--wait-ms") { if (! toInt (v, o.waitMs, 0, 600000)) return "bad --wait-ms " + v; }
+        else if (a == "--in") o.in = v;
+        else if (a == "--sidechain") o.sidechain = v;
+        else if (a == "--channels-in") { if (! toInt (v, o.channelsIn, 1, 2)) return "bad --channels-in " + v + " (1|2)"; }
+        else if (a == "--out") o.out = v;
+        else if (a == "--seconds") { if (! toDouble (v, o.seconds) || o.seconds < 0.0 || o.seconds > 3600.0) return "bad --seconds " + v; }
+        else if (a == "--frames") { if (! toLong (v, l) || l < 0) return "bad --frames " + v; o.frames = l; }
+        else if (a == "--block-pattern")
+        {
+            o.blockPattern.clear();
+            size_t start = 0;
+            while (start <= v.size())
+            {
+                const auto comma = std::min (v.find (',', start), v.size());
+                int size;
+                if (! toInt (v.substr (start, comma - start), size, 1, 1 << 20))
+                    return "bad --block-pattern " + v;
+                o.blockPattern.push_back (size);
+                start = comma + 1;
+            }
+        }
+        else if (a == "--zero-calls") { if (! toInt (v, o.zeroCalls, 0, 1000000)) return "bad --zero-calls " + v; }
+        else if (a == "--times") { if (! toInt (v, o.times, 1, 100000)) return "bad --times " + v; }
+        else if (a == "--instances") { if (! toInt (v, o.instances, 1, 64)) return "bad --instances " + v; }
+        else if (a == "--blocks") { if (! toInt (v, o.blocks, 0, 1000000)) return "bad --blocks " + v; }
+        else return "unknown option " + a;
+    }
+
+    if (o.command == "render" && o.out.empty())
+        return "render needs --out FILE";
+    if (o.command == "chunk-save" && o.stateOut.empty())
+        return "chunk-save needs --state-out FILE";
+    if (o.command == "chunk-load" && o.stateIn.empty())
+        return "chunk-load needs --state-in FILE";
+
+    return {};
+}
+
+int maxBlockSize (const Options& o)
+{
+    return o.blockPattern.empty() ? o.block : *std::max_element (o.blockPattern.begin(), o.blockPattern.end());
+}
+
+void sleepMs (int ms)
+{
+    if (ms > 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+}
+
+bool readFile (const std::string& path, std::string& bytes)
+{
+    std::ifstream in (path, std::ios::binary);
+    if (! in)
+        return false;
+    bytes.assign ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    return true;
+}
+
+bool writeFile (const std::string& path, const void* data, size_t size)
+{
+    std::ofstream out (path, std::ios::binary | std::ios::trunc);
+    return out && out.write (static_cast<const char*> (data), (std::streamsize) size);
+}
+
+// FNV-1a, so tests can compare chunks without reading the files.
+std::string hashBytes (const void* data, size_t size)
+{
+    unsigned long long h = 1469598103934665603ull;
+    for (size_t i = 0; i < size; ++i)
+    {
+        h ^= static_cast<const unsigned char*> (data)[i];
+        h *= 1099511628211ull;
+    }
+    char buffer[24];
+    std::snprintf (buffer, sizeof (buffer), "%016llx", h);
+    return buffer;
+}
+
+const char* categoryName (VstIntPtr category)
+{
+    static const char* const names[] { "unknown", "effect", "synth", "analysis", "mastering", "spacializer",
+                                       "roomfx", "surroundfx", "restoration", "offline", "shell", "generator" };
+    return category >= 0 && category < (VstIntPtr) std::size (names) ? names[category] : "invalid";
+}
+
+//==============================================================================
+void printPins (const Vst2Effect& fx, bool input)
+{
+    const int count = input ? fx.raw()->numInputs : fx.raw()->numOutputs;
+    const std::string prefix = input ? "input." : "output.";
+
+    for (int i = 0; i < count; ++i)
+    {
+        VstPinProperties pin {};
+        const auto result = fx.dispatch (input ? effGetInputProperties : effGetOutputProperties, i, 0, &pin);
+        pin.label[kVstMaxLabelLen - 1] = 0;
+        pin.shortLabel[kVstMaxShortLabelLen - 1] = 0;
+        const auto p = prefix + std::to_string (i);
+        kv (p + ".result", result);
+        kv (p + ".label", pin.label);
+        kv (p + ".short_label", pin.shortLabel);
+        kvHex (p + ".flags", pin.flags);
+        kv (p + ".arrangement", pin.arrangementType);
+    }
+}
+
+void printParameter (const Vst2Effect& fx, int i)
+{
+    const auto p = "param." + std::to_string (i);
+    kv (p + ".name", fx.getString (effGetParamName, i));
+    kv (p + ".label", fx.getString (effGetParamLabel, i));
+    kv (p + ".display", fx.getString (effGetParamDisplay, i));
+    kvDouble (p + ".value", fx.getParameter (i));
+    kv (p + ".automatable", fx.dispatch (effCanBeAutomated, i));
+}
+
+void printParameters (const Vst2Effect& fx)
+{
+    kv ("param.count", fx.raw()->numParams);
+    for (int i = 0; i < fx.raw()->numParams; ++i)
+        printParameter (fx, i);
+}
+
+void printInfo (const Options& o, const Vst2Effect& fx)
+{
+    const AEffect* e = fx.raw();
+
+    kv ("vst_version", fx.dispatch (effGetVstVersion));
+    kv ("effect_name", fx.getString (effGetEffectName));
+    kv ("product", fx.getString (effGetProductString));
+    kv ("vendor", fx.getString (effGetVendorString));
+    kv ("vendor_version", fx.dispatch (effGetVendorVersion));
+    const auto category = fx.dispatch (effGetPlugCategory);
+    kv ("category", category);
+    kv ("category_name", categoryName (category));
+    kv ("tail_size", fx.dispatch (effGetTailSize));
+    kv ("midi_in_channels", fx.dispatch (effGetNumMidiInputChannels));
+    kv ("midi_out_channels", fx.dispatch (effGetNumMidiOutputChannels));
+    kv ("current_midi_program", fx.dispatch (effGetCurrentMidiProgram));
+    kv ("keys_required", fx.dispatch (effKeysRequired));
+    kv ("flags.has_editor", (e->flags & effFlagsHasEditor) != 0);
+    kv ("flags.can_replacing", (e->flags & effFlagsCanReplacing) != 0);
+    kv ("flags.program_chunks", (e->flags & effFlagsProgramChunks) != 0);
+    kv ("flags.is_synth", (e->flags & effFlagsIsSynth) != 0);
+    kv ("flags.no_sound_in_stop", (e->flags & effFlagsNoSoundInStop) != 0);
+    kv ("flags.can_double_replacing", (e->flags & effFlagsCanDoubleReplacing) != 0);
+
+    std::vector<std::string> canDos { "receiveVstEvents", "receiveVstMidiEvent", "sendVstEvents", "sendVstMidiEvent",
+                                      "receiveVstTimeInfo", "bypass" };
+    canDos.insert (canDos.end(), o.canDos.begin(), o.canDos.end());
+    for (auto& c : canDos)
+        kv ("can_do." + c, fx.dispatch (effCanDo, 0, 0, const_cast<char*> (c.c_str())));
+
+    VstSpeakerArrangement* speakerIn = nullptr;
+    VstSpeakerArrangement* speakerOut = nullptr;
+    const auto gotSpeakers = fx.dispatch (effGetSpeakerArrangement, 0, (VstIntPtr) &speakerIn, &speakerOut);
+    kv ("speakers.result", gotSpeakers);
+    if (gotSpeakers != 0 && speakerIn != nullptr && speakerOut != nullptr)
+    {
+        kv ("speakers.in.type", speakerIn->type);
+        kv ("speakers.in.channels", speakerIn->numChannels);
+        kv ("speakers.out.type", speakerOut->type);
+        kv ("speakers.out.channels", speakerOut->numChannels);
+    }
+
+    printPins (fx, true);
+    printPins (fx, false);
+
+    kv ("program", fx.dispatch (effGetProgram));
+    kv ("program_name", fx.getString (effGetProgramName));
+    for (int i = 0; i < e->numPrograms; ++i)
+    {
+        char name[256] {};
+        const auto result = fx.dispatch (effGetProgramNameIndexed, i, 0, name);
+        kv ("program." + std::to_string (i) + ".result", result);
+        kv ("program." + std::to_string (i) + ".name", name);
+    }
+
+    printParameters (fx);
+}
+
+void printIdentity (const AEffect* e, const Vst2Effect& fx)
+{
+    kv ("magic", e->magic == kEffectMagic ? "VstP" : "invalid");
+    kvHex ("magic_hex", (unsigned) e->magic);
+    kv ("unique_id", fx.uniqueIdText());
+    kv ("unique_id_int", e->uniqueID);
+    kv ("version", e->version);
+    kvHex ("version_hex", e->version);
+    kv ("num_programs", e->numPrograms);
+    kv ("num_params", e->numParams);
+    kv ("num_inputs", e->numInputs);
+    kv ("num_outputs", e->numOutputs);
+    kvHex ("flags", e->flags);
+    kv ("initial_delay", e->initialDelay);
+}
+
+void printLog (bool everyCall)
+{
+    const auto log = HostCallback::get().takeLog();
+
+    for (const auto& [opcode, count] : log.counts)
+    {
+        const char* name = HostCallback::opcodeName (opcode);
+        kv (std::string ("am.") + (name != nullptr ? name : "opcode_" + std::to_string (opcode)), count);
+    }
+
+    kv ("am.automate.count", (long long) log.automations.size());
+    kv ("am.begin_edit.count", (long long) log.beginEdits.size());
+    kv ("am.end_edit.count", (long long) log.endEdits.size());
+    kv ("am.io_changed.count", (long long) log.ioChangedDelays.size());
+
+    for (const auto& a : log.automations)
+    {
+        char buffer[64];
+        std::snprintf (buffer, sizeof (buffer), "%d,%.9g", a.index, (double) a.value);
+        kv ("am.automate.event", buffer);
+    }
+    for (auto index : log.beginEdits)
+        kv ("am.begin_edit.event", index);
+    for (auto index : log.endEdits)
+        kv ("am.end_edit.event", index);
+    for (auto delay : log.ioChangedDelays)
+        kv ("am.io_changed.initial_delay", delay);
+    for (const auto& [text, answer] : log.canDoQueries)
+        kv ("am.can_do." + text, answer);
+
+    if (everyCall)
+        for (const auto& call : log.calls)
+            kv ("am.call", call);
+}
+
+//==============================================================================
+struct Levels
+{
+    double peak = 0.0;
+    double sumSquares = 0.0;
+    long long count = 0;
+    long long nonFinite = 0;
+    long long firstNonZero = -1;
+    long long peakIndex = -1;
+
+    void add (const std::vector<float>& samples)
+    {
+        for (size_t i = 0; i < samples.size(); ++i)
+        {
+            const double v = samples[i];
+            if (! std::isfinite (v))
+            {
+                ++nonFinite;
+                continue;
+            }
+            const double a = std::abs (v);
+            if (a > peak)
+            {
+                peak = a;
+                peakIndex = (long long) i;
+            }
+            if (a > 1.0e-6 && (firstNonZero < 0 || (long long) i < firstNonZero))
+                firstNonZero = (long long) i;
+            sumSquares += v * v;
+        }
+        count += (long long) samples.size();
+    }
+
+    static double toDb (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -std::numeric_limits<double>::infinity(); }
+
+    void print (const std::string& prefix) const
+    {
+        kvDouble (prefix + ".peak_dbfs", toDb (peak));
+        kvDouble (prefix + ".rms_dbfs", toDb (count > 0 ? std::sqrt (sumSquares / (double) count) : 0.0));
+        kv (prefix + ".peak_index", peakIndex);
+        kv (prefix + ".first_nonzero", firstNonZero);
+        kv (prefix + ".nonfinite", nonFinite);
+    }
+};
+
+template <typename Sample>
+int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSource& sideIn)
+{
+    AEffect* e = fx.raw();
+    const int numIn = std::max (0, e->numInputs);
+    const int numOut = std::max (0, e->numOutputs);
+    const int maxBlock = maxBlockSize (o);
+    const std::vector<int> pattern = o.blockPattern.empty() ? std::vector<int> { o.block } : o.blockPattern;
+    const long long total = o.frames >= 0 ? o.frames : std::llround (o.seconds * o.rate);
+
+    std::vector<std::vector<Sample>> inBuffers ((size_t) numIn, std::vector<Sample> ((size_t) maxBlock));
+    std::vector<std::vector<Sample>> outBuffers ((size_t) numOut, std::vector<Sample> ((size_t) maxBlock));
+    std::vector<Sample*> inPtrs, outPtrs;
+    for (auto& b : inBuffers)
+        inPtrs.push_back (b.data());
+    for (auto& b : outBuffers)
+        outPtrs.push_back (b.data());
+    std::vector<float> scratch ((size_t) maxBlock);
+
+    WavData result;
+    result.sampleRate = (int) std::lround (o.rate);
+    result.channels.assign ((size_t) numOut, std::vector<float> ((size_t) total));
+
+    auto process = [&] (int frames)
+    {
+        setInProcess (true);
+        if constexpr (std::is_same_v<Sample, double>)
+            e->processDoubleReplacing (e, inPtrs.data(), outPtrs.data(), frames);
+        else
+            e->processReplacing (e, inPtrs.data(), outPtrs.data(), frames);
+        setInProcess (false);
+    };
+
+    HostCallback::get().samplePosition = 0;
+    for (int i = 0; i < o.zeroCalls; ++i)
+        process (0);
+    kv ("render.zero_calls", o.zeroCalls);
+
+    long long position = 0;
+    long long blocks = 0;
+
+    while (position < total)
+    {
+        const int n = (int) std::min<long long> (pattern[(size_t) (blocks % (long long) pattern.size())], total - position);
+
+        // Channels 0-1 main, 2-3 side-chain; a mono main input leaves channel 1 silent, as a host does.
+        for (int c = 0; c < numIn; ++c)
+        {
+            std::fill (scratch.begin(), scratch.end(), 0.0f);
+            if (c == 0 || (c == 1 && o.channelsIn == 2))
+                mainIn.fill (c, scratch.data(), position, n);
+            else if (c == 2 || c == 3)
+                sideIn.fill (c - 2, scratch.data(), position, n);
+            std::copy (scratch.begin(), scratch.begin() + n, inBuffers[(size_t) c].begin());
+        }
+        for (auto& b : outBuffers)
+            std::fill (b.begin(), b.end(), (Sample) 0);
+
+        HostCallback::get().samplePosition = position;
+        process (n);
+
+        for (int c = 0; c < numOut; ++c)
+            for (int i = 0; i < n; ++i)
+                result.channels[(size_t) c][(size_t) (position + i)] = (float) outBuffers[(size_t) c][(size_t) i];
+
+        position += n;
+        ++blocks;
+    }
+
+    kv ("render.frames", total);
+    kv ("render.blocks", blocks);
+    kv ("render.channels", numOut);
+
+    Levels all;
+    for (int c = 0; c < numOut; ++c)
+    {
+        Levels ch;
+        ch.add (result.channels[(size_t) c]);
+        ch.print ("out.ch" + std::to_string (c));
+        all.add (result.channels[(size_t) c]);
+    }
+    all.print ("out");
+
+    std::string error;
+    if (! writeFloatWavFile (o.out, result, error))
+        return fail (EXIT_RUNTIME, error);
+    kv ("out.file", o.out);
+
+    return EXIT_OK;
+}
+
+bool setSpeakers (const Options& o, Vst2Effect& fx)
+{
+    if (o.speakerIn.empty() && o.speakerOut.empty())
+        return true;
+
+    auto make = [] (const std::string& name, VstSpeakerArrangement& arr) -> VstSpeakerArrangement*
+    {
+        if (name.empty())
+            return nullptr;
+        arr = VstSpeakerArrangement {};
+        arr.type = name == "mono" ? kSpeakerArrMono : name == "stereo" ? kSpeakerArrStereo : kSpeakerArrEmpty;
+        arr.numChannels = name == "mono" ? 1 : name == "stereo" ? 2 : 0;
+        for (int i = 0; i < arr.numChannels; ++i)
+            arr.speakers[i].type = arr.numChannels == 1 ? kSpeakerM : (i == 0 ? kSpeakerL : kSpeakerR);
+        return &arr;
+    };
+
+    VstSpeakerArrangement in {}, out {};
+    auto* inPtr = make (o.speakerIn, in);
+    auto* outPtr = make (o.speakerOut, out);
+    const auto result = fx.dispatch (effSetSpeakerArrangement, 0, (VstIntPtr) inPtr, outPtr);
+    kv ("speakers.set_result", result);
+    kv ("num_inputs.after_speakers", fx.raw()->numInputs);
+    kv ("num_outputs.after_speakers", fx.raw()->numOutputs);
+    return result != 0;
+}
+
+int saveChunk (const Options& o, Vst2Effect& fx)
+{
+    void* data = nullptr;
+    const auto size = fx.dispatch (effGetChunk, o.presetChunk ? 1 : 0, 0, &data);
+    kv ("state_out.bytes", size);
+
+    if (size <= 0 || data == nullptr)
+        return fail (EXIT_RUNTIME, "plug-in returned no state chunk");
+
+    kv ("state_out.hash", hashBytes (data, (size_t) size));
+    if (! writeFile (o.stateOut, data, (size_t) size))
+        return fail (EXIT_RUNTIME, "cannot write state file: " + o.stateOut);
+    kv ("state_out.file", o.stateOut);
+    return EXIT_OK;
+}
+
+//==============================================================================
+int runSession (const Options& o)
+{
+    SignalSource mainIn, sideIn;
+    std::string error;
+    std::string stateBytes;
+
+    if (o.command == "render")
+    {
+        // A malformed signal is a usage error; a WAV that cannot be read is a runtime one.
+        for (auto [source, spec] : { std::make_pair (&mainIn, &o.in), std::make_pair (&sideIn, &o.sidechain) })
+            if (! source->parse (*spec, o.rate, error))
+                return fail (spec->rfind ("wav:", 0) == 0 && spec->size() > 4 ? EXIT_RUNTIME : EXIT_USAGE, error);
+        kv ("in.main", mainIn.getSpec());
+        kv ("in.sidechain", sideIn.getSpec());
+        kv ("in.channels", o.channelsIn);
+    }
+
+    if (! o.stateIn.empty() && ! readFile (o.stateIn, stateBytes))
+        return fail (EXIT_RUNTIME, "cannot read state file: " + o.stateIn);
+
+    Vst2Library library;
+    if (! library.load (o.plugin, o.entry, error))
+        return fail (EXIT_LOAD, error);
+    kv ("load", "ok");
+
+    AEffect* effect = library.createEffect();
+    if (effect == nullptr)
+    {
+        kv ("effect", "none");
+        printLog (o.logCalls);
+        kv ("result", "no-effect");
+        if (o.keepLibrary)
+            library.release();
+        return EXIT_NO_EFFECT;
+    }
+    kv ("effect", "ok");
+
+    Vst2Effect fx (effect);
+    printIdentity (effect, fx);
+    if (effect->magic != kEffectMagic)
+        return fail (EXIT_BAD_MAGIC, "effect has a bad magic number");
+
+    fx.open();
+    kv ("initial_delay.after_open", effect->initialDelay);
+    fx.setup (o.rate, maxBlockSize (o), o.doublePrecision);
+    setSpeakers (o, fx);
+
+    if (! o.stateIn.empty())
+    {
+        const auto result = fx.dispatch (effSetChunk, o.presetChunk ? 1 : 0, (VstIntPtr) stateBytes.size(),
+                                         stateBytes.empty() ? nullptr : stateBytes.data());
+        kv ("state_in.bytes", (long long) stateBytes.size());
+        kv ("state_in.hash", hashBytes (stateBytes.data(), stateBytes.size()));
+        kv ("state_in.result", result);
+    }
+
+    if (o.program >= 0 || o.rename || o.command == "program")
+    {
+        kv ("program.before", fx.dispatch (effGetProgram));
+        kv ("program.name.before", fx.getString (effGetProgramName));
+        if (o.program >= 0)
+        {
+            kv ("program.set_result", fx.dispatch (effSetProgram, 0, o.program));
+            kv ("program.after", fx.dispatch (effGetProgram));
+        }
+        if (o.rename)
+        {
+            kv ("program.rename_result", fx.dispatch (effSetProgramName, 0, 0, const_cast<char*> (o.renameText.c_str())));
+            kv ("program.name.after", fx.getString (effGetProgramName));
+        }
+        for (int i = 0; i < effect->numPrograms; ++i)
+        {
+            char name[256] {};
+            fx.dispatch (effGetProgramNameIndexed, i, 0, name);
+            kv ("program." + std::to_string (i) + ".name", name);
+        }
+    }
+
+    int code = EXIT_OK;
+
+    // Out-of-range indices are refused rather than passed on: the effect is still closed properly.
+    for (const auto& [index, value] : o.sets)
+        if (index >= effect->numParams)
+            code = fail (EXIT_USAGE, "parameter index out of range: " + std::to_string (index));
+    for (const auto& [index, text] : o.string2params)
+        if (index >= effect->numParams)
+            code = fail (EXIT_USAGE, "parameter index out of range: " + std::to_string (index));
+
+    for (const auto& [index, value] : o.sets)
+    {
+        if (code != EXIT_OK)
+            break;
+        fx.setParameter (index, value);
+        kvDouble ("set." + std::to_string (index), fx.getParameter (index));
+    }
+
+    for (const auto& [index, text] : o.string2params)
+    {
+        if (code != EXIT_OK)
+            break;
+        const auto p = "string2param." + std::to_string (index);
+        kv (p + ".result", fx.dispatch (effString2Parameter, index, 0, const_cast<char*> (text.c_str())));
+        kvDouble (p + ".value", fx.getParameter (index));
+        kv (p + ".display", fx.getString (effGetParamDisplay, index));
+    }
+
+    if (code == EXIT_OK)
+        sleepMs (o.settleMs);
+
+    if (code == EXIT_OK && o.command == "info")
+        printInfo (o, fx);
+
+    if (code == EXIT_OK && o.command == "render")
+    {
+        fx.resume();
+        kv ("initial_delay.after_resume", effect->initialDelay);
+        if (o.bypass)
+            kv ("bypass.result", fx.dispatch (effSetBypass, 0, 1));
+        code = o.doublePrecision ? renderWith<double> (o, fx, mainIn, sideIn) : renderWith<float> (o, fx, mainIn, sideIn);
+    }
+
+    if (code == EXIT_OK)
+        sleepMs (o.waitMs);
+    fx.suspend();
+
+    if (code == EXIT_OK && ! o.stateOut.empty())
+        code = saveChunk (o, fx);
+
+    if (code == EXIT_OK && (o.params || o.command == "param" || o.command == "chunk-load"))
+        printParameters (fx);
+
+    kv ("initial_delay.end", effect->initialDelay);
+    fx.close();
+    printLog (o.logCalls);
+
+    if (o.keepLibrary)
+        library.release();
+
+    kv ("result", code == EXIT_OK ? "ok" : "failed");
+    return code;
+}
+
+int runSoak (const Options& o)
+{
+    SignalSource sine;
+    std::string error;
+    sine.parse ("sine:440", o.rate, error);
+
+    Vst2Library library;
+    std::vector<float> scratch ((size_t) o.block);
+
+    for (int iteration = 0; iteration < o.times; ++iteration)
+    {
+        if (! library.load (o.plugin, o.entry, error))
+            return fail (EXIT_LOAD, error);
+
+        std::vector<Vst2Effect> effects;
+        for (int k = 0; k < o.instances; ++k)
+        {
+            AEffect* e = library.createEffect();
+            if (e == nullptr)
+                return fail (EXIT_NO_EFFECT, "entry returned no effect in cycle " + std::to_string (iteration));
+            if (e->magic != kEffectMagic)
+                return fail (EXIT_BAD_MAGIC, "effect has a bad magic number");
+            effects.emplace_back (e);
+            effects.back().open();
+            effects.back().setup (o.rate, o.block, false);
+            effects.back().resume();
+        }
+
+        for (auto& fx : effects)
+        {
+            AEffect* e = fx.raw();
+            std::vector<std::vector<float>> ins ((size_t) std::max (0, e->numInputs), std::vector<float> ((size_t) o.block));
+            std::vector<std::vector<float>> outs ((size_t) std::max (0, e->numOutputs), std::vector<float> ((size_t) o.block));
+            std::vector<float*> inPtrs, outPtrs;
+            for (auto& b : ins)
+                inPtrs.push_back (b.data());
+            for (auto& b : outs)
+                outPtrs.push_back (b.data());
+
+            for (int b = 0; b < o.blocks; ++b)
+            {
+                for (size_t c = 0; c < ins.size(); ++c)
+                    sine.fill ((int) c, ins[c].data(), (long long) b * o.block, o.block);
+                setInProcess (true);
+                e->processReplacing (e, inPtrs.data(), outPtrs.data(), o.block);
+                setInProcess (false);
+            }
+        }
+
+        for (auto& fx : effects)
+            fx.close();
+
+        if (o.keepLibrary)
+            library.release();
+        else
+            library.unload();
+
+        kv ("soak.cycle", iteration + 1);
+    }
+
+    printLog (o.logCalls);
+    kv ("soak.completed", o.times);
+    kv ("result", "ok");
+    return EXIT_OK;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Line-buffered, so a crash inside the plug-in still leaves everything printed before it.
+    std::setvbuf (stdout, nullptr, _IOLBF, 0);
+
+    if (argc >= 2 && (std::strcmp (argv[1], "--help") == 0 || std::strcmp (argv[1], "-h") == 0))
+    {
+        printUsage (stdout);
+        return EXIT_OK;
+    }
+
+    Options options;
+    const auto problem = parseOptions (argc, argv, options);
+    if (! problem.empty())
+    {
+        printUsage (stderr);
+        return fail (EXIT_USAGE, problem);
+    }
+
+    auto& settings = HostCallback::get().settings;
+    settings.hostVersion = (VstIntPtr) options.hostVersion;
+    settings.sampleRate = options.rate;
+    settings.blockSize = maxBlockSize (options);
+    settings.provideTime = options.provideTime;
+    settings.tempoValid = options.tempoValid;
+    settings.tempo = options.tempo;
+    settings.playing = options.playing;
+    kv ("host.version", options.hostVersion);
+
+    return options.command == "soak" ? runSoak (options) : runSession (options);
+}
