@@ -1,5 +1,7 @@
 #include "SignalAnalysis.h"
 
+#include <engine/QXVCorvexaMP3Format.h>
+#include <engine/QXVCorvexaWavFormat.h>
 #include <engine/dsp/QXVMorphingLFO.h>
 #include <engine/dsp/QXVOscLookupTables.h>
 
@@ -70,5 +72,19 @@ TEST (QXVEngineTables, OscillatorTablesHoldOneCycleOfTheirWaveforms)
     const double rate = 2048.0; // one cycle per second
     EXPECT_GT (orbitone::test::toneLevelDb (evenCycles, 2.0, rate), -12.0);
     EXPECT_LT (orbitone::test::toneLevelDb (sineCycles, 2.0, rate), -120.0);
+}
+
+TEST (QXVEngineTables, ScrambledFormatExtensionLists)
+{
+    EXPECT_EQ (kCorvexaWavFileExtensions, juce::StringArray ({ ".cx_wav", ".cx_table" }));
+    EXPECT_EQ (kCorvexaMp3FileExtensions, juce::StringArray ({ ".cx_mp3" }));
+
+    QXVCorvexaWavFormat wav;
+    QXVCorvexaMP3Format mp3;
+    EXPECT_TRUE (wav.canHandleFile (juce::File ("/tmp/loop.cx_wav")));
+    EXPECT_TRUE (wav.canHandleFile (juce::File ("/tmp/loop.cx_table")));
+    EXPECT_FALSE (wav.canHandleFile (juce::File ("/tmp/loop.cx_mp3")));
+    EXPECT_TRUE (mp3.canHandleFile (juce::File ("/tmp/loop.cx_mp3")));
+    EXPECT_FALSE (mp3.canHandleFile (juce::File ("/tmp/loop.cx_wav")));
 }
 } // namespace

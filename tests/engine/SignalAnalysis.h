@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -16,25 +17,52 @@ constexpr double PI = 3.14159265358979323846;
 
 // 4-term Blackman-Harris window: side lobes below -92 dB, so tones 70 dB down stay measurable
 // next to a full-scale one, provided they are more than 4 bins (4 * sampleRate / n Hz) apart.
-inline std::vector<double> blackmanHarris (int n)
+// The window of the latest length asked for is kept, since a measurement sweeps many frequencies.
+inline const std::vector<double>& blackmanHarris (int n)
 {
-    std::vector<double> w ((size_t) n);
-    for (int i = 0; i < n; ++i)
+    static thread_local std::vector<double> w;
+    if ((int) w.size() != n)
     {
-        const auto t = 2.0 * PI * i / (n - 1);
-        w[(size_t) i] = 0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2 * t) - 0.01168 * std::cos (3 * t);
+        w.resize ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto t = 2.0 * PI * i / (n - 1);
+            w[(size_t) i] = 0.35875 - 0.48829 * std::cos (t) + 0.14128 * std::cos (2 * t) - 0.01168 * std::cos (3 * t);
+        }
     }
     return w;
+}
+
+// The sine component at frequency in x[0..n) as a phasor: magnitude is the amplitude (1.0 for a
+// full-scale sine), the argument its phase (same reference for every signal of the same length).
+inline std::complex<double> tonePhasor (const float* x, int n, double frequency, double sampleRate)
+{
+    const auto& w = blackmanHarris (n);
+    double windowSum = 0.0;
+    std::complex<double> sum = 0.0;
+    const auto omega = 2.0 * PI * frequency / sampleRate;
+    for (int i = 0; i < n; ++i)
+    {
+        windowSum += w[(size_t) i];
+        sum += (double) x[i] * w[(size_t) i] * std::polar (1.0, -omega * i);
+    }
+    return 2.0 * sum / windowSum;
+}
+
+inline std::complex<double> tonePhasor (const std::vector<float>& x, double frequency, double sampleRate)
+{
+    return tonePhasor (x.data(), (int) x.size(), frequency, sampleRate);
 }
 
 // Amplitude (peak, not RMS) of the sine component at frequency in x[0..n): 1.0 for a full-scale sine.
 inline double toneAmplitude (const float* x, int n, double frequency, double sampleRate)
 {
-    const auto w = blackmanHarris (n);
+    const auto& w = blackmanHarris (n);
     double windowSum = 0.0;
     for (auto v : w)
         windowSum += v;
 
+    // Goertzel recursion: cheap enough to sweep many frequencies.
     const auto omega = 2.0 * PI * frequency / sampleRate;
     const auto coeff = 2.0 * std::cos (omega);
     double s1 = 0.0, s2 = 0.0;
