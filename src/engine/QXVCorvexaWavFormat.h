@@ -15,6 +15,7 @@ public:
     bool canDoStereo() override { return true; }
     bool canDoMono() override { return true; }
     juce::AudioFormatReader* createReaderFor (juce::InputStream*, bool) override { return nullptr; }
+    using juce::AudioFormat::createWriterFor;
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
     {
         return nullptr;

@@ -204,7 +204,7 @@ void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         _sizeBypassDelay();
     }
 
-    mFadeOut->mFadeInStartDelay = getLatencySamples();
+    mFadeOut->mFadeInDelay = getLatencySamples();
 
     const float bpmScalar = getSessionInfo()->getGlobalBPMScalar();
     if (! (bpmScalar == settings->mCachedBPMScalar))
@@ -242,9 +242,9 @@ void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (buffer.getNumChannels() >= 2)
     {
         mFadeOut->processBlock (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-        if (mFadeOut->mFadeOutFinished)
+        if (mFadeOut->mFadeFinished)
         {
-            mFadeOut->mFadeOutFinished = false;
+            mFadeOut->mFadeFinished = false;
             mFadeOutFinishedEvent.signal();
             suspendProcessing (true);
         }

@@ -1,22 +1,302 @@
 #include "QXVParameter.h"
 #include "QXVParameterDefinitions.h"
+#include "QXVParameterMappingConversion.h"
+#include "frame/QXVProcessorInterface.h"
+#include "ui/toolkit/QXVGraphicHelpers.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float DEFAULT_HOST_TEMPO = 120.0f;
+
+// Two finite values differ when their distance exceeds both the smallest normal float and one
+// float epsilon of the larger magnitude.
+bool differs (float a, float b)
+{
+    if (! std::isfinite (a) || ! std::isfinite (b))
+        return a != b;
+    const auto distance = std::abs (a - b);
+    return distance > 1.1754944e-38f && distance > 1.1920929e-7f * std::max (std::abs (a), std::abs (b));
+}
+
+bool isOnMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+QXVParamInfo makeInfo (int index)
+{
+    return QXVParameters::getParameterInfo (index);
+}
+} // namespace
 
 QXVParameter::QXVParameter (QXVProcessorInterface* processorInterface, int index)
-    : juce::AudioProcessorParameterWithID (juce::ParameterID { QXVParameters::getParameterInfo (index).identifier, 1 },
-                                           QXVParameters::getParameterInfo (index).name),
+    : juce::AudioProcessorParameterWithID (juce::ParameterID { makeInfo (index).parameterID, makeInfo (index).versionHint },
+                                           makeInfo (index).name),
       QXVProcessorAccess (processorInterface),
-      mIndex (index),
-      mInfo (QXVParameters::getParameterInfo (index))
+      mParameterIndex (index),
+      mParamInfo (makeInfo (index)),
+      mMappingConversion (std::make_unique<QXVParameterMappingConversion> (*this))
 {
-    mValue = mInfo.defaultNormalisedValue;
+    jassert (! mParamInfo.mappings.isEmpty());
+
+    const int mappingIndex = juce::jlimit (0, juce::jmax (0, mParamInfo.mappings.size() - 1), mParamInfo.defaultMappingIndex);
+    mCurrentMappingIndex = mappingIndex;
+
+    if (! mParamInfo.mappings.isEmpty())
+    {
+        const auto& mapping = getCurrentMapping();
+        mMappedValue = mapping.defaultValue;
+        mValue = normalise (mapping, mapping.defaultValue);
+    }
+
+    mPublishedTarget = mValue.load();
+    mRampRestartValue = mValue.load();
+    mSmoothCurrent = mSmoothTarget = mValue.load();
+
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        mPendingChangeTimer.startTimer (PENDING_CHANGE_INTERVAL_MS);
+}
+
+QXVParameter::~QXVParameter()
+{
+    mPendingChangeTimer.stopTimer();
+}
+
+//==============================================================================
+float QXVParameter::normalise (const Mapping& mapping, double mappedValue)
+{
+    if (std::isnan (mappedValue))
+        return 0.0f;
+    const auto& range = mapping.range;
+    const auto limited = juce::jlimit (range.start, range.end, mappedValue);
+    return (float) juce::jlimit (0.0, 1.0, range.convertTo0to1 (limited));
+}
+
+double QXVParameter::denormalise (const Mapping& mapping, float normalisedValue)
+{
+    const auto proportion = std::isfinite (normalisedValue) ? juce::jlimit (0.0f, 1.0f, normalisedValue) : 0.0f;
+    return mapping.range.convertFrom0to1 ((double) proportion);
+}
+
+float QXVParameter::snap (const Mapping& mapping, double mappedValue)
+{
+    return (float) mapping.range.snapToLegalValue (mappedValue);
+}
+
+//==============================================================================
+float QXVParameter::getValue() const
+{
+    return mValue.load (std::memory_order_relaxed);
 }
 
 void QXVParameter::setValue (float newValue)
 {
-    if (std::isfinite (newValue))
-        mValue = juce::jlimit (0.0f, 1.0f, newValue);
+    setValueIgnoringListener (newValue, nullptr);
 }
 
-juce::String QXVParameter::getText (float value, int) const { return juce::String (value, 2); }
+float QXVParameter::getDefaultValue() const
+{
+    const auto& mapping = getCurrentMapping();
+    return normalise (mapping, mapping.defaultValue);
+}
 
-float QXVParameter::getValueForText (const juce::String& text) const { return juce::jlimit (0.0f, 1.0f, text.getFloatValue()); }
+int QXVParameter::getNumSteps() const
+{
+    const auto& range = getCurrentMapping().range;
+    if (range.interval > 0.0)
+        return (int) ((range.end - range.start) / range.interval) + 1;
+    return juce::AudioProcessor::getDefaultNumParameterSteps();
+}
+
+juce::String QXVParameter::getText (float normalisedValue, int) const
+{
+    const auto& mapping = getCurrentMapping();
+    const auto text = mapping.valueToText ((float) denormalise (mapping, normalisedValue), true);
+    // Hosts get plain text: no accidental symbols.
+    return QXVGraphicHelpers::getEscapedMusicNoteString (text);
+}
+
+float QXVParameter::getValueForText (const juce::String& text) const
+{
+    const auto& mapping = getCurrentMapping();
+    const auto mapped = mapping.textToValue (text);
+
+    // Text that names no value leaves the parameter where it is.
+    if (! std::isfinite (mapped))
+        return getValue();
+
+    return normalise (mapping, snap (mapping, mapped));
+}
+
+//==============================================================================
+void QXVParameter::setValueIgnoringListener (float normalisedValue, Listener* listenerToSkip)
+{
+    if (! std::isfinite (normalisedValue))
+        return;
+
+    const auto value = juce::jlimit (0.0f, 1.0f, normalisedValue);
+    const auto& mapping = getCurrentMapping();
+
+    mValue.store (value, std::memory_order_relaxed);
+    mMappedValue.store (snap (mapping, denormalise (mapping, value)), std::memory_order_relaxed);
+    mPublishedTarget.store (value, std::memory_order_release);
+
+    _notifyValueChanged (listenerToSkip);
+    mValueChanged.store (true, std::memory_order_release);
+}
+
+void QXVParameter::setMappedValueIgnoringListenerNotifyingHost (float mappedValue, Listener* listenerToSkip)
+{
+    if (! std::isfinite (mappedValue))
+        return;
+
+    const auto value = normalise (getCurrentMapping(), mappedValue);
+    setValueIgnoringListener (value, listenerToSkip);
+    sendValueChangedMessageToListeners (value);
+}
+
+float QXVParameter::getNextSmoothMappedValue (int numSamples)
+{
+    // Audio thread: reads what the other threads published, then advances its own ramp.
+    if (mRampRestartPending.exchange (false, std::memory_order_acq_rel))
+    {
+        mSmoothCurrent = mSmoothTarget = mRampRestartValue.load (std::memory_order_relaxed);
+        mSmoothCountdown = 0;
+    }
+
+    const auto target = mPublishedTarget.load (std::memory_order_acquire);
+    if (differs (target, mSmoothTarget))
+    {
+        const auto length = mSmoothLength.load (std::memory_order_relaxed);
+        if (length < 1)
+        {
+            mSmoothCurrent = mSmoothTarget = target;
+            mSmoothCountdown = 0;
+        }
+        else
+        {
+            mSmoothTarget = target;
+            mSmoothCountdown = length;
+            mSmoothStep = (target - mSmoothCurrent) / (float) length;
+        }
+    }
+
+    if (numSamples < mSmoothCountdown)
+    {
+        mSmoothCountdown -= numSamples;
+        mSmoothCurrent += (float) numSamples * mSmoothStep;
+        // Rounding must never carry the ramp past its target.
+        mSmoothCurrent = mSmoothStep >= 0.0f ? juce::jmin (mSmoothCurrent, mSmoothTarget)
+                                             : juce::jmax (mSmoothCurrent, mSmoothTarget);
+    }
+    else
+    {
+        mSmoothCountdown = 0;
+        mSmoothCurrent = mSmoothTarget;
+    }
+
+    const auto& mapping = getCurrentMapping();
+    return snap (mapping, denormalise (mapping, mSmoothCurrent));
+}
+
+void QXVParameter::resetSmoothing (int rampLengthInSamples)
+{
+    mSmoothLength.store (rampLengthInSamples, std::memory_order_relaxed);
+    _restartRampAt (getValue());
+}
+
+void QXVParameter::_restartRampAt (float normalisedValue)
+{
+    mRampRestartValue.store (normalisedValue, std::memory_order_relaxed);
+    mPublishedTarget.store (normalisedValue, std::memory_order_relaxed);
+    mRampRestartPending.store (true, std::memory_order_release);
+}
+
+//==============================================================================
+void QXVParameter::setCurrentMappingSkipModel (int mappingIndex)
+{
+    const int index = juce::jlimit (0, mParamInfo.mappings.size() - 1, mappingIndex);
+
+    if (index == getCurrentMappingIndex())
+    {
+        mMappingConversion->recordMapping (getCurrentMapping().mappingID);
+        return;
+    }
+
+    mCurrentMappingIndex.store (index);
+
+    mListeners.callExcludingOnMessageThread (
+        nullptr, [this] (Listener& listener) { listener.parameterMappingChanged (paramID); }, false);
+
+    if (mConvertValueOnMappingChange.load())
+        mMappingConversion->applyMappingSwitch (_getHostTempo());
+    else
+        keepNormalisedValueAfterMappingSwitch();
+
+    // A mapping switch never glides.
+    _restartRampAt (getValue());
+}
+
+void QXVParameter::keepNormalisedValueAfterMappingSwitch()
+{
+    const auto& mapping = getCurrentMapping();
+    const auto mapped = snap (mapping, denormalise (mapping, getValue()));
+    setMappedValueIgnoringListenerNotifyingHost (mapped, nullptr);
+    mMappingConversion->record (mapping.mappingID, mapped);
+}
+
+void QXVParameter::setMappingConversionActive (bool shouldConvert)
+{
+    mConvertValueOnMappingChange.store (shouldConvert);
+}
+
+double QXVParameter::_getHostTempo() const
+{
+    return mProcessorInterface != nullptr ? (double) mProcessorInterface->getLastBPM() : (double) DEFAULT_HOST_TEMPO;
+}
+
+//==============================================================================
+void QXVParameter::sendModulatorConnectionChangedMessage (int modulatorIndex)
+{
+    mListeners.callExcludingOnMessageThread (
+        nullptr, [this, modulatorIndex] (Listener& listener) { listener.modulatorConnectionChanged (paramID, modulatorIndex); }, false);
+    mValueChanged.store (true, std::memory_order_release);
+}
+
+void QXVParameter::sendLockStateChangedMessage()
+{
+    mListeners.callExcludingOnMessageThread (nullptr, [this] (Listener& listener) { listener.lockStateChanged (paramID); }, false);
+}
+
+void QXVParameter::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        mListeners.add (listener);
+}
+
+void QXVParameter::removeListener (Listener* listener)
+{
+    mListeners.remove (listener);
+}
+
+void QXVParameter::_notifyValueChanged (Listener* listenerToSkip)
+{
+    if (isOnMessageThread())
+    {
+        mListeners.callExcludingOnMessageThread (
+            listenerToSkip, [this] (Listener& listener) { listener.parameterChanged (paramID); }, false);
+        return;
+    }
+
+    // Off the message thread (host automation, often the audio thread) only a flag is set; the
+    // timer delivers one notification for any number of changes since the last tick.
+    mChangePending.store (true, std::memory_order_release);
+}
+
+void QXVParameter::deliverPendingChange()
+{
+    if (mChangePending.exchange (false, std::memory_order_acq_rel))
+        mListeners.callExcludingOnMessageThread (nullptr, [this] (Listener& listener) { listener.parameterChanged (paramID); }, false);
+}

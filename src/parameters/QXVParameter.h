@@ -2,25 +2,140 @@
 
 #include "QXVParamInfo.h"
 #include "frame/QXVProcessorAccess.h"
+#include "frame/QXVSafeListenerList.h"
+
 #include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+#include <memory>
 
-// Stand-in: a host parameter with its normalised value.
+class QXVParameterMappingConversion;
+
+// One host-automatable parameter: the host's normalised value, the mapped value under the
+// selected mapping, a one-block linear ramp for the audio thread, mapping switches and texts.
+//
+// Threads: the host may set values from any thread (often the audio thread); controls, presets
+// and mapping switches set them on the message thread; the audio thread pulls the ramp. Values
+// are atomics. The setters only publish a target; the ramp itself belongs to the audio thread.
+// Listeners are told on the message thread: at once when the change happens there, otherwise a
+// change is only flagged and a timer owned by the parameter delivers it, so an automated change
+// never allocates, locks or posts a message.
 class QXVParameter : public juce::AudioProcessorParameterWithID,
                      public QXVProcessorAccess
 {
 public:
-    QXVParameter (QXVProcessorInterface* processorInterface, int index);
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void parameterChanged (const juce::String& parameterID) = 0;
+        virtual void parameterMappingChanged (const juce::String& parameterID) { juce::ignoreUnused (parameterID); }
+        virtual void modulatorConnectionChanged (const juce::String& parameterID, int modulatorIndex)
+        {
+            juce::ignoreUnused (parameterID, modulatorIndex);
+        }
+        virtual void lockStateChanged (const juce::String& parameterID) { juce::ignoreUnused (parameterID); }
+    };
 
-    float getValue() const override { return mValue.load(); }
+    QXVParameter (QXVProcessorInterface* processorInterface, int index);
+    ~QXVParameter() override;
+
+    // Host side, on the current mapping.
+    float getValue() const override;
     void setValue (float newValue) override;
-    float getDefaultValue() const override { return mInfo.defaultNormalisedValue; }
-    juce::String getText (float value, int maximumLength) const override;
+    float getDefaultValue() const override;
+    int getNumSteps() const override;
+    juce::String getText (float normalisedValue, int maximumStringLength) const override;
     float getValueForText (const juce::String& text) const override;
-    int getIndex() const noexcept { return mIndex; }
+    bool isAutomatable() const override { return true; }
+
+    // The central setter. Non-finite values are ignored, others limited to 0..1.
+    void setValueIgnoringListener (float normalisedValue, Listener* listenerToSkip);
+    // Sets a mapped value and reports it to the host; no change gesture is wrapped around it.
+    void setMappedValueIgnoringListenerNotifyingHost (float mappedValue, Listener* listenerToSkip);
+
+    // Audio thread: advances the ramp by the given number of samples and returns the mapped value
+    // there. No allocation, lock or notification.
+    float getNextSmoothMappedValue (int numSamples);
+
+    // Selects a mapping without writing the node state (the caller is the node state).
+    void setCurrentMappingSkipModel (int mappingIndex);
+    void setMappingConversionActive (bool shouldConvert);
+    // Ramp length in samples; the ramp restarts at the current value.
+    void resetSmoothing (int rampLengthInSamples);
+
+    void sendModulatorConnectionChangedMessage (int modulatorIndex);
+    void sendLockStateChangedMessage();
+
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    int getParameterIndex() const noexcept { return mParameterIndex; }
+    float getMappedValue() const noexcept { return mMappedValue.load (std::memory_order_relaxed); }
+    int getCurrentMappingIndex() const noexcept { return mCurrentMappingIndex.load (std::memory_order_relaxed); }
+    const QXVParamInfo& getParamInfo() const noexcept { return mParamInfo; }
+    const Mapping& getCurrentMapping() const noexcept { return mParamInfo.mappings.getReference (getCurrentMappingIndex()); }
+    bool isMappingConversionActive() const noexcept { return mConvertValueOnMappingChange.load(); }
+    int getSmoothingLength() const noexcept { return mSmoothLength.load (std::memory_order_relaxed); }
+
+    // Reads and clears the changed flag (the effect node's parameter pull).
+    bool consumeValueChanged() noexcept { return mValueChanged.exchange (false, std::memory_order_acq_rel); }
+
+    // Conversions on a mapping: normalise limits the value to the range first; denormalise limits
+    // the proportion to 0..1; snap rounds to the interval and limits to the range.
+    static float normalise (const Mapping& mapping, double mappedValue);
+    static double denormalise (const Mapping& mapping, float normalisedValue);
+    static float snap (const Mapping& mapping, double mappedValue);
+
+    // A mapping switch without conversion: the normalised value stays and the mapped value
+    // follows the new mapping.
+    void keepNormalisedValueAfterMappingSwitch();
+
+    // Delivers a change flagged off the message thread; the timer calls it.
+    void deliverPendingChange();
+
+    const int mParameterIndex;
+    std::atomic<float> mMappedValue { 0.0f };
+    std::atomic<float> mValue { 0.0f };
+    std::atomic<int> mCurrentMappingIndex { 0 };
+    const QXVParamInfo mParamInfo;
+    std::atomic<bool> mValueChanged { true };
+    std::atomic<bool> mConvertValueOnMappingChange { false };
 
 private:
-    int mIndex;
-    QXVParamInfo mInfo;
-    std::atomic<float> mValue { 0.0f };
+    class PendingChangeTimer : public juce::Timer
+    {
+    public:
+        explicit PendingChangeTimer (QXVParameter& owner) : mOwner (owner) {}
+        void timerCallback() override { mOwner.deliverPendingChange(); }
+
+    private:
+        QXVParameter& mOwner;
+    };
+
+    void _notifyValueChanged (Listener* listenerToSkip);
+    void _restartRampAt (float normalisedValue);
+    double _getHostTempo() const;
+
+    static constexpr int PENDING_CHANGE_INTERVAL_MS = 20;
+
+    // Ramp: written only by the audio thread.
+    float mSmoothCurrent = 0.0f;
+    float mSmoothTarget = 0.0f;
+    int mSmoothCountdown = 0;
+    float mSmoothStep = 0.0f;
+
+    // What other threads hand to the ramp.
+    std::atomic<int> mSmoothLength { 0 };
+    std::atomic<float> mPublishedTarget { 0.0f };
+    std::atomic<float> mRampRestartValue { 0.0f };
+    std::atomic<bool> mRampRestartPending { false };
+
+    std::atomic<bool> mChangePending { false };
+
+    QXVSafeListenerList<Listener> mListeners;
+    std::unique_ptr<QXVParameterMappingConversion> mMappingConversion;
+    PendingChangeTimer mPendingChangeTimer { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVParameter)
 };

@@ -34,7 +34,7 @@ juce::ValueTree QXVParameterManager::getParameterValueTree()
     {
         juce::ValueTree child (parameter->paramID);
         child.setProperty (unmapped_value_identifier, (double) parameter->getValue(), nullptr);
-        child.setProperty (mapped_value_identifier, (double) parameter->getValue(), nullptr);
+        child.setProperty (mapped_value_identifier, (double) parameter->getMappedValue(), nullptr);
         tree.appendChild (child, nullptr);
     }
     return tree;
@@ -50,6 +50,8 @@ void QXVParameterManager::setParameterValueTree (const juce::ValueTree& tree, bo
             continue;
         if (! ignoreLocks && session != nullptr && session->isParameterLocked (parameter->paramID))
             continue;
-        parameter->setValueNotifyingHost ((float) (double) child.getProperty (mapped_value_identifier));
+        // The mapped value is read on the parameter's current mapping.
+        const auto mapped = (double) child.getProperty (mapped_value_identifier);
+        parameter->setValueNotifyingHost (QXVParameter::normalise (parameter->getCurrentMapping(), mapped));
     }
 }

@@ -1,20 +1,15 @@
 #include "QXVFunctionalFadeOut.h"
-#include <algorithm>
 
-void QXVFunctionalFadeOut::prepareToPlay (float sampleRate, float blockSize)
-{
-    mSampleRate = sampleRate;
-    mHalfSampleRate = sampleRate * 0.5f;
-    mBlockSize = blockSize;
-    mPrepared = true;
-}
+#include <algorithm>
 
 void QXVFunctionalFadeOut::startFadeOut() noexcept
 {
     if (isSilent())
         return;
-    mDirection = Direction::FadeOut;
-    mEngaged = false;
+
+    mFadingOut = true;
+    mSilent = false;
+    mFadeFinished = false;
     mCounter = 0;
 }
 
@@ -22,49 +17,60 @@ void QXVFunctionalFadeOut::startFadeIn() noexcept
 {
     if (isOpen())
         return;
-    mDirection = Direction::FadeIn;
-    mEngaged = true;
+
+    mFadingOut = false;
+    mSilent = true;
     mCounter = 0;
-}
-
-float QXVFunctionalFadeOut::_nextGain (int length) noexcept
-{
-    const float safeLength = (float) std::max (length, 1);
-
-    if (mDirection == Direction::FadeOut)
-    {
-        if (mEngaged)
-            return 0.0f;
-        const float gain = std::clamp (1.0f - (float) mCounter / safeLength, 0.0f, 1.0f);
-        if (++mCounter >= length)
-        {
-            mEngaged = true;
-            mFadeOutFinished = true;
-        }
-        return gain;
-    }
-
-    if (! mEngaged)
-        return 1.0f;
-
-    const int delay = mFadeInStartDelay;
-    const float gain = mCounter < delay ? 0.0f : std::clamp ((float) (mCounter - delay) / safeLength, 0.0f, 1.0f);
-    ++mCounter;
-    if (mCounter >= length && mCounter >= delay + length)
-    {
-        mEngaged = false;
-        mFadeOutFinished = false;
-    }
-    return gain;
 }
 
 void QXVFunctionalFadeOut::processBlock (float* left, float* right, int numSamples) noexcept
 {
+    if (numSamples <= 0)
+        return;
+
+    // A fade length of 0 samples (a zero fade time or rate) would divide 0 by 0: such a fade
+    // completes at once instead.
     const int length = getFadeLength();
+
+    if (mFadingOut)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float gain = 0.0f;
+            if (! mSilent)
+            {
+                gain = length > 0 ? std::clamp (1.0f - (float) mCounter / (float) length, 0.0f, 1.0f) : 0.0f;
+                ++mCounter;
+                if (mCounter >= length)
+                {
+                    mFadeFinished = true;
+                    mSilent = true;
+                }
+            }
+            left[i] = sanitize (left[i] * gain);
+            right[i] = sanitize (right[i] * gain);
+        }
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float gain = _nextGain (length);
-        left[i] *= gain;
-        right[i] *= gain;
+        float gain = 1.0f;
+        if (mSilent)
+        {
+            if (mCounter < mFadeInDelay)
+                gain = 0.0f;
+            else
+                gain = length > 0 ? std::clamp ((float) (mCounter - mFadeInDelay) / (float) length, 0.0f, 1.0f) : 1.0f;
+
+            ++mCounter;
+            if (mCounter >= length && mCounter >= mFadeInDelay + length)
+            {
+                mFadeFinished = false;
+                mSilent = false;
+            }
+        }
+        left[i] = sanitize (left[i] * gain);
+        right[i] = sanitize (right[i] * gain);
     }
 }

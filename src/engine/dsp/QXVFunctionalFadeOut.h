@@ -1,40 +1,41 @@
 #pragma once
 
-// The processor's stereo output fade. Four states held in two flags and a counter:
-// open (fade-in, not engaged), fading out (fade-out, not engaged), silent (fade-out, engaged),
-// fading in (fade-in, engaged).
-class QXVFunctionalFadeOut
+#include "QXVDSPBase.h"
+
+// A stereo fade with four states: open (passes audio), fading out, silent, and fading in (after an
+// optional start delay of silence). Owners start a fade with startFadeOut / startFadeIn, or by
+// choosing the mode and clearing mCounter themselves.
+//
+//   state        mFadingOut  mSilent
+//   open         false       false
+//   fading out   true        false
+//   silent       true        true
+//   fading in    false       true
+class QXVFunctionalFadeOut : public QXVDSPBase<0>
 {
 public:
-    enum class Direction
-    {
-        FadeIn,
-        FadeOut
-    };
-
-    void prepareToPlay (float sampleRate, float blockSize);
-    // Audio thread.
+    // Audio thread: fades a stereo block in place. Non-finite samples come out as 0.
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
-    // Callers hold the processor's callback lock.
+    // Open, fading out or fading in: fade out from full level. Silent: stays silent.
     void startFadeOut() noexcept;
+    // Fading out, silent or fading in: fade in from silence (after the start delay). Open: stays open.
     void startFadeIn() noexcept;
 
-    bool isOpen() const noexcept { return mDirection == Direction::FadeIn && ! mEngaged; }
-    bool isSilent() const noexcept { return mDirection == Direction::FadeOut && mEngaged; }
+    bool isOpen() const noexcept { return ! mFadingOut && ! mSilent; }
+    bool isSilent() const noexcept { return mFadingOut && mSilent; }
+    bool isFadingOut() const noexcept { return mFadingOut && ! mSilent; }
+    bool isFadingIn() const noexcept { return ! mFadingOut && mSilent; }
+
+    // Fade length in whole samples at the prepared rate.
     int getFadeLength() const noexcept { return (int) (mFadeTime * mSampleRate); }
 
-    float mFadeTime = 0.04f;
-    float mSampleRate = 44100.0f;
-    float mHalfSampleRate = 22050.0f;
-    float mBlockSize = 0.0f;
-    bool mPrepared = false;
-    Direction mDirection = Direction::FadeIn;
-    bool mEngaged = false;
+    bool mSilent = false;
+    bool mFadingOut = false;
+    // Raised when a fade-out completes, lowered when a fade-in completes.
+    bool mFadeFinished = false;
     int mCounter = 0;
-    int mFadeInStartDelay = 0;
-    bool mFadeOutFinished = false;
-
-private:
-    float _nextGain (int length) noexcept;
+    float mFadeTime = 0.04f;
+    // Samples of silence before a fade-in starts rising.
+    int mFadeInDelay = 0;
 };

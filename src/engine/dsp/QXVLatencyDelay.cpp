@@ -1,38 +1,55 @@
 #include "QXVLatencyDelay.h"
 
+#include "QXVDSPBase.h"
+
 void QXVLatencyDelay::prepare (int numChannels, int delaySamples)
 {
     mDelay = juce::jmax (0, delaySamples);
     mLength = mDelay + 1;
-    mBuffer.setSize (juce::jmax (0, numChannels), mLength);
-    mWritePosition = 0;
-    reset();
-}
-
-void QXVLatencyDelay::reset (float)
-{
+    const int channels = juce::jmax (0, numChannels);
+    if (mBuffer.getNumChannels() != channels || mBuffer.getNumSamples() != mLength)
+        mBuffer.setSize (channels, mLength);
     mBuffer.clear();
     mWritePosition = 0;
 }
 
+void QXVLatencyDelay::reset (float) noexcept { mBuffer.clear(); }
+
 void QXVLatencyDelay::process (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
 {
-    const int channels = juce::jmin (numChannels, buffer.getNumChannels(), mBuffer.getNumChannels());
-    if (mDelay == 0 || channels <= 0)
+    process (buffer.getArrayOfWritePointers(), juce::jmin (numChannels, buffer.getNumChannels()), juce::jmin (numSamples, buffer.getNumSamples()));
+}
+
+void QXVLatencyDelay::process (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const int count = juce::jmin (numChannels, mBuffer.getNumChannels());
+    if (mDelay <= 0 || count <= 0 || numSamples <= 0)
+        return;
+
+    // Owners may resize the line through its fields; never index outside the buffer.
+    mLength = juce::jlimit (1, juce::jmax (1, mBuffer.getNumSamples()), mLength);
+    mDelay = juce::jmin (mDelay, mLength - 1);
+    if (mWritePosition < 0 || mWritePosition >= mLength)
+        mWritePosition = 0;
+    if (mDelay <= 0)
         return;
 
     int position = mWritePosition;
-    for (int channel = 0; channel < channels; ++channel)
+    for (int channel = 0; channel < count; ++channel)
     {
-        auto* data = buffer.getWritePointer (channel);
+        auto* data = channels[channel];
         auto* line = mBuffer.getWritePointer (channel);
         position = mWritePosition;
         for (int i = 0; i < numSamples; ++i)
         {
-            line[position] = data[i];
-            const int readPosition = position + 1 < mLength ? position + 1 : 0;
+            // A non-finite sample would otherwise come out again a latency later.
+            line[position] = QXVDSPBase<0>::sanitize (data[i]);
+            int readPosition = position - mDelay;
+            if (readPosition < 0)
+                readPosition += mLength;
             data[i] = line[readPosition];
-            position = readPosition;
+            if (++position == mLength)
+                position = 0;
         }
     }
     mWritePosition = position;

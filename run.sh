@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the Release plug-in, installs it as ~/.vst/Orbitone.so and renders a short demo through
+# the project's own VST2 host into build/demo/orbitone-demo.wav.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+tools/install-deps.sh
+
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/orbitone-ccache}"
+export CCACHE_BASEDIR="$PWD"
+build=build/release
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBITONE_TESTS=OFF -DORBITONE_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target Orbitone_VST vst2host
+
+plugin="$build/Orbitone_artefacts/Release/VST/Orbitone.so"
+host="$build/tools/vst2host/vst2host"
+mkdir -p "$HOME/.vst" build/demo
+install -m 0755 "$plugin" "$HOME/.vst/Orbitone.so"
+echo "installed: $HOME/.vst/Orbitone.so"
+
+demo=build/demo/orbitone-demo.wav
+"$host" info "$HOME/.vst/Orbitone.so" >build/demo/info.txt
+"$host" render "$HOME/.vst/Orbitone.so" --in sine:220:-12 --rate 48000 --block 512 --seconds 4 --out "$demo" >build/demo/render.txt
+
+value() { grep -m1 "^$1=" "$2" | cut -d= -f2-; }
+echo "plug-in:  $(value effect_name build/demo/info.txt) by $(value vendor build/demo/info.txt)," \
+     "id $(value unique_id build/demo/info.txt), version $(value version_hex build/demo/info.txt)," \
+     "$(value num_params build/demo/info.txt) parameters, $(value num_inputs build/demo/info.txt) in / $(value num_outputs build/demo/info.txt) out"
+echo "latency:  $(value initial_delay.end build/demo/render.txt) samples"
+echo "output:   peak $(value out.peak_dbfs build/demo/render.txt) dBFS, RMS $(value out.rms_dbfs build/demo/render.txt) dBFS"
+echo "demo:     $demo"

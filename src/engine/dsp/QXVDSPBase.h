@@ -1,0 +1,83 @@
+#pragma once
+
+#include "QXVSmoothedValue.h"
+
+#include <array>
+#include <cstddef>
+
+namespace QXVDSPDefines
+{
+// 256 samples at 44.1 kHz, kept as the single-precision number it has always been stored as.
+constexpr float DEFAULT_RAMP_SECONDS = 0.0058049886f;
+
+// Largest magnitude a block lets into its state (+120 dBFS): far above any real signal, small enough
+// that filter states fed with it stay finite and decay back to silence in well under a second.
+constexpr float MAX_SIGNAL_MAGNITUDE = 1.0e6f;
+} // namespace QXVDSPDefines
+
+// Base of every DSP block: the processing format handed over by the owner and NumRamps parameter
+// ramps. The owner writes targets into the ramps once per block; the block advances them per sample.
+template <std::size_t NumRamps>
+class QXVDSPBase
+{
+public:
+    virtual ~QXVDSPBase() = default;
+
+    // Overrides call this first.
+    virtual void prepareToPlay (float sampleRate, float maxBlockSize)
+    {
+        mSampleRate = sampleRate;
+        mNyquist = 0.5f * sampleRate;
+        mMaxBlockSize = maxBlockSize;
+
+        for (auto& ramp : mRamps)
+        {
+            ramp.resetRamp ((double) sampleRate, (double) QXVDSPDefines::DEFAULT_RAMP_SECONDS);
+            ramp.jump (1.0f);
+            ramp.takeNextTargetAtOnce();
+        }
+
+        mIsPrepared = true;
+    }
+
+    // The rule owners use to set a parameter: ramp while smoothing is on, otherwise jump.
+    void setRampValue (std::size_t index, float value) noexcept
+    {
+        if (mSmoothingEnabled)
+            mRamps[index].setTargetValue (value);
+        else
+            mRamps[index].jump (value);
+    }
+
+    // Same, with the owner's "take effect at once" switch (playback start, preset load).
+    void setRampValue (std::size_t index, float value, bool immediate) noexcept
+    {
+        if (immediate)
+            mRamps[index].jump (value);
+        else
+            setRampValue (index, value);
+    }
+
+    // A finite sample no larger than MAX_SIGNAL_MAGNITUDE: NaN becomes 0, infinities and huge values
+    // are limited, so one bad input sample never stays in a block's state.
+    static inline float sanitize (float x) noexcept
+    {
+        constexpr auto limit = QXVDSPDefines::MAX_SIGNAL_MAGNITUDE;
+        if (x >= -limit && x <= limit)
+            return x;
+        if (x > limit)
+            return limit;
+        if (x < -limit)
+            return -limit;
+        return 0.0f;
+    }
+
+    static constexpr std::size_t getNumRamps() noexcept { return NumRamps; }
+
+    std::array<QXVSmoothedValue, NumRamps> mRamps;
+    bool mIsPrepared = false;
+    float mMaxBlockSize = 0.0f;
+    float mSampleRate = 44100.0f;
+    float mNyquist = 22050.0f;
+    bool mSmoothingEnabled = true;
+};

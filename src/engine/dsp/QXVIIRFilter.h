@@ -1,0 +1,65 @@
+#pragma once
+
+#include "QXVIIRCoefficients.h"
+
+#include <cmath>
+
+// One channel of a biquad in transposed direct form II, double precision. It reads the
+// coefficient set it points at, so its owner can recompute the set in place.
+class QXVIIRFilter
+{
+public:
+    QXVIIRFilter() = default;
+    explicit QXVIIRFilter (const QXVIIRCoefficients* coefficients) noexcept : mCoefficients (coefficients) {}
+
+    void setCoefficients (const QXVIIRCoefficients* coefficients) noexcept { mCoefficients = coefficients; }
+    const QXVIIRCoefficients* getCoefficients() const noexcept { return mCoefficients; }
+
+    void reset() noexcept
+    {
+        mS1 = 0.0;
+        mS2 = 0.0;
+    }
+
+    // Audio thread: no allocation, no locks.
+    float processSample (float input) noexcept
+    {
+        const auto& c = *mCoefficients;
+
+        // A state built for the other order would ring out as a click: start clean.
+        if (c.order != mLastOrder)
+        {
+            mLastOrder = c.order;
+            reset();
+        }
+
+        const double x = (double) input;
+        const double y = c.b0 * x + mS1;
+        mS1 = c.b1 * x + mS2 - c.a1 * y;
+        mS2 = c.b2 * x - c.a2 * y;
+
+        // A decaying state reaches denormal numbers, which cost many times a normal operation
+        // where the owner has not turned them off; far below audibility it is simply zero. Both
+        // states go together: at low cutoffs they nearly cancel, and zeroing one alone would
+        // inject energy instead of removing it.
+        if (std::abs (mS1) + std::abs (mS2) < DENORMAL_GUARD)
+            reset();
+
+        const auto out = (float) y;
+        // Non-finite input (or an overflow) must not stay in the recursion for ever.
+        if (! std::isfinite (out) || ! std::isfinite (mS1) || ! std::isfinite (mS2))
+        {
+            reset();
+            return 0.0f;
+        }
+        return out;
+    }
+
+    // -600 dB: far below any float output, far above the double denormal range.
+    static constexpr double DENORMAL_GUARD = 1.0e-30;
+
+    const QXVIIRCoefficients* mCoefficients = nullptr;
+    double mS1 = 0.0;
+    double mS2 = 0.0;
+    int mLastOrder = 2;
+};

@@ -1,0 +1,3 @@
+#include "QXVMultiFilter.h"
+
+template class QXVMultiFilter<0, QXVIIRFilter>;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "QXVDSPBase.h"
+#include "QXVOscLookupTables.h"
+
+#include <cmath>
+
+namespace QXVOscDefines
+{
+constexpr float MAX_PHASE = 0.99999988f; // the largest float below 1
+} // namespace QXVOscDefines
+
+// Table oscillator with linear interpolation: the carrier of the ring and amplitude modulator and the
+// FM oscillator of the shifter core. Stepped inline from its users' per-sample code.
+class QXVOptimizedSineOsc : public QXVDSPBase<0>
+{
+public:
+    void prepareToPlay (float sampleRate, float maxBlockSize) override;
+
+    // Fraction of a cycle in 0..MAX_PHASE; a non-finite phase restarts the cycle at 0.
+    static inline float wrapPhase (float x) noexcept
+    {
+        if (! std::isfinite (x))
+            return 0.0f;
+        const auto p = x - std::floor (x);
+        return p < 0.0f ? 0.0f : (p > QXVOscDefines::MAX_PHASE ? QXVOscDefines::MAX_PHASE : p);
+    }
+
+    // The waveform at a phase in cycles (any finite value), without advancing.
+    inline float valueAt (float phase) const noexcept
+    {
+        const auto y = (float) QXVOscLookupTables::TABLE_SIZE * wrapPhase (phase);
+        const auto i = (int) y;
+        const auto t = y - (float) i;
+        return (1.0f - t) * mTable[i & QXVOscLookupTables::TABLE_MASK] + t * mTable[(i + 1) & QXVOscLookupTables::TABLE_MASK];
+    }
+
+    // Next value; then the phase advances by one sample at mFrequency (negative runs backwards).
+    inline float processSample() noexcept
+    {
+        const auto value = valueAt (mPhase + mPhaseOffset);
+        mPhase = wrapPhase (mPhase + mFrequency / mSampleRate);
+        return value;
+    }
+
+    const float* mTable = QXVOscLookupTables::sine_table.data();
+    float mPhase = 0.0f;
+    float mPhaseOffset = 0.0f;
+    float mFrequency = 440.0f;
+};

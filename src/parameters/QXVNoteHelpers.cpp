@@ -1,0 +1,42 @@
+#include "QXVNoteHelpers.h"
+
+#include <optional>
+
+namespace
+{
+std::optional<int> parseNote (const juce::String& text)
+{
+    const auto upper = text.trim().toUpperCase().toStdString();
+    std::smatch match;
+    if (! std::regex_search (upper, match, QXVNoteHelpers::QXVNoteRegexPatternUppercase))
+        return std::nullopt;
+
+    static constexpr int pitchOfLetter[] = { 9, 11, 0, 2, 4, 5, 7 }; // A to G
+    int note = pitchOfLetter[match[1].str()[0] - 'A'];
+
+    if (match[2].matched)
+        note += match[2].str() == "#" ? 1 : -1;
+
+    note += 12 * std::stoi (match[3].str()) + 24;
+    return note;
+}
+} // namespace
+
+bool QXVNoteHelpers::is_valid_note_string (const juce::String& text, int minNote, int maxNote)
+{
+    const auto note = parseNote (text);
+    return note.has_value() && minNote <= *note && *note <= maxNote;
+}
+
+int QXVNoteHelpers::get_midi_note_from_note (const juce::String& text)
+{
+    return parseNote (text).value_or (0);
+}
+
+juce::String QXVNoteHelpers::get_note_name (int midiNote)
+{
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    const int pitch = ((midiNote % 12) + 12) % 12;
+    const int octave = (midiNote - pitch) / 12 - 2;
+    return juce::String (names[pitch]) + juce::String (octave);
+}

@@ -1,0 +1,193 @@
+#include "SignalAnalysis.h"
+
+#include <engine/dsp/QXVAmpModulator.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace orbitone::test;
+
+namespace
+{
+constexpr double RATE = 96000.0;
+constexpr int LENGTH = 19200; // 0.2 s: 5 Hz bins, tones 200 Hz apart sit 40 bins apart
+
+std::vector<float> modulate (bool ringMode, float carrierHz, const std::vector<float>& input)
+{
+    QXVAmpModulator mod;
+    mod.mRingMode = ringMode;
+    mod.prepareToPlay ((float) RATE, 512.0f);
+    for (auto& osc : mod.mOscillators)
+        osc.mFrequency = carrierHz;
+
+    std::vector<float> out (input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        float l = input[i], r = input[i];
+        mod.processStereo (l, r);
+        EXPECT_EQ (l, r);
+        out[i] = l;
+    }
+    return out;
+}
+
+TEST (QXVAmpModulator, RingModulationGivesTwoSidebandsAtHalfAmplitudeAndNoCarrier)
+{
+    const auto out = modulate (true, 200.0f, makeSine (1000.0, RATE, LENGTH));
+    EXPECT_NEAR (toneLevelDb (out, 800.0, RATE), -6.02, 0.02);
+    EXPECT_NEAR (toneLevelDb (out, 1200.0, RATE), -6.02, 0.02);
+    EXPECT_LT (toneLevelDb (out, 1000.0, RATE), -90.0);
+    EXPECT_LT (toneLevelDb (out, 200.0, RATE), -90.0);
+}
+
+TEST (QXVAmpModulator, AmplitudeModulationKeepsTheCarrierWithHalfLevelSidebands)
+{
+    const auto out = modulate (false, 200.0f, makeSine (1000.0, RATE, LENGTH));
+    const auto carrier = toneLevelDb (out, 1000.0, RATE);
+    EXPECT_NEAR (carrier, -6.02, 0.02);
+    EXPECT_NEAR (toneLevelDb (out, 800.0, RATE) - carrier, -6.02, 0.02);
+    EXPECT_NEAR (toneLevelDb (out, 1200.0, RATE) - carrier, -6.02, 0.02);
+    EXPECT_LT (toneLevelDb (out, 200.0, RATE), -90.0);
+}
+
+TEST (QXVAmpModulator, CarrierStartsAtItsPeakPlusThePhaseOffset)
+{
+    struct Case
+    {
+        bool ring;
+        float offset, frequency, expectedFirst;
+    };
+    const Case cases[] = {
+        { true, 0.0f, 200.0f, 1.0f },   // a quarter cycle: the carrier's peak
+        { false, 0.0f, 200.0f, 1.0f },  // 0.5 * 1 + 0.5
+        { true, 0.25f, 200.0f, 0.0f },  // half a cycle
+        { true, 0.5f, 200.0f, -1.0f },  // three quarters
+        { false, 0.5f, 200.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        QXVAmpModulator mod;
+        mod.mRingMode = c.ring;
+        for (auto& osc : mod.mOscillators)
+        {
+            osc.mPhaseOffset = c.offset;
+            osc.mFrequency = c.frequency;
+        }
+        mod.prepareToPlay ((float) RATE, 64.0f);
+        EXPECT_NEAR (mod.mCarrier[0], c.ring ? c.expectedFirst : 2.0f * c.expectedFirst - 1.0f, 1.0e-6f);
+        float l = 1.0f, r = 1.0f;
+        mod.processStereo (l, r);
+        EXPECT_NEAR (l, c.expectedFirst, 1.0e-6f) << c.offset;
+    }
+}
+
+TEST (QXVAmpModulator, ZeroHertzCarrierPassesTheSignalUnchanged)
+{
+    for (bool ring : { true, false })
+    {
+        const auto input = makeNoise (4096, 7);
+        const auto out = modulate (ring, 0.0f, input);
+        for (size_t i = 0; i < input.size(); ++i)
+            ASSERT_FLOAT_EQ (out[i], input[i]) << ring << " " << i;
+    }
+}
+
+TEST (QXVAmpModulator, RestartReturnsBothCarriersToTheStartPhase)
+{
+    QXVAmpModulator mod;
+    mod.mRingMode = true;
+    mod.prepareToPlay ((float) RATE, 64.0f);
+    mod.mOscillators[0].mFrequency = 123.0f;
+    mod.mOscillators[1].mFrequency = -321.0f;
+    for (int i = 0; i < 1000; ++i)
+    {
+        float l = 1.0f, r = 1.0f;
+        mod.processStereo (l, r);
+    }
+    mod.mStartPhase = 2.5f; // wraps to half a cycle
+    mod.restartCarriers();
+    EXPECT_FLOAT_EQ (mod.mOscillators[0].mPhase, 0.5f);
+    EXPECT_FLOAT_EQ (mod.mOscillators[1].mPhase, 0.5f);
+    EXPECT_NEAR (mod.mCarrier[0], 0.0f, 1.0e-6f);
+}
+
+TEST (QXVOptimizedSineOsc, StepsReadTheTableAndRunBothWays)
+{
+    QXVOptimizedSineOsc osc;
+    osc.prepareToPlay ((float) RATE, 64.0f);
+    osc.mFrequency = 1000.0f;
+    // The single-precision phase drifts by about 1e-7 cycles per sample; over 500 samples that stays
+    // well inside 1e-4 of amplitude.
+    for (int i = 0; i < 500; ++i)
+        ASSERT_NEAR (osc.processSample(), std::sin (2.0 * PI * 1000.0 * i / RATE), 1.0e-4) << i;
+
+    QXVOptimizedSineOsc backwards;
+    backwards.prepareToPlay ((float) RATE, 64.0f);
+    backwards.mFrequency = -1000.0f;
+    for (int i = 0; i < 500; ++i)
+        ASSERT_NEAR (backwards.processSample(), -std::sin (2.0 * PI * 1000.0 * i / RATE), 1.0e-4) << i;
+
+    // Just below a whole cycle the read interpolates between the last entry and entry 0.
+    const auto& table = QXVOscLookupTables::sine_table;
+    EXPECT_FLOAT_EQ (osc.valueAt (1.0f - 1.0f / 4096.0f), 0.5f * (table[2047] + table[0]));
+    EXPECT_FLOAT_EQ (osc.valueAt (-0.75f), 1.0f);
+    EXPECT_FLOAT_EQ (osc.valueAt (1000000.25f), 1.0f);
+}
+
+TEST (QXVOptimizedSineOsc, PhaseWrapSurvivesHugeAndNonFiniteValues)
+{
+    const float bad[] = { 1.0e30f, -1.0e30f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN() };
+    for (auto value : bad)
+    {
+        QXVOptimizedSineOsc osc;
+        osc.prepareToPlay ((float) RATE, 64.0f);
+        osc.mPhaseOffset = value;
+        ASSERT_TRUE (std::isfinite (osc.processSample())) << value;
+        osc.mPhaseOffset = 0.0f;
+        osc.mFrequency = value;
+        ASSERT_TRUE (std::isfinite (osc.processSample())) << value;
+        ASSERT_TRUE (std::isfinite (osc.mPhase)) << value;
+        ASSERT_GE (osc.mPhase, 0.0f);
+        ASSERT_LT (osc.mPhase, 1.0f);
+
+        // Back to a normal frequency, the oscillator runs on from a valid phase.
+        osc.mFrequency = 1000.0f;
+        const auto before = osc.mPhase;
+        osc.processSample();
+        EXPECT_NEAR (osc.mPhase, QXVOptimizedSineOsc::wrapPhase (before + 1000.0f / (float) RATE), 1.0e-6f);
+    }
+}
+
+TEST (QXVAmpModulator, HostileInputsGiveFiniteOutputAndLeaveNoTrace)
+{
+    for (bool ring : { true, false })
+    {
+        QXVAmpModulator mod;
+        mod.mRingMode = ring;
+        mod.prepareToPlay ((float) RATE, 64.0f);
+        for (auto& osc : mod.mOscillators)
+            osc.mFrequency = 300.0f;
+        for (auto bad : hostileInputs())
+        {
+            float l = bad, r = -bad;
+            mod.processStereo (l, r);
+            ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << bad;
+            ASSERT_LE (std::abs (l), QXVDSPDefines::MAX_SIGNAL_MAGNITUDE);
+        }
+
+        const auto noise = makeNoise (2048, 3);
+        for (auto x : noise)
+        {
+            float l = x, r = x;
+            const auto carrier = ring ? mod.mOscillators[0].valueAt (mod.mOscillators[0].mPhase)
+                                      : 0.5f * mod.mOscillators[0].valueAt (mod.mOscillators[0].mPhase) + 0.5f;
+            mod.processStereo (l, r);
+            ASSERT_FLOAT_EQ (l, x * carrier);
+        }
+    }
+}
+} // namespace
