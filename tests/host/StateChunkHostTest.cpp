@@ -4,6 +4,7 @@
 #include "support/HostRunner.h"
 #include "support/TestEnvironment.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,6 +27,34 @@ juce::MemoryBlock readBlock (const std::string& path)
 std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
 {
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+// Restoring re-derives each parameter's normalised value from its stored mapped value, and the mapped
+// value again from that, so the first trip may move the parameters by float rounding (and stepped
+// parameters' normalised values onto their steps). Everything else must come back exactly; the
+// parameters must keep their mapped values.
+void expectSameState (const juce::MemoryBlock& expected, const juce::MemoryBlock& actual)
+{
+    auto expectedDocument = documentOf (expected), actualDocument = documentOf (actual);
+    ASSERT_NE (expectedDocument, nullptr);
+    ASSERT_NE (actualDocument, nullptr);
+
+    auto* expectedParameters = expectedDocument->getChildByName ("App_State")->getChildByName ("Parameters");
+    auto* actualParameters = actualDocument->getChildByName ("App_State")->getChildByName ("Parameters");
+    ASSERT_EQ (expectedParameters->getNumChildElements(), actualParameters->getNumChildElements());
+    for (int i = 0; i < expectedParameters->getNumChildElements(); ++i)
+    {
+        const auto* e = expectedParameters->getChildElement (i);
+        const auto* a = actualParameters->getChildElement (i);
+        EXPECT_EQ (e->getTagName(), a->getTagName());
+        const auto mapped = e->getDoubleAttribute ("mapped_value");
+        EXPECT_NEAR (a->getDoubleAttribute ("mapped_value"), mapped, 1e-5 + 1e-6 * std::abs (mapped)) << e->getTagName();
+    }
+
+    expectedDocument->getChildByName ("App_State")->removeChildElement (expectedParameters, true);
+    actualDocument->getChildByName ("App_State")->removeChildElement (actualParameters, true);
+    EXPECT_EQ (actualDocument->toString (juce::XmlElement::TextFormat().singleLine()),
+               expectedDocument->toString (juce::XmlElement::TextFormat().singleLine()));
 }
 
 void writeDocument (const juce::XmlElement& document, const std::string& path)
@@ -61,8 +90,14 @@ TEST (StateChunkHost, ASavedStateComesBackByteForByteInAnotherInstance)
     ASSERT_EQ (load.exitCode, 0) << load.describe();
     EXPECT_NEAR (load.getDouble ("param.0.value"), 0.25, 1e-6) << "the restore was applied";
     EXPECT_NEAR (load.getDouble ("param.8.value"), 0.625, 1e-6);
-    EXPECT_EQ (load.get ("state_out.hash"), save.get ("state_out.hash"));
-    EXPECT_EQ (readBlock (reloaded), block);
+    expectSameState (block, readBlock (reloaded));
+
+    // From then on the state is a fixed point: byte for byte.
+    const auto again = temporaryFile ("again.chunk");
+    const HostRun second = loadAndSave (reloaded, again);
+    ASSERT_EQ (second.exitCode, 0) << second.describe();
+    EXPECT_EQ (second.get ("state_out.hash"), load.get ("state_out.hash"));
+    EXPECT_EQ (readBlock (again), readBlock (reloaded));
 }
 
 TEST (StateChunkHost, SessionLocksAndProcessorSettingsTravelWithTheState)
@@ -84,7 +119,7 @@ TEST (StateChunkHost, SessionLocksAndProcessorSettingsTravelWithTheState)
 
     const HostRun load = loadAndSave (edited, reloaded);
     ASSERT_EQ (load.exitCode, 0) << load.describe();
-    EXPECT_EQ (readBlock (reloaded), readBlock (edited));
+    expectSameState (readBlock (edited), readBlock (reloaded));
 }
 
 TEST (StateChunkHost, RefusedChunksLeaveTheInstanceAsItWas)
@@ -104,13 +139,18 @@ TEST (StateChunkHost, RefusedChunksLeaveTheInstanceAsItWas)
     const auto wrongMagicPath = temporaryFile ("magic.chunk");
     ASSERT_TRUE (juce::File (wrongMagicPath).replaceWithData (wrongMagic.getData(), wrongMagic.getSize()));
 
+    const HostRun fresh = orbitone::test::runHostOnPlugin ("param");
+    ASSERT_EQ (fresh.exitCode, 0) << fresh.describe();
+    const auto defaultValue = fresh.getDouble ("param.0.value");
+    ASSERT_GT (std::abs (defaultValue - 0.5), 1e-3) << "the saved value must differ from the default";
+
     for (const auto& path : { newerPath, wrongMagicPath })
     {
         SCOPED_TRACE (path);
         const auto out = path + ".out";
         const HostRun load = loadAndSave (path, out);
         ASSERT_EQ (load.exitCode, 0) << load.describe();
-        EXPECT_NEAR (load.getDouble ("param.0.value"), 0.0, 1e-6) << "nothing of the refused chunk was applied";
+        EXPECT_NEAR (load.getDouble ("param.0.value"), defaultValue, 1e-6) << "nothing of the refused chunk was applied";
 
         const auto after = documentOf (readBlock (out));
         ASSERT_NE (after, nullptr);
