@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 
+#include "frame/QXVLogger.h"
 #include "frame/QXVSafeListenerList.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,18 @@
 
 namespace
 {
+// Lines of the shared log file that report a call into a dead list at level ERROR.
+int countDeadListReports()
+{
+    juce::StringArray lines;
+    lines.addLines (QXVLogger::getLogFile().loadFileAsString());
+    int count = 0;
+    for (const auto& line : lines)
+        if (line.contains ("[ERROR] QXVSafeListenerList reports an attempted list call after deletion."))
+            ++count;
+    return count;
+}
+
 struct Listener
 {
     virtual ~Listener() = default;
@@ -88,8 +101,11 @@ TEST_F (SafeListenerList, SkipsTheExcludedListener)
     EXPECT_EQ (log, juce::StringArray ({ "a4", "c4" }));
 }
 
-TEST_F (SafeListenerList, NotificationsQueuedForADestroyedOwnerCallNobody)
+TEST_F (SafeListenerList, NotificationsQueuedForADestroyedOwnerCallNobodyAndLogOneErrorEach)
 {
+    // The log writer appends only inside an existing support folder, which a plug-in instance makes.
+    ASSERT_TRUE (QXVLogger::getLogFile().getParentDirectory().createDirectory());
+    const int reportsBefore = countDeadListReports();
     addAll();
     notifyFromWorker (5);
     notifyFromWorker (6);
@@ -97,6 +113,7 @@ TEST_F (SafeListenerList, NotificationsQueuedForADestroyedOwnerCallNobody)
 
     orbitone::test::pumpMessages (50);
     EXPECT_TRUE (log.isEmpty());
+    EXPECT_EQ (countDeadListReports() - reportsBefore, 2);
 }
 
 TEST_F (SafeListenerList, AListenerThatDestroysTheOwnerEndsTheNotification)
@@ -104,10 +121,12 @@ TEST_F (SafeListenerList, AListenerThatDestroysTheOwnerEndsTheNotification)
     addAll();
     a.onChanged = [this] { model.reset(); };
 
+    const int reportsBefore = countDeadListReports();
     Model* raw = model.get();
     raw->notify (7);
 
     EXPECT_EQ (log, juce::StringArray ({ "a7" }));
+    EXPECT_EQ (countDeadListReports(), reportsBefore) << "ending early is no error";
 }
 
 TEST_F (SafeListenerList, AListenerRemovedDuringANotificationIsNotCalled)
@@ -122,8 +141,10 @@ TEST_F (SafeListenerList, AListenerRemovedDuringANotificationIsNotCalled)
 
 TEST_F (SafeListenerList, AddsEachListenerOnceAndAnEmptyListDoesNothing)
 {
+    const int reportsBefore = countDeadListReports();
     model->notify (9);
     EXPECT_TRUE (log.isEmpty());
+    EXPECT_EQ (countDeadListReports(), reportsBefore);
 
     model->listeners.add (&a);
     model->listeners.add (&a);
