@@ -10,6 +10,10 @@
 #include <juce_events/juce_events.h>
 #include <unistd.h>
 
+// libFuzzer's entry points.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 namespace juce
 {
 // JUCE's own Linux message dispatch, as the test support uses it; modal loops are off in this build.
