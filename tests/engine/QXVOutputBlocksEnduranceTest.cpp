@@ -24,9 +24,10 @@ namespace
 constexpr float RATE = 96000.0f;
 constexpr int BLOCK = 512;
 
-// Ten minutes in optimised builds, ten seconds in unoptimised (and sanitizer) builds.
+// A minute in optimised builds, ten seconds in unoptimised (and sanitizer) builds, to keep the suite
+// fast; the benchmark (bench/dsp_b_bench.cpp, "TenMinutes") runs each block for ten minutes.
 #ifdef NDEBUG
-constexpr double SECONDS = 600.0;
+constexpr double SECONDS = 60.0;
 #else
 constexpr double SECONDS = 10.0;
 #endif
