@@ -2,11 +2,52 @@
 
 #include <juce_core/juce_core.h>
 
-// Stand-in: the support-folder layout and its access check.
+// Sorts listings by file name the way people read them: digits by value, letters without case.
+class QXVFileNameComparator
+{
+public:
+    static int compareElements (const juce::File& first, const juce::File& second);
+};
+
+// Names every folder the product keeps on disk, creates a folder the first time it is asked for,
+// lists preset folders and files in one fixed order, and checks (and where it can, repairs) access
+// before anything is written. Static functions only; every path hangs below one support root.
 class QXVFolderManager
 {
 public:
+    enum class ReadWriteErrorReason
+    {
+        DOES_NOT_EXIST_OR_IS_NOT_DIRECTORY = 0,
+        MISSING_READ_ACCESS,
+        MISSING_WRITE_ACCESS,
+        FAILED_TO_ADD_WRITE_ACCESS
+    };
+
     static juce::File getRootFolder();
     static juce::File getAppFolder();
+    static juce::File getPresetsFolder();
+    static juce::File getUpdatesFolder();
+    static juce::File getUpdateChangelog (const juce::String& version);
+    static juce::File getSubPresetsRootFolder();
+    static juce::File getSubPresetsFolder (const juce::String& subPresetType);
+    static juce::File getUserSubPresetsFolder (const juce::String& subPresetType);
+
+    // Returns the file; with createIfMissing, first makes it a directory (with its parents) when it
+    // does not exist. A failure to create is left to the later writes to find.
+    static juce::File val (const juce::File& file, bool createIfMissing);
+
+    static juce::Array<juce::File> getPresetFolders();
+    static juce::Array<juce::File> getSubPresetFolders (const juce::String& subPresetType);
+    static juce::Array<juce::File> getPresetsForFolder (const juce::File& folder);
+
+    // Whether the file may be written: its parent must exist and be readable, and both must be
+    // writable. Missing write access is repaired once (owner write only); every problem is logged.
     static bool verifyReadWriteAccess (const juce::File& file);
+
+    static juce::String getReasonText (ReadWriteErrorReason reason);
+
+private:
+    static void _logReadWriteError (const juce::File& file, ReadWriteErrorReason reason, bool isParent);
+    static bool _addOwnerWriteAccess (const juce::File& file);
+    static juce::Array<juce::File> _sortedChildren (const juce::File& folder, int whatToLookFor, bool recursive, const juce::String& pattern);
 };

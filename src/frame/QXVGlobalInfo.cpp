@@ -1,15 +1,225 @@
 #include "QXVGlobalInfo.h"
 
-QXVGlobalInfo::QXVGlobalInfo (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface) {}
-void QXVGlobalInfo::loadFromDisk() {}
-juce::var QXVGlobalInfo::getSetting (const juce::Identifier& key, const juce::var& defaultValue)
+#include "QXVFolderManager.h"
+#include "QXVGlobalInfoDefines.h"
+#include "QXVLogger.h"
+
+namespace
 {
-    return mTree.getProperty (key, defaultValue);
+// Serialises the read-merge-write of the shared file between the instances of this process.
+juce::CriticalSection& settingsFileLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
 }
-void QXVGlobalInfo::setSetting (const juce::Identifier& key, const juce::var& value) { mTree.setProperty (key, value, nullptr); }
+
+juce::ValueTree readSettingsTree (const juce::File& file)
+{
+    if (auto xml = juce::XmlDocument::parse (file.loadFileAsString()))
+        return juce::ValueTree::fromXml (*xml);
+    return {};
+}
+} // namespace
+
+QXVGlobalInfo::QXVGlobalInfo (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface)
+{
+    mGlobalValueTree.addListener (this);
+    loadFromDisk();
+
+    setDefaultSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, true);
+    setDefaultSetting (QXVGlobalInfoDefines::FRAME_RATE_INDEX, QXVGlobalInfoDefines::DEFAULT_FRAME_RATE_INDEX);
+    setDefaultSetting (QXVGlobalInfoDefines::CRASH_LOG, false);
+    setDefaultSetting (QXVGlobalInfoDefines::ENABLE_OPEN_GL, false);
+}
+
+QXVGlobalInfo::~QXVGlobalInfo() { mGlobalValueTree.removeListener (this); }
+
+juce::File QXVGlobalInfo::getGlobalSettingsFile()
+{
+    return QXVFolderManager::getRootFolder().getChildFile ("Orbitone").getChildFile ("global.settings");
+}
+
+void QXVGlobalInfo::loadFromDisk()
+{
+    const juce::ScopedLock lock (mLock);
+    const auto file = getGlobalSettingsFile();
+
+    if (file.exists())
+    {
+        auto loaded = readSettingsTree (file);
+        if (loaded.isValid())
+        {
+            // Assignment keeps this member's listeners and sends no property callbacks.
+            mGlobalValueTree = loaded;
+            mChangedKeys.clear();
+            mChangedDevFeatures.clear();
+        }
+        else
+        {
+            QXVLogger::writeToLogStatic ("Failed to parse global.settings file. path=" + file.getFullPathName(),
+                                         QXVLogLevel::ERROR_LEVEL);
+        }
+
+        if (mGlobalValueTree.hasProperty (QXVGlobalInfoDefines::FRAME_RATE_INDEX))
+            _updateFrameRate();
+    }
+
+    if (mGlobalValueTree.hasProperty (QXVGlobalInfoDefines::DEV_FEATURES_MODE))
+    {
+        mDevFeaturesModeOn = (bool) mGlobalValueTree.getProperty (QXVGlobalInfoDefines::DEV_FEATURES_MODE);
+        if (mDevFeaturesModeOn)
+            mGlobalValueTree.getOrCreateChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE, nullptr);
+    }
+    else
+    {
+        mDevFeaturesModeOn = false;
+    }
+}
+
+juce::ValueTree QXVGlobalInfo::_mergeWithFileOnDisk (const juce::File& file) const
+{
+    auto onDisk = file.existsAsFile() ? readSettingsTree (file) : juce::ValueTree();
+    if (! onDisk.isValid())
+        return mGlobalValueTree.createCopy();
+
+    for (const auto& key : mChangedKeys)
+    {
+        if (mGlobalValueTree.hasProperty (key))
+            onDisk.setProperty (key, mGlobalValueTree.getProperty (key), nullptr);
+        else
+            onDisk.removeProperty (key, nullptr);
+    }
+
+    const auto devFeatures = mGlobalValueTree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+    if (devFeatures.isValid())
+    {
+        auto diskFeatures = onDisk.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+        if (! diskFeatures.isValid())
+        {
+            onDisk.appendChild (devFeatures.createCopy(), nullptr);
+        }
+        else
+        {
+            for (const auto& key : mChangedDevFeatures)
+                if (devFeatures.hasProperty (key))
+                    diskFeatures.setProperty (key, devFeatures.getProperty (key), nullptr);
+        }
+    }
+
+    return onDisk;
+}
+
+void QXVGlobalInfo::saveToDisk()
+{
+    const juce::ScopedLock lock (mLock);
+    const auto file = getGlobalSettingsFile();
+    QXVFolderManager::verifyReadWriteAccess (file);
+
+    const juce::ScopedLock fileLock (settingsFileLock());
+    const auto merged = _mergeWithFileOnDisk (file);
+
+    juce::String text;
+    if (auto xml = merged.createXml())
+        text = xml->toString();
+
+    if (file.replaceWithText (text, false, false, "\r\n"))
+    {
+        mChangedKeys.clear();
+        mChangedDevFeatures.clear();
+    }
+}
+
+juce::var QXVGlobalInfo::getSetting (const juce::Identifier& key, const juce::var& defaultValue) const
+{
+    const juce::ScopedLock lock (mLock);
+    return mGlobalValueTree.getProperty (key, defaultValue);
+}
+
+bool QXVGlobalInfo::isPointingToStaging() const
+{
+    return (bool) getSetting (QXVGlobalInfoDefines::POINT_TO_STAGING, false);
+}
+
+void QXVGlobalInfo::setSetting (const juce::Identifier& key, const juce::var& value)
+{
+    const juce::ScopedLock lock (mLock);
+    const auto previous = mGlobalValueTree.getProperty (key);
+
+    mGlobalValueTree.setProperty (key, value, nullptr);
+
+    if (previous.isVoid() || previous != value)
+        saveToDisk();
+}
+
 void QXVGlobalInfo::setDefaultSetting (const juce::Identifier& key, const juce::var& value)
 {
-    if (! mTree.hasProperty (key))
+    const juce::ScopedLock lock (mLock);
+    if (! mGlobalValueTree.hasProperty (key))
         setSetting (key, value);
 }
-bool QXVGlobalInfo::isPointingToStaging() { return false; }
+
+juce::ValueTree& QXVGlobalInfo::getGlobalValueTree() { return mGlobalValueTree; }
+
+double QXVGlobalInfo::getFrameRateIntervalMilliseconds() const { return mFrameRateIntervalMs.load(); }
+
+double QXVGlobalInfo::getFrameRateIntervalHz() const { return mFrameRateHz.load(); }
+
+bool QXVGlobalInfo::isDevFeaturesModeOn() const { return mDevFeaturesModeOn; }
+
+bool QXVGlobalInfo::hasDevFeature (const juce::Identifier& key) const
+{
+    const juce::ScopedLock lock (mLock);
+    if (! mDevFeaturesModeOn)
+        return false;
+    return mGlobalValueTree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE).hasProperty (key);
+}
+
+bool QXVGlobalInfo::getDevFeatureValue (const juce::Identifier& key) const
+{
+    const juce::ScopedLock lock (mLock);
+    if (! mDevFeaturesModeOn)
+        return false;
+    return (bool) mGlobalValueTree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE).getProperty (key, false);
+}
+
+void QXVGlobalInfo::setDevFeatureValue (const juce::Identifier& key, bool value)
+{
+    const juce::ScopedLock lock (mLock);
+    if (! mDevFeaturesModeOn)
+        return;
+
+    auto features = mGlobalValueTree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+    const auto previous = features.getProperty (key);
+
+    if (features.isValid())
+        features.setProperty (key, value, nullptr);
+
+    if (previous.isVoid() || (bool) previous != value)
+        saveToDisk();
+}
+
+void QXVGlobalInfo::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key)
+{
+    if (tree == mGlobalValueTree)
+    {
+        // Direct edits of the live tree are saved with the next save, like those through setSetting.
+        mChangedKeys.addIfNotAlreadyThere (key);
+        if (key == QXVGlobalInfoDefines::FRAME_RATE_INDEX)
+            _updateFrameRate();
+    }
+    else if (tree.getParent() == mGlobalValueTree && tree.hasType (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE))
+    {
+        mChangedDevFeatures.addIfNotAlreadyThere (key);
+    }
+}
+
+void QXVGlobalInfo::_updateFrameRate()
+{
+    auto index = (int) getSetting (QXVGlobalInfoDefines::FRAME_RATE_INDEX, "");
+    if (index < 0 || index >= (int) QXVGlobalInfoDefines::FRAME_RATES.size())
+        index = QXVGlobalInfoDefines::DEFAULT_FRAME_RATE_INDEX;
+
+    const auto rate = QXVGlobalInfoDefines::FRAME_RATES[(size_t) index];
+    mFrameRateHz = rate;
+    mFrameRateIntervalMs = 1000.0 / rate;
+}

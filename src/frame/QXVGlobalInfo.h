@@ -3,19 +3,54 @@
 #include "QXVGlobalInfoInterface.h"
 #include "QXVProcessorAccess.h"
 
-// Stand-in: keeps the settings in memory only.
+#include <atomic>
+
+// The settings that belong to the user's machine rather than to one session, kept in one
+// "GLOBAL_INFO" tree and saved to "global.settings" in the product folder. Every instance has its
+// own copy; they share only the file.
 class QXVGlobalInfo : public QXVGlobalInfoInterface,
-                      public QXVProcessorAccess
+                      public QXVProcessorAccess,
+                      public juce::ValueTree::Listener
 {
 public:
     explicit QXVGlobalInfo (QXVProcessorInterface* processorInterface);
+    ~QXVGlobalInfo() override;
 
     void loadFromDisk() override;
-    juce::var getSetting (const juce::Identifier& key, const juce::var& defaultValue) override;
+    void saveToDisk() override;
+    juce::var getSetting (const juce::Identifier& key, const juce::var& defaultValue) const override;
+    bool isPointingToStaging() const override;
     void setSetting (const juce::Identifier& key, const juce::var& value) override;
     void setDefaultSetting (const juce::Identifier& key, const juce::var& value) override;
-    bool isPointingToStaging() override;
+    juce::ValueTree& getGlobalValueTree() override;
+    double getFrameRateIntervalMilliseconds() const override;
+    double getFrameRateIntervalHz() const override;
+    bool isDevFeaturesModeOn() const override;
+    bool hasDevFeature (const juce::Identifier& key) const override;
+    bool getDevFeatureValue (const juce::Identifier& key) const override;
+    void setDevFeatureValue (const juce::Identifier& key, bool value) override;
+    juce::File getGlobalSettingsFile() override;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
 
 private:
-    juce::ValueTree mTree { "GLOBAL_INFO" };
+    void _updateFrameRate();
+    juce::ValueTree _mergeWithFileOnDisk (const juce::File& file) const;
+
+    juce::ValueTree mGlobalValueTree { "GLOBAL_INFO" };
+    // Read by frame-paced drawing on any thread.
+    std::atomic<double> mFrameRateHz { 60.0 };
+    std::atomic<double> mFrameRateIntervalMs { 1000.0 / 60.0 };
+    std::atomic<bool> mDevFeaturesModeOn { false };
+
+    // The update job reads and writes version keys on a pool thread while the message thread may
+    // change other keys.
+    juce::CriticalSection mLock;
+
+    // Keys this instance changed since its last save. A save writes only these over what is on disk,
+    // so a key another instance changed meanwhile is not reverted.
+    juce::Array<juce::Identifier> mChangedKeys;
+    juce::Array<juce::Identifier> mChangedDevFeatures;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVGlobalInfo)
 };

@@ -31,16 +31,9 @@ QXVProcessorManagers::QXVProcessorManagers()
 
     mProcessorSettings = std::make_unique<QXVProcessorSettings> (self);
 
-    // The pointer is stored only once the settings are loaded, so nothing reaches a half-loaded tree.
-    {
-        auto globalInfo = std::make_unique<QXVGlobalInfo> (self);
-        globalInfo->loadFromDisk();
-        globalInfo->setDefaultSetting ("TOOLTIP_STATE", true);
-        globalInfo->setDefaultSetting ("FRAME_RATE_INDEX", 2);
-        globalInfo->setDefaultSetting ("CRASH_LOG", false);
-        globalInfo->setDefaultSetting ("ENABLE_OPEN_GL", false);
-        mGlobalInfo = std::move (globalInfo);
-    }
+    // The global info loads "global.settings" and applies its start defaults in its constructor;
+    // the pointer is stored only then, so nothing reaches a half-loaded tree.
+    mGlobalInfo = std::make_unique<QXVGlobalInfo> (self);
 
     mSessionInfo = std::make_unique<QXVSessionInfo> (self);
     mSessionInfo->_setDefaultValues();

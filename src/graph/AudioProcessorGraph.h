@@ -2,111 +2,238 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <memory>
+#include <vector>
+
 namespace Corvexa
 {
-// Stand-in: a graph of numbered nodes. It keeps nodes and connections; rendering passes the
-// first two channels (the main input) through unchanged.
+template <typename FloatType>
+class GraphRenderSequence;
+
+namespace AudioProcessorGraphDefines
+{
+    // Channel index that stands for a node's MIDI stream in connections.
+    constexpr int MIDI_CHANNEL_INDEX = 4096;
+
+    // How long a non-realtime block waits for another thread to finish a rebuild before it
+    // gives up and renders silence.
+    constexpr int NON_REALTIME_PREPARE_WAIT_MS = 2000;
+} // namespace AudioProcessorGraphDefines
+
+// A processing graph of numbered nodes, compiled into a flat render sequence that the audio
+// thread runs once per block. Float audio only.
 class AudioProcessorGraph : public juce::AudioProcessor,
-                            public juce::AsyncUpdater
+                            private juce::AsyncUpdater
 {
 public:
+    using RenderSequenceFloat = GraphRenderSequence<float>;
+
     struct NodeID
     {
         juce::uint32 uid = 0;
+
+        bool operator== (const NodeID& other) const noexcept { return uid == other.uid; }
+        bool operator!= (const NodeID& other) const noexcept { return uid != other.uid; }
+        bool operator< (const NodeID& other) const noexcept { return uid < other.uid; }
+    };
+
+    struct NodeAndChannel
+    {
+        juce::uint32 nodeID = 0;
+        int channel = 0;
+
+        bool isMIDI() const noexcept { return channel == AudioProcessorGraphDefines::MIDI_CHANNEL_INDEX; }
+
+        bool operator== (const NodeAndChannel& other) const noexcept
+        {
+            return nodeID == other.nodeID && channel == other.channel;
+        }
+        bool operator!= (const NodeAndChannel& other) const noexcept { return ! operator== (other); }
+        bool operator< (const NodeAndChannel& other) const noexcept
+        {
+            return nodeID != other.nodeID ? nodeID < other.nodeID : channel < other.channel;
+        }
+    };
+
+    struct Connection
+    {
+        NodeAndChannel source;
+        NodeAndChannel destination;
+
+        bool operator== (const Connection& other) const noexcept
+        {
+            return source == other.source && destination == other.destination;
+        }
+        bool operator!= (const Connection& other) const noexcept { return ! operator== (other); }
+        bool operator< (const Connection& other) const noexcept;
     };
 
     class Node : public juce::ReferenceCountedObject
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<Node>;
-        Node (NodeID id, std::unique_ptr<juce::AudioProcessor> p) : nodeID (id), processor (std::move (p)) {}
-        juce::AudioProcessor* getProcessor() const noexcept { return processor.get(); }
-        const NodeID nodeID;
 
-    private:
-        std::unique_ptr<juce::AudioProcessor> processor;
-    };
-
-    class AudioGraphIOProcessor : public juce::AudioPluginInstance
-    {
-    public:
-        enum IODeviceType
+        struct Connection
         {
-            audioInputNode = 0,
-            audioOutputNode,
-            midiInputNode,
-            midiOutputNode
+            Node* otherNode = nullptr;
+            int otherChannel = 0;
+            int thisChannel = 0;
         };
 
-        explicit AudioGraphIOProcessor (IODeviceType type) : mType (type) {}
-        IODeviceType getType() const noexcept { return mType; }
+        Node (NodeID nodeId, std::unique_ptr<juce::AudioProcessor> processorToOwn) noexcept;
 
-        const juce::String getName() const override;
-        void fillInPluginDescription (juce::PluginDescription&) const override {}
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        using juce::AudioProcessor::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return mType == midiOutputNode; }
-        bool producesMidi() const override { return mType == midiInputNode; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 0; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
+        juce::AudioProcessor* getProcessor() const noexcept { return processor.get(); }
+
+        // The processor's own bypass parameter wins over the node's flag when it has one.
+        bool isEffectivelyBypassed() const noexcept;
+
+        void setParentGraph (AudioProcessorGraph* graph);
+
+        const NodeID nodeID;
+        const std::unique_ptr<juce::AudioProcessor> processor;
+        bool isPrepared = false;
+        std::atomic<bool> bypassed { false };
+        juce::Array<Connection> inputs;
+        juce::Array<Connection> outputs;
+        juce::CriticalSection processorLock;
 
     private:
-        IODeviceType mType;
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Node)
     };
 
-    struct Connection
-    {
-        int sourceNode, sourceChannel, destinationNode, destinationChannel;
-    };
+    class AudioGraphIOProcessor;
 
     AudioProcessorGraph();
     ~AudioProcessorGraph() override;
 
+    Node::Ptr addNode (std::unique_ptr<juce::AudioProcessor> newProcessor, NodeID nodeId);
     void clear();
-    Node::Ptr addNode (std::unique_ptr<juce::AudioProcessor> processor, NodeID id);
-    bool addConnection (const Connection& connection);
-    const juce::ReferenceCountedArray<Node>& getNodes() const noexcept { return mNodes; }
-    const std::vector<Connection>& getConnections() const noexcept { return mConnections; }
-    bool isPrepared() const noexcept { return mPrepared; }
 
-    using juce::AudioProcessor::processBlock;
-    const juce::String getName() const override { return "Graph"; }
-    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    const juce::ReferenceCountedArray<Node>& getNodes() const noexcept { return nodes; }
+    int getNumNodes() const noexcept { return nodes.size(); }
+    Node* getNode (int index) const noexcept { return nodes[index].get(); }
+    Node* getNodeForId (NodeID nodeId) const;
+
+    std::vector<Connection> getConnections() const;
+
+    bool isGraphPrepared() const noexcept { return isPrepared.load(); }
+
+    // Test and recovery hook: how long a non-realtime block waits for a rebuild elsewhere.
+    void setNonRealtimePrepareWaitMs (int milliseconds) noexcept { mNonRealtimeWaitMs = milliseconds; }
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int estimatedSamplesPerBlock) override;
     void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    bool supportsDoublePrecisionProcessing() const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
     void reset() override;
-    void setNonRealtime (bool isNonRealtime) noexcept override;
-    void setPlayHead (juce::AudioPlayHead* playHead) override;
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-    void handleAsyncUpdate() override {}
+    void setNonRealtime (bool isProcessingNonRealtime) noexcept override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Rebuilds the render sequence unless rebuilding is suspended. Target of the asynchronous
+    // update; also called directly for a synchronous rebuild.
+    void handleAsyncUpdate() override;
 
 protected:
-    virtual void renderingSequenceBuilt() {}
+    // Called after every rebuild; the graph manager notifies its listeners from here.
+    virtual void renderingSequenceRebuilt() {}
+
+    // Rebuilds at once on the message thread, asynchronously elsewhere, when the graph is
+    // prepared and rebuilding is not suspended.
+    void _topologyChanged();
+
+    // Records a connection in the graph's list and in both nodes' lists. Refuses (false)
+    // connections whose nodes are not in the graph. Does not rebuild.
+    bool _recordConnection (const Connection& connection);
+    // Removes every record of the connection. Does not rebuild.
+    bool _eraseConnection (const Connection& connection);
+
+    juce::Array<Connection> connections;
+    juce::ReferenceCountedArray<Node> nodes;
+    int rebuildSuspendCount = 0;
+    std::atomic<bool> nodeLatencyChanged { false };
+    std::atomic<bool> sequenceRebuilt { false };
 
 private:
-    juce::ReferenceCountedArray<Node> mNodes;
-    std::vector<Connection> mConnections;
-    bool mPrepared = false;
+    struct PreparedConfig
+    {
+        juce::AudioProcessor::ProcessingPrecision precision = juce::AudioProcessor::singlePrecision;
+        double sampleRate = 0.0;
+        int blockSize = 0;
+        bool valid = false;
+    };
+
+    void buildRenderingSequence();
+    void _releaseNodeIfPrepared (Node& node);
+    void _silence (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages);
+
+    std::unique_ptr<RenderSequenceFloat> renderSequence;
+    PreparedConfig preparedConfig;
+    std::atomic<bool> isPrepared { false };
+    int mNonRealtimeWaitMs = AudioProcessorGraphDefines::NON_REALTIME_PREPARE_WAIT_MS;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorGraph)
 };
+
+// The processor inside the graph's end nodes: moves the caller's audio and MIDI into the
+// graph and the graph's result back out, through the sequence that is performing.
+class AudioProcessorGraph::AudioGraphIOProcessor : public juce::AudioPluginInstance
+{
+public:
+    enum IODeviceType
+    {
+        audioInputNode = 0,
+        audioOutputNode = 1,
+        midiInputNode = 2,
+        midiOutputNode = 3
+    };
+    using IOType = IODeviceType;
+
+    explicit AudioGraphIOProcessor (IODeviceType type);
+    ~AudioGraphIOProcessor() override;
+
+    IODeviceType getType() const noexcept { return mType; }
+    AudioProcessorGraph* getParentGraph() const noexcept { return mGraph; }
+    void setParentGraph (AudioProcessorGraph* graph);
+
+    const juce::String getName() const override;
+    void fillInPluginDescription (juce::PluginDescription& description) const override;
+    void prepareToPlay (double sampleRate, int estimatedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioPluginInstance::processBlock;
+    bool supportsDoublePrecisionProcessing() const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+private:
+    const IODeviceType mType;
+    AudioProcessorGraph* mGraph = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioGraphIOProcessor)
+};
+
 } // namespace Corvexa

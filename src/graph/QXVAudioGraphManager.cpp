@@ -6,7 +6,6 @@ QXVAudioGraphManager::~QXVAudioGraphManager() = default;
 
 QXVProcessorNodeBase* QXVAudioGraphManager::getNodeProcessor (int nodeId)
 {
-    const auto& nodes = getNodes();
     if (! juce::isPositiveAndBelow (nodeId - 1, nodes.size()))
         return nullptr;
     return dynamic_cast<QXVProcessorNodeBase*> (nodes.getUnchecked (nodeId - 1)->getProcessor());
@@ -23,14 +22,25 @@ juce::Array<QXVProcessorNodeBase*> QXVAudioGraphManager::getNodeProcessors()
 
 void QXVAudioGraphManager::setRebuildGraphOnChange (bool shouldRebuild)
 {
-    mRebuildSuspensionCount = juce::jmax (0, mRebuildSuspensionCount + (shouldRebuild ? -1 : 1));
+    const int previous = rebuildSuspendCount;
+    rebuildSuspendCount = juce::jmax (0, rebuildSuspendCount + (shouldRebuild ? -1 : 1));
+
+    // Rebuilds requested while suspended were dropped: catch up once the last suspension ends.
+    if (shouldRebuild && previous > 0 && rebuildSuspendCount == 0)
+        rebuildGraph();
 }
 
 void QXVAudioGraphManager::createAndAddConnection (int sourceNode, int sourceChannel, int destinationNode, int destinationChannel, bool stereo)
 {
-    addConnection ({ sourceNode, sourceChannel, destinationNode, destinationChannel });
+    const auto connect = [this] (int srcNode, int srcChannel, int dstNode, int dstChannel) {
+        _recordConnection ({ { (juce::uint32) srcNode, srcChannel }, { (juce::uint32) dstNode, dstChannel } });
+    };
+
+    connect (sourceNode, sourceChannel, destinationNode, destinationChannel);
     if (stereo)
-        addConnection ({ sourceNode, sourceChannel + 1, destinationNode, destinationChannel + 1 });
+        connect (sourceNode, sourceChannel + 1, destinationNode, destinationChannel + 1);
+
+    _topologyChanged();
 }
 
 juce::ValueTree QXVAudioGraphManager::getConnectionsValueTree (juce::String name)
@@ -39,23 +49,21 @@ juce::ValueTree QXVAudioGraphManager::getConnectionsValueTree (juce::String name
     for (const auto& connection : getConnections())
     {
         juce::ValueTree child ("Connection");
-        child.setProperty ("SourceNode", connection.sourceNode, nullptr);
-        child.setProperty ("SourceChannel", connection.sourceChannel, nullptr);
-        child.setProperty ("DestinationNode", connection.destinationNode, nullptr);
-        child.setProperty ("DestinationChannel", connection.destinationChannel, nullptr);
+        child.setProperty ("SourceNode", (int) connection.source.nodeID, nullptr);
+        child.setProperty ("SourceChannel", connection.source.channel, nullptr);
+        child.setProperty ("DestinationNode", (int) connection.destination.nodeID, nullptr);
+        child.setProperty ("DestinationChannel", connection.destination.channel, nullptr);
         tree.appendChild (child, nullptr);
     }
     return tree;
 }
 
-void QXVAudioGraphManager::rebuildGraph() {}
+void QXVAudioGraphManager::rebuildGraph() { _topologyChanged(); }
 
 void QXVAudioGraphManager::addGraphListener (GraphListener* listener) { mGraphListeners.add (listener); }
 void QXVAudioGraphManager::removeGraphListener (GraphListener* listener) { mGraphListeners.remove (listener); }
 
-void QXVAudioGraphManager::renderingSequenceBuilt()
+void QXVAudioGraphManager::renderingSequenceRebuilt()
 {
-    mNodeLatencyChanged = false;
-    mRenderingSequenceRebuilt = true;
     mGraphListeners.callExcludingOnMessageThread (nullptr, [] (GraphListener& l) { l.renderingSequenceRebuilt(); }, true);
 }

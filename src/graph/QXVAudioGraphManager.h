@@ -27,14 +27,15 @@ public:
     bool didAnyNodeLatencyChanged() const noexcept { return mNodeLatencyChanged.load(); }
     void notifyLatencyChangeInGraphNode() noexcept { mNodeLatencyChanged = true; }
 
-    std::atomic<bool> mRenderingSequenceRebuilt { false };
-    std::atomic<bool> mNodeLatencyChanged { false };
+    // The graph's own flags: set by every rebuild and by node latency changes, read and
+    // cleared by the block callback.
+    std::atomic<bool>& mRenderingSequenceRebuilt = sequenceRebuilt;
+    std::atomic<bool>& mNodeLatencyChanged = nodeLatencyChanged;
     int mPlayingState = 0;
 
 protected:
-    void renderingSequenceBuilt() override;
+    void renderingSequenceRebuilt() override;
 
 private:
-    int mRebuildSuspensionCount = 0;
     QXVSafeListenerList<GraphListener> mGraphListeners;
 };

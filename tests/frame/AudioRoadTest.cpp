@@ -1,3 +1,4 @@
+#include "support/AllocationTrap.h"
 #include "support/TestEnvironment.h"
 
 #include "engine/dsp/QXVFunctionalFadeOut.h"
@@ -323,4 +324,40 @@ TEST (ProcessorServices, StartValuesAndSwitches)
     const auto started = juce::Time::getMillisecondCounterHiRes();
     fresh->waitForFadeout();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0);
+}
+
+TEST (AudioRoad, SteadyStateBlocksDoNotAllocate)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "sanitizer builds own malloc";
+
+    for (const int order : { 0, 1, 2 })
+    {
+        auto processor = makeProcessor();
+        FakePlayHead playHead;
+        playHead.info.setBpm (128.0);
+        playHead.info.setIsPlaying (true);
+        processor->setPlayHead (&playHead);
+        processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", order, nullptr);
+        prepare (*processor, 48000.0, 256);
+
+        juce::AudioBuffer<float> block (4, 256);
+        juce::MidiBuffer midi;
+        juce::int64 position = 0;
+        const auto runOne = [&] {
+            for (int channel = 0; channel < 4; ++channel)
+                juce::FloatVectorOperations::fill (block.getWritePointer (channel), 0.25f, 256);
+            playHead.info.setTimeInSamples (position);
+            position += 256;
+            processor->processBlock (block, midi);
+        };
+        for (int i = 0; i < 4; ++i)
+            runOne(); // first blocks apply pending settings and the tempo scalar
+
+        const ScopedAllocationCount allocations;
+        for (int i = 0; i < 32; ++i)
+            runOne();
+        EXPECT_EQ (allocations.count(), 0) << "order " << order;
+        processor->setPlayHead (nullptr);
+    }
 }

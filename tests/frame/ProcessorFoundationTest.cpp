@@ -213,15 +213,21 @@ TEST (ProcessorConstruction, BuildsTheFiveNodeGraphWithThreeStereoConnections)
 
 TEST (StartUpActions, QueuesOneHealthRequestAndTheMissingFolderNoticeOnlyWhenTheRootIsMissing)
 {
-    const auto root = QXVFolderManager::getRootFolder();
-    root.deleteRecursively();
+    // The root is created on demand, so it is missing only where it cannot be created: below a file.
+    const juce::String configHome = std::getenv ("XDG_CONFIG_HOME");
+    const auto blocker = orbitone::test::getTemporaryHome().getChildFile ("not-a-folder");
+    ASSERT_TRUE (blocker.replaceWithText ("x"));
+    ::setenv ("XDG_CONFIG_HOME", blocker.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
     {
         auto processor = makeProcessor();
+        EXPECT_FALSE (QXVFolderManager::getRootFolder().exists());
         EXPECT_EQ (processor->getRequestManagerInterface()->getNumQueuedRequests(), 1);
         EXPECT_EQ (processor->getActionableIssueManager()->getNumQueuedIssues(), 1);
     }
+    ::setenv ("XDG_CONFIG_HOME", configHome.toRawUTF8(), 1);
+    blocker.deleteFile();
 
-    ASSERT_TRUE (root.createDirectory().wasOk());
+    ASSERT_TRUE (QXVFolderManager::getRootFolder().isDirectory());
     {
         auto processor = makeProcessor();
         EXPECT_EQ (processor->getRequestManagerInterface()->getNumQueuedRequests(), 1);

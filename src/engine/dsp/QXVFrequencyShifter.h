@@ -21,9 +21,6 @@ constexpr float ANTI_FOLD_CUTOFF_PER_SHIFT = 1.125f;
 // Shifts between 0 and this many hertz cross-fade from the high-passed to the plain input.
 constexpr float ANTI_FOLD_FADE_HZ = 10.0f;
 constexpr int ANTI_FOLD_SECTIONS_PER_CHANNEL = 4;
-// Amplitude of the inaudible Nyquist-rate signal added to the anti-fold input: it keeps the
-// high-pass integrators from decaying into denormal numbers during silence.
-constexpr float ANTI_DENORMAL_LEVEL = 1.0e-15f;
 // 1 / (2 cos((2k - 1) pi / 16)), k = 1..4: together an eighth-order Butterworth response.
 constexpr std::array<float, ANTI_FOLD_SECTIONS_PER_CHANNEL> ANTI_FOLD_Q { { 0.5097956f, 0.6013449f, 0.8999763f, 2.5629165f } };
 } // namespace QXVFrequencyShifterDefines
@@ -47,7 +44,6 @@ public:
     // Audio thread, per sample: no allocation, no lock.
     inline void processStereo (float& left, float& right) noexcept
     {
-        mAntiDenormal = -mAntiDenormal;
         left = _processChannel (0, left);
         right = _processChannel (1, right);
         mLowpass.processSample (left, right);
@@ -65,7 +61,6 @@ public:
     // Sections 0-3 for the left channel, 4-7 for the right.
     std::array<QXVMonoTPTFilter, 2 * QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL> mAntiFoldFilters;
     bool mAntiFoldActive = true;
-    float mAntiDenormal = QXVFrequencyShifterDefines::ANTI_DENORMAL_LEVEL;
 
 private:
     static inline float _finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
@@ -79,7 +74,7 @@ private:
         auto v = x;
         if (mAntiFoldActive)
         {
-            auto h = x + mAntiDenormal;
+            auto h = x;
             for (size_t s = 0; s < ANTI_FOLD_SECTIONS_PER_CHANNEL; ++s)
                 h = mAntiFoldFilters[channel * ANTI_FOLD_SECTIONS_PER_CHANNEL + s].processSample (h);
 

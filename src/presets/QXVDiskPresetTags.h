@@ -1,0 +1,25 @@
+#pragma once
+
+#include "frame/QXVProcessorAccess.h"
+
+#include <map>
+#include <juce_core/juce_core.h>
+
+// The tags of every preset file in the preset folders, read once at start-up from the "TAGS"
+// attribute of each preset's "Meta" element.
+class QXVDiskPresetTags : public QXVProcessorAccess
+{
+public:
+    explicit QXVDiskPresetTags (QXVProcessorInterface* processorInterface);
+
+    const std::map<juce::File, juce::StringArray>& getTagMap() const noexcept { return mTags; }
+    juce::StringArray getTags (const juce::File& presetFile) const;
+
+    // Empty for a file that is not XML or has no "Meta" child; "ERROR" when "Meta" has no "TAGS".
+    static juce::StringArray readTagsFromFile (const juce::File& presetFile);
+    // Splits at ";", upper-cases and drops the favourites marker, which is not a tag.
+    static juce::StringArray parseTags (const juce::String& text);
+
+private:
+    std::map<juce::File, juce::StringArray> mTags;
+};

@@ -1,0 +1,197 @@
+#include "DiskTestHelpers.h"
+#include "support/TestEnvironment.h"
+
+#include "frame/QXVFolderManager.h"
+#include "frame/QXVLogger.h"
+
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
+using namespace orbitone::test::disk;
+
+namespace
+{
+class DiskFolders : public ::testing::Test
+{
+protected:
+    void SetUp() override { removeSupportFolder(); }
+    void TearDown() override { removeSupportFolder(); }
+};
+
+juce::StringArray namesOf (const juce::Array<juce::File>& files)
+{
+    juce::StringArray names;
+    for (const auto& file : files)
+        names.add (file.getFileName());
+    return names;
+}
+
+mode_t modeOf (const juce::File& file)
+{
+    struct stat info {};
+    ::stat (file.getFullPathName().toRawUTF8(), &info);
+    return info.st_mode & 07777;
+}
+} // namespace
+
+TEST_F (DiskFolders, LayoutLiesUnderTheConfigRootAndDeepFoldersCreateEveryLevel)
+{
+    const auto configHome = juce::File (juce::String::fromUTF8 (std::getenv ("XDG_CONFIG_HOME")));
+    const auto root = configHome.getChildFile ("Corvexa");
+    const auto app = root.getChildFile ("Orbitone");
+    ASSERT_FALSE (root.exists());
+
+    const auto user = QXVFolderManager::getUserSubPresetsFolder ("Orbitone Node");
+    EXPECT_EQ (user, app.getChildFile ("SubPresets").getChildFile ("Orbitone Node").getChildFile ("User"));
+    EXPECT_TRUE (user.isDirectory());
+
+    EXPECT_EQ (QXVFolderManager::getRootFolder(), root);
+    EXPECT_EQ (QXVFolderManager::getAppFolder(), app);
+    EXPECT_EQ (QXVFolderManager::getPresetsFolder(), app.getChildFile ("Presets"));
+    EXPECT_EQ (QXVFolderManager::getUpdatesFolder(), app.getChildFile ("Updates"));
+    EXPECT_TRUE (app.getChildFile ("Presets").isDirectory());
+
+    const auto changelog = QXVFolderManager::getUpdateChangelog ("1.3.0");
+    EXPECT_EQ (changelog, app.getChildFile ("Updates").getChildFile ("1.3.0").getChildFile ("Changelog.txt"));
+    EXPECT_FALSE (changelog.getParentDirectory().exists());
+    EXPECT_TRUE (app.getChildFile ("Updates").isDirectory());
+
+    EXPECT_EQ (QXVLogger::getLogFile(), app.getChildFile ("Logs").getChildFile ("Orbitone.log"));
+}
+
+TEST_F (DiskFolders, ListingsSortNaturallyByNameOnlyAndIncludeHiddenEntries)
+{
+    const auto presets = QXVFolderManager::getPresetsFolder();
+    EXPECT_TRUE (QXVFolderManager::getPresetFolders().isEmpty());
+
+    presets.getChildFile ("loose.xml").create();
+    EXPECT_TRUE (QXVFolderManager::getPresetFolders().isEmpty()) << "files are not packs";
+
+    for (auto name : { "Pack 10", "pack 2", "Pack 1", ".hidden" })
+        presets.getChildFile (name).createDirectory();
+    EXPECT_EQ (namesOf (QXVFolderManager::getPresetFolders()).joinIntoString ("|"), ".hidden|Pack 1|pack 2|Pack 10");
+
+    const auto pack = presets.getChildFile ("Pack 1");
+    pack.getChildFile ("a").getChildFile ("x.xml").create();
+    pack.getChildFile ("b").getChildFile ("w.xml").create();
+    pack.getChildFile ("b").getChildFile ("deep").getChildFile ("Preset 12.xml").create();
+    pack.getChildFile ("Preset 3.XML.txt").create();
+    pack.getChildFile ("Preset 3.xml").create();
+    EXPECT_EQ (namesOf (QXVFolderManager::getPresetsForFolder (pack)).joinIntoString ("|"), "Preset 3.xml|Preset 12.xml|w.xml|x.xml");
+
+    QXVFolderManager::getSubPresetsFolder ("Node").getChildFile ("Factory 2").createDirectory();
+    QXVFolderManager::getUserSubPresetsFolder ("Node");
+    EXPECT_EQ (namesOf (QXVFolderManager::getSubPresetFolders ("Node")).joinIntoString ("|"), "Factory 2|User");
+}
+
+TEST_F (DiskFolders, AccessCheckReportsAMissingParentAndCreatesNothing)
+{
+    QXVLogger::getLogFile().create();
+    const auto missing = QXVFolderManager::getAppFolder().getChildFile ("Nowhere");
+
+    EXPECT_FALSE (QXVFolderManager::verifyReadWriteAccess (missing.getChildFile ("file.txt")));
+    EXPECT_FALSE (missing.exists());
+
+    const auto lines = readLogLines();
+    ASSERT_EQ (lines.size(), 1);
+    const auto parsed = parseLogLine (lines[0]);
+    ASSERT_TRUE (parsed.has_value()) << lines[0];
+    EXPECT_FALSE (parsed->instanceID.has_value());
+    EXPECT_EQ (parsed->label, "ERROR");
+    EXPECT_EQ (parsed->text, "PARENT DOES NOT EXIST OR IS NOT DIRECTORY: " + missing.getFullPathName().toStdString());
+}
+
+TEST_F (DiskFolders, AccessCheckPassesQuietlyForANewFileInAWritableFolder)
+{
+    QXVLogger::getLogFile().create();
+    EXPECT_TRUE (QXVFolderManager::verifyReadWriteAccess (QXVFolderManager::getAppFolder().getChildFile ("new.txt")));
+    EXPECT_TRUE (QXVFolderManager::verifyReadWriteAccess (QXVLogger::getLogFile()));
+    EXPECT_TRUE (readLogLines().isEmpty());
+}
+
+// Write checks always pass for root, so the repair is exercised in a child that runs as an
+// unprivileged user.
+TEST_F (DiskFolders, RepairAddsOnlyTheOwnersWriteBitWhenRunAsAnUnprivilegedUser)
+{
+    char pattern[] = "/tmp/orbitone-permissions-XXXXXX";
+    ASSERT_NE (::mkdtemp (pattern), nullptr);
+    const juce::File home { juce::String (pattern) };
+
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    if (uid == 0)
+    {
+        const auto* nobody = ::getpwnam ("nobody");
+        uid = nobody != nullptr ? nobody->pw_uid : 65534;
+        gid = nobody != nullptr ? nobody->pw_gid : 65534;
+        ASSERT_EQ (::chown (pattern, uid, gid), 0);
+    }
+
+    constexpr int CANNOT_DROP_PRIVILEGES = 77;
+    const auto status = runInChildProcess ([&] {
+        if (::getuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (gid) != 0 || ::setuid (uid) != 0))
+            return CANNOT_DROP_PRIVILEGES;
+        if (::geteuid() == 0)
+            return CANNOT_DROP_PRIVILEGES;
+
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
+        const auto app = QXVFolderManager::getAppFolder();
+        if (! QXVLogger::getLogFile().create().wasOk())
+            return 10;
+
+        // A read-only product folder: repaired, and the check goes on.
+        ::chmod (app.getFullPathName().toRawUTF8(), 0555);
+        if (! QXVFolderManager::verifyReadWriteAccess (app.getChildFile ("global.settings")))
+            return 11;
+
+        // A read-only file in a writable folder: repaired the same way.
+        const auto readOnly = app.getChildFile ("read-only.txt");
+        readOnly.replaceWithText ("x");
+        ::chmod (readOnly.getFullPathName().toRawUTF8(), 0444);
+        if (! QXVFolderManager::verifyReadWriteAccess (readOnly))
+            return 12;
+
+        // A file that cannot be read: reported, never repaired.
+        const auto unreadable = app.getChildFile ("unreadable.txt");
+        unreadable.replaceWithText ("x");
+        ::chmod (unreadable.getFullPathName().toRawUTF8(), 0200);
+        if (QXVFolderManager::verifyReadWriteAccess (unreadable))
+            return 13;
+        return 0;
+    });
+
+    if (WIFEXITED (status) && WEXITSTATUS (status) == CANNOT_DROP_PRIVILEGES)
+    {
+        home.deleteRecursively();
+        GTEST_SKIP() << "cannot run a child process as an unprivileged user here";
+    }
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "child status " << status;
+
+    const auto app = home.getChildFile (".config").getChildFile ("Corvexa").getChildFile ("Orbitone");
+    EXPECT_EQ (modeOf (app), (mode_t) 0755) << "owner write only, never group or others";
+    EXPECT_EQ (modeOf (app.getChildFile ("read-only.txt")), (mode_t) 0644);
+    EXPECT_EQ (modeOf (app.getChildFile ("unreadable.txt")), (mode_t) 0200);
+
+    juce::StringArray lines;
+    lines.addLines (app.getChildFile ("Logs").getChildFile ("Orbitone.log").loadFileAsString().trimEnd());
+    ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("\n");
+
+    const std::pair<const char*, juce::String> expected[] = {
+        { "WARN ", "PARENT MISSING WRITE ACCESS: " + app.getFullPathName() },
+        { "WARN ", "MISSING WRITE ACCESS: " + app.getChildFile ("read-only.txt").getFullPathName() },
+        { "ERROR", "MISSING READ ACCESS: " + app.getChildFile ("unreadable.txt").getFullPathName() },
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto parsed = parseLogLine (lines[i]);
+        ASSERT_TRUE (parsed.has_value()) << lines[i];
+        EXPECT_EQ (parsed->label, expected[i].first);
+        EXPECT_EQ (parsed->text, expected[i].second.toStdString());
+    }
+
+    home.deleteRecursively();
+}

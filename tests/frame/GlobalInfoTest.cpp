@@ -1,0 +1,252 @@
+#include "DiskTestHelpers.h"
+
+#include "frame/OrbitoneAudioProcessor.h"
+#include "frame/QXVGlobalInfo.h"
+#include "frame/QXVGlobalInfoDefines.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace orbitone::test::disk;
+
+namespace
+{
+const juce::String FIRST_START_TEXT = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                      "\r\n"
+                                      "<GLOBAL_INFO TOOLTIP_STATE=\"1\" FRAME_RATE_INDEX=\"2\" CRASH_LOG=\"0\" ENABLE_OPEN_GL=\"0\"/>\r\n";
+
+class GlobalInfo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        removeSupportFolder();
+        QXVLogger::getLogFile().create();
+    }
+    void TearDown() override { removeSupportFolder(); }
+
+    static juce::File settingsFile() { return QXVFolderManager::getAppFolder().getChildFile ("global.settings"); }
+
+    static void writeSettings (const juce::String& text) { ASSERT_TRUE (settingsFile().replaceWithText (text, false, false, "\r\n")); }
+
+    static ino_t inodeOf (const juce::File& file)
+    {
+        struct stat info {};
+        ::stat (file.getFullPathName().toRawUTF8(), &info);
+        return info.st_ino;
+    }
+
+    static juce::ValueTree readBack() { return juce::ValueTree::fromXml (settingsFile().loadFileAsString()); }
+};
+} // namespace
+
+TEST_F (GlobalInfo, FirstStartWritesTheFourDefaultsExactly)
+{
+    QXVGlobalInfo info (nullptr);
+    EXPECT_EQ (info.getGlobalSettingsFile(), settingsFile());
+    EXPECT_EQ (settingsFile().loadFileAsString(), FIRST_START_TEXT);
+    EXPECT_TRUE (readLogLines().isEmpty()) << "a missing file is not an error";
+}
+
+TEST_F (GlobalInfo, PluginStartAddsTheLogLevelOnAWrappedLine)
+{
+    {
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    }
+    const auto text = settingsFile().loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                                  "<GLOBAL_INFO TOOLTIP_STATE=\"1\" FRAME_RATE_INDEX=\"2\" CRASH_LOG=\"0\" ENABLE_OPEN_GL=\"0\"\r\n"
+                                  "             LOG_LEVEL=\"2\""))
+        << text;
+    EXPECT_TRUE (text.endsWith ("/>\r\n"));
+}
+
+TEST_F (GlobalInfo, ACompleteFileIsLeftByteForByteAndInodeUnchanged)
+{
+    const juce::String stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<GLOBAL_INFO ENABLE_OPEN_GL=\"1\" CRASH_LOG=\"0\" "
+                                "FRAME_RATE_INDEX=\"0\" TOOLTIP_STATE=\"0\" EDITOR_SCALE_FACTOR=\"1.25\"/>\n";
+    settingsFile().replaceWithText (stored, false, false, "\n");
+    const auto inode = inodeOf (settingsFile());
+
+    {
+        QXVGlobalInfo info (nullptr);
+        EXPECT_FALSE ((bool) info.getSetting ("TOOLTIP_STATE", true));
+        EXPECT_TRUE ((bool) info.getSetting ("ENABLE_OPEN_GL", false));
+        EXPECT_EQ ((double) info.getSetting ("EDITOR_SCALE_FACTOR", 0.0), 1.25);
+        EXPECT_DOUBLE_EQ (info.getFrameRateIntervalMilliseconds(), 66.66666666666667);
+
+        // Re-storing what is there, even as another type with the same text, writes nothing.
+        info.setSetting ("ENABLE_OPEN_GL", true);
+        info.setSetting ("FRAME_RATE_INDEX", 0);
+        info.setDefaultSetting ("EDITOR_SCALE_FACTOR", 2.0);
+    }
+
+    EXPECT_EQ (settingsFile().loadFileAsString(), stored);
+    EXPECT_EQ (inodeOf (settingsFile()), inode);
+}
+
+TEST_F (GlobalInfo, StoredValuesSurviveANewInstance)
+{
+    {
+        QXVGlobalInfo info (nullptr);
+        info.setSetting ("EDITOR_SCALE_FACTOR", 1.5);
+        info.setSetting ("TOOLTIP_STATE", false);
+        info.setSetting ("STANDALONE_TEST_SAMPLE_PATH_ID", "/tmp/a sample.wav");
+    }
+    QXVGlobalInfo info (nullptr);
+    EXPECT_EQ ((double) info.getSetting ("EDITOR_SCALE_FACTOR", 0.0), 1.5);
+    EXPECT_FALSE ((bool) info.getSetting ("TOOLTIP_STATE", true));
+    EXPECT_EQ (info.getSetting ("STANDALONE_TEST_SAMPLE_PATH_ID", "").toString(), "/tmp/a sample.wav");
+    EXPECT_EQ (info.getSetting ("ABSENT", "fallback").toString(), "fallback");
+}
+
+TEST_F (GlobalInfo, AnUnparsableFileIsReplacedByTheDefaultsWithOneErrorLine)
+{
+    for (const juce::String broken : { "", "not xml at all", "<GLOBAL_INFO TOOLTIP_STATE=\"0\" <broken/>" })
+    {
+        SCOPED_TRACE (broken.toStdString());
+        QXVLogger::getLogFile().replaceWithText ({});
+        settingsFile().replaceWithText (broken);
+
+        QXVGlobalInfo info (nullptr);
+        EXPECT_EQ (settingsFile().loadFileAsString(), FIRST_START_TEXT);
+
+        const auto lines = readLogLines();
+        ASSERT_EQ (lines.size(), 1);
+        const auto parsed = parseLogLine (lines[0]);
+        ASSERT_TRUE (parsed.has_value()) << lines[0];
+        EXPECT_EQ (parsed->label, "ERROR");
+        EXPECT_FALSE (parsed->instanceID.has_value());
+        EXPECT_EQ (parsed->text, "Failed to parse global.settings file. path=" + settingsFile().getFullPathName().toStdString());
+    }
+}
+
+TEST_F (GlobalInfo, FrameRateFollowsTheIndexAndStaysInsideTheTable)
+{
+    struct Case
+    {
+        juce::var index;
+        double hz;
+        double intervalMs;
+    };
+    const Case cases[] = {
+        { 0, 15.0, 66.66666666666667 }, { 1, 30.0, 33.333333333333336 }, { 2, 60.0, 16.666666666666668 },
+        { 3, 60.0, 16.666666666666668 }, { -1, 60.0, 16.666666666666668 }, { 1000000, 60.0, 16.666666666666668 },
+        { "1", 30.0, 33.333333333333336 }, { "fast", 15.0, 66.66666666666667 },
+    };
+
+    QXVGlobalInfo info (nullptr);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.index.toString().toStdString());
+        info.setSetting ("FRAME_RATE_INDEX", c.index);
+        EXPECT_EQ (info.getFrameRateIntervalHz(), c.hz);
+        EXPECT_EQ (info.getFrameRateIntervalMilliseconds(), c.intervalMs);
+    }
+
+    // A child tree's property of the same name is not the setting.
+    info.setSetting ("FRAME_RATE_INDEX", 1);
+    juce::ValueTree child ("CHILD");
+    info.getGlobalValueTree().appendChild (child, nullptr);
+    child.setProperty ("FRAME_RATE_INDEX", 0, nullptr);
+    EXPECT_EQ (info.getFrameRateIntervalHz(), 30.0);
+
+    // A hand-edited file with an index outside the table loads as the highest rate.
+    writeSettings ("<GLOBAL_INFO FRAME_RATE_INDEX=\"7\"/>");
+    info.loadFromDisk();
+    EXPECT_EQ (info.getFrameRateIntervalHz(), 60.0);
+}
+
+TEST_F (GlobalInfo, ASaveKeepsWhatAnotherInstanceChangedMeanwhile)
+{
+    QXVGlobalInfo first (nullptr);
+    QXVGlobalInfo second (nullptr);
+
+    second.setSetting ("TOOLTIP_STATE", false);
+    first.setSetting ("EDITOR_SCALE_FACTOR", 1.75);
+    second.setSetting ("LAST_KNOWN_VERSION", "1.3.0");
+    first.setSetting ("ENABLE_OPEN_GL", true);
+
+    const auto onDisk = readBack();
+    EXPECT_FALSE ((bool) onDisk.getProperty ("TOOLTIP_STATE"));
+    EXPECT_EQ ((double) onDisk.getProperty ("EDITOR_SCALE_FACTOR"), 1.75);
+    EXPECT_EQ (onDisk.getProperty ("LAST_KNOWN_VERSION").toString(), "1.3.0");
+    EXPECT_TRUE ((bool) onDisk.getProperty ("ENABLE_OPEN_GL"));
+
+    // Each instance shows the other's values only after it reloads (as an editor does when it opens).
+    EXPECT_TRUE ((bool) first.getSetting ("TOOLTIP_STATE", true));
+    first.loadFromDisk();
+    EXPECT_FALSE ((bool) first.getSetting ("TOOLTIP_STATE", true));
+
+    // A key changed again by the instance that changed it before still wins.
+    first.setSetting ("TOOLTIP_STATE", true);
+    second.setSetting ("EDITOR_SCALE_FACTOR", 0.5);
+    EXPECT_TRUE ((bool) readBack().getProperty ("TOOLTIP_STATE"));
+    EXPECT_EQ ((double) readBack().getProperty ("EDITOR_SCALE_FACTOR"), 0.5);
+}
+
+TEST_F (GlobalInfo, ARootElementOfAnotherNameIsKept)
+{
+    writeSettings ("<OTHER_ROOT TOOLTIP_STATE=\"0\" FRAME_RATE_INDEX=\"1\" CRASH_LOG=\"0\" ENABLE_OPEN_GL=\"0\"/>");
+    QXVGlobalInfo info (nullptr);
+    info.setSetting ("ONBOARDING_FLOW_COMPLETED", true);
+    EXPECT_EQ (readBack().getType().toString(), "OTHER_ROOT");
+    EXPECT_TRUE ((bool) readBack().getProperty ("ONBOARDING_FLOW_COMPLETED"));
+}
+
+TEST_F (GlobalInfo, DeveloperFeaturesExistOnlyInDeveloperMode)
+{
+    {
+        QXVGlobalInfo info (nullptr);
+        const auto before = settingsFile().loadFileAsString();
+        EXPECT_FALSE (info.isDevFeaturesModeOn());
+        info.setDevFeatureValue ("PROCESSOR_PROFILING", true);
+        EXPECT_FALSE (info.hasDevFeature ("PROCESSOR_PROFILING"));
+        EXPECT_FALSE (info.getDevFeatureValue ("PROCESSOR_PROFILING"));
+        EXPECT_EQ (settingsFile().loadFileAsString(), before);
+
+        // The mode is read only when loading.
+        info.setSetting ("DEV_FEATURES_MODE", true);
+        EXPECT_FALSE (info.isDevFeaturesModeOn());
+        info.loadFromDisk();
+        EXPECT_TRUE (info.isDevFeaturesModeOn());
+    }
+
+    QXVGlobalInfo info (nullptr);
+    EXPECT_TRUE (info.isDevFeaturesModeOn());
+    EXPECT_TRUE (info.getGlobalValueTree().getChildWithName ("DEV_FEATURES_VALUE_TREE").isValid());
+    EXPECT_FALSE (readBack().getChildWithName ("DEV_FEATURES_VALUE_TREE").isValid()) << "creating the child does not save";
+    EXPECT_FALSE (info.hasDevFeature ("PROCESSOR_PROFILING"));
+
+    info.setDevFeatureValue ("PROCESSOR_PROFILING", true);
+    EXPECT_TRUE (info.hasDevFeature ("PROCESSOR_PROFILING"));
+    EXPECT_TRUE (info.getDevFeatureValue ("PROCESSOR_PROFILING"));
+    EXPECT_TRUE ((bool) readBack().getChildWithName ("DEV_FEATURES_VALUE_TREE").getProperty ("PROCESSOR_PROFILING"));
+
+    info.setDevFeatureValue ("PLAY_STANDALONE_TEST_SAMPLE", false);
+    info.setDevFeatureValue ("PROCESSOR_PROFILING", false);
+    const auto features = readBack().getChildWithName ("DEV_FEATURES_VALUE_TREE");
+    EXPECT_FALSE ((bool) features.getProperty ("PROCESSOR_PROFILING", true));
+    EXPECT_TRUE (features.hasProperty ("PLAY_STANDALONE_TEST_SAMPLE"));
+}
+
+TEST_F (GlobalInfo, ListenersOfTheLiveTreeStayAttachedAcrossReloads)
+{
+    struct Counter : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key) override { keys.add (key.toString()); }
+        juce::StringArray keys;
+    } counter;
+
+    QXVGlobalInfo info (nullptr);
+    info.getGlobalValueTree().addListener (&counter);
+    info.loadFromDisk();
+    info.setSetting ("STANDALONE_TEST_SAMPLE_PATH_ID", "/x.wav");
+    EXPECT_EQ (counter.keys.joinIntoString (","), "STANDALONE_TEST_SAMPLE_PATH_ID");
+    info.getGlobalValueTree().removeListener (&counter);
+
+    EXPECT_FALSE (info.isPointingToStaging());
+    writeSettings ("<GLOBAL_INFO POINT_TO_STAGING=\"1\"/>");
+    info.loadFromDisk();
+    EXPECT_TRUE (info.isPointingToStaging());
+}
