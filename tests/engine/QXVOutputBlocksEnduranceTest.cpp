@@ -1,3 +1,5 @@
+#include "support/AllocationTrap.h"
+
 #include <engine/dsp/QXVDryWet.h>
 #include <engine/dsp/QXVFunctionalFadeOut.h>
 #include <engine/dsp/QXVGain.h>
@@ -187,6 +189,21 @@ TEST (QXVOutputBlocksEndurance, LongNoiseStaysFiniteAndBoundedThenSilenceIsExact
             tail = std::max (std::abs (l.back()), std::abs (r.back()));
         }
         EXPECT_EQ (tail, 0.0f) << subject.name;
+    }
+}
+TEST (QXVOutputBlocksEndurance, AudioPathsAllocateNothing)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocation hook not available in this build";
+
+    auto list = subjects();
+    std::vector<float> l (BLOCK, 0.25f), r (BLOCK, -0.25f);
+    for (auto& subject : list)
+    {
+        const ScopedAllocationCount allocations;
+        for (int b = 0; b < 4; ++b)
+            subject.process (l.data(), r.data(), BLOCK);
+        EXPECT_EQ (allocations.count(), 0) << subject.name;
     }
 }
 } // namespace
