@@ -1,3 +1,5 @@
+#include "support/AllocationTrap.h"
+
 #include <engine/dsp/QXVDryWet.h>
 #include <engine/dsp/QXVFunctionalFadeOut.h>
 #include <engine/dsp/QXVGain.h>
@@ -24,9 +26,10 @@ namespace
 constexpr float RATE = 96000.0f;
 constexpr int BLOCK = 512;
 
-// Ten minutes in optimised builds, ten seconds in unoptimised (and sanitizer) builds.
+// A minute in optimised builds, ten seconds in unoptimised (and sanitizer) builds, to keep the suite
+// fast; the benchmark (bench/dsp_b_bench.cpp, "TenMinutes") runs each block for ten minutes.
 #ifdef NDEBUG
-constexpr double SECONDS = 600.0;
+constexpr double SECONDS = 60.0;
 #else
 constexpr double SECONDS = 10.0;
 #endif
@@ -186,6 +189,21 @@ TEST (QXVOutputBlocksEndurance, LongNoiseStaysFiniteAndBoundedThenSilenceIsExact
             tail = std::max (std::abs (l.back()), std::abs (r.back()));
         }
         EXPECT_EQ (tail, 0.0f) << subject.name;
+    }
+}
+TEST (QXVOutputBlocksEndurance, AudioPathsAllocateNothing)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocation hook not available in this build";
+
+    auto list = subjects();
+    std::vector<float> l (BLOCK, 0.25f), r (BLOCK, -0.25f);
+    for (auto& subject : list)
+    {
+        const ScopedAllocationCount allocations;
+        for (int b = 0; b < 4; ++b)
+            subject.process (l.data(), r.data(), BLOCK);
+        EXPECT_EQ (allocations.count(), 0) << subject.name;
     }
 }
 } // namespace
