@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Orbitone with its tests and runs them all: once optimised, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer. ORBITONE_SANITIZE=0 skips the sanitizer pass.
+# and UndefinedBehaviorSanitizer, then fuzzes the state-chunk restore for a bounded time.
+# ORBITONE_SANITIZE=0 skips the sanitizer pass, ORBITONE_FUZZ_SECONDS=0 the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -29,4 +30,20 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" ]]; then
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON
+fi
+
+fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
+if [[ "$fuzz_seconds" != "0" ]]; then
+    echo "== libFuzzer: state-chunk restore for ${fuzz_seconds} s"
+    cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TESTS=ON -DORBITONE_FUZZ=ON >/dev/null
+    cmake --build build/fuzz -j "$jobs" --target orbitone_fuzz_state_chunk
+    scratch="$(mktemp -d)"
+    trap 'rm -rf "$scratch"' EXIT
+    mkdir -p "$scratch/home/.config" "$scratch/corpus"
+    cp tests/fuzz/corpus/state_chunk/* "$scratch/corpus/"
+    # libFuzzer adds what it finds to the corpus folder: give it a copy, and a home of its own.
+    HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
+        build/fuzz/tests/fuzz/orbitone_fuzz_state_chunk -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
+        -print_final_stats=1 "$scratch/corpus"
 fi
