@@ -157,6 +157,23 @@ void QXVParameter::setMappedValueIgnoringListenerNotifyingHost (float mappedValu
     sendValueChangedMessageToListeners (value);
 }
 
+void QXVParameter::restoreSavedValue (float normalisedValue, float mappedValue)
+{
+    if (! std::isfinite (normalisedValue))
+        return;
+
+    setValueNotifyingHost (normalisedValue);
+    const auto& mapping = getCurrentMapping();
+    if (std::isfinite (mappedValue) && agreeUpToRounding (mapping, getMappedValue(), mappedValue))
+        mMappedValue.store (mappedValue, std::memory_order_relaxed);
+}
+
+bool QXVParameter::agreeUpToRounding (const Mapping& mapping, double a, double b)
+{
+    const auto span = std::abs (mapping.range.end - mapping.range.start);
+    return std::abs (a - b) <= 1.0e-5 * juce::jmax (1.0, span);
+}
+
 float QXVParameter::getNextSmoothMappedValue (int numSamples)
 {
     // Audio thread: reads what the other threads published, then advances its own ramp.

@@ -53,6 +53,9 @@ public:
     void setValueIgnoringListener (float normalisedValue, Listener* listenerToSkip);
     // Sets a mapped value and reports it to the host; no change gesture is wrapped around it.
     void setMappedValueIgnoringListenerNotifyingHost (float mappedValue, Listener* listenerToSkip);
+    // Restores a saved pair: the host gets the normalised value, and the mapped value is kept
+    // exactly as saved when the two agree up to float rounding, so a state comes back unchanged.
+    void restoreSavedValue (float normalisedValue, float mappedValue);
 
     // Audio thread: advances the ramp by the given number of samples and returns the mapped value
     // there. No allocation, lock or notification.
@@ -86,6 +89,8 @@ public:
     static float normalise (const Mapping& mapping, double mappedValue);
     static double denormalise (const Mapping& mapping, float normalisedValue);
     static float snap (const Mapping& mapping, double mappedValue);
+    // Whether two mapped values differ by no more than float rounding across the mapping's range.
+    static bool agreeUpToRounding (const Mapping& mapping, double a, double b);
 
     // A mapping switch without conversion: the normalised value stays and the mapped value
     // follows the new mapping.

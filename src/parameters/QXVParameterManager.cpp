@@ -52,6 +52,24 @@ void QXVParameterManager::setParameterValueTree (const juce::ValueTree& tree, bo
             continue;
         // The mapped value is read on the parameter's current mapping.
         const auto mapped = (double) child.getProperty (mapped_value_identifier);
-        parameter->setValueNotifyingHost (QXVParameter::normalise (parameter->getCurrentMapping(), mapped));
+        if (! std::isfinite (mapped))
+            continue;
+        parameter->restoreSavedValue (_getNormalisedValueToRestore (*parameter, child, mapped), (float) mapped);
     }
+}
+
+float QXVParameterManager::_getNormalisedValueToRestore (const QXVParameter& parameter, const juce::ValueTree& entry, double mappedValue)
+{
+    // The stored normalised value is the exact origin of a mapped value we wrote ourselves: using
+    // it brings a saved state back bit for bit instead of re-rounding it through the mapping. A
+    // mapped value edited by hand no longer matches it and is normalised as it stands.
+    const auto& mapping = parameter.getCurrentMapping();
+    const auto stored = (double) entry.getProperty (unmapped_value_identifier, -1.0);
+    if (std::isfinite (stored) && stored >= 0.0 && stored <= 1.0)
+    {
+        const auto origin = (double) QXVParameter::snap (mapping, QXVParameter::denormalise (mapping, (float) stored));
+        if (QXVParameter::agreeUpToRounding (mapping, origin, mappedValue))
+            return (float) stored;
+    }
+    return QXVParameter::normalise (mapping, mappedValue);
 }

@@ -21,6 +21,8 @@ public:
     static inline const juce::Identifier mapped_value_identifier { "mapped_value" };
 
 private:
+    static float _getNormalisedValueToRestore (const QXVParameter& parameter, const juce::ValueTree& entry, double mappedValue);
+
     std::vector<QXVParameter*> mParameters;
     std::map<juce::String, QXVParameter*> mParametersByIdentifier;
 };

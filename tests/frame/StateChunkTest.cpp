@@ -33,32 +33,15 @@ juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 
 std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block) { return Chunk::parseBlock (block.getData(), (int) block.getSize()); }
 
-// Restoring re-derives each parameter's normalised value from its stored mapped value, and the mapped
-// value again from that, so the first trip may move the parameters by float rounding (and stepped
-// parameters' normalised values onto their steps). Everything else must come back exactly; the
-// parameters must keep their mapped values.
+// A restored state is saved again exactly as it came: the same document, byte for byte.
 void expectSameState (const juce::MemoryBlock& expected, const juce::MemoryBlock& actual)
 {
     auto expectedDocument = documentOf (expected), actualDocument = documentOf (actual);
     ASSERT_NE (expectedDocument, nullptr);
     ASSERT_NE (actualDocument, nullptr);
-
-    auto* expectedParameters = expectedDocument->getChildByName ("App_State")->getChildByName ("Parameters");
-    auto* actualParameters = actualDocument->getChildByName ("App_State")->getChildByName ("Parameters");
-    ASSERT_EQ (expectedParameters->getNumChildElements(), actualParameters->getNumChildElements());
-    for (int i = 0; i < expectedParameters->getNumChildElements(); ++i)
-    {
-        const auto* e = expectedParameters->getChildElement (i);
-        const auto* a = actualParameters->getChildElement (i);
-        EXPECT_EQ (e->getTagName(), a->getTagName());
-        const auto mapped = e->getDoubleAttribute ("mapped_value");
-        EXPECT_NEAR (a->getDoubleAttribute ("mapped_value"), mapped, 1e-5 + 1e-6 * std::abs (mapped)) << e->getTagName();
-    }
-
-    expectedDocument->getChildByName ("App_State")->removeChildElement (expectedParameters, true);
-    actualDocument->getChildByName ("App_State")->removeChildElement (actualParameters, true);
     EXPECT_EQ (actualDocument->toString (juce::XmlElement::TextFormat().singleLine()),
                expectedDocument->toString (juce::XmlElement::TextFormat().singleLine()));
+    EXPECT_TRUE (actual == expected) << "the chunk bytes differ";
 }
 
 juce::MemoryBlock blockOf (const juce::XmlElement& document)
