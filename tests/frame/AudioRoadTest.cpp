@@ -9,6 +9,7 @@
 #include "graph/QXVAudioGraphManager.h"
 #include "graph/QXVProcessorNodeBase.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -358,6 +359,12 @@ TEST (AudioRoad, SteadyStateBlocksDoNotAllocate)
         for (int i = 0; i < 32; ++i)
             runOne();
         EXPECT_EQ (allocations.count(), 0) << "order " << order;
+
+        // The trap is live in this binary (a volatile pointer keeps the optimiser from eliding it).
+        const ScopedAllocationCount probe;
+        void* (*volatile allocate) (std::size_t) = std::malloc;
+        std::free (allocate (16));
+        EXPECT_GT (probe.count(), 0);
         processor->setPlayHead (nullptr);
     }
 }

@@ -3,6 +3,7 @@
 #include "support/AllocationTrap.h"
 #include "GraphTestNodes.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -520,10 +521,10 @@ TEST (AudioProcessorGraph, PerformDoesNotAllocateOncePrepared)
         EXPECT_EQ (allocations, 0);
     }
 
-    // The trap itself works.
+    // The trap itself works (through a volatile pointer, which the optimiser cannot elide).
     const ScopedAllocationCount count;
-    auto* p = new int (3);
-    delete p;
+    void* (*volatile allocate) (std::size_t) = std::malloc;
+    std::free (allocate (16));
     EXPECT_GT (count.count(), 0);
 }
 
