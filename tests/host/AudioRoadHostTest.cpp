@@ -1,0 +1,125 @@
+// The audio road as a host sees it: latency reporting, processor-level oversampling, bypass and
+// the fade-in after a state restore, driven through tools/vst2host.
+#include "support/HostRunner.h"
+#include "support/TestEnvironment.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+using orbitone::test::HostRun;
+using orbitone::test::runHostOnPlugin;
+
+namespace
+{
+std::string temporaryPath (const juce::String& name)
+{
+    return orbitone::test::getTemporaryHome().getChildFile (name).getFullPathName().toStdString();
+}
+
+// A state chunk of a fresh instance with the processor-level oversampling order set.
+std::string chunkWithOversampling (int order)
+{
+    const auto plain = temporaryPath ("plain.chunk");
+    const auto saved = runHostOnPlugin ("chunk-save", { "--state-out", plain });
+    EXPECT_EQ (saved.exitCode, 0) << saved.describe();
+
+    juce::MemoryBlock block;
+    juce::File (plain).loadFileAsData (block);
+    auto document = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    EXPECT_NE (document, nullptr);
+    auto* settings = document->getChildByName ("App_State")->getChildByName ("Global_Properties");
+    EXPECT_NE (settings, nullptr);
+    settings->setAttribute ("OversamplingFactor", order);
+
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary (*document, edited);
+    const auto path = temporaryPath ("oversampling-" + juce::String (order) + ".chunk");
+    juce::File (path).replaceWithData (edited.getData(), edited.getSize());
+    return path;
+}
+
+// The latency JUCE's oversampler of that order adds, rounded as the processor reports it.
+int expectedLatency (int order)
+{
+    juce::dsp::Oversampling<float> oversampler (4, (size_t) order, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, false, false);
+    return (int) std::round (oversampler.getLatencyInSamples());
+}
+
+HostRun renderRestored (int order, std::vector<std::string> options)
+{
+    options.insert (options.end(), { "--state-in", chunkWithOversampling (order), "--settle-ms", "300", "--wait-ms", "300", "--out", "/dev/null" });
+    return runHostOnPlugin ("render", options);
+}
+} // namespace
+
+TEST (AudioRoadHost, OversamplingReportsItsLatencyAndDelaysAnImpulseExactlyThatMuch)
+{
+    for (const int order : { 0, 1, 2 })
+    {
+        const int latency = expectedLatency (order);
+        const auto run = renderRestored (order, { "--in", "impulse:10000", "--frames", "20000" });
+        ASSERT_EQ (run.exitCode, 0) << run.describe();
+
+        EXPECT_EQ (run.getInt ("initial_delay.end"), latency) << "order " << order;
+        EXPECT_EQ (run.getInt ("out.ch0.peak_index"), 10000 + latency) << "order " << order;
+        EXPECT_EQ (run.getInt ("out.ch1.peak_index"), 10000 + latency) << "order " << order;
+        if (order > 0)
+        {
+            EXPECT_GE (run.getInt ("am.io_changed.count"), 1) << "the host must hear of the new latency";
+            EXPECT_EQ (run.getAll ("am.io_changed.initial_delay").back(), std::to_string (latency));
+        }
+    }
+}
+
+TEST (AudioRoadHost, BypassDelaysTheMainInputByTheLatencyAndDropsTheSideChain)
+{
+    for (const bool monoMain : { false, true })
+    {
+        std::vector<std::string> options { "--bypass", "--in", "impulse:5000", "--sidechain", "noise", "--frames", "12000" };
+        if (monoMain)
+            options.insert (options.end(), { "--speaker-in", "mono", "--channels-in", "1" });
+        const auto run = renderRestored (1, options);
+        ASSERT_EQ (run.exitCode, 0) << run.describe();
+
+        const auto latency = run.getInt ("initial_delay.end");
+        EXPECT_EQ (latency, expectedLatency (1));
+        for (const char* channel : { "out.ch0", "out.ch1" })
+        {
+            const std::string key (channel);
+            EXPECT_EQ (run.getInt (key + ".first_nonzero"), 5000 + latency) << key << (monoMain ? " mono" : " stereo");
+            EXPECT_EQ (run.getInt (key + ".peak_index"), 5000 + latency) << key;
+            EXPECT_NEAR (run.getDouble (key + ".peak_dbfs"), 0.0, 1.0e-6) << key << ": exactly the impulse, nothing else";
+        }
+    }
+}
+
+TEST (AudioRoadHost, AfterARestoreTheOutputFadesInAfterExactlyTheLatency)
+{
+    // A constant input shows the fade's shape directly.
+    orbitone::test::WavAudio constant;
+    constant.sampleRate = 48000;
+    constant.channels.assign (2, std::vector<float> (9600, 0.5f));
+    const auto input = temporaryPath ("constant.wav");
+    ASSERT_TRUE (orbitone::test::writeFloatWav (input, constant));
+
+    const auto output = temporaryPath ("faded.wav");
+    const auto run = runHostOnPlugin ("render", { "--state-in", chunkWithOversampling (1), "--settle-ms", "300", "--in", "wav:" + input,
+                                                  "--frames", "9600", "--out", output });
+    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    const auto latency = (int) run.getInt ("initial_delay.end");
+    ASSERT_GT (latency, 0);
+
+    orbitone::test::WavAudio rendered;
+    ASSERT_TRUE (orbitone::test::readWav (output, rendered));
+    const auto& left = rendered.channels[0];
+    for (int i = 0; i < latency; ++i)
+        ASSERT_EQ (left[(size_t) i], 0.0f) << "sample " << i << " lies inside the reported latency";
+
+    // 0.04 s at 48 kHz: a linear ramp of 1920 samples after the latency, then the full level.
+    const int fadeLength = 1920;
+    EXPECT_NEAR (left[(size_t) (latency + fadeLength / 4)], 0.125f, 0.01f);
+    EXPECT_NEAR (left[(size_t) (latency + fadeLength / 2)], 0.25f, 0.01f);
+    EXPECT_NEAR (left[(size_t) (latency + fadeLength + 100)], 0.5f, 1.0e-3f);
+}
