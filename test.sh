@@ -27,7 +27,7 @@ run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 if [[ "${ORBITONE_SANITIZE:-1}" != "0" ]]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON
 fi
