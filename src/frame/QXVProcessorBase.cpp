@@ -11,6 +11,7 @@
 #include "engine/QXVOrbitoneNode.h"
 #include "engine/dsp/QXVFunctionalFadeOut.h"
 #include "graph/QXVAudioGraphManager.h"
+#include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVAnalyticsManagerInterface.h"
 #include "online/QXVCheckForUpdateJob.h"
 #include "parameters/QXVParameterManagerInterface.h"
@@ -125,6 +126,16 @@ void QXVProcessorBase::setNonRealtime (bool isNonRealtime) noexcept
 }
 
 //==============================================================================
+// Walks the graph's own node list: the audio thread must not build a list of its own.
+template <typename Callback>
+void QXVProcessorBase::_forEachPreparedNode (Callback&& callback)
+{
+    for (auto* node : getAudioGraphManager()->getNodes())
+        if (auto* nodeBase = dynamic_cast<QXVProcessorNodeBase*> (node->getProcessor()))
+            if (nodeBase->mPrepared)
+                callback (*nodeBase);
+}
+
 void QXVProcessorBase::_followHostTimeline (juce::AudioPlayHead* hostPlayHead, int numSamples)
 {
     auto* graph = getAudioGraphManager();
@@ -155,9 +166,7 @@ void QXVProcessorBase::_followHostTimeline (juce::AudioPlayHead* hostPlayHead, i
     if (state != graph->mPlayingState)
     {
         graph->mPlayingState = state;
-        for (auto* node : graph->getNodeProcessors())
-            if (node->mPrepared)
-                node->playbackChanged (state);
+        _forEachPreparedNode ([state] (QXVProcessorNodeBase& node) { node.playbackChanged (state); });
     }
 }
 
@@ -209,9 +218,7 @@ void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const float bpmScalar = getSessionInfo()->getGlobalBPMScalar();
     if (! (bpmScalar == settings->mCachedBPMScalar))
     {
-        for (auto* node : graph->getNodeProcessors())
-            if (node->mPrepared)
-                node->mTempoResyncRequested = true;
+        _forEachPreparedNode ([] (QXVProcessorNodeBase& node) { node.mTempoResyncRequested = true; });
         settings->mCachedBPMScalar = bpmScalar;
     }
 

@@ -66,6 +66,8 @@ private:
     int _getInternalBlockSize() noexcept;
     void _reportLatency();
     void _sizeBypassDelay();
+    template <typename Callback>
+    void _forEachPreparedNode (Callback&& callback);
     void _followHostTimeline (juce::AudioPlayHead* playHead, int numSamples);
     void _processChunk (juce::AudioBuffer<float>& hostBuffer, juce::MidiBuffer& midi);
 };

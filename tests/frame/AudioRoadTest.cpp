@@ -357,7 +357,10 @@ TEST (AudioRoad, SteadyStateBlocksDoNotAllocate)
 
         const ScopedAllocationCount allocations;
         for (int i = 0; i < 32; ++i)
+        {
+            playHead.info.setIsPlaying (i % 8 != 7); // transport stops and starts reach the nodes too
             runOne();
+        }
         EXPECT_EQ (allocations.count(), 0) << "order " << order;
 
         // The trap is live in this binary (a volatile pointer keeps the optimiser from eliding it).
