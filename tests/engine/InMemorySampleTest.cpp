@@ -191,7 +191,8 @@ TEST_F (InMemorySampleTest, ResampleLeavesTheSampleAloneWhenThereIsNothingToDo)
 
     ASSERT_EQ (sample.loadFile (writeWav ("mono.wav", ramp (1, 100), 44100.0)), 0);
     const auto* left = sample.mLeft;
-    for (const float target : { 44100.0f, 0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    for (const float target : { 44100.0f, 0.0f, -48000.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               1.0e30f /* a length no int holds */ })
     {
         EXPECT_FALSE (sample.resampleInternal (target)) << target;
         EXPECT_EQ (sample.mNumSamples, 100) << target;
