@@ -113,6 +113,8 @@ void QXVProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
     graph->prepareToPlay (mOversampling->mOversampledSampleRate, _getInternalBlockSize());
     _reportLatency();
     mProfiling->mLoadMeasurer.reset (sampleRate, samplesPerBlock);
+    if (wrapperType == wrapperType_Standalone)
+        mTestAudio->prepare (sampleRate);
     mChannelHandler->prepare (samplesPerBlock);
     _sizeBypassDelay();
 }
@@ -265,6 +267,13 @@ void QXVProcessorBase::_processChunk (juce::AudioBuffer<float>& hostBuffer, juce
     const int numSamples = hostBuffer.getNumSamples();
 
     mChannelHandler->gather (*this, hostBuffer, numSamples);
+
+    // The developer test sample replaces the main input; only a stand-alone application plays it.
+    if (wrapperType == wrapperType_Standalone && mTestAudio->mShouldPlay && numSamples > 0)
+    {
+        juce::AudioBuffer<float> gathered (mChannelHandler->mScratchBuffer.getArrayOfWritePointers(), 4, numSamples);
+        mTestAudio->_generateSimpleSample (gathered);
+    }
 
     const int numChannels = juce::jmin (4, oversampling.mNumInputChannels);
     juce::dsp::AudioBlock<float> working (mChannelHandler->mScratchBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
