@@ -14,7 +14,12 @@ public:
     juce::Array<int> getPossibleBitDepths() override { return {}; }
     bool canDoStereo() override { return true; }
     bool canDoMono() override { return true; }
-    juce::AudioFormatReader* createReaderFor (juce::InputStream*, bool) override { return nullptr; }
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override
+    {
+        if (deleteStreamIfOpeningFails)
+            delete stream;
+        return nullptr;
+    }
     using juce::AudioFormat::createWriterFor;
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
     {
