@@ -105,12 +105,14 @@ TEST_F (SafeListenerList, NotificationsQueuedForADestroyedOwnerCallNobodyAndLogO
 {
     // The log writer appends only inside an existing support folder, which a plug-in instance makes.
     ASSERT_TRUE (QXVLogger::getLogFile().getParentDirectory().createDirectory());
+    orbitone::test::pumpMessages (50); // deliver what earlier tests left queued before counting
     const int reportsBefore = countDeadListReports();
     addAll();
     notifyFromWorker (5);
     notifyFromWorker (6);
     model.reset();
 
+    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return countDeadListReports() - reportsBefore >= 2; }, 2000));
     orbitone::test::pumpMessages (50);
     EXPECT_TRUE (log.isEmpty());
     EXPECT_EQ (countDeadListReports() - reportsBefore, 2);
