@@ -15,7 +15,9 @@ public:
     QXVNodeHandler_Parameters& getParameterHandler() noexcept { return mParameterHandler; }
     juce::ValueTree& getState() noexcept { return mState; }
 
+    // 1 arms the playback-start sync of the node's next block, 0 its playback-ended reset.
     void playbackChanged (int state) noexcept;
+    int getPendingPlaybackState() const noexcept { return mPendingPlaybackState; }
     float getCurrentBPM();
 
     bool mPrepared = false;

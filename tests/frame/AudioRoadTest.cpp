@@ -283,6 +283,7 @@ TEST (HostTimeline, TempoPlayStateAndJumpsReachTheProcessorAndNodes)
     runBlock (*processor, block);
     EXPECT_EQ (processor->getLastBPM(), 98.5f);
     EXPECT_EQ (processor->getAudioGraphManager()->mPlayingState, 1);
+    EXPECT_EQ (node->getPendingPlaybackState(), 1) << "transport start reaches the node";
     EXPECT_FALSE (processor->didTimelineJustSkip());
 
     struct Step
@@ -302,6 +303,7 @@ TEST (HostTimeline, TempoPlayStateAndJumpsReachTheProcessorAndNodes)
     playHead.info.setIsPlaying (false);
     runBlock (*processor, block);
     EXPECT_EQ (processor->getAudioGraphManager()->mPlayingState, 0);
+    EXPECT_EQ (node->getPendingPlaybackState(), 0) << "transport stop reaches the node";
     processor->setPlayHead (nullptr);
 }
 

@@ -77,15 +77,21 @@ TEST (HostAudio, PassesTheMainInputAndNeverTheSideChain)
     }
 }
 
-TEST (HostAudio, ZeroSampleCallsAndOddBlockSizesAreHarmless)
+TEST (HostAudio, ZeroSampleCallsAndOddBlockSizesAreHarmlessAtEveryRate)
 {
-    const auto run = runHostOnPlugin ("render", { "--in", "impulse:100", "--zero-calls", "3", "--block", "4096", "--block-pattern",
-                                                  "1,31,512,4096", "--frames", "20000", "--out", "/dev/null" });
-    ASSERT_EQ (run.exitCode, 0) << run.describe();
-    EXPECT_EQ (run.getInt ("out.ch0.peak_index"), 100);
-    EXPECT_EQ (run.getInt ("out.ch1.peak_index"), 100);
-    EXPECT_NEAR (run.getDouble ("out.ch0.peak_dbfs"), 0.0, 1.0e-6);
-    EXPECT_EQ (run.getInt ("out.nonfinite"), 0);
+    for (const char* rate : { "44100", "48000", "96000" })
+    {
+        const auto run = runHostOnPlugin ("render", { "--rate", rate, "--in", "impulse:100", "--sidechain", "noise", "--zero-calls", "3", "--block",
+                                                      "4096", "--block-pattern", "1,31,512,4096,7,1000", "--frames", "20000", "--out", "/dev/null" });
+        ASSERT_EQ (run.exitCode, 0) << rate << ": " << run.describe();
+        // Exactly the impulse, in place: nothing of the side-chain, nothing lost at block edges.
+        EXPECT_EQ (run.getInt ("out.ch0.peak_index"), 100) << rate;
+        EXPECT_EQ (run.getInt ("out.ch1.peak_index"), 100) << rate;
+        EXPECT_EQ (run.getInt ("out.ch0.first_nonzero"), 100) << rate;
+        EXPECT_NEAR (run.getDouble ("out.ch0.peak_dbfs"), 0.0, 1.0e-6) << rate;
+        EXPECT_NEAR (run.getDouble ("out.rms_dbfs"), 10.0 * std::log10 (1.0 / 20000.0), 0.01) << rate;
+        EXPECT_EQ (run.getInt ("out.nonfinite"), 0) << rate;
+    }
 }
 
 TEST (HostLifecycle, LoadsProcessesAndUnloadsTwentyTimes)
