@@ -2,4 +2,4 @@
 
 const juce::StringArray kCorvexaWavFileExtensions { ".cx_wav", ".cx_table" };
 
-QXVCorvexaWavFormat::QXVCorvexaWavFormat() : juce::AudioFormat ("Corvexa Wav", kCorvexaWavFileExtensions) {}
+QXVCorvexaWavFormat::QXVCorvexaWavFormat() : QXVScrambledAudioFormat ("Corvexa Wav", kCorvexaWavFileExtensions) {}

@@ -1,4 +1,5 @@
 #include "support/TestEnvironment.h"
+#include "support/WavFixtures.h"
 
 #include "engine/QXVInMemorySample.h"
 #include "frame/QXVGlobalFormatManager.h"
@@ -16,18 +17,9 @@ juce::File sampleFolder()
     return folder;
 }
 
-// Writes a 32-bit float WAV file, so that the values read back are exactly those written.
 juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& data, double sampleRate)
 {
-    auto file = sampleFolder().getChildFile (name);
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, (unsigned int) data.getNumChannels(), 32, {}, 0));
-    EXPECT_NE (writer, nullptr);
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (data, 0, data.getNumSamples());
-    return file;
+    return orbitone::test::writeFloatWavFile ("InMemorySampleTest", name, data, sampleRate);
 }
 
 juce::AudioBuffer<float> ramp (int numChannels, int numSamples)

@@ -1,3 +1,4 @@
+#include "support/ChunkExpectations.h"
 #include "MessageTestProcessor.h"
 #include "support/TestEnvironment.h"
 
@@ -33,16 +34,6 @@ juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 
 std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block) { return Chunk::parseBlock (block.getData(), (int) block.getSize()); }
 
-// A restored state is saved again exactly as it came: the same document, byte for byte.
-void expectSameState (const juce::MemoryBlock& expected, const juce::MemoryBlock& actual)
-{
-    auto expectedDocument = documentOf (expected), actualDocument = documentOf (actual);
-    ASSERT_NE (expectedDocument, nullptr);
-    ASSERT_NE (actualDocument, nullptr);
-    EXPECT_EQ (actualDocument->toString (juce::XmlElement::TextFormat().singleLine()),
-               expectedDocument->toString (juce::XmlElement::TextFormat().singleLine()));
-    EXPECT_TRUE (actual == expected) << "the chunk bytes differ";
-}
 
 juce::MemoryBlock blockOf (const juce::XmlElement& document)
 {
@@ -197,7 +188,7 @@ TEST_F (StateChunk, RoundTripIntoAnotherInstanceIsByteIdentical)
     EXPECT_NE (stateOf (*other), saved) << "a fresh instance has its own session identifier";
     other->setStateInformation (saved.getData(), (int) saved.getSize());
     const auto restored = stateOf (*other);
-    expectSameState (saved, restored);
+    orbitone::test::expectSameState (saved, restored);
 
     // From then on the state is a fixed point: byte for byte.
     auto third = makeProcessor();
@@ -429,6 +420,6 @@ TEST_F (StateChunk, ARestoreFromAnotherThreadIsAppliedOnTheMessageThreadAndRepor
     EXPECT_EQ (pending, hostBlock) << "a state asked for meanwhile is the pending one";
 
     ASSERT_TRUE (orbitone::test::waitUntil ([&] { return stateOf (*processor) != hostBlock; }, 2000));
-    expectSameState (canonical, stateOf (*processor));
+    orbitone::test::expectSameState (canonical, stateOf (*processor));
     EXPECT_FLOAT_EQ (processor->getParameters()[0]->getValue(), 0.25f);
 }

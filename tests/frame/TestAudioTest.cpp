@@ -1,5 +1,6 @@
 #include "support/AllocationTrap.h"
 #include "support/TestEnvironment.h"
+#include "support/WavFixtures.h"
 
 #include "engine/QXVInMemorySample.h"
 #include "frame/OrbitoneAudioProcessor.h"
@@ -23,18 +24,9 @@ juce::File sampleFolder()
     return folder;
 }
 
-// A 32-bit float WAV, so the values played back are exactly those written.
 juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& data, double sampleRate)
 {
-    auto file = sampleFolder().getChildFile (name);
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, (unsigned int) data.getNumChannels(), 32, {}, 0));
-    EXPECT_NE (writer, nullptr);
-    if (writer != nullptr)
-        writer->writeFromAudioSampleBuffer (data, 0, data.getNumSamples());
-    return file;
+    return orbitone::test::writeFloatWavFile ("TestAudioTest", name, data, sampleRate);
 }
 
 // Sample i holds left + i on the left and right + i on the right (mono: left only).

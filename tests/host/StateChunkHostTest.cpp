@@ -1,6 +1,7 @@
 // The state chunk through the plug-in's VST2 entry: the host saves and restores it from its own thread,
 // and the wrapper's message thread applies the restore.
 
+#include "support/ChunkExpectations.h"
 #include "support/HostRunner.h"
 #include "support/TestEnvironment.h"
 
@@ -29,16 +30,6 @@ std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block)
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
 }
 
-// A restored state is saved again exactly as it came: the same document, byte for byte.
-void expectSameState (const juce::MemoryBlock& expected, const juce::MemoryBlock& actual)
-{
-    auto expectedDocument = documentOf (expected), actualDocument = documentOf (actual);
-    ASSERT_NE (expectedDocument, nullptr);
-    ASSERT_NE (actualDocument, nullptr);
-    EXPECT_EQ (actualDocument->toString (juce::XmlElement::TextFormat().singleLine()),
-               expectedDocument->toString (juce::XmlElement::TextFormat().singleLine()));
-    EXPECT_TRUE (actual == expected) << "the chunk bytes differ";
-}
 
 void writeDocument (const juce::XmlElement& document, const std::string& path)
 {
@@ -73,7 +64,7 @@ TEST (StateChunkHost, ASavedStateComesBackByteForByteInAnotherInstance)
     ASSERT_EQ (load.exitCode, 0) << load.describe();
     EXPECT_NEAR (load.getDouble ("param.0.value"), 0.25, 1e-6) << "the restore was applied";
     EXPECT_NEAR (load.getDouble ("param.8.value"), 0.625, 1e-6);
-    expectSameState (block, readBlock (reloaded));
+    orbitone::test::expectSameState (block, readBlock (reloaded));
 
     // From then on the state is a fixed point: byte for byte.
     const auto again = temporaryFile ("again.chunk");
@@ -102,7 +93,7 @@ TEST (StateChunkHost, SessionLocksAndProcessorSettingsTravelWithTheState)
 
     const HostRun load = loadAndSave (edited, reloaded);
     ASSERT_EQ (load.exitCode, 0) << load.describe();
-    expectSameState (readBlock (edited), readBlock (reloaded));
+    orbitone::test::expectSameState (readBlock (edited), readBlock (reloaded));
 }
 
 TEST (StateChunkHost, RefusedChunksLeaveTheInstanceAsItWas)
