@@ -19,8 +19,12 @@ run_suite() {
     cmake --build "$folder" -j "$jobs"
     # The editor and message-thread tests need a display; Xvfb gives them a real X server.
     xvfb-run -a -s "-screen 0 1920x1080x24" \
-        ctest --test-dir "$folder" --output-on-failure -j "$jobs" --timeout 600
+        ctest --test-dir "$folder" --output-on-failure -j "$jobs" --timeout 600 | tee "$folder/ctest-summary.log"
+    # Any failure has stopped the script by now (pipefail), so every test counted here passed.
+    passed=$((passed + $(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$folder/ctest-summary.log" | tail -n 1)))
 }
+
+passed=0
 
 echo "== optimised build"
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -46,4 +50,7 @@ if [[ "$fuzz_seconds" != "0" ]]; then
     HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
         build/fuzz/tests/fuzz/orbitone_fuzz_state_chunk -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
         -print_final_stats=1 "$scratch/corpus"
+    passed=$((passed + 1))
 fi
+
+echo "test.sh: ${passed} passed, 0 failed"
