@@ -193,6 +193,13 @@ void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
+    // A host that processes before preparing gets silence, not a crash.
+    if (mOversampling->mOversampler == nullptr)
+    {
+        buffer.clear();
+        return;
+    }
+
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         if (! buffer.hasBeenCleared())
             buffer.clear (channel, 0, numSamples);

@@ -235,6 +235,17 @@ TEST (StartUpActions, QueuesOneHealthRequestAndTheMissingFolderNoticeOnlyWhenThe
     }
 }
 
+TEST (ProcessorAudio, ABlockBeforePreparationIsSilent)
+{
+    auto processor = makeProcessor();
+    juce::AudioBuffer<float> block (4, 64);
+    for (int channel = 0; channel < 4; ++channel)
+        juce::FloatVectorOperations::fill (block.getWritePointer (channel), 0.5f, 64);
+    juce::MidiBuffer midi;
+    processor->processBlock (block, midi);
+    EXPECT_EQ (block.getMagnitude (0, 64), 0.0f);
+}
+
 TEST (ProcessorAudio, PassesTheMainInputAndNeverTheSideChain)
 {
     auto processor = makeProcessor();
