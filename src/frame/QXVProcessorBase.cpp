@@ -16,7 +16,6 @@
 #include "online/QXVCheckForUpdateJob.h"
 #include "parameters/QXVParameterManagerInterface.h"
 
-#include <optional>
 
 namespace
 {
@@ -186,10 +185,6 @@ void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm))
             mLastBPM = (float) *bpm;
 
-    std::optional<juce::AudioProcessLoadMeasurer::ScopedTimer> loadTimer;
-    if (mProfiling->mIsActive)
-        loadTimer.emplace (mProfiling->mLoadMeasurer, buffer.getNumSamples());
-
     juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
@@ -199,6 +194,8 @@ void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         buffer.clear();
         return;
     }
+
+    mProfiling->beginBlock (numSamples);
 
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         if (! buffer.hasBeenCleared())
@@ -265,6 +262,8 @@ void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             suspendProcessing (true);
         }
     }
+
+    mProfiling->endBlock();
 }
 
 void QXVProcessorBase::_processChunk (juce::AudioBuffer<float>& hostBuffer, juce::MidiBuffer& midi)

@@ -2,21 +2,8 @@
 
 void QXVProcessorProfiling::beginBlock (int numSamples) noexcept
 {
-    if (! mIsActive)
-        return;
-
-    mPerformanceCounter.start();
-    mCounterRunning = true;
-    mBlockTimer.emplace (mLoadMeasurer, numSamples);
+    if (mIsActive)
+        mBlockTimer.emplace (mLoadMeasurer, numSamples);
 }
 
-void QXVProcessorProfiling::endBlock() noexcept
-{
-    mBlockTimer.reset();
-
-    if (mCounterRunning)
-    {
-        mPerformanceCounter.stop();
-        mCounterRunning = false;
-    }
-}
+void QXVProcessorProfiling::endBlock() noexcept { mBlockTimer.reset(); }

@@ -5,8 +5,8 @@
 #include <optional>
 
 // The processing-load measurement behind the CPU meter. While active, each block of the audio callback
-// is timed by the load measurer (a smoothed proportion of the block's real-time length) and by the
-// performance counter (seconds per block, printed to JUCE's log output every 10000 blocks).
+// is timed by the load measurer (a smoothed proportion of the block's real-time length). There is no
+// printing performance counter: it would write to the log from the audio thread.
 class QXVProcessorProfiling
 {
 public:
@@ -20,12 +20,9 @@ public:
 
     std::atomic<bool> mIsActive { false };
     juce::AudioProcessLoadMeasurer mLoadMeasurer;
-    juce::PerformanceCounter mPerformanceCounter { "Main Processor", 10000, juce::File() };
     // Declared last so that destruction closes an open measurement before anything else goes.
     std::optional<juce::AudioProcessLoadMeasurer::ScopedTimer> mBlockTimer;
 
 private:
-    bool mCounterRunning = false;
-
     JUCE_DECLARE_NON_COPYABLE (QXVProcessorProfiling)
 };
