@@ -8,6 +8,7 @@
 #include "ui/toolkit/QXVNewShadows.h"
 #include "ui/toolkit/QXVStackBlur.h"
 
+#include <cfenv>
 #include <gtest/gtest.h>
 
 using namespace orbitone::test;
@@ -220,7 +221,10 @@ TEST (NewShadows, DegeneratePathsRenderATransparentCache)
             juce::Image target (juce::Image::ARGB, 200, 140, true);
             {
                 juce::Graphics g (target);
+                // A division by a zero extent traps here instead of passing on an infinite scale.
+                feenableexcept (FE_DIVBYZERO | FE_INVALID);
                 shadows.renderForPath (g, target.getBounds(), c.path);
+                fedisableexcept (FE_DIVBYZERO | FE_INVALID);
             }
             ASSERT_TRUE (shadows.mCacheValid) << c.name;
             const auto& cache = shadows.getCachedImage();
