@@ -14,8 +14,8 @@ UiTestProcessor::~UiTestProcessor()
     mBus.reset();
 }
 
-UiTestEditor::UiTestEditor (UiTestAudioProcessor& audioProcessor, QXVProcessorInterface* processorInterface, int width, int height)
-    : QXVEditorBase (audioProcessor, processorInterface)
+UiTestEditor::UiTestEditor (QXVProcessorInterface* processorInterface, int width, int height)
+    : QXVEditorBase (graph, processorInterface)
 {
     setSize (width, height);
 }

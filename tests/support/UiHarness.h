@@ -4,14 +4,13 @@
 // under Xvfb), mouse events go through the window's peer, frame ticks take an injected clock,
 // snapshots are written as named PNG files, and pixel probes check what was drawn.
 
+#include "NullProcessorInterface.h"
 #include "frame/QXVGlobalInfo.h"
-#include "frame/QXVLoggerStream.h"
 #include "frame/QXVMessageManager.h"
-#include "frame/QXVProcessorInterface.h"
+#include "graph/AudioProcessorGraph.h"
 #include "ui/views/QXVEditorBase.h"
 
 #include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -20,7 +19,7 @@ namespace orbitone::test
 {
 // A processor interface with the real message bus and the real machine-wide settings, and
 // nothing else; enough for the toolkit's components.
-class UiTestProcessor : public QXVProcessorInterface
+class UiTestProcessor : public NullProcessorInterface
 {
 public:
     UiTestProcessor();
@@ -28,65 +27,26 @@ public:
 
     QXVGlobalInfo& globalInfo() { return *mGlobalInfo; }
 
-    juce::AudioProcessor* getProcessor() override { return nullptr; }
-    QXVProcessorSettings* getProcessorSettings() override { return nullptr; }
-    QXVActionableIssueManagerInterface* getActionableIssueManager() override { return nullptr; }
-    QXVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return nullptr; }
     QXVGlobalInfoInterface* getGlobalInfo() override { return mGlobalInfo.get(); }
     QXVMessageManagerInterface* getMessageManagerInterface() override { return mBus.get(); }
-    QXVModulationManager* getModulationManager() override { return nullptr; }
-    QXVParameterManagerInterface* getParameterManagerInterface() override { return nullptr; }
-    QXVPresetManagerInterface* getPresetManagerInterface() override { return nullptr; }
-    QXVRequestManagerInterface* getRequestManagerInterface() override { return nullptr; }
-    QXVAnalyticsManagerInterface* getAnalyticsManagerInterface() override { return nullptr; }
-    QXVSessionInfo* getSessionInfo() override { return nullptr; }
-    QXVThreadPoolManagerInterface* getThreadPoolManagerInterface() override { return nullptr; }
-    QXVGlobalFormatManager* getGlobalFormatManager() override { return nullptr; }
-    QXVLogger* getLogger() override { return nullptr; }
-    QXVLoggerStream getLogStream() override { return QXVLoggerStream (nullptr); }
-
-    void fadeIn() override {}
-    void waitForFadeout() override {}
-    float getCurrentCPUUsage() override { return 0.0f; }
-    void setCPUProfilingActive (bool) override {}
-    float getLastBPM() override { return 120.0f; }
-    bool didTimelineJustSkip() override { return false; }
-    void performGlobalSessionStartActions() override {}
-    void setIsLimiterOn (bool) override {}
-    void setShouldOutputMidiFromGraph (bool) override {}
 
 private:
     std::unique_ptr<QXVMessageManager> mBus;
     std::unique_ptr<QXVGlobalInfo> mGlobalInfo;
 };
 
-// The smallest audio processor an editor can be built on.
-class UiTestAudioProcessor : public juce::AudioProcessor
+// The processor an editor double is built on: an empty processing graph. A base of the editor
+// double, so that it is made before the editor and outlives it.
+struct UiTestEditorProcessor
 {
-public:
-    const juce::String getName() const override { return "UiTest"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    Corvexa::AudioProcessorGraph graph;
 };
 
-// An editor double: the editor base over the test processor, at a given size.
-class UiTestEditor : public QXVEditorBase
+// An editor double: the editor base over an empty processing graph, at a given size.
+class UiTestEditor : private UiTestEditorProcessor, public QXVEditorBase
 {
 public:
-    UiTestEditor (UiTestAudioProcessor& audioProcessor, QXVProcessorInterface* processorInterface, int width, int height);
+    UiTestEditor (QXVProcessorInterface* processorInterface, int width, int height);
 };
 
 // A top-level window on the X display showing one component at its top-left corner.

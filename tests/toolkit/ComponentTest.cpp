@@ -147,12 +147,11 @@ TEST (Component, DisabledLookDimsNestedComponents)
 TEST (Component, BoundsRelativeToTheEditor)
 {
     UiTestProcessor processor;
-    UiTestAudioProcessor audioProcessor;
     QXVComponent loose (&processor);
     loose.setBounds (200, 80, 100, 40);
     EXPECT_EQ (loose.getBoundsRelativeToEditor(), juce::Rectangle<float>());
 
-    UiTestEditor editor (audioProcessor, &processor, 600, 400);
+    UiTestEditor editor (&processor, 600, 400);
     juce::Component panel;
     panel.setBounds (150, 50, 300, 200);
     editor.addAndMakeVisible (panel);
@@ -181,10 +180,9 @@ TEST (Component, BoundsRelativeToTheEditor)
 TEST (Component, EditorStoresTheDefaultScaleWhenMissing)
 {
     UiTestProcessor processor;
-    UiTestAudioProcessor audioProcessor;
     auto& tree = processor.globalInfo().getGlobalValueTree();
     tree.removeProperty (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, nullptr);
-    UiTestEditor editor (audioProcessor, &processor, 100, 100);
+    UiTestEditor editor (&processor, 100, 100);
     EXPECT_DOUBLE_EQ (editor.getScaleFactor(), QXVEditorBase::defaultScaleFactor);
     EXPECT_TRUE (tree.hasProperty (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR));
 }
