@@ -25,3 +25,14 @@ std::vector<std::shared_ptr<QXVIssues::IssueBase>> QXVActionableIssueManager::ge
     const juce::ScopedLock lock (mLock);
     return mQueue;
 }
+
+void QXVActionableIssueManager::popActionableIssue (std::shared_ptr<const QXVIssues::IssueBase> issue)
+{
+    const juce::ScopedLock lock (mLock);
+    if (issue == nullptr)
+        return;
+    mQueue.erase (std::remove_if (mQueue.begin(), mQueue.end(), [&] (const auto& queued) { return queued->getKey() == issue->getKey(); }),
+                  mQueue.end());
+}
+
+std::vector<std::shared_ptr<QXVIssues::IssueBase>> QXVActionableIssueManager::getAllIssues() { return getQueue(); }

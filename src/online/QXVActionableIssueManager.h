@@ -13,6 +13,8 @@ public:
     ~QXVActionableIssueManager() override = default;
 
     bool addActionableIssue (std::shared_ptr<QXVIssues::IssueBase> issue, bool show, bool notify) override;
+    void popActionableIssue (std::shared_ptr<const QXVIssues::IssueBase> issue) override;
+    std::vector<std::shared_ptr<QXVIssues::IssueBase>> getAllIssues() override;
     int getNumQueuedIssues() override;
     std::vector<std::shared_ptr<QXVIssues::IssueBase>> getQueue();
 

@@ -23,4 +23,19 @@ class NoDiskAccess : public IssueBase
 public:
     explicit NoDiskAccess (QXVProcessorInterface* processorInterface) : IssueBase (processorInterface, "NO_DISK_ACCESS") {}
 };
+// The web service could not be reached.
+class ConnectionFailed : public IssueBase
+{
+public:
+    explicit ConnectionFailed (QXVProcessorInterface* processorInterface)
+        : IssueBase (processorInterface, "Connection failedPlease check your internet connection.") {}
+};
+
+// The web service answered that it is down for maintenance.
+class MaintenanceMode : public IssueBase
+{
+public:
+    explicit MaintenanceMode (QXVProcessorInterface* processorInterface)
+        : IssueBase (processorInterface, "Maintenance ModeWe're in maintenance mode, please try again later.") {}
+};
 } // namespace QXVIssues
