@@ -38,13 +38,15 @@ __attribute__ ((noinline, no_sanitize ("undefined"))) void writeThroughNull()
     *nowhere = 1;
 }
 
-// The lines written by one instance, as (label, text) pairs.
+// The lines written by one instance, as (label, text) pairs. The start-up health request writes
+// its own lines through the instance's logger whenever its pool thread gets to it; they are left out.
 std::vector<std::pair<std::string, std::optional<std::string>>> linesOf (const juce::String& instanceID)
 {
     std::vector<std::pair<std::string, std::optional<std::string>>> result;
     for (const auto& line : readLogLines())
         if (auto parsed = parseLogLine (line); parsed && parsed->instanceID == instanceID.toStdString())
-            result.emplace_back (parsed->label, parsed->text);
+            if (! (parsed->text.has_value() && parsed->text->rfind ("[Ping Test-", 0) == 0))
+                result.emplace_back (parsed->label, parsed->text);
     return result;
 }
 
