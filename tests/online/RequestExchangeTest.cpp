@@ -4,6 +4,7 @@
 #include "online/QXVDownloadRequest.h"
 #include "online/QXVPingTestRequest.h"
 #include "online/QXVRequestManagerInterface.h"
+#include "frame/QXVThreadPoolManager.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -236,4 +237,26 @@ TEST (RequestExchange, DownloadWithoutWriteAccessFailsBeforeAnyTraffic)
     const auto response = download.processBlocking();
     EXPECT_EQ (response.status, Status::PermissionsFailure);
     EXPECT_EQ (served.server.countRequestsTo ("/f"), 0);
+}
+
+TEST (RequestExchange, AStoppedDownloadEndsEarlyAndLeavesNothingBehind)
+{
+    ServedProcessor served;
+    SilentServer silent;
+    const auto folder = getTemporaryHome().getChildFile ("stopped-download");
+    folder.deleteRecursively();
+
+    auto download = std::make_shared<QXVDownloadRequest> (served.processor.get());
+    download->initialize (silent.getBaseURL() + "/installer.tar.gz", "Installer", folder.getChildFile ("installer.tar.gz"));
+
+    juce::ThreadPool pool (1);
+    pool.addJob (download.get(), false);
+    ASSERT_TRUE (waitUntil ([&] { return silent.getNumConnections() > 0; }, 3000));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (pool.removeAllJobs (true, QXVThreadPoolManager::STOP_TIMEOUT_MILLISECONDS));
+    EXPECT_LT (millisecondsSince (start), 1500.0);
+    ASSERT_TRUE (download->mResponse.has_value());
+    EXPECT_EQ (download->mResponse->status, Status::EarlyTermination);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
