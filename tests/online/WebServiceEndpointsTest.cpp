@@ -99,7 +99,9 @@ TEST (LatestVersionReply, ParsesWithoutThrowingAndRejectsWhatItCannotUse)
         const auto reply = QXVCheckForUpdateRequest::parseReply (c.body);
         ASSERT_EQ (reply.has_value(), c.parsed) << c.body;
         if (reply.has_value())
+        {
             EXPECT_EQ (reply->lastForcedVersion, c.forced) << c.body;
+        }
     }
 
     const auto full = QXVCheckForUpdateRequest::parseReply (cases[0].body);
