@@ -314,6 +314,10 @@ TEST_F (Logger, ACrashingPluginProcessLeavesItsCrashReportInTheLog)
         {
             const auto frame = parseLogLine (lines[i]);
             ASSERT_TRUE (frame.has_value()) << lines[i];
+            // The start-up health request may still log from its pool thread while the report is
+            // written; its lines carry the instance's identifier, the report's do not.
+            if (frame->instanceID.has_value())
+                continue;
             EXPECT_EQ (frame->label, "ERROR");
             EXPECT_FALSE (frame->text->empty());
             ++frames;
