@@ -279,6 +279,8 @@ TEST (FrequencyAnalyzerTest, FIFOKeepsOneSlotFreeAndNeverOverwritesUnreadSamples
     EXPECT_EQ (fifo.getFreeSpace(), fifo.mHop);
     fifo.write (twos.data(), twos.data(), (int) twos.size());
     EXPECT_EQ (fifo.getFreeSpace(), 0);
+    // Full with the write position just behind the read position: still nothing goes in.
+    EXPECT_EQ (fifo.write (twos.data(), twos.data(), 5), fifo.mCapacity - 1);
     // The unread region is all ones; the twos went only into the hop that was read.
     const int read = fifo.mReadPosition.load();
     for (int i = 0; i < fifo.mCapacity - 1 - fifo.mHop; ++i)
