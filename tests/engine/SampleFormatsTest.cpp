@@ -170,7 +170,9 @@ TEST_F (SampleFormatsTest, DamagedScrambledFilesAreRefused)
         file.deleteFile();
         ASSERT_TRUE (file.create()); // writing no bytes would delete the file instead
         if (! c.bytes.isEmpty())
+        {
             ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        }
         EXPECT_EQ (sample.loadFile (file), QXVSampleBase::LOAD_NO_READER) << c.what;
         EXPECT_EQ (sample.mIsLoaded, 0) << c.what;
         EXPECT_EQ (sample.mReader, nullptr) << c.what;

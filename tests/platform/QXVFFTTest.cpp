@@ -46,8 +46,7 @@ TEST (FFTTest, OrderedOutputMatchesADirectTransformWhateverTheAlignment)
 
                 const double tolerance = 1.0e-4 * size;
                 EXPECT_NEAR (out[0], dftBin (input, 0).real(), tolerance) << order;
-                if (size > 1)
-                    EXPECT_NEAR (out[1], dftBin (input, size / 2).real(), tolerance) << "Nyquist in slot 1, order " << order;
+                EXPECT_NEAR (out[1], dftBin (input, size / 2).real(), tolerance) << "Nyquist in slot 1, order " << order;
                 for (const int bin : { 1, size / 4, size / 2 - 1 })
                 {
                     if (bin < 1 || bin >= size / 2)
@@ -77,7 +76,7 @@ TEST (ResamplerTest, RefusesUnusableRatesBeforeConverting)
     const float input[4] = { 1.0f, 2.0f, 3.0f, 4.0f };
     float output[8] = { 9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f, 9.0f };
     const double nan = std::numeric_limits<double>::quiet_NaN(), infinity = std::numeric_limits<double>::infinity();
-    for (const auto [source, target] : { std::pair { 0.0, 48000.0 }, { 48000.0, 0.0 }, { -44100.0, 48000.0 }, { 44100.0, -1.0 },
+    for (const auto& [source, target] : { std::pair { 0.0, 48000.0 }, { 48000.0, 0.0 }, { -44100.0, 48000.0 }, { 44100.0, -1.0 },
                                          { nan, 48000.0 }, { 44100.0, infinity } })
     {
         EXPECT_EQ (QXVResampler::getResampledLength (4, source, target), -1) << source << " to " << target;
