@@ -67,6 +67,23 @@ double hannResponse (double binOffset)
     return std::sin (x) / x / (1.0 - binOffset * binOffset);
 }
 
+// The column drawn highest, column 0 (not drawn) aside.
+size_t highestColumn (const std::vector<float>& y)
+{
+    return (size_t) std::distance (y.begin(), std::min_element (y.begin() + 1, y.end()));
+}
+
+// An analyser set up as the node sets it up, with a viewer whose size it has stored.
+struct AnalyzerFramesTest : ::testing::Test
+{
+    void SetUp() override { configureLikeTheNode (analyzer); }
+    void show (int width, int height) { setViewerSize (analyzer, viewer, width, height); }
+
+    QXVFrequencyAnalyzer analyzer { nullptr };
+    juce::Component viewer;
+    int phase = 0;
+};
+
 float expectedX (double frequency, float width)
 {
     const double proportion = (frequency - kMinimumFrequency) / (kMaximumFrequency - kMinimumFrequency);
@@ -134,19 +151,15 @@ TEST (FrequencyAnalyzerTest, AnalysersOfOneSizeShareOneFFTSetup)
     EXPECT_FALSE (shared.expired()) << "the pool keeps a set-up once made";
 }
 
-TEST (FrequencyAnalyzerTest, ColumnsGroupConsecutiveBinsOnALogScale)
+TEST_F (AnalyzerFramesTest, ColumnsGroupConsecutiveBinsOnALogScale)
 {
-    QXVFrequencyAnalyzer analyzer (nullptr);
-    configureLikeTheNode (analyzer);
-    juce::Component viewer;
-
-    setViewerSize (analyzer, viewer, 0, 100);
+    show (0, 100);
     EXPECT_EQ (analyzer.getXPositions(), std::vector<float> { 0.0f }) << "width 0 puts every bin in one column";
     EXPECT_EQ (analyzer.getBinsPerColumn(), std::vector<int> { analyzer.getBinCount() });
 
     for (const int width : { 100, 800 })
     {
-        setViewerSize (analyzer, viewer, width, 300);
+        show (width, 300);
         const auto x = analyzer.getXPositions();
         const auto bins = analyzer.getBinsPerColumn();
         ASSERT_EQ (x.size(), bins.size());
@@ -167,23 +180,17 @@ TEST (FrequencyAnalyzerTest, ColumnsGroupConsecutiveBinsOnALogScale)
     }
 }
 
-TEST (FrequencyAnalyzerTest, ASinePeaksInItsColumnAtItsLevel)
+TEST_F (AnalyzerFramesTest, ASinePeaksInItsColumnAtItsLevel)
 {
     constexpr int width = 800, height = 300;
     constexpr float amplitude = 0.5f;
     constexpr double rate = 48000.0, tone = 1000.0;
-
-    QXVFrequencyAnalyzer analyzer (nullptr);
-    configureLikeTheNode (analyzer);
-    juce::Component viewer;
-    setViewerSize (analyzer, viewer, width, height);
-
-    int phase = 0;
+    show (width, height);
     feed (analyzer, sine (tone, amplitude, rate, 6 * 4096, phase));
 
     const auto y = analyzer.getColumnValues();
     const auto x = analyzer.getXPositions();
-    const auto peakColumn = (size_t) std::distance (y.begin(), std::min_element (y.begin() + 1, y.end()));
+    const auto peakColumn = highestColumn (y);
     EXPECT_NEAR (x[peakColumn], expectedX (tone, width), 1.0f) << "the tone's column";
 
     // A bin-centred sine of amplitude A gives A/2 after the mean-1 window and the division by N;
@@ -208,12 +215,9 @@ TEST (FrequencyAnalyzerTest, ASinePeaksInItsColumnAtItsLevel)
     EXPECT_FALSE (analyzer.copyCurveIfNew (curve)) << "a curve is new once";
 }
 
-TEST (FrequencyAnalyzerTest, SilenceLiesBelowTheFloorAndTheOutlineReachesPastTheBounds)
+TEST_F (AnalyzerFramesTest, SilenceLiesBelowTheFloorAndTheOutlineReachesPastTheBounds)
 {
-    QXVFrequencyAnalyzer analyzer (nullptr);
-    configureLikeTheNode (analyzer);
-    juce::Component viewer;
-    setViewerSize (analyzer, viewer, 100, 200);
+    show (100, 200);
 
     feed (analyzer, std::vector<float> (3 * 4096, 0.0f));
     const float floorY = 200.0f + 200.0f * 6.0f / 78.0f; // 6 dB below the bottom of the range
@@ -229,18 +233,12 @@ TEST (FrequencyAnalyzerTest, SilenceLiesBelowTheFloorAndTheOutlineReachesPastThe
     EXPECT_NEAR (bounds.getBottom(), floorY, 1.0e-3f);
 }
 
-TEST (FrequencyAnalyzerTest, PeaksFallByAFactorPerHopAfterTheToneStops)
+TEST_F (AnalyzerFramesTest, PeaksFallByAFactorPerHopAfterTheToneStops)
 {
-    constexpr int width = 800, height = 300;
-    QXVFrequencyAnalyzer analyzer (nullptr);
-    configureLikeTheNode (analyzer);
-    juce::Component viewer;
-    setViewerSize (analyzer, viewer, width, height);
-
-    int phase = 0;
+    constexpr int height = 300;
+    show (800, height);
     feed (analyzer, sine (1000.0, 0.5f, 48000.0, 5 * 4096, phase));
-    const auto y = analyzer.getColumnValues();
-    const auto peakColumn = (size_t) std::distance (y.begin(), std::min_element (y.begin() + 1, y.end()));
+    const auto peakColumn = highestColumn (analyzer.getColumnValues());
     const int peakBin = 85;
 
     // Once a whole window of silence has passed, every hop is one frame that only decays.
