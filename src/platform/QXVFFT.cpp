@@ -11,10 +11,11 @@ fftwf_plan asPlan (void* plan) noexcept { return static_cast<fftwf_plan> (plan);
 
 QXVFFT::QXVFFTSetup::QXVFFTSetup (int size) : mSize (size)
 {
-    // Planning overwrites its arrays, so it plans on arrays of its own.
+    // Planning overwrites its arrays, so it plans on arrays of its own. Estimated plans: measuring
+    // would cost hosts up to a second per plug-in load for a saving of microseconds per hop.
     auto* input = fftwf_alloc_real ((size_t) size + 1);
     auto* output = fftwf_alloc_complex ((size_t) size / 2 + 1);
-    mAlignedPlan = fftwf_plan_dft_r2c_1d (size, input, output, FFTW_MEASURE);
+    mAlignedPlan = fftwf_plan_dft_r2c_1d (size, input, output, FFTW_ESTIMATE);
     mUnalignedPlan = fftwf_plan_dft_r2c_1d (size, input + 1, output, FFTW_ESTIMATE | FFTW_UNALIGNED);
     fftwf_free (input);
     fftwf_free (output);
