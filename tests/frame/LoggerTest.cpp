@@ -38,13 +38,15 @@ __attribute__ ((noinline, no_sanitize ("undefined"))) void writeThroughNull()
     *nowhere = 1;
 }
 
-// The lines written by one instance, as (label, text) pairs.
+// The lines written by one instance, as (label, text) pairs. The start-up health request writes
+// its own lines through the instance's logger whenever its pool thread gets to it; they are left out.
 std::vector<std::pair<std::string, std::optional<std::string>>> linesOf (const juce::String& instanceID)
 {
     std::vector<std::pair<std::string, std::optional<std::string>>> result;
     for (const auto& line : readLogLines())
         if (auto parsed = parseLogLine (line); parsed && parsed->instanceID == instanceID.toStdString())
-            result.emplace_back (parsed->label, parsed->text);
+            if (! (parsed->text.has_value() && parsed->text->rfind ("[Ping Test-", 0) == 0))
+                result.emplace_back (parsed->label, parsed->text);
     return result;
 }
 
@@ -312,6 +314,10 @@ TEST_F (Logger, ACrashingPluginProcessLeavesItsCrashReportInTheLog)
         {
             const auto frame = parseLogLine (lines[i]);
             ASSERT_TRUE (frame.has_value()) << lines[i];
+            // The start-up health request may still log from its pool thread while the report is
+            // written; its lines carry the instance's identifier, the report's do not.
+            if (frame->instanceID.has_value())
+                continue;
             EXPECT_EQ (frame->label, "ERROR");
             EXPECT_FALSE (frame->text->empty());
             ++frames;
