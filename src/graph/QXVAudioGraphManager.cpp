@@ -46,10 +46,8 @@ juce::Array<QXVProcessorNodeBase*> QXVAudioGraphManager::getNodeProcessors()
 //==============================================================================
 void QXVAudioGraphManager::_addConnectionAndUpdateDestinationNode (const Connection& c)
 {
-    const int sourceID = (int) c.source.nodeID;
-    const int destID = (int) c.destination.nodeID;
-    auto* source = _getNode (sourceID);
-    auto* dest = _getNode (destID);
+    auto* source = _getNode ((int) c.source.nodeID);
+    auto* dest = _getNode ((int) c.destination.nodeID);
 
     const auto isRefused = [&] {
         if (source == nullptr || dest == nullptr || source == dest)
@@ -84,20 +82,13 @@ void QXVAudioGraphManager::_addConnectionAndUpdateDestinationNode (const Connect
 
     // The records also keep refused connections: a modulator has no node, yet its destination
     // must know it is connected.
-    if (c.destination.channel == MIDI_CHANNEL)
-        return;
-    if (auto* base = getNodeProcessor (sourceID))
-        base->connectionChanged (QXVOutput, QXVAdd, c.source.channel, { destID, c.destination.channel });
-    if (auto* base = getNodeProcessor (destID))
-        base->connectionChanged (QXVInput, QXVAdd, c.destination.channel, { sourceID, c.source.channel });
+    _updateNodeRecords (c, QXVAdd);
 }
 
 void QXVAudioGraphManager::_removeConnectionAndUpdateDestinationNode (const Connection& c)
 {
-    const int sourceID = (int) c.source.nodeID;
-    const int destID = (int) c.destination.nodeID;
-    auto* source = _getNode (sourceID);
-    auto* dest = _getNode (destID);
+    auto* source = _getNode ((int) c.source.nodeID);
+    auto* dest = _getNode ((int) c.destination.nodeID);
 
     if (source != nullptr && dest != nullptr)
     {
@@ -115,12 +106,21 @@ void QXVAudioGraphManager::_removeConnectionAndUpdateDestinationNode (const Conn
         }
     }
 
+    _updateNodeRecords (c, QXVRemove);
+}
+
+void QXVAudioGraphManager::_updateNodeRecords (const Connection& c, QXVAddOrRemove action)
+{
+    // MIDI connections have no channel record.
     if (c.destination.channel == MIDI_CHANNEL)
         return;
+
+    const int sourceID = (int) c.source.nodeID;
+    const int destID = (int) c.destination.nodeID;
     if (auto* base = getNodeProcessor (sourceID))
-        base->connectionChanged (QXVOutput, QXVRemove, c.source.channel, { destID, c.destination.channel });
+        base->connectionChanged (QXVOutput, action, c.source.channel, { destID, c.destination.channel });
     if (auto* base = getNodeProcessor (destID))
-        base->connectionChanged (QXVInput, QXVRemove, c.destination.channel, { sourceID, c.source.channel });
+        base->connectionChanged (QXVInput, action, c.destination.channel, { sourceID, c.source.channel });
 }
 
 void QXVAudioGraphManager::createAndAddConnection (int sourceNode, int sourceChannel, int destNode, int destChannel, bool stereo)

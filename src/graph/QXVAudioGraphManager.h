@@ -85,6 +85,8 @@ private:
     // Brings the graph's bypass flag, the node's flags and its preparation in line with shouldBypass.
     void _applyNodeBypass (int nodeID, bool shouldBypass);
     void _removeAllConnections();
+    // Tells the node bases at both ends of a connection that it was added or removed.
+    void _updateNodeRecords (const Connection& connection, QXVAddOrRemove action);
     static juce::String _channelToText (int nodeID, int channel, QXVInputOutput side);
     static int _textToChannel (int nodeID, const juce::String& text, QXVInputOutput side);
 
