@@ -2,6 +2,7 @@
 
 #include "QXVNodeHandler_Parameters.h"
 #include "frame/QXVProcessorAccess.h"
+#include <atomic>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Stand-in: base of every graph node of the program.
@@ -20,7 +21,7 @@ public:
     int getPendingPlaybackState() const noexcept { return mPendingPlaybackState; }
     float getCurrentBPM();
 
-    bool mPrepared = false;
+    std::atomic<bool> mPrepared { false };
     bool mTempoResyncRequested = false;
 
 protected:
