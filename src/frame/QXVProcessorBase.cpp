@@ -14,6 +14,7 @@
 #include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVAnalyticsManagerInterface.h"
 #include "online/QXVCheckForUpdateJob.h"
+#include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManagerInterface.h"
 
 
@@ -23,7 +24,9 @@ constexpr int kEffectNodeId = 3;
 constexpr int kNumNodeParameterSlots = 19;
 constexpr int kFadeOutWaitMs = 200;
 constexpr int kInternalBlockSizes[] = { 8, 16, 32, 64, 128, 256 };
-constexpr int kPendingChangesPollMs = 40;
+// One message-thread timer per instance: parameter notifications at 50 Hz, and the check for
+// settings and latency changes to apply.
+constexpr int kMessageThreadTickMs = 20;
 } // namespace
 
 QXVProcessorBase::QXVProcessorBase()
@@ -37,7 +40,7 @@ QXVProcessorBase::QXVProcessorBase()
 {
     performGlobalSessionStartActions();
     _buildGraph();
-    startTimer (kPendingChangesPollMs);
+    startTimer (kMessageThreadTickMs);
 }
 
 QXVProcessorBase::~QXVProcessorBase()
@@ -180,6 +183,11 @@ void QXVProcessorBase::applyPendingChanges()
 
 void QXVProcessorBase::timerCallback()
 {
+    // Changes the host made off the message thread reach the parameters' listeners coalesced.
+    for (auto* parameter : getParameters())
+        if (auto* ownParameter = dynamic_cast<QXVParameter*> (parameter))
+            ownParameter->deliverPendingChange();
+
     getAudioGraphManager()->logSilencedOfflineBlocks();
     if (! hasPendingChanges())
         return;
