@@ -157,10 +157,14 @@ void QXVProcessorBase::applyPendingChanges()
     auto* settings = getProcessorSettings();
     auto* graph = getAudioGraphManager();
 
-    // Taking the callback lock in suspendProcessing waits for a block in progress; after it the
-    // wrapper outputs silence without calling either block callback.
-    const bool wasSuspended = isSuspended();
-    suspendProcessing (true);
+    // Taking the callback lock waits for a block in progress; after it the wrapper outputs silence
+    // without calling either block callback. The audio thread suspends too, under the same lock.
+    bool wasSuspended = false;
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        wasSuspended = isSuspended();
+        suspendProcessing (true);
+    }
 
     if (settings->mPrepareToPlayPending.load() || settings->mInternalBlockSizeChanged.load())
     {
@@ -193,7 +197,12 @@ void QXVProcessorBase::timerCallback()
         return;
 
     // While audio runs the output fades out first and back in after the change; fadeIn applies it.
-    if (! isSuspended())
+    bool suspended = false;
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        suspended = isSuspended();
+    }
+    if (! suspended)
         waitForFadeout();
     fadeIn();
 }

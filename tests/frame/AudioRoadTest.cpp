@@ -62,6 +62,13 @@ juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::Au
     return output;
 }
 
+// The audio thread suspends processing under the callback lock: read the flag under it too.
+bool isSuspended (juce::AudioProcessor& processor)
+{
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    return processor.isSuspended();
+}
+
 juce::AudioBuffer<float> impulse (int length, int at = 0)
 {
     juce::AudioBuffer<float> buffer (4, length);
@@ -159,7 +166,7 @@ TEST (ProcessorOversampling, AChangedOrderIsAppliedOnTheMessageThreadNeverInside
     // The message thread: fade out, suspend, prepare, report, resume and fade in.
     ASSERT_TRUE (orbitone::test::waitUntil ([&] {
         runBlock (*processor, block);
-        return ! settings->mPrepareToPlayPending && ! processor->isSuspended();
+        return ! settings->mPrepareToPlayPending && ! isSuspended (*processor);
     }, 5000));
     EXPECT_GT (processor->getLatencySamples(), 0);
     auto preparedWithOrder1 = makeProcessor();
@@ -416,10 +423,10 @@ juce::MemoryBlock stateWithSettings (int oversamplingOrder, int blockSizeIndex)
     return state;
 }
 
+// Also run under ThreadSanitizer, where the allocation trap is left out: there it checks that the
+// audio thread and the message thread's re-preparation share nothing unguarded.
 TEST (AudioRoad, NoBlockAllocatesFromTheFirstAfterPrepareThroughRestoresSettingsChangesAndBypass)
 {
-    if (! ScopedAllocationCount::isAvailable())
-        GTEST_SKIP() << "sanitizer builds own malloc";
 
     const auto order2 = stateWithSettings (2, 1);
     const auto order1 = stateWithSettings (1, 4);
@@ -446,7 +453,7 @@ TEST (AudioRoad, NoBlockAllocatesFromTheFirstAfterPrepareThroughRestoresSettings
 
     // A project restore while audio runs, with another oversampling order and block size.
     processor->setStateInformation (order1.getData(), (int) order1.getSize());
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! processor->hasPendingChanges() && ! processor->isSuspended(); }, 5000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! processor->hasPendingChanges() && ! isSuspended (*processor); }, 5000));
     EXPECT_EQ (settings->getOversamplingOrder(), 1);
     EXPECT_NE (processor->getLatencySamples(), latencyOrder2);
     ASSERT_TRUE (blocksPass (20));
@@ -454,20 +461,22 @@ TEST (AudioRoad, NoBlockAllocatesFromTheFirstAfterPrepareThroughRestoresSettings
     // A settings change while audio runs.
     settings->getValueTree().setProperty ("OversamplingFactor", 0, nullptr);
     settings->getValueTree().setProperty ("InternalBlockSize", 0, nullptr);
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() == 0 && ! processor->isSuspended(); }, 5000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() == 0 && ! isSuspended (*processor); }, 5000));
     ASSERT_TRUE (blocksPass (20));
 
     // Bypass on, then off: the first block after it resets the oversampler and the graph.
     settings->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() > 0 && ! processor->isSuspended(); }, 5000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() > 0 && ! isSuspended (*processor); }, 5000));
     audio.mBypassed = true;
     ASSERT_TRUE (orbitone::test::waitUntil ([&] { return audio.mBypassedBlocks >= 10; }, 10000));
     audio.mBypassed = false;
     ASSERT_TRUE (blocksPass (20));
 
     audio.stop();
-    EXPECT_EQ (audio.mAllocations.load(), 0);
     processor->setPlayHead (nullptr);
+    if (! ScopedAllocationCount::isAvailable())
+        return; // sanitizer builds own malloc
+    EXPECT_EQ (audio.mAllocations.load(), 0);
 
     // The trap is live in this binary (a volatile pointer keeps the optimiser from eliding it).
     const ScopedAllocationCount probe;
