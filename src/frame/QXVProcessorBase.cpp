@@ -197,12 +197,12 @@ void QXVProcessorBase::timerCallback()
         return;
 
     // While audio runs the output fades out first and back in after the change; fadeIn applies it.
-    bool suspended = false;
+    bool isSuspendedNow = false;
     {
         const juce::ScopedLock lock (getCallbackLock());
-        suspended = isSuspended();
+        isSuspendedNow = isSuspended();
     }
-    if (! suspended)
+    if (! isSuspendedNow)
         waitForFadeout();
     fadeIn();
 }
