@@ -920,17 +920,40 @@ int runSoak (const Options& o)
 // Passes a unit impulse through blocks of the prepared size and prints where it arrives in the
 // output, counted from the impulse, and the latency the plug-in reports. A lead-in of 0.1 s of
 // silence lets an output fade after a restore finish first.
+// One block's worth of input and output channels for an effect, processed as the audio thread.
+struct BlockBuffers
+{
+    BlockBuffers (AEffect* effect, int blockSize)
+        : e (effect), block (blockSize),
+          ins ((size_t) std::max (0, effect->numInputs), std::vector<float> ((size_t) blockSize, 0.0f)),
+          outs ((size_t) std::max (0, effect->numOutputs), std::vector<float> ((size_t) blockSize))
+    {
+        for (auto& b : ins)
+            inPtrs.push_back (b.data());
+        for (auto& b : outs)
+            outPtrs.push_back (b.data());
+    }
+
+    void process()
+    {
+        setInProcess (true);
+        e->processReplacing (e, inPtrs.data(), outPtrs.data(), block);
+        setInProcess (false);
+    }
+
+    AEffect* e;
+    int block;
+    std::vector<std::vector<float>> ins, outs;
+    std::vector<float*> inPtrs, outPtrs;
+};
+
 void passImpulse (AEffect* e, int block, double rate, const std::string& prefix)
 {
     const long long leadIn = ((long long) (rate * 0.1) / block + 1) * block;
     const long long frames = leadIn + (long long) block * 4 + (long long) (rate * 0.1);
-    std::vector<std::vector<float>> ins ((size_t) std::max (0, e->numInputs), std::vector<float> ((size_t) block));
-    std::vector<std::vector<float>> outs ((size_t) std::max (0, e->numOutputs), std::vector<float> ((size_t) block));
-    std::vector<float*> inPtrs, outPtrs;
-    for (auto& b : ins)
-        inPtrs.push_back (b.data());
-    for (auto& b : outs)
-        outPtrs.push_back (b.data());
+    BlockBuffers buffers (e, block);
+    auto& ins = buffers.ins;
+    auto& outs = buffers.outs;
 
     long long arrival = -1;
     double peak = 0.0;
@@ -943,9 +966,7 @@ void passImpulse (AEffect* e, int block, double rate, const std::string& prefix)
             if (position == leadIn && c < 2)
                 ins[c][0] = 1.0f;
         }
-        setInProcess (true);
-        e->processReplacing (e, inPtrs.data(), outPtrs.data(), block);
-        setInProcess (false);
+        buffers.process();
         for (int i = 0; i < block && ! outs.empty(); ++i)
         {
             const double v = std::abs (outs[0][(size_t) i]);
@@ -1005,29 +1026,19 @@ int runReprepare (const Options& o)
         kv ("state_mid.result", fx.dispatch (effSetChunk, 0, (VstIntPtr) stateBytes.size(), stateBytes.data()));
 
         // Blocks keep coming in real time while the plug-in applies the state on its own thread.
-        std::vector<std::vector<float>> ins ((size_t) std::max (0, e->numInputs), std::vector<float> ((size_t) block, 0.0f));
-        std::vector<std::vector<float>> outs ((size_t) std::max (0, e->numOutputs), std::vector<float> ((size_t) block));
-        std::vector<float*> inPtrs, outPtrs;
-        for (auto& b : ins)
-            inPtrs.push_back (b.data());
-        for (auto& b : outs)
-            outPtrs.push_back (b.data());
+        BlockBuffers silence (e, block);
         const auto blockTime = std::chrono::microseconds ((long long) (1.0e6 * block / rate));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (o.waitMs > 0 ? o.waitMs : 3000);
         while (std::chrono::steady_clock::now() < deadline
                && (e->initialDelay == delayBefore || HostCallback::get().peekLog().ioChangedDelays.size() == ioChangesBefore))
         {
-            setInProcess (true);
-            e->processReplacing (e, inPtrs.data(), outPtrs.data(), block);
-            setInProcess (false);
+            silence.process();
             std::this_thread::sleep_for (blockTime);
         }
         // The output fades back in after the change: let it open before the impulse.
         for (int i = 0; i < (int) (0.2 * rate / block) + 2; ++i)
         {
-            setInProcess (true);
-            e->processReplacing (e, inPtrs.data(), outPtrs.data(), block);
-            setInProcess (false);
+            silence.process();
             std::this_thread::sleep_for (blockTime);
         }
         passImpulse (e, block, rate, "state_mid");
