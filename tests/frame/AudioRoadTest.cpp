@@ -359,7 +359,10 @@ TEST (ProcessorServices, StartValuesAndSwitches)
 class HostAudioThread
 {
 public:
-    HostAudioThread (juce::AudioProcessor& processor, int blockSize) : mProcessor (processor), mBlockSize (blockSize)
+    // The play head, when given, belongs to this thread: it advances with every block, and the
+    // transport stops and starts again every eighth block.
+    HostAudioThread (juce::AudioProcessor& processor, int blockSize, FakePlayHead* playHead = nullptr)
+        : mProcessor (processor), mBlockSize (blockSize), mPlayHead (playHead)
     {
         mThread = std::thread ([this] { _run(); });
     }
@@ -381,6 +384,7 @@ public:
 private:
     juce::AudioProcessor& mProcessor;
     const int mBlockSize;
+    FakePlayHead* const mPlayHead;
     std::atomic<bool> mKeepRunning { true };
     std::thread mThread;
 
@@ -389,8 +393,15 @@ private:
         juce::AudioBuffer<float> block (4, mBlockSize);
         juce::MidiBuffer midi;
         const ScopedAllocationCount allocations;
-        while (mKeepRunning)
+        juce::int64 position = 0;
+        for (int blockIndex = 0; mKeepRunning; ++blockIndex)
         {
+            if (mPlayHead != nullptr)
+            {
+                mPlayHead->info.setIsPlaying (blockIndex % 8 != 7);
+                mPlayHead->info.setTimeInSamples (position);
+                position += mBlockSize;
+            }
             for (int channel = 0; channel < 4; ++channel)
                 juce::FloatVectorOperations::fill (block.getWritePointer (channel), 0.25f, mBlockSize);
             {
@@ -444,7 +455,7 @@ TEST (AudioRoad, NoBlockAllocatesFromTheFirstAfterPrepareThroughRestoresSettings
     const int latencyOrder2 = processor->getLatencySamples();
     EXPECT_GT (latencyOrder2, 0);
 
-    HostAudioThread audio (*processor, 256);
+    HostAudioThread audio (*processor, 256, &playHead);
     const auto blocksPass = [&] (int count) {
         const int target = audio.mBlocks + count;
         return orbitone::test::waitUntil ([&] { return audio.mBlocks >= target; }, 10000);
