@@ -55,15 +55,9 @@ QXVParameter::QXVParameter (QXVProcessorInterface* processorInterface, int index
     mPublishedTarget = mValue.load();
     mRampRestartValue = mValue.load();
     mSmoothCurrent = mSmoothTarget = mValue.load();
-
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        mPendingChangeTimer.startTimer (PENDING_CHANGE_INTERVAL_MS);
 }
 
-QXVParameter::~QXVParameter()
-{
-    mPendingChangeTimer.stopTimer();
-}
+QXVParameter::~QXVParameter() = default;
 
 //==============================================================================
 float QXVParameter::normalise (const Mapping& mapping, double mappedValue)
@@ -344,7 +338,7 @@ void QXVParameter::_notifyValueChanged (Listener* listenerToSkip)
     }
 
     // Off the message thread (host automation, often the audio thread) only a flag is set; the
-    // timer delivers one notification for any number of changes since the last tick.
+    // processor's timer delivers one notification for any number of changes since its last tick.
     mChangePending.store (true, std::memory_order_release);
 }
 

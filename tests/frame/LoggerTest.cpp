@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 #include <set>
 #include <sys/resource.h>
 
@@ -36,6 +37,17 @@ __attribute__ ((noinline, no_sanitize ("undefined"))) void writeThroughNull()
 {
     volatile int* nowhere = nullptr;
     *nowhere = 1;
+}
+
+// Recursion that no optimiser can turn into a loop or drop: its end lies beyond any stack.
+volatile int recursionLimit = 1 << 30;
+__attribute__ ((noinline)) int overflowStack (int depth)
+{
+    volatile char frame[1024];
+    frame[0] = (char) depth;
+    if (depth >= recursionLimit)
+        return frame[0];
+    return overflowStack (depth + 1) + frame[0];
 }
 
 // The lines written by one instance, as (label, text) pairs. The start-up health request writes
@@ -260,11 +272,13 @@ TEST_F (Logger, ACrashingPluginProcessLeavesItsCrashReportInTheLog)
     const Case cases[] = {
         { "SIGSEGV", SIGSEGV, &writeThroughNull },   // a fault the kernel raises
         { "SIGABRT", SIGABRT, [] { std::abort(); } }, // a signal the process sends itself
+        // A stack overflow: the handler runs on the alternate signal stack, the thread's own is used up.
+        { "SIGSEGV", SIGSEGV, [] { (void) overflowStack (0); } },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (testing::Message() << c.name << ", case " << (&c - cases));
         QXVLogger::getLogFile().deleteFile();
 
         const auto started = juce::Time::getCurrentTime();
