@@ -20,10 +20,8 @@ public:
     // Fraction of a cycle in 0..MAX_PHASE; a non-finite phase restarts the cycle at 0.
     static inline float wrapPhase (float x) noexcept
     {
-        if (! std::isfinite (x))
-            return 0.0f;
-        const auto p = x - std::floor (x);
-        return p < 0.0f ? 0.0f : (p > QXVOscDefines::MAX_PHASE ? QXVOscDefines::MAX_PHASE : p);
+        const auto p = fractionalPart (x);
+        return p > QXVOscDefines::MAX_PHASE ? QXVOscDefines::MAX_PHASE : p;
     }
 
     // The waveform at a phase in cycles (any finite value), without advancing.
