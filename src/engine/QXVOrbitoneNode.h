@@ -1,29 +1,36 @@
 #pragma once
 
+#include "QXVLivePropertyCache.h"
 #include "graph/QXVProcessorNodeBase.h"
 
 // Stand-in effect node: main input in, main input out. The side-chain (inputs 2-3) never reaches
-// the output.
+// the output. It keeps the node's real property vocabulary and live property cache, pulls its
+// parameters every block and follows the node base's block-start protocol.
 class QXVOrbitoneNode : public QXVProcessorNodeBase
 {
 public:
+    static constexpr int NUM_PARAMETER_SLOTS = 19;
+
     QXVOrbitoneNode (int nodeId, QXVProcessorInterface* processorInterface);
+    ~QXVOrbitoneNode() override;
 
     using juce::AudioProcessor::processBlock;
-    const juce::String getName() const override { return "QXVOrbitoneNode_Main"; }
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+
+    void prepareStateInformation() override {}
+    void stateInformationUpdated (bool) override {}
+    void playbackStartSync() override {}
+    void playbackEnded() override {}
+    void flushAndResync (bool) override {}
+    void initMappedParameters() override;
+    void processMappedParameters (const juce::AudioBuffer<float>& buffer) override;
+    void initVoicedParameters (int) override {}
+    void processVoicedParameters (int) override {}
+    void initUserDefinedProperties() override;
+    void assertUserPropertiesNotUsingDefault() override {}
+
+    QXVOrbitoneNodeInfo::LivePropertyCache mLivePropertyCache;
+    // The mapped value of every slot after the last parameter pull.
+    std::array<float, NUM_PARAMETER_SLOTS> mMappedParameterValues {};
 };

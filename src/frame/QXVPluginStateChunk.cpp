@@ -278,8 +278,8 @@ juce::ValueTree QXVPluginStateChunk::_getPresetSection (PresetSection section)
             {
                 for (auto* node : graph->getNodeProcessors())
                 {
-                    juce::ValueTree nodeTree (nodeNameFor (node->getNodeId()));
-                    nodeTree.copyPropertiesAndChildrenFrom (node->getState(), nullptr);
+                    juce::ValueTree nodeTree (nodeNameFor (node->getNodeID()));
+                    nodeTree.copyPropertiesAndChildrenFrom (node->getNodeState(), nullptr);
                     tree.appendChild (nodeTree, nullptr);
                 }
             }
@@ -320,21 +320,15 @@ void QXVPluginStateChunk::_setPresetSection (PresetSection section, const juce::
             if (graph == nullptr)
                 return;
 
-            auto* session = mProcessor.getSessionInfo();
             for (auto* node : graph->getNodeProcessors())
             {
-                auto source = tree.getChildWithName (nodeNameFor (node->getNodeId())).createCopy();
+                auto source = tree.getChildWithName (nodeNameFor (node->getNodeID())).createCopy();
                 if (! source.isValid())
                     continue;
 
                 // A preset file keeps the properties the user locked; a host restore brings back everything.
-                if (! isRestoringState && session != nullptr)
-                    for (int i = 0; i < node->getState().getNumProperties(); ++i)
-                        if (const auto property = node->getState().getPropertyName (i); session->isPropertyLocked (node->getNodeId(), property))
-                            source.setProperty (property, node->getState()[property], nullptr);
-
                 node->suspendProcessing (true);
-                node->getState().copyPropertiesAndChildrenFrom (source, nullptr);
+                node->copyValueTree (source, isRestoringState);
                 node->suspendProcessing (false);
             }
             return;
@@ -351,8 +345,12 @@ void QXVPluginStateChunk::_setPresetSection (PresetSection section, const juce::
             return;
 
         case PresetSection::Connections:
-            // This product's connections are fixed when the graph is built; the graph manager offers
-            // no way to replace them, and every state this plug-in writes holds the same ones.
+            // A missing section arrives as an invalid tree; the graph manager then restores the
+            // product's fixed connections.
+            if (auto* graph = mProcessor.getAudioGraphManagerInterface())
+                graph->setConnectionsValueTree (tree);
+            return;
+
         case PresetSection::ProcessorGroupStates:
         case PresetSection::ProcessorGroupBankStates:
             return;

@@ -11,6 +11,7 @@
 #include "engine/QXVOrbitoneNode.h"
 #include "engine/dsp/QXVFunctionalFadeOut.h"
 #include "graph/QXVAudioGraphManager.h"
+#include "graph/QXVNodeHandler_Parameters.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVAnalyticsManagerInterface.h"
 #include "online/QXVCheckForUpdateJob.h"
@@ -57,10 +58,9 @@ void QXVProcessorBase::_buildGraph()
     graph->addNode (std::make_unique<Graph::AudioGraphIOProcessor> (Graph::AudioGraphIOProcessor::audioOutputNode), { 4 });
     graph->addNode (std::make_unique<Graph::AudioGraphIOProcessor> (Graph::AudioGraphIOProcessor::midiOutputNode), { 5 });
 
-    QXVNodeHandler_Parameters::QXVModIdentifierCache cache;
     for (int slot = 0; slot < kNumNodeParameterSlots; ++slot)
         if (auto* node = graph->getNodeProcessor (kEffectNodeId))
-            node->getParameterHandler().setParameterPointer (slot, getParameterManagerInterface()->getParameterForID (slot), cache);
+            node->getParameterHandler().setParameterPointer (slot, getParameterManagerInterface()->getParameterForID (slot));
 
     graph->setRebuildGraphOnChange (false);
     graph->createAndAddConnection (1, 0, 3, 0, true);
@@ -133,7 +133,7 @@ void QXVProcessorBase::_forEachPreparedNode (Callback&& callback)
 {
     for (auto* node : getAudioGraphManager()->getNodes())
         if (auto* nodeBase = dynamic_cast<QXVProcessorNodeBase*> (node->getProcessor()))
-            if (nodeBase->mPrepared)
+            if (nodeBase->mIsNodePrepared)
                 callback (*nodeBase);
 }
 
@@ -163,10 +163,10 @@ void QXVProcessorBase::_followHostTimeline (juce::AudioPlayHead* hostPlayHead, i
         mExpectedTimelinePosition = end;
     }
 
-    const int state = isPlaying ? 1 : 0;
-    if (state != graph->mPlayingState)
+    const auto state = isPlaying ? QXVPlaybackStarted : QXVPlaybackStopped;
+    if (state != graph->mLastPlaybackState)
     {
-        graph->mPlayingState = state;
+        graph->mLastPlaybackState = state;
         _forEachPreparedNode ([state] (QXVProcessorNodeBase& node) { node.playbackChanged (state); });
     }
 }
@@ -224,7 +224,7 @@ void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     const float bpmScalar = getSessionInfo()->getGlobalBPMScalar();
     if (! (bpmScalar == settings->mCachedBPMScalar))
     {
-        _forEachPreparedNode ([] (QXVProcessorNodeBase& node) { node.mTempoResyncRequested = true; });
+        _forEachPreparedNode ([] (QXVProcessorNodeBase& node) { node.mTempoResyncPending = true; });
         settings->mCachedBPMScalar = bpmScalar;
     }
 

@@ -1,21 +1,57 @@
 #pragma once
 
-#include <array>
-#include <juce_core/juce_core.h>
-#include <map>
+#include <juce_data_structures/juce_data_structures.h>
+#include <memory>
+#include <vector>
 
 class QXVParameter;
+class QXVProcessorNodeBase;
 
-// Stand-in: the node's parameter slots.
-class QXVNodeHandler_Parameters
+// Links a node's parameter slots to the host parameters that drive them. It keeps the per-slot
+// values the parameter manager shows, and it follows the node state: writing a parameter's
+// current-mapping property there selects that mapping on the parameter.
+//
+// Threads: binding and the tree listener run on the message thread; the mapping switch happens
+// under the node's callback lock, so a block never sees a half-switched mapping, while the
+// notifications of the switch (listeners, host) are sent after the lock is released.
+// _calcParamReturnMapped runs on the audio thread under that lock.
+class QXVNodeHandler_Parameters : public juce::ValueTree::Listener
 {
 public:
-    using QXVModIdentifierCache = std::map<juce::String, juce::String>;
-    static constexpr int NUM_SLOTS = 19;
+    // Cached views of one modulation connection's settings. This program makes none; the type is
+    // kept as the seam for modulated parameters.
+    struct ParameterToModulatorState
+    {
+        juce::CachedValue<float> amount;
+        juce::CachedValue<bool> bypass;
+        juce::CachedValue<bool> bipolar;
+        juce::CachedValue<float> remapSkew;
+        juce::Identifier amountName, bypassName, bipolarName, remapSkewName, depthRangeName;
+        float depthRange = 0.0f;
+    };
 
-    void setParameterPointer (int slot, QXVParameter* parameter, QXVModIdentifierCache& cache);
-    QXVParameter* getParameterPointer (int slot) const;
+    QXVNodeHandler_Parameters (QXVProcessorNodeBase& node, int numSlots);
+    ~QXVNodeHandler_Parameters() override;
 
-private:
-    std::array<QXVParameter*, NUM_SLOTS> mParameters {};
+    // Message thread, at set-up: binds a slot and writes the parameter's current mapping into the
+    // node state when it has more than one.
+    void setParameterPointer (int slot, QXVParameter* parameter);
+    QXVParameter* getParameterPointer (int slot) const noexcept;
+    int getNumSlots() const noexcept { return (int) mParameters.size(); }
+
+    // Audio thread: advances the parameter's ramp by numSamples and returns the mapped, snapped
+    // value there; with store it also records the slot's normalised value.
+    float _calcParamReturnMapped (int slot, QXVParameter* parameter, bool store, int numSamples);
+
+    void clearDirtyFlags() noexcept;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    std::vector<QXVParameter*> mParameters;
+    // Read by the message thread for display while the audio thread writes them.
+    std::unique_ptr<std::atomic<float>[]> mNormalisedValues;
+    std::unique_ptr<std::atomic<float>[]> mModulationOffsets;
+    std::vector<bool> mDirtyFlags;
+    std::vector<std::vector<std::unique_ptr<ParameterToModulatorState>>> mModulatorStates;
+    QXVProcessorNodeBase* const mNode;
 };

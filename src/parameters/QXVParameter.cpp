@@ -5,6 +5,7 @@
 #include "ui/toolkit/QXVGraphicHelpers.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -154,7 +155,10 @@ void QXVParameter::setMappedValueIgnoringListenerNotifyingHost (float mappedValu
 
     const auto value = normalise (getCurrentMapping(), mappedValue);
     setValueIgnoringListener (value, listenerToSkip);
-    sendValueChangedMessageToListeners (value);
+    if (mNotificationsDeferred.load())
+        mDeferredHostValue = value;
+    else
+        sendValueChangedMessageToListeners (value);
 }
 
 void QXVParameter::restoreSavedValue (float normalisedValue, float mappedValue)
@@ -175,6 +179,13 @@ bool QXVParameter::agreeUpToRounding (const Mapping& mapping, double a, double b
 }
 
 float QXVParameter::getNextSmoothMappedValue (int numSamples)
+{
+    const auto normalised = getNextSmoothNormalisedValue (numSamples);
+    const auto& mapping = getCurrentMapping();
+    return snap (mapping, denormalise (mapping, normalised));
+}
+
+float QXVParameter::getNextSmoothNormalisedValue (int numSamples)
 {
     // Audio thread: reads what the other threads published, then advances its own ramp.
     if (mRampRestartPending.exchange (false, std::memory_order_acq_rel))
@@ -214,8 +225,7 @@ float QXVParameter::getNextSmoothMappedValue (int numSamples)
         mSmoothCurrent = mSmoothTarget;
     }
 
-    const auto& mapping = getCurrentMapping();
-    return snap (mapping, denormalise (mapping, mSmoothCurrent));
+    return mSmoothCurrent < 0.0f ? 0.0f : juce::jmin (mSmoothCurrent, 1.0f);
 }
 
 void QXVParameter::resetSmoothing (int rampLengthInSamples)
@@ -244,8 +254,11 @@ void QXVParameter::setCurrentMappingSkipModel (int mappingIndex)
 
     mCurrentMappingIndex.store (index);
 
-    mListeners.callExcludingOnMessageThread (
-        nullptr, [this] (Listener& listener) { listener.parameterMappingChanged (paramID); }, false);
+    if (mNotificationsDeferred.load())
+        mDeferredMappingChanged = true;
+    else
+        mListeners.callExcludingOnMessageThread (
+            nullptr, [this] (Listener& listener) { listener.parameterMappingChanged (paramID); }, false);
 
     if (mConvertValueOnMappingChange.load())
         mMappingConversion->applyMappingSwitch (_getHostTempo());
@@ -262,6 +275,24 @@ void QXVParameter::keepNormalisedValueAfterMappingSwitch()
     const auto mapped = snap (mapping, denormalise (mapping, getValue()));
     setMappedValueIgnoringListenerNotifyingHost (mapped, nullptr);
     mMappingConversion->record (mapping.mappingID, mapped);
+}
+
+void QXVParameter::setNotificationsDeferred (bool shouldDefer)
+{
+    if (mNotificationsDeferred.exchange (shouldDefer) == shouldDefer || shouldDefer)
+        return;
+
+    const auto mappingChanged = std::exchange (mDeferredMappingChanged, false);
+    const auto valueChanged = std::exchange (mDeferredValueChanged, false);
+    const auto hostValue = std::exchange (mDeferredHostValue, std::nullopt);
+
+    if (mappingChanged)
+        mListeners.callExcludingOnMessageThread (
+            nullptr, [this] (Listener& listener) { listener.parameterMappingChanged (paramID); }, false);
+    if (valueChanged)
+        mListeners.callExcludingOnMessageThread (nullptr, [this] (Listener& listener) { listener.parameterChanged (paramID); }, false);
+    if (hostValue.has_value())
+        sendValueChangedMessageToListeners (*hostValue);
 }
 
 void QXVParameter::setMappingConversionActive (bool shouldConvert)
@@ -302,6 +333,11 @@ void QXVParameter::_notifyValueChanged (Listener* listenerToSkip)
 {
     if (isOnMessageThread())
     {
+        if (mNotificationsDeferred.load())
+        {
+            mDeferredValueChanged = true;
+            return;
+        }
         mListeners.callExcludingOnMessageThread (
             listenerToSkip, [this] (Listener& listener) { listener.parameterChanged (paramID); }, false);
         return;

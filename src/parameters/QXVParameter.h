@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 #include <memory>
+#include <optional>
 
 class QXVParameterMappingConversion;
 
@@ -60,6 +61,13 @@ public:
     // Audio thread: advances the ramp by the given number of samples and returns the mapped value
     // there. No allocation, lock or notification.
     float getNextSmoothMappedValue (int numSamples);
+    // The same advance, returning the ramp's normalised value limited to 0..1.
+    float getNextSmoothNormalisedValue (int numSamples);
+
+    // Message thread: while deferred, the listener and host notifications of value and mapping
+    // changes are held back; ending the deferral sends what was held, once. Lets a caller switch a
+    // mapping under a lock the audio thread takes and notify only after releasing it.
+    void setNotificationsDeferred (bool shouldDefer);
 
     // Selects a mapping without writing the node state (the caller is the node state).
     void setCurrentMappingSkipModel (int mappingIndex);
@@ -137,6 +145,11 @@ private:
     std::atomic<bool> mRampRestartPending { false };
 
     std::atomic<bool> mChangePending { false };
+
+    std::atomic<bool> mNotificationsDeferred { false };
+    bool mDeferredMappingChanged = false;
+    bool mDeferredValueChanged = false;
+    std::optional<float> mDeferredHostValue;
 
     QXVSafeListenerList<Listener> mListeners;
     std::unique_ptr<QXVParameterMappingConversion> mMappingConversion;

@@ -269,21 +269,24 @@ TEST (HostTimeline, TempoPlayStateAndJumpsReachTheProcessorAndNodes)
     prepare (*processor, 44100.0, 512);
     auto* node = processor->getAudioGraphManager()->getNodeProcessor (3);
     ASSERT_NE (node, nullptr);
-    ASSERT_TRUE (node->mPrepared);
+    ASSERT_TRUE (node->mIsNodePrepared);
+    // A suspended node is not run, so what the block callback raised for it stays visible.
+    node->suspendProcessing (true);
 
     juce::AudioBuffer<float> block (4, 512);
     block.clear();
     runBlock (*processor, block);
     EXPECT_EQ (processor->getLastBPM(), 120.0f) << "no tempo reported yet";
-    EXPECT_TRUE (node->mTempoResyncRequested) << "the first block always passes the tempo scalar on";
+    EXPECT_TRUE (node->mTempoResyncPending) << "the first block always passes the tempo scalar on";
+    node->mPlaybackStartPending = false;
 
     playHead.info.setBpm (98.5);
     playHead.info.setIsPlaying (true);
     playHead.info.setTimeInSamples (0);
     runBlock (*processor, block);
     EXPECT_EQ (processor->getLastBPM(), 98.5f);
-    EXPECT_EQ (processor->getAudioGraphManager()->mPlayingState, 1);
-    EXPECT_EQ (node->getPendingPlaybackState(), 1) << "transport start reaches the node";
+    EXPECT_EQ (processor->getAudioGraphManager()->mLastPlaybackState, QXVPlaybackStarted);
+    EXPECT_TRUE (node->mPlaybackStartPending) << "transport start reaches the node";
     EXPECT_FALSE (processor->didTimelineJustSkip());
 
     struct Step
@@ -302,8 +305,8 @@ TEST (HostTimeline, TempoPlayStateAndJumpsReachTheProcessorAndNodes)
 
     playHead.info.setIsPlaying (false);
     runBlock (*processor, block);
-    EXPECT_EQ (processor->getAudioGraphManager()->mPlayingState, 0);
-    EXPECT_EQ (node->getPendingPlaybackState(), 0) << "transport stop reaches the node";
+    EXPECT_EQ (processor->getAudioGraphManager()->mLastPlaybackState, QXVPlaybackStopped);
+    EXPECT_TRUE (node->mPlaybackStopPending) << "transport stop reaches the node";
     processor->setPlayHead (nullptr);
 }
 

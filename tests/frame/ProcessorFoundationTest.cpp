@@ -8,6 +8,7 @@
 #include "frame/QXVProcessorSettings.h"
 #include "frame/QXVSharedDefines.h"
 #include "graph/QXVAudioGraphManager.h"
+#include "graph/QXVNodeHandler_Parameters.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVActionableIssueManager.h"
 #include "online/QXVRequestManagerInterface.h"
@@ -194,15 +195,20 @@ TEST (ProcessorConstruction, BuildsTheFiveNodeGraphWithThreeStereoConnections)
     EXPECT_EQ (graph->getNodeProcessors().size(), 1);
 
     const auto connections = graph->getConnectionsValueTree ("Connections");
-    const std::vector<std::array<int, 4>> expected = { { 1, 0, 3, 0 }, { 1, 1, 3, 1 }, { 1, 2, 3, 2 },
-                                                       { 1, 3, 3, 3 }, { 3, 0, 4, 0 }, { 3, 1, 4, 1 } };
+    using Row = std::array<juce::String, 4>;
+    const std::vector<Row> expected = { { "AudioInputNode", "0", "QXVOrbitoneNode_Main", "AudioIn0" },
+                                        { "AudioInputNode", "1", "QXVOrbitoneNode_Main", "AudioIn1" },
+                                        { "AudioInputNode", "2", "QXVOrbitoneNode_Main", "SidechainIn0" },
+                                        { "AudioInputNode", "3", "QXVOrbitoneNode_Main", "SidechainIn1" },
+                                        { "QXVOrbitoneNode_Main", "AudioOut0", "AudioOutputNode", "0" },
+                                        { "QXVOrbitoneNode_Main", "AudioOut1", "AudioOutputNode", "1" } };
     ASSERT_EQ (connections.getNumChildren(), (int) expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
         const auto child = connections.getChild ((int) i);
         EXPECT_EQ (child.getType().toString(), "Connection");
-        const std::array<int, 4> actual { (int) child["SourceNode"], (int) child["SourceChannel"], (int) child["DestinationNode"],
-                                          (int) child["DestinationChannel"] };
+        const Row actual { child["SourceNode"].toString(), child["SourceChannel"].toString(), child["DestinationNode"].toString(),
+                           child["DestinationChannel"].toString() };
         EXPECT_EQ (actual, expected[i]) << i;
     }
 

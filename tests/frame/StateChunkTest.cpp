@@ -93,7 +93,7 @@ void changeEverything (OrbitoneAudioProcessor& processor)
 {
     processor.getParameters()[0]->setValueNotifyingHost (0.25f);
     processor.getParameters()[18]->setValueNotifyingHost (0.75f);
-    effectNodeOf (processor).getState().setProperty ("Bypassed", true, nullptr);
+    effectNodeOf (processor).getNodeState().setProperty ("Bypassed", true, nullptr);
     auto* session = processor.getSessionInfo();
     session->getValueTree().setProperty ("PARAM_LOCK_QXVOrbitoneNode_Main_DryWet", true, nullptr);
     session->getValueTree().setProperty (QXVSessionInfoDefines::GlobalBPMScalar, 2.0, nullptr);
@@ -196,7 +196,7 @@ TEST_F (StateChunk, RoundTripIntoAnotherInstanceIsByteIdentical)
     EXPECT_EQ (stateOf (*third), restored);
 
     EXPECT_FLOAT_EQ (other->getParameters()[0]->getValue(), 0.25f);
-    EXPECT_TRUE ((bool) effectNodeOf (*other).getState()["Bypassed"]);
+    EXPECT_TRUE ((bool) effectNodeOf (*other).getNodeState()["Bypassed"]);
     EXPECT_EQ (other->getProcessorSettings()->getOversamplingOrder(), 1);
     EXPECT_EQ (other->getProcessorSettings()->getInternalBlockSizeIndex(), 3);
     EXPECT_TRUE (other->getProcessorSettings()->mPrepareToPlayPending);

@@ -12,7 +12,7 @@ namespace
 {
 struct CountingListener : QXVAudioGraphManagerInterface::GraphListener
 {
-    void renderingSequenceRebuilt() override { ++calls; }
+    void graphRebuilt() override { ++calls; }
     int calls = 0;
 };
 } // namespace
