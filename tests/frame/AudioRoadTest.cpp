@@ -21,9 +21,12 @@ struct FakePlayHead : juce::AudioPlayHead
     PositionInfo info;
 };
 
+// All dry: the effect passes its input delayed by its latency, so the audio road shows unchanged.
 std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
 {
-    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
+    std::unique_ptr<OrbitoneAudioProcessor> processor (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
+    processor->getParameters()[2]->setValue (0.0f);
+    return processor;
 }
 
 // Prepares the way the wrapper does: rate and block size first, then prepareToPlay.
@@ -108,11 +111,9 @@ TEST (ProcessorOversampling, ReportsItsLatencyAndAnImpulseArrivesExactlyThen)
         processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", order, nullptr);
         prepare (*processor, 48000.0, 256);
 
+        // At 48 kHz the effect itself oversamples by 2 unless the processor already runs at 96 kHz.
         const int latency = processor->getLatencySamples();
-        if (order == 0)
-            EXPECT_EQ (latency, 0);
-        else
-            EXPECT_GT (latency, 0) << "order " << order;
+        EXPECT_GT (latency, 0) << "order " << order;
 
         const auto output = render (*processor, impulse (4096, 100), 256);
         EXPECT_EQ (peakIndex (output, 0), 100 + latency) << "order " << order;
@@ -141,13 +142,16 @@ TEST (ProcessorOversampling, AChangedOrderIsAppliedInsideTheNextBlock)
 {
     auto processor = makeProcessor();
     prepare (*processor, 44100.0, 128);
-    EXPECT_EQ (processor->getLatencySamples(), 0);
+    const int effectOnly = processor->getLatencySamples();
 
-    processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", 1, nullptr);
+    // At 176.4 kHz inside the processor the effect stops oversampling and the processor's four
+    // times takes over: the latency changes.
+    processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
     juce::AudioBuffer<float> block (4, 128);
     block.clear();
     runBlock (*processor, block);
     EXPECT_GT (processor->getLatencySamples(), 0);
+    EXPECT_NE (processor->getLatencySamples(), effectOnly);
 }
 
 TEST (BypassPath, OutputsTheMainInputDelayedByTheLatencyAndNeverTheSideChain)
