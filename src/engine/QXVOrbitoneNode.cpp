@@ -50,6 +50,26 @@ void replaceNonFinite (float* data, int n) noexcept
             data[i] = 0.0f;
 }
 
+// The core's per-sample loop, the hot spot of the plug-in. Its recursive filters are bound by the
+// latency of multiply-then-add chains: where the processor fuses them (FMA), a second copy of the
+// loop built for it is chosen once at load time.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+    #define ORBITONE_CORE_LOOP_CLONES __attribute__ ((target_clones ("fma", "default")))
+#else
+    #define ORBITONE_CORE_LOOP_CLONES
+#endif
+
+ORBITONE_CORE_LOOP_CLONES
+void runCore (QXVOrbitone& core, float* left, float* right, const float* sidechainLeft, const float* sidechainRight, int numSamples) noexcept
+{
+    if (sidechainLeft != nullptr && sidechainRight != nullptr)
+        for (int i = 0; i < numSamples; ++i)
+            core.processSample (left[i], right[i], sidechainLeft[i], sidechainRight[i]);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            core.processSample (left[i], right[i], 0.0f, 0.0f);
+}
+
 template <typename Ramped>
 void setRamp (Ramped& block, std::size_t index, float value, bool immediate) noexcept
 {
@@ -266,20 +286,8 @@ void QXVOrbitoneNode::_processSubBlock (juce::AudioBuffer<float>& buffer)
 
     _setOrbitoneParams (m, false);
 
-    float* w0 = block.getChannelPointer (0);
-    float* w1 = block.getChannelPointer (1);
-    if (upChannels == 4)
-    {
-        const float* w2 = block.getChannelPointer (2);
-        const float* w3 = block.getChannelPointer (3);
-        for (int i = 0; i < m; ++i)
-            mCore.processSample (w0[i], w1[i], w2[i], w3[i]);
-    }
-    else
-    {
-        for (int i = 0; i < m; ++i)
-            mCore.processSample (w0[i], w1[i], 0.0f, 0.0f);
-    }
+    runCore (mCore, block.getChannelPointer (0), block.getChannelPointer (1), upChannels == 4 ? block.getChannelPointer (2) : nullptr,
+             upChannels == 4 ? block.getChannelPointer (3) : nullptr, m);
 
     mOversampler.processSamplesDown (buffer.getArrayOfWritePointers(), 2, n);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QXVDSPInline.h"
 #include "QXVSmoothedValue.h"
 
 #include <array>

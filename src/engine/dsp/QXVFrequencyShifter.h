@@ -43,7 +43,7 @@ public:
     // One turn (a phase in cycles, already reduced to 0..1) as its sine and cosine. A polynomial on
     // the nearest eighth of a turn, then the quadrant: error below 4e-7 (-128 dB), far under the
     // shifter's image and carrier rejection, and no library call per sample.
-    static inline void sinCosOfTurn (float turn, float& sine, float& cosine) noexcept
+    static QXV_DSP_INLINE void sinCosOfTurn (float turn, float& sine, float& cosine) noexcept
     {
         const auto quadrant = (int) (turn * 4.0f + 0.5f); // turn is 0..1
         const auto x = (turn - 0.25f * (float) quadrant) * TWO_PI_EXACT;
@@ -58,7 +58,7 @@ public:
     }
 
     // Audio thread, per sample: no allocation, no lock. Both channels run side by side.
-    inline void processStereo (float& left, float& right) noexcept
+    QXV_DSP_INLINE void processStereo (float& left, float& right) noexcept
     {
         using namespace QXVFrequencyShifterDefines;
         const std::array<float, 2> x { { sanitize (left), sanitize (right) } };

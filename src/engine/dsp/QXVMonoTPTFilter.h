@@ -43,7 +43,7 @@ public:
 
     // The filter step without the input and output checks, for owners that keep their input finite
     // and bounded and check their own output (the frequency shifter's anti-fold stage).
-    inline float processSampleUnchecked (float x) noexcept
+    QXV_DSP_INLINE float processSampleUnchecked (float x) noexcept
     {
         if (mNeedsUpdate)
             _updateCoefficients();

@@ -25,7 +25,7 @@ public:
     }
 
     // The waveform at a phase in cycles (any finite value), without advancing.
-    inline float valueAt (float phase) const noexcept
+    QXV_DSP_INLINE float valueAt (float phase) const noexcept
     {
         const auto y = (float) QXVOscLookupTables::TABLE_SIZE * wrapPhase (phase);
         const auto i = (int) y;
@@ -34,7 +34,7 @@ public:
     }
 
     // Next value; then the phase advances by one sample at mFrequency (negative runs backwards).
-    inline float processSample() noexcept
+    QXV_DSP_INLINE float processSample() noexcept
     {
         const auto value = valueAt (mPhase + mPhaseOffset);
         mPhase = wrapPhase (mPhase + mFrequency / mSampleRate);

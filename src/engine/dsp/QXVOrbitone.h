@@ -129,7 +129,7 @@ public:
 
     // Audio thread, per oversampled sample, in place. A non-finite result (a state that overflowed)
     // resets the core and comes out as silence.
-    inline void processSample (float& left, float& right, float sidechainLeft, float sidechainRight) noexcept
+    QXV_DSP_INLINE void processSample (float& left, float& right, float sidechainLeft, float sidechainRight) noexcept
     {
         using namespace QXVOrbitoneDefines;
 
@@ -234,7 +234,7 @@ public:
 
     // The shifter core's own handling of the delayed pair before it is fed back: the band-pass, the
     // envelope of the saturation and the saturation itself.
-    inline void _feedbackHook (float& fbL, float& fbR) noexcept
+    QXV_DSP_INLINE void _feedbackHook (float& fbL, float& fbR) noexcept
     {
         using namespace QXVOrbitoneDefines;
         if (mFeedbackFilterActive)

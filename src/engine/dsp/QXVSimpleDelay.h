@@ -37,7 +37,7 @@ public:
     void clear() noexcept;
 
     // Audio thread, per sample: writes the pair, then reads the delayed pair into mOutput.
-    inline void step (float left, float right) noexcept
+    QXV_DSP_INLINE void step (float left, float right) noexcept
     {
         const auto tL = mRamps[LeftTimeRamp].advance();
         const auto tR = mRamps[RightTimeRamp].advance();
@@ -83,7 +83,7 @@ public:
     bool mBufferClear = true;
 
 private:
-    inline float _readInterpolated (const float* line, float seconds) const noexcept
+    QXV_DSP_INLINE float _readInterpolated (const float* line, float seconds) const noexcept
     {
         auto pos = (float) mWriteIndex - delayInSamples (seconds);
         if (pos < 0.0f)

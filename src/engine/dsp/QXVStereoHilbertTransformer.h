@@ -24,7 +24,7 @@ public:
     void rebuild() noexcept;
 
     // One stereo sample: the delayed path A and the path B output of each channel.
-    inline void processSample (float left, float right, float& outALeft, float& outBLeft, float& outARight, float& outBRight) noexcept
+    QXV_DSP_INLINE void processSample (float left, float right, float& outALeft, float& outBLeft, float& outARight, float& outBRight) noexcept
     {
         const auto offset = mOffsets[(size_t) mOffsetIndex];
         const auto l = QXVDSPBase<0>::sanitize (left) + offset;
