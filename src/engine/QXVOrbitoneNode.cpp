@@ -686,6 +686,12 @@ void QXVOrbitoneNode::stateInformationUpdated (bool)
             if (info.mappings.size() < 2)
                 continue;
             const auto value = mNodeState.getProperty (info.currentMappingPropertyID);
-            parameter->setCurrentMappingSkipModel (value.isVoid() ? 0 : (int) value);
+            // Switched under the block's lock, so no block sees half a switch; told after it.
+            parameter->setNotificationsDeferred (true);
+            {
+                const juce::ScopedLock lock (getCallbackLock());
+                parameter->setCurrentMappingSkipModel (value.isVoid() ? 0 : (int) value);
+            }
+            parameter->setNotificationsDeferred (false);
         }
 }

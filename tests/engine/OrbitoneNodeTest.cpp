@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 using namespace orbitone::test;
@@ -85,20 +86,23 @@ struct Fixture
 
 TEST (OrbitoneNode, TransportStopFadesOutClearsTheEchoesAndFadesBackIn)
 {
-    Fixture f;
-    f.set (2, 1.0f);   // DryWet
-    f.set (15, 1.0f);  // Feedback
-    f.set (16, 0.25f); // DelayTime
-    f.setProperty ("ShiftMode", 1);
-
-    // A burst rings in the loop; then the host stops.
+    // All wet, ring modulation at 0 Hz (the signal passes) and echoes every 250 ms at full feedback.
+    const auto echoing = [] (Fixture& f) {
+        f.set (2, 1.0f);
+        f.set (15, 1.0f);
+        f.set (16, 0.25f);
+        f.setProperty ("ShiftMode", 1);
+    };
     std::vector<float> burst (24000, 0.0f);
     for (int i = 0; i < 480; ++i)
         burst[(size_t) i] = 0.5f * std::sin (2.0f * 3.14159265f * 1000.0f * (float) i / 48000.0f);
+
+    // A burst rings in the loop; then the host stops.
+    Fixture f;
+    echoing (f);
     f.renderMono (burst);
     const auto ringing = f.renderMono (std::vector<float> (24000, 0.0f));
     EXPECT_GT (peakAbs (ringing), 0.05f) << "the echoes are still there before the stop";
-
     f.playHead.info.setIsPlaying (false);
     const auto afterStop = f.renderMono (std::vector<float> (48000, 0.0f));
     EXPECT_LT (peakAbs (afterStop.data() + 4800, 48000 - 4800), 1.0e-6f) << "after 0.04 s of fade the loop is empty";
@@ -106,29 +110,21 @@ TEST (OrbitoneNode, TransportStopFadesOutClearsTheEchoesAndFadesBackIn)
     // With stop resets switched off, the tails go on.
     Fixture g;
     g.processor->getGlobalInfo()->setSetting ("NODE_STOP_RESET", false);
-    g.set (2, 1.0f);
-    g.set (15, 1.0f);
-    g.set (16, 0.25f);
-    g.setProperty ("ShiftMode", 1);
+    echoing (g);
     g.renderMono (burst);
     g.playHead.info.setIsPlaying (false);
-    const auto kept = g.renderMono (std::vector<float> (48000, 0.0f));
-    EXPECT_GT (peakAbs (kept), 0.05f);
+    EXPECT_GT (peakAbs (g.renderMono (std::vector<float> (48000, 0.0f))), 0.05f);
 
     // Starting playback with start resets on clears the loop at once.
     Fixture h;
     h.processor->getGlobalInfo()->setSetting ("NODE_START_RESET", true);
-    h.set (2, 1.0f);
-    h.set (15, 1.0f);
-    h.set (16, 0.25f);
-    h.setProperty ("ShiftMode", 1);
+    echoing (h);
     h.playHead.info.setIsPlaying (false);
     h.renderMono (std::vector<float> (4800, 0.0f));
     h.processor->getGlobalInfo()->setSetting ("NODE_STOP_RESET", false);
     h.renderMono (burst);
     h.playHead.info.setIsPlaying (true);
-    const auto started = h.renderMono (std::vector<float> (24000, 0.0f));
-    EXPECT_LT (peakAbs (started), 1.0e-6f);
+    EXPECT_LT (peakAbs (h.renderMono (std::vector<float> (24000, 0.0f))), 1.0e-6f);
 }
 
 TEST (OrbitoneNode, AnUnpreparedNodeIsSilentInRealTimeAndIsPreparedOnTheMessageThread)
@@ -163,6 +159,35 @@ TEST (OrbitoneNode, AnUnpreparedNodeIsSilentInRealTimeAndIsPreparedOnTheMessageT
     f.node->setNonRealtime (true);
     f.node->processBlock (block, midi);
     EXPECT_TRUE (f.node->mIsNodePrepared);
+}
+
+TEST (OrbitoneNode, NonFiniteMainAndSidechainInputIsReplacedAndNothingStaysInTheLoop)
+{
+    Fixture f;
+    f.set (2, 1.0f);
+    f.set (8, 200.0f);
+    f.set (11, 1.0f);  // FMAmount
+    f.set (15, 1.2f);  // Feedback
+    f.set (16, 0.01f); // DelayTime
+    f.setProperty ("FMSource", 6);
+    juce::AudioBuffer<float> block (4, 256);
+    juce::MidiBuffer midi;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    for (int b = 0; b < 40; ++b)
+    {
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < 256; ++i)
+                block.setSample (c, i, (i % 7 == 0) ? bad[(size_t) ((i + c) % 3)] : 0.25f);
+        f.processor->processBlock (block, midi);
+        ASSERT_TRUE (allFinite (block.getReadPointer (0), 256) && allFinite (block.getReadPointer (1), 256)) << b;
+    }
+    // Two seconds of silence later the echoes have died away.
+    for (int b = 0; b < 400; ++b)
+    {
+        block.clear();
+        f.processor->processBlock (block, midi);
+    }
+    EXPECT_LT (block.getMagnitude (0, 0, 256), 1.0e-3f);
 }
 
 TEST (OrbitoneNode, TheFirstBlockAfterPreparationStartsOnTheGainsInsteadOfGliding)
