@@ -144,6 +144,11 @@ TEST (EffectHost, ShiftsASineUpAndDownAtEveryHostRateWithImageAndCarrierFarBelow
             EXPECT_EQ (r.left, r.right) << what;
         }
 
+    // The host tool's own estimate, which run.sh prints, agrees.
+    const auto estimated = render ({ {}, { { Frequency, 200.0f } } }, "sine:1000:-6", 48000.0, 1.0, 0.5, { "--peak-hz" });
+    EXPECT_NEAR (estimated.run.getDouble ("in.peak_hz"), 1000.0, 0.5);
+    EXPECT_NEAR (estimated.run.getDouble ("out.ch0.peak_hz"), 1200.0, 0.5);
+
     // Shifted down by 200 Hz, a 100 Hz sine would fold through 0 Hz and reappear at 100 Hz: the
     // anti-fold high-pass (eighth order at 225 Hz) keeps it more than 50 dB down.
     const auto folded = render ({ {}, { { Frequency, -200.0f } } }, "sine:100:-6", 48000.0);
