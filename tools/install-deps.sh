@@ -12,6 +12,7 @@ packages=(
     nlohmann-json3-dev libfftw3-dev libsoxr-dev libxsimd-dev
     fonts-inter fonts-league-mono fonts-dejavu-core python3-fonttools
     libgtest-dev libbenchmark-dev xvfb xauth fst-dev libcpp-httplib-dev
+    python3
 )
 
 missing=()

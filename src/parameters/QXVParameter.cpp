@@ -222,6 +222,13 @@ float QXVParameter::getNextSmoothNormalisedValue (int numSamples)
     return mSmoothCurrent < 0.0f ? 0.0f : juce::jmin (mSmoothCurrent, 1.0f);
 }
 
+void QXVParameter::snapSmoothingToValue() noexcept
+{
+    mRampRestartPending.store (false, std::memory_order_relaxed);
+    mSmoothCurrent = mSmoothTarget = mPublishedTarget.load (std::memory_order_acquire);
+    mSmoothCountdown = 0;
+}
+
 void QXVParameter::resetSmoothing (int rampLengthInSamples)
 {
     mSmoothLength.store (rampLengthInSamples, std::memory_order_relaxed);

@@ -92,6 +92,10 @@ public:
     // Reads and clears the changed flag (the effect node's parameter pull).
     bool consumeValueChanged() noexcept { return mValueChanged.exchange (false, std::memory_order_acq_rel); }
 
+    // Audio thread: the ramp stands on the parameter's value at once (a block that must start on the
+    // values instead of gliding to them, such as the first block after playback starts).
+    void snapSmoothingToValue() noexcept;
+
     // Conversions on a mapping: normalise limits the value to the range first; denormalise limits
     // the proportion to 0..1; snap rounds to the interval and limits to the range.
     static float normalise (const Mapping& mapping, double mappedValue);

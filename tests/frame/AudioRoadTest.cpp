@@ -21,9 +21,12 @@ struct FakePlayHead : juce::AudioPlayHead
     PositionInfo info;
 };
 
+// All dry: the effect passes its input delayed by its latency, so the audio road shows unchanged.
 std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
 {
-    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
+    std::unique_ptr<OrbitoneAudioProcessor> processor (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
+    processor->getParameters()[2]->setValue (0.0f);
+    return processor;
 }
 
 // Prepares the way the wrapper does: rate and block size first, then prepareToPlay.
@@ -115,11 +118,9 @@ TEST (ProcessorOversampling, ReportsItsLatencyAndAnImpulseArrivesExactlyThen)
         processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", order, nullptr);
         prepare (*processor, 48000.0, 256);
 
+        // At 48 kHz the effect itself oversamples by 2 unless the processor already runs at 96 kHz.
         const int latency = processor->getLatencySamples();
-        if (order == 0)
-            EXPECT_EQ (latency, 0);
-        else
-            EXPECT_GT (latency, 0) << "order " << order;
+        EXPECT_GT (latency, 0) << "order " << order;
 
         const auto output = render (*processor, impulse (4096, 100), 256);
         EXPECT_EQ (peakIndex (output, 0), 100 + latency) << "order " << order;
@@ -154,13 +155,15 @@ TEST (ProcessorOversampling, AChangedOrderIsAppliedOnTheMessageThreadNeverInside
     prepare (*processor, 44100.0, 128);
     EXPECT_FALSE (settings->mInternalBlockSizeChanged);
     EXPECT_FALSE (settings->mPrepareToPlayPending);
-    EXPECT_EQ (processor->getLatencySamples(), 0);
+    const int effectOnly = processor->getLatencySamples();
 
-    settings->getValueTree().setProperty ("OversamplingFactor", 1, nullptr);
+    // At 176.4 kHz inside the processor the effect stops oversampling and the processor's four
+    // times takes over: the latency changes.
+    settings->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
     juce::AudioBuffer<float> block (4, 128);
     block.clear();
     runBlock (*processor, block);
-    EXPECT_EQ (processor->getLatencySamples(), 0) << "a block must not re-prepare";
+    EXPECT_EQ (processor->getLatencySamples(), effectOnly) << "a block must not re-prepare";
     EXPECT_TRUE (settings->mPrepareToPlayPending);
 
     // The message thread: fade out, suspend, prepare, report, resume and fade in.
@@ -169,10 +172,11 @@ TEST (ProcessorOversampling, AChangedOrderIsAppliedOnTheMessageThreadNeverInside
         return ! settings->mPrepareToPlayPending && ! isSuspended (*processor);
     }, 5000));
     EXPECT_GT (processor->getLatencySamples(), 0);
-    auto preparedWithOrder1 = makeProcessor();
-    preparedWithOrder1->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", 1, nullptr);
-    prepare (*preparedWithOrder1, 44100.0, 128);
-    EXPECT_EQ (processor->getLatencySamples(), preparedWithOrder1->getLatencySamples());
+    EXPECT_NE (processor->getLatencySamples(), effectOnly);
+    auto preparedWithOrder2 = makeProcessor();
+    preparedWithOrder2->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
+    prepare (*preparedWithOrder2, 44100.0, 128);
+    EXPECT_EQ (processor->getLatencySamples(), preparedWithOrder2->getLatencySamples());
 }
 
 TEST (BypassPath, OutputsTheMainInputDelayedByTheLatencyAndNeverTheSideChain)

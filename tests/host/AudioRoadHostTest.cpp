@@ -34,6 +34,11 @@ std::string chunkWithSettings (int order, int blockSizeIndex)
     EXPECT_NE (settings, nullptr);
     settings->setAttribute ("OversamplingFactor", order);
     settings->setAttribute ("InternalBlockSize", blockSizeIndex);
+    // All dry: the effect passes its input, late by its latency.
+    auto* dryWet = document->getChildByName ("App_State")->getChildByName ("Parameters")->getChildByName ("QXVOrbitoneNode_Main_DryWet");
+    EXPECT_NE (dryWet, nullptr);
+    dryWet->setAttribute ("unmapped_value", 0.0);
+    dryWet->setAttribute ("mapped_value", 0.0);
 
     juce::MemoryBlock edited;
     juce::AudioProcessor::copyXmlToBinary (*document, edited);
@@ -62,7 +67,9 @@ TEST (AudioRoadHost, OversamplingReportsItsLatencyAndDelaysAnImpulseExactlyThatM
 {
     for (const int order : { 0, 1, 2 })
     {
-        const int latency = expectedLatency (order);
+        // Without processor-level oversampling the effect oversamples 48 kHz by two itself, with
+        // the same filters; with it the effect runs at 96 kHz or more and adds nothing.
+        const int latency = expectedLatency (order == 0 ? 1 : order);
         const auto run = renderRestored (order, { "--in", "impulse:10000", "--frames", "20000" });
         ASSERT_EQ (run.exitCode, 0) << run.describe();
 

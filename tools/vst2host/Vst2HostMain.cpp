@@ -1,6 +1,7 @@
 // vst2host: a headless VST2 host for testing plug-ins through their exported entry point.
 // Output is one key=value per line on stdout; errors also go to stderr. See printUsage().
 
+#include "PeakFrequency.h"
 #include "SignalSource.h"
 #include "Vst2Plugin.h"
 #include "WavFile.h"
@@ -74,6 +75,7 @@ void printUsage (std::FILE* stream)
         "  --channels-in 1|2     1 = main signal on channel 0 only, channel 1 silent (default 2)\n"
         "  --out FILE            output WAV (32-bit float, one channel per plug-in output)\n"
         "  --seconds S | --frames N   length (default 1 s)\n"
+        "  --peak-hz             also print the strongest frequency of the input (in.peak_hz) and of each output\n"
         "  --block-pattern A,B,..     cycle through these block sizes\n"
         "  --zero-calls N        process calls with 0 frames before the first block\n"
         "  --bypass              effSetBypass(1) after resume\n"
@@ -167,6 +169,7 @@ struct Options
     std::vector<int> blockPattern;
     int zeroCalls = 0;
     bool bypass = false;
+    bool peakHz = false;
 
     int times = 20;
     int instances = 1;
@@ -245,6 +248,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
         else if (a == "--log-calls") o.logCalls = true;
         else if (a == "--keep-library") o.keepLibrary = true;
         else if (a == "--bypass") o.bypass = true;
+        else if (a == "--peak-hz") o.peakHz = true;
         else if (std::find (std::begin (VALUE_OPTIONS), std::end (VALUE_OPTIONS), a) == std::end (VALUE_OPTIONS))
             return "unknown option " + a;
         else if (! next (v)) return "option " + a + " needs a value";
@@ -596,6 +600,7 @@ int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSo
 
     WavData result;
     result.sampleRate = (int) std::lround (o.rate);
+    std::vector<float> inputChannel0;
     result.channels.assign ((size_t) numOut, std::vector<float> ((size_t) total));
 
     auto process = [&] (int frames)
@@ -629,6 +634,8 @@ int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSo
             else if (c == 2 || c == 3)
                 sideIn.fill (c - 2, scratch.data(), position, n);
             std::copy (scratch.begin(), scratch.begin() + n, inBuffers[(size_t) c].begin());
+            if (c == 0 && o.peakHz)
+                inputChannel0.insert (inputChannel0.end(), scratch.begin(), scratch.begin() + n);
         }
         for (auto& b : outBuffers)
             std::fill (b.begin(), b.end(), (Sample) 0);
@@ -657,6 +664,13 @@ int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSo
         all.add (result.channels[(size_t) c]);
     }
     all.print ("out");
+
+    if (o.peakHz)
+    {
+        kvDouble ("in.peak_hz", peakFrequency (inputChannel0, o.rate));
+        for (int c = 0; c < numOut; ++c)
+            kvDouble ("out.ch" + std::to_string (c) + ".peak_hz", peakFrequency (result.channels[(size_t) c], o.rate));
+    }
 
     std::string error;
     if (! writeFloatWavFile (o.out, result, error))
