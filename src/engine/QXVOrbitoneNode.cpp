@@ -112,6 +112,11 @@ QXVOrbitoneNode::QXVOrbitoneNode (int, QXVProcessorInterface* processorInterface
     mOversampler.setChannelCounts (4, 2);
     mOversampler.setMinimumRate (MINIMUM_CORE_RATE);
 
+    mAnalyser = std::make_unique<QXVFrequencyAnalyzer> (processorInterface);
+    mAnalyser->setFrequencyRange (19.0f, 22050.0f, 3.0f);
+    mAnalyser->setDecibelRange (-72.0f, 6.0f);
+    mAnalyser->setSpectralSlope (1.5f, 0.0f);
+
     startTimer (PREPARATION_POLL_MS);
 }
 
@@ -132,6 +137,7 @@ void QXVOrbitoneNode::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
     QXVProcessorNodeBase::prepareToPlay (sampleRate, maximumBlockSize);
+    mAnalyser->prepareToPlay (sampleRate);
 
     const auto r = (float) sampleRate;
     const auto b = (float) std::max (1, maximumBlockSize);
@@ -334,7 +340,11 @@ void QXVOrbitoneNode::_processSubBlock (juce::AudioBuffer<float>& buffer)
     }
 }
 
-void QXVOrbitoneNode::_feedAnalyser (const float*, const float*, int) noexcept {}
+void QXVOrbitoneNode::_feedAnalyser (const float* left, const float* right, int numSamples) noexcept
+{
+    mAnalyser->setDisplayGain (mAnalyserLevelGain);
+    mAnalyser->pushSamples (left, right, numSamples);
+}
 
 //==============================================================================
 void QXVOrbitoneNode::initMappedParameters()

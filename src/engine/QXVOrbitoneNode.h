@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QXVFrequencyAnalyzer.h"
 #include "QXVLivePropertyCache.h"
 #include "QXVProcessorNodePlaybackResetHelper.h"
 #include "dsp/QXVDryWet.h"
@@ -106,8 +107,8 @@ public:
     // Clears the core, the dry-path delay and the oversampling filters.
     void _resetDSP() noexcept;
 
-    // The spectrum analyser's feed: the wet signal of each block and its level gain. The analyser
-    // attaches here; without one the feed does nothing.
+    // The spectrum analyser's feed: the wet signal of each block and its level gain. Lock-free; it
+    // returns at once while no display shows the spectrum.
     void _feedAnalyser (const float* left, const float* right, int numSamples) noexcept;
 
     QXVDryWet mDryWet;
@@ -128,6 +129,8 @@ public:
 
     // Level the analyser applies to what it is fed (0 at Feedback 0, 1 at Feedback 1.5).
     float mAnalyserLevelGain = 0.0f;
+    // The spectrum behind the feedback-filter display; the display registers itself as a viewer.
+    std::unique_ptr<QXVFrequencyAnalyzer> mAnalyser;
     // Raised on the audio thread when a block found the node unprepared in real time; the message
     // thread then prepares it.
     std::atomic<bool> mPreparationRequested { false };

@@ -236,3 +236,29 @@ TEST (OrbitoneNode, ParameterExtremesWithAutomationEvery32SamplesStayFiniteFastA
         EXPECT_EQ (allocations, 0);
     }
 }
+
+TEST (OrbitoneNode, FeedsTheSpectrumAnalyserOnlyWhileADisplayShowsIt)
+{
+    Fixture f;
+    f.set (15, 1.5f); // Feedback: the spectrum at full level
+    std::vector<float> tone (48000);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) i / 48000.0);
+    juce::Path curve;
+
+    // Nobody shows the spectrum: nothing is analysed.
+    f.renderMono (tone);
+    pumpMessages (200);
+    EXPECT_FALSE (f.node->mAnalyser->copyCurveIfNew (curve));
+
+    juce::Component display;
+    f.node->mAnalyser->setProcessActive (&display, { 0, 0, 400, 100 }, true);
+    ASSERT_TRUE (waitUntil ([&] {
+        f.renderMono (std::vector<float> (tone.begin(), tone.begin() + 4096));
+        return f.node->mAnalyser->copyCurveIfNew (curve);
+    }, 5000));
+    EXPECT_FALSE (curve.isEmpty());
+
+    f.node->mAnalyser->removeViewer (&display);
+    EXPECT_FALSE (f.node->mAnalyser->isProcessActive());
+}
