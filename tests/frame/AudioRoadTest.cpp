@@ -476,15 +476,20 @@ TEST (AudioRoad, NoBlockAllocatesFromTheFirstAfterPrepareThroughRestoresSettings
     EXPECT_NE (processor->getLatencySamples(), latencyOrder2);
     ASSERT_TRUE (blocksPass (20));
 
-    // A settings change while audio runs.
+    // A settings change while audio runs: back to the effect's own latency alone.
+    const int effectOnly = [] {
+        auto fresh = makeProcessor();
+        prepare (*fresh, 48000.0, 256);
+        return fresh->getLatencySamples();
+    }();
     settings->getValueTree().setProperty ("OversamplingFactor", 0, nullptr);
     settings->getValueTree().setProperty ("InternalBlockSize", 0, nullptr);
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() == 0 && ! isSuspended (*processor); }, 5000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() == effectOnly && ! isSuspended (*processor); }, 5000));
     ASSERT_TRUE (blocksPass (20));
 
     // Bypass on, then off: the first block after it resets the oversampler and the graph.
     settings->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() > 0 && ! isSuspended (*processor); }, 5000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() != effectOnly && ! isSuspended (*processor); }, 5000));
     audio.mBypassed = true;
     ASSERT_TRUE (orbitone::test::waitUntil ([&] { return audio.mBypassedBlocks >= 10; }, 10000));
     audio.mBypassed = false;
