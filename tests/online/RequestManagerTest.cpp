@@ -28,7 +28,7 @@ private:
 
 int issuesOf (OrbitoneAudioProcessor& processor)
 {
-    return processor.getActionableIssueManager()->getNumQueuedIssues();
+    return processor.getActionableIssueManager()->getNumIssues();
 }
 } // namespace
 
