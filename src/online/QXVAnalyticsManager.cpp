@@ -130,15 +130,22 @@ QXVNewSessionFunnel* QXVAnalyticsManager::_getSessionFunnel()
     return mSessionFunnel.get();
 }
 
+QXVNewSessionFunnel* QXVAnalyticsManager::_getFunnelForActivity()
+{
+    auto* funnel = _getSessionFunnel();
+    if (funnel != nullptr)
+        funnel->mLastActivityMs = QXVWallClock::nowMilliseconds();
+    return funnel;
+}
+
 void QXVAnalyticsManager::pushSessionEvent (QXVEventType type)
 {
     _onMessageThread (
         [type] (QXVAnalyticsManager& manager)
         {
-            auto* funnel = manager._getSessionFunnel();
+            auto* funnel = manager._getFunnelForActivity();
             if (funnel == nullptr)
                 return;
-            funnel->mLastActivityMs = QXVWallClock::nowMilliseconds();
             switch (type)
             {
                 case QXVEventType::PresetLoaded: ++funnel->mPresetsLoaded; break;
@@ -156,10 +163,9 @@ void QXVAnalyticsManager::pushEditEvent (QXVCreationEditType type)
     _onMessageThread (
         [type] (QXVAnalyticsManager& manager)
         {
-            auto* funnel = manager._getSessionFunnel();
+            auto* funnel = manager._getFunnelForActivity();
             if (funnel == nullptr)
                 return;
-            funnel->mLastActivityMs = QXVWallClock::nowMilliseconds();
             switch (type)
             {
                 case QXVCreationEditType::ParameterEdit: ++funnel->mParameterEditCount; break;

@@ -72,6 +72,8 @@ private:
     };
 
     void timerCallback() override;
+    // The funnel (opened when the session is new) with its activity stamped now; null without one.
+    QXVNewSessionFunnel* _getFunnelForActivity();
     // Runs the call now when on the message thread (or holding its lock), else posts it there.
     void _onMessageThread (std::function<void (QXVAnalyticsManager&)> call);
 

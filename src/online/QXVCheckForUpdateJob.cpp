@@ -26,9 +26,7 @@ juce::ThreadPoolJob::JobStatus QXVCheckForUpdateJob::runJob()
     auto* processor = getProcessorInterface();
 
     QXVCheckForUpdateRequest request (processor);
-    request.mSuccessCallback = [] (const QXVRequestResponse&) {};
-    request.mFailureCallback = [] (const QXVRequestResponse&) {};
-    const auto response = request.processBlocking();
+    const auto response = request.runInPlace();
     if (response.code != 200)
         return jobHasFinished;
 

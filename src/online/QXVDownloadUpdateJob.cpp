@@ -32,9 +32,7 @@ void QXVDownloadUpdateJob::_download()
     auto* processor = getProcessorInterface();
 
     QXVCheckForUpdateRequest versionRequest (processor);
-    versionRequest.mSuccessCallback = [] (const QXVRequestResponse&) {};
-    versionRequest.mFailureCallback = [] (const QXVRequestResponse&) {};
-    const auto response = versionRequest.processBlocking();
+    const auto response = versionRequest.runInPlace();
     if (response.code != 200)
         return _fail ("the latest-version request failed", mCardVersion, mCardForced);
 

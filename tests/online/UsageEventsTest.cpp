@@ -207,7 +207,7 @@ TEST (UsageEvents, AFailingEventsServerIsNotRetriedAndChangesNothingElse)
     pumpMessages (200);
     const auto connected = requests->hasNetworkConnection();
     const auto numIssues = f.processor->getActionableIssueManager()->getNumIssues();
-    MessageRecorder messages (f.processor.get());
+    auto messages = std::make_unique<MessageRecorder> (f.processor.get());
     const auto logStart = logLength();
 
     f.gesture();
@@ -217,10 +217,11 @@ TEST (UsageEvents, AFailingEventsServerIsNotRetriedAndChangesNothingElse)
     EXPECT_EQ (f.server.countRequestsTo (EVENTS_PATH), 1);
     EXPECT_EQ (requests->hasNetworkConnection(), connected);
     EXPECT_EQ (f.processor->getActionableIssueManager()->getNumIssues(), numIssues);
-    EXPECT_EQ (messages.count ("NETWORKING_REQUESTS_STARTED"), 0);
-    EXPECT_EQ (messages.count ("NETWORK_CONNECTION_LOST"), 0);
+    EXPECT_EQ (messages->count ("NETWORKING_REQUESTS_STARTED"), 0);
+    EXPECT_EQ (messages->count ("NETWORK_CONNECTION_LOST"), 0);
     EXPECT_TRUE (logTextSince (logStart).contains ("event post failure: name=v3_session_start")) << logTextSince (logStart);
 
+    messages.reset();
     f.processor.reset();
     EXPECT_EQ (f.server.countRequestsTo (EVENTS_PATH), 2) << "the end event is sent once as well";
 }
