@@ -62,8 +62,13 @@ QXVProcessorManagers::QXVProcessorManagers()
 
 QXVProcessorManagers::~QXVProcessorManagers()
 {
+    // The session's end event is queued first; stopping the pools would drop it, so it gets a short
+    // while to leave its pool.
     if (mAnalyticsManager != nullptr && mAnalyticsManager->hasOpenSessionFunnel())
+    {
         mAnalyticsManager->completeSessionFunnel (QXVFunnelCompletion::ProductExit);
+        mAnalyticsManager->waitForSentEvents (QXVAnalyticsManager::SHUTDOWN_EVENT_WAIT_MILLISECONDS);
+    }
 
     if (mThreadPoolManager != nullptr)
         mThreadPoolManager->stopAllJobs();

@@ -18,6 +18,13 @@ QXVCheckForUpdateRequest::QXVCheckForUpdateRequest (QXVProcessorInterface* proce
     mSuppressesConnectionIssues = true;
 }
 
+QXVRequestResponse QXVCheckForUpdateRequest::runInPlace()
+{
+    mSuccessCallback = [] (const QXVRequestResponse&) {};
+    mFailureCallback = [] (const QXVRequestResponse&) {};
+    return processBlocking();
+}
+
 bool QXVCheckForUpdateRequest::isVersionText (const juce::String& version)
 {
     const auto parts = juce::StringArray::fromTokens (version, ".", {});

@@ -12,6 +12,9 @@ public:
     explicit QXVCheckForUpdateRequest (QXVProcessorInterface* processorInterface);
     ~QXVCheckForUpdateRequest() override = default;
 
+    // Runs the request on the calling thread with callbacks that do nothing, as the update jobs do.
+    QXVRequestResponse runInPlace();
+
     // The fields of a latest-version reply that the update chain reads.
     struct Reply
     {

@@ -35,8 +35,8 @@ bool isNeverResolved (const juce::URL& url)
 }
 } // namespace
 
-QXVRequestBase::QXVRequestBase (juce::String name, QXVProcessorInterface* processorInterface)
-    : QXVThreadPoolJobBase (name, QXVThreadPoolType::PrimaryAction),
+QXVRequestBase::QXVRequestBase (juce::String name, QXVProcessorInterface* processorInterface, QXVThreadPoolType poolType)
+    : QXVThreadPoolJobBase (name, poolType),
       QXVProcessorAccess (processorInterface),
       mName (std::move (name)),
       mRequestID (createRequestID())

@@ -36,7 +36,8 @@ class QXVRequestBase : public QXVThreadPoolJobBase,
 public:
     using Callback = std::function<void (const QXVRequestResponse&)>;
 
-    QXVRequestBase (juce::String name, QXVProcessorInterface* processorInterface);
+    QXVRequestBase (juce::String name, QXVProcessorInterface* processorInterface,
+                    QXVThreadPoolType poolType = QXVThreadPoolType::PrimaryAction);
     ~QXVRequestBase() override = default;
 
     JobStatus runJob() override;

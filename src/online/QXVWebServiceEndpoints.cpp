@@ -50,6 +50,19 @@ bool QXVWebServiceEndpoints::isAcceptableOverride (const juce::String& base)
     return lower.startsWith ("http://") && isLoopbackHost (host);
 }
 
+bool QXVWebServiceEndpoints::isAcceptableDownloadAddress (const juce::String& address)
+{
+    if (address.containsAnyOf (" \t\r\n\\"))
+        return false;
+
+    const auto host = getHost (address);
+    if (host.isEmpty())
+        return false;
+
+    const auto lower = address.toLowerCase();
+    return lower.startsWith ("https://") || (lower.startsWith ("http://") && isLoopbackHost (host));
+}
+
 juce::String QXVWebServiceEndpoints::getHost (const juce::String& address)
 {
     const auto schemeEnd = address.indexOf ("://");

@@ -21,6 +21,10 @@ public:
     // Whether the text may serve as a base: https, or http to a loopback host; no query or fragment.
     static bool isAcceptableOverride (const juce::String& base);
 
+    // Whether a file may be fetched from the address: https, or http to a loopback host, with a
+    // host and no white space.
+    static bool isAcceptableDownloadAddress (const juce::String& address);
+
     // The host of an address, lower-case, without port, user or brackets; empty when there is none.
     static juce::String getHost (const juce::String& address);
     static bool isLoopbackHost (const juce::String& host);

@@ -5,7 +5,8 @@
 // What the program asks of the desktop: show a file in the file manager, open a web address in the
 // default browser, open a file (an installer package) with its default application. Every such
 // request goes through the one installed instance, so tests can install a recorder that starts no
-// process. Results are not reported: the desktop answers asynchronously, if at all.
+// process. Only whether an opener could be started is reported: the desktop answers asynchronously,
+// if at all.
 class QXVDesktopActions
 {
 public:
@@ -14,7 +15,8 @@ public:
     // Shows a folder, or the folder that holds a file.
     virtual void revealToUser (const juce::File& fileOrFolder) = 0;
     virtual void openUrl (const juce::URL& url) = 0;
-    virtual void openFile (const juce::File& file) = 0;
+    // False when nothing could be started to open the file.
+    virtual bool openFile (const juce::File& file) = 0;
 
     // The installed actions, or the system's own when none are installed.
     static QXVDesktopActions& get();

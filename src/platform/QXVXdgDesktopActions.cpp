@@ -36,12 +36,12 @@ void QXVXdgDesktopActions::revealToUser (const juce::File& fileOrFolder) { _run 
 
 void QXVXdgDesktopActions::openUrl (const juce::URL& url) { _run (getOpenUrlCommand (url)); }
 
-void QXVXdgDesktopActions::openFile (const juce::File& file) { _run (getOpenFileCommand (file)); }
+bool QXVXdgDesktopActions::openFile (const juce::File& file) { return _run (getOpenFileCommand (file)); }
 
-void QXVXdgDesktopActions::_run (const juce::StringArray& command)
+bool QXVXdgDesktopActions::_run (const juce::StringArray& command)
 {
     if (command.isEmpty())
-        return;
+        return false;
 
     const std::scoped_lock lock (mProcessesLock);
 
@@ -50,6 +50,8 @@ void QXVXdgDesktopActions::_run (const juce::StringArray& command)
                       mProcesses.end());
 
     auto process = std::make_unique<juce::ChildProcess>();
-    if (process->start (command, 0))
-        mProcesses.push_back (std::move (process));
+    if (! process->start (command, 0))
+        return false;
+    mProcesses.push_back (std::move (process));
+    return true;
 }

@@ -17,7 +17,7 @@ public:
 
     void revealToUser (const juce::File& fileOrFolder) override;
     void openUrl (const juce::URL& url) override;
-    void openFile (const juce::File& file) override;
+    bool openFile (const juce::File& file) override;
 
     // The argument list an action runs, empty when there is nothing to open.
     static juce::StringArray getRevealCommand (const juce::File& fileOrFolder);
@@ -25,7 +25,7 @@ public:
     static juce::StringArray getOpenFileCommand (const juce::File& file);
 
 private:
-    void _run (const juce::StringArray& command);
+    bool _run (const juce::StringArray& command);
 
     std::mutex mProcessesLock;
     std::vector<std::unique_ptr<juce::ChildProcess>> mProcesses;

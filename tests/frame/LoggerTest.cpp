@@ -5,8 +5,10 @@
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVLoggerStream.h"
+#include "frame/QXVThreadPoolManager.h"
 #include "frame/QXVVersion.h"
 #include "platform/QXVSystemInfo.h"
+#include "support/TestEnvironment.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -50,14 +52,15 @@ __attribute__ ((noinline)) int overflowStack (int depth)
     return overflowStack (depth + 1) + frame[0];
 }
 
-// The lines written by one instance, as (label, text) pairs. The start-up health request writes
-// its own lines through the instance's logger whenever its pool thread gets to it; they are left out.
+// The lines written by one instance, as (label, text) pairs. The start-up health and update
+// requests write their own lines through the instance's logger whenever their pool threads get to
+// it; they are left out.
 std::vector<std::pair<std::string, std::optional<std::string>>> linesOf (const juce::String& instanceID)
 {
     std::vector<std::pair<std::string, std::optional<std::string>>> result;
     for (const auto& line : readLogLines())
         if (auto parsed = parseLogLine (line); parsed && parsed->instanceID == instanceID.toStdString())
-            if (! (parsed->text.has_value() && parsed->text->rfind ("[Ping Test-", 0) == 0))
+            if (! (parsed->text.has_value() && (parsed->text->rfind ("[Ping Test-", 0) == 0 || parsed->text->rfind ("[Update Request-", 0) == 0)))
                 result.emplace_back (parsed->label, parsed->text);
     return result;
 }
@@ -188,6 +191,9 @@ TEST_F (Logger, LevelFilterHonoursTheThresholdAndKeepsFocusExclusive)
 TEST_F (Logger, StreamsGatherEntriesPerLevelAndWriteThemOnFlush)
 {
     auto processor = makeProcessor();
+    // The start-up requests log from their pool threads; they are done before the streams are watched.
+    auto* pools = dynamic_cast<QXVThreadPoolManager*> (processor->getThreadPoolManagerInterface());
+    ASSERT_TRUE (orbitone::test::waitUntil ([pools] { return pools->getNumListedJobs() == 0; }, 10000));
     processor->getLogger()->setLogLevel (QXVLogLevel::TRACE_LEVEL);
     const auto id = processor->getLogger()->getInstanceID();
     const auto before = linesOf (id).size();

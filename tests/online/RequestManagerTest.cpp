@@ -39,6 +39,8 @@ TEST (RequestManager, HealthRepliesSetTheConnectionStateWithoutNotifications)
     server.setReply ("/ok/api/v1/health", { 200, "{}" });
     server.setReply ("/missing/api/v1/health", { 404, "" });
     server.setReply ("/down/api/v1/health", { 503, "" });
+    // The start-up update check reports what it meets as well: a service that is down is down for it too.
+    server.setReply ("/down/api/v2/products/orbitone/versions/latest", { 503, "" });
 
     struct Case
     {

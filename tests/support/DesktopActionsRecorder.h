@@ -2,6 +2,7 @@
 
 #include "platform/QXVDesktopActions.h"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -31,7 +32,14 @@ public:
 
     void revealToUser (const juce::File& fileOrFolder) override { _record ({ Action::Reveal, fileOrFolder.getFullPathName() }); }
     void openUrl (const juce::URL& url) override { _record ({ Action::OpenUrl, url.toString (true) }); }
-    void openFile (const juce::File& file) override { _record ({ Action::OpenFile, file.getFullPathName() }); }
+    bool openFile (const juce::File& file) override
+    {
+        _record ({ Action::OpenFile, file.getFullPathName() });
+        return mOpensFiles;
+    }
+
+    // What openFile answers: whether the desktop could start an opener.
+    void setOpensFiles (bool opens) { mOpensFiles = opens; }
 
     std::vector<Request> getRequests() const
     {
@@ -49,6 +57,7 @@ private:
     QXVDesktopActions* const mPrevious;
     mutable std::mutex mLock;
     std::vector<Request> mRequests;
+    std::atomic<bool> mOpensFiles { true };
 };
 
 inline std::ostream& operator<< (std::ostream& stream, const DesktopActionsRecorder::Request& request)

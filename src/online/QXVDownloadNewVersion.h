@@ -1,0 +1,28 @@
+#pragma once
+
+#include "QXVIssueBase.h"
+
+namespace QXVIssues
+{
+// A newer version can be downloaded. A forced one cannot be declined.
+class DownloadNewVersion : public IssueBase
+{
+public:
+    DownloadNewVersion (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced);
+    ~DownloadNewVersion() override = default;
+
+    std::vector<ButtonDescription> getButtonDescriptions() const override;
+    juce::String getMessageToUser() const override;
+    juce::String getSubMessageToUser() const override;
+    IconData getPanelIconData() const override;
+    bool isUnskippable() const override;
+    bool shouldShowOnEditorConstruction() const override;
+    bool hasChangelog() const override;
+
+    const juce::String mVersion;
+    const bool mForced;
+
+    // "Download": fetches the installer in the background; a forced update shows a waiting card.
+    static bool download (QXVProcessorInterface* processor, const juce::String& version, bool forced);
+};
+} // namespace QXVIssues

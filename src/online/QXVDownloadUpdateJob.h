@@ -1,0 +1,32 @@
+#pragma once
+
+#include "frame/QXVProcessorAccess.h"
+#include "frame/QXVThreadPoolJobBase.h"
+
+// Started by "Download" on a new-version card: asks the web service once more for the latest
+// version, refreshes the forced-version setting and fetches that version's installer into its
+// folder of the Updates folder, then queues the install card. Nothing it is given is used before
+// it is checked: the version must be a plain newer version, the address https (http only to a
+// loopback host), and a package whose "sha256" does not match is deleted. Whatever fails, the
+// waiting card goes and the download card comes back.
+class QXVDownloadUpdateJob : public QXVThreadPoolJobBase,
+                             public QXVProcessorAccess
+{
+public:
+    // The version and forced state of the card that started the download: what the restored card
+    // shows when the service cannot even be asked.
+    QXVDownloadUpdateJob (QXVProcessorInterface* processorInterface, juce::String cardVersion, bool cardForced);
+    ~QXVDownloadUpdateJob() override = default;
+
+    JobStatus runJob() override;
+
+private:
+    void _download();
+    // Posts the end of the download and queues the install card.
+    void _complete (const juce::File& installer, const juce::String& version, bool forced);
+    void _fail (const juce::String& reason, const juce::String& version, bool forced);
+    void _post (const char* identifier);
+
+    const juce::String mCardVersion;
+    const bool mCardForced;
+};

@@ -1,0 +1,269 @@
+#include "UpdateTestFixture.h"
+#include "online/QXVCheckForUpdateJob.h"
+#include "online/QXVDownloadNewVersion.h"
+#include "online/QXVDownloadUpdateJob.h"
+#include "online/QXVForcedVersionDownloadNotification.h"
+#include "online/QXVForcedVersionInstallerPopup.h"
+#include "online/QXVInstallNewVersion.h"
+#include "online/QXVInstallNewVersionConfirm.h"
+#include "online/QXVIssues.h"
+#include "platform/QXVSha256.h"
+
+#include <gtest/gtest.h>
+
+using namespace orbitone::test;
+
+namespace
+{
+const std::string PACKAGE_PATH = "/downloads/orbitone.tar.gz";
+const std::string PACKAGE_BYTES = std::string ("\x1f\x8b") + " package bytes " + std::string (100000, 'p');
+
+std::string replyFor (const std::string& version, const std::string& url, const std::string& sha256 = {}, const std::string& forced = {})
+{
+    auto reply = nlohmann::json { { "version", version }, { "changelog", "notes" }, { "download_url_linux", url } };
+    if (! sha256.empty())
+        reply["sha256"] = sha256;
+    if (! forced.empty())
+        reply["last_forced_update_version"] = forced;
+    return reply.dump();
+}
+
+std::string packageHash() { return QXVSha256::hexOf (PACKAGE_BYTES.data(), PACKAGE_BYTES.size()).toStdString(); }
+
+// Records the installer download announcements.
+struct InstallerMessages : QXVMessageListener
+{
+    explicit InstallerMessages (QXVProcessorInterface* processor) : QXVMessageListener (processor)
+    {
+        listenToMessage ("INSTALLER_DOWNLOAD_STARTED");
+        listenToMessage ("INSTALLER_DOWNLOAD_FINISHED");
+        onMessage = [this] (const QXVMessage* message) { received.add (message->identifier); };
+    }
+    juce::StringArray received;
+};
+
+struct DownloadFixture : UpdateFixture
+{
+    DesktopActionsRecorder desktop;
+    InstallerMessages messages { interface() };
+
+    juce::String url() const { return server.getBaseURL() + juce::String (PACKAGE_PATH); }
+
+    void runDownload (const juce::String& cardVersion = "1.3.0", bool cardForced = false)
+    {
+        QXVDownloadUpdateJob job (interface(), cardVersion, cardForced);
+        job.runJob();
+        pumpMessages (20);
+    }
+
+    juce::File installer() { return QXVCheckForUpdateJob::getInstallerFile ("1.3.0"); }
+
+    void expectDownloadCardBackAndNoPackage()
+    {
+        EXPECT_FALSE (installer().exists());
+        EXPECT_EQ (queued<QXVIssues::DownloadNewVersion>().size(), 1u);
+        EXPECT_EQ (queued<QXVIssues::InstallNewVersion>().size(), 0u);
+        EXPECT_EQ (queued<QXVIssues::ForcedVersionDownloadNotification>().size(), 0u);
+        EXPECT_FALSE (messages.received.contains ("INSTALLER_DOWNLOAD_FINISHED"));
+    }
+};
+} // namespace
+
+TEST (InstallerDownload, ThePackageLandsInItsVersionFolderAndTheInstallCardIsQueued)
+{
+    DownloadFixture f;
+    f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES, 0, "application/gzip" });
+    f.replyLatest (200, replyFor ("1.3.0", f.url().toStdString(), packageHash()));
+
+    f.runDownload();
+
+    ASSERT_TRUE (f.installer().existsAsFile());
+    juce::MemoryBlock bytes;
+    f.installer().loadFileAsData (bytes);
+    EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), PACKAGE_BYTES);
+    EXPECT_EQ (f.installer().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file left";
+    EXPECT_EQ (f.messages.received, juce::StringArray ({ "INSTALLER_DOWNLOAD_STARTED", "INSTALLER_DOWNLOAD_FINISHED" }));
+
+    const auto cards = f.queued<QXVIssues::InstallNewVersion>();
+    ASSERT_EQ (cards.size(), 1u);
+    EXPECT_EQ (cards.front()->mInstallerFile, f.installer());
+    EXPECT_EQ (cards.front()->mVersion, "1.3.0");
+
+    // Already on disk and matching: not fetched again.
+    f.messages.received.clear();
+    f.runDownload();
+    EXPECT_EQ (f.server.countRequestsTo (PACKAGE_PATH), 1);
+    EXPECT_EQ (f.messages.received, juce::StringArray ({ "INSTALLER_DOWNLOAD_FINISHED" }));
+}
+
+TEST (InstallerDownload, AForcedDownloadShowsTheWaitingCardUntilTheInstallCardReplacesIt)
+{
+    DownloadFixture f;
+    f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES, 300, "application/gzip" });
+    f.replyLatest (200, replyFor ("1.3.0", f.url().toStdString(), {}, "1.2.5"));
+    f.interface()->getGlobalInfo()->setSetting (QXVVersionHelpers::LAST_IGNORED_VERSION, "1.3.0");
+
+    const auto card = std::make_shared<QXVIssues::DownloadNewVersion> (f.interface(), "1.3.0", true);
+    f.issues()->addActionableIssue (card, true, true);
+    EXPECT_TRUE (click (*card, "Download"));
+    f.issues()->popActionableIssue (card);
+    EXPECT_EQ (f.setting (QXVVersionHelpers::LAST_IGNORED_VERSION), "0.0.0");
+    EXPECT_EQ (f.queued<QXVIssues::ForcedVersionDownloadNotification>().size(), 1u);
+
+    ASSERT_TRUE (waitUntil ([&] { return ! f.queued<QXVIssues::InstallNewVersion>().empty(); }, 10000));
+    const auto install = f.queued<QXVIssues::InstallNewVersion>().front();
+    EXPECT_TRUE (install->mForced);
+    EXPECT_EQ (install->getMessageToUser(), "Update required");
+    EXPECT_EQ (buttonLabels (*install), (std::vector<juce::String> { "Install" }));
+    EXPECT_EQ (f.queued<QXVIssues::ForcedVersionDownloadNotification>().size(), 0u);
+}
+
+TEST (InstallerDownload, FailedDownloadsLeaveNoFileAndBringTheDownloadCardBack)
+{
+    {
+        // 404, retried once.
+        DownloadFixture f;
+        f.replyLatest (200, replyFor ("1.3.0", f.url().toStdString()));
+        f.issues()->addActionableIssue (std::make_shared<QXVIssues::ForcedVersionDownloadNotification> (f.interface()), false, false);
+        f.runDownload ("1.3.0", true);
+        EXPECT_EQ (f.server.countRequestsTo (PACKAGE_PATH), 2);
+        f.expectDownloadCardBackAndNoPackage();
+        EXPECT_TRUE (f.messages.received.contains ("INSTALLER_DOWNLOAD_STARTED"));
+    }
+    {
+        // The version request itself fails: the card comes back as it was.
+        DownloadFixture f;
+        f.replyLatest (500, "");
+        f.runDownload ("1.3.0", true);
+        f.expectDownloadCardBackAndNoPackage();
+        EXPECT_TRUE (f.queued<QXVIssues::DownloadNewVersion>().front()->mForced);
+        EXPECT_TRUE (f.messages.received.isEmpty());
+    }
+    {
+        DownloadFixture f;
+        f.server.setReply (PACKAGE_PATH, { 503, "down" });
+        f.replyLatest (200, replyFor ("1.3.0", f.url().toStdString()));
+        f.runDownload();
+        f.expectDownloadCardBackAndNoPackage();
+        EXPECT_EQ (f.queued<QXVIssues::MaintenanceMode>().size(), 1u);
+    }
+    {
+        DownloadFixture f;
+        const auto unreachable = "http://127.0.0.1:" + std::to_string (findClosedPort()) + PACKAGE_PATH;
+        f.replyLatest (200, replyFor ("1.3.0", unreachable));
+        f.runDownload();
+        f.expectDownloadCardBackAndNoPackage();
+        EXPECT_EQ (f.queued<QXVIssues::ConnectionFailed>().size(), 1u);
+    }
+    {
+        DownloadFixture f;
+        f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES, 0, "application/gzip" });
+        f.replyLatest (200, replyFor ("1.3.0", f.url().toStdString(), std::string (64, 'a')));
+        f.runDownload();
+        EXPECT_EQ (f.server.countRequestsTo (PACKAGE_PATH), 1);
+        f.expectDownloadCardBackAndNoPackage();
+        EXPECT_EQ (f.installer().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 0);
+    }
+}
+
+TEST (InstallerDownload, HostileRepliesFetchNothingWriteNothingAndLaunchNothing)
+{
+    struct Case
+    {
+        const char* version;
+        const char* url; // empty: the local package address
+    };
+    const Case cases[] = {
+        { "../../x", "" },  { "/tmp/x", "" },        { "1.3.0$(id)", "" },          { "1.2.0", "" },
+        { "1.3.0", "ftp://127.0.0.1/x" }, { "1.3.0", "file:///etc/passwd" }, { "1.3.0", "http://example.invalid/x" }, { "1.3.0", "" },
+    };
+    for (const auto& c : cases)
+    {
+        DownloadFixture f;
+        const auto url = juce::String (c.url).isEmpty() ? f.url() : juce::String (c.url);
+        const bool isTheLastCase = &c == &cases[std::size (cases) - 1];
+        // The last case is the same reply with an address that is fine but no "sha256" key of the
+        // right kind: refused as a whole.
+        auto body = replyFor (c.version, url.toStdString());
+        if (isTheLastCase)
+            body = nlohmann::json { { "version", "1.3.0" }, { "changelog", "x" }, { "download_url_linux", url.toStdString() }, { "sha256", 42 } }.dump();
+        f.replyLatest (200, body);
+        f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES, 0, "application/gzip" });
+
+        f.runDownload();
+
+        EXPECT_EQ (f.server.countRequestsTo (PACKAGE_PATH), 0) << c.version << " " << c.url;
+        EXPECT_TRUE (f.desktop.getRequests().empty());
+        EXPECT_FALSE (QXVFolderManager::getRootFolder().getChildFile ("x").exists());
+        EXPECT_FALSE (QXVFolderManager::getAppFolder().getChildFile ("x").exists());
+        EXPECT_EQ (QXVFolderManager::getUpdatesFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.version;
+        EXPECT_EQ (f.queued<QXVIssues::DownloadNewVersion>().size(), 1u) << c.version << " " << c.url;
+        EXPECT_EQ (f.queued<QXVIssues::DownloadNewVersion>().front()->mVersion, "1.3.0");
+    }
+}
+
+TEST (InstallerDownload, InstallCancelAndContinueOpenTheVerifiedPackageOnce)
+{
+    DownloadFixture f;
+    ASSERT_TRUE (f.installer().getParentDirectory().createDirectory());
+    ASSERT_TRUE (f.installer().replaceWithText ("package"));
+
+    const auto install = std::make_shared<QXVIssues::InstallNewVersion> (f.interface(), f.installer(), "1.3.0", false);
+    EXPECT_TRUE (click (*install, "Install"));
+    auto confirms = f.queued<QXVIssues::InstallNewVersionConfirm>();
+    ASSERT_EQ (confirms.size(), 1u);
+    EXPECT_EQ (confirms.front()->getMessageToUser(), "DAW Restart Required");
+    EXPECT_EQ (confirms.front()->getSubMessageToUser(), "Please quit your DAW once installation begins.");
+    EXPECT_EQ (buttonLabels (*confirms.front()), (std::vector<juce::String> { "Cancel", "Continue" }));
+
+    EXPECT_TRUE (click (*confirms.front(), "Cancel"));
+    ASSERT_EQ (f.queued<QXVIssues::InstallNewVersion>().size(), 1u);
+    EXPECT_FALSE (f.queued<QXVIssues::InstallNewVersion>().front()->mForced);
+    EXPECT_TRUE (f.desktop.getRequests().empty());
+
+    EXPECT_TRUE (click (*confirms.front(), "Continue"));
+    using Request = DesktopActionsRecorder::Request;
+    EXPECT_EQ (f.desktop.getRequests(), (std::vector<Request> { { DesktopActionsRecorder::Action::OpenFile, f.installer().getFullPathName() } }));
+    const auto progress = f.queued<QXVIssues::ForcedVersionInstallerPopup>();
+    ASSERT_EQ (progress.size(), 1u);
+    EXPECT_EQ (buttonLabels (*progress.front()), (std::vector<juce::String> { "Dismiss" }));
+
+    // Forced: only Continue, and the in-progress card has no button.
+    const auto forced = std::make_shared<QXVIssues::InstallNewVersionConfirm> (f.interface(), f.installer(), "1.3.0", true);
+    EXPECT_EQ (buttonLabels (*forced), (std::vector<juce::String> { "Continue" }));
+}
+
+TEST (InstallerDownload, ContinueWithoutAUsablePackageOpensNothingAndBringsTheDownloadCardBack)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File (DownloadFixture&)> prepare;
+        bool desktopOpens;
+        int launches;
+    };
+    const Case cases[] = {
+        { "deleted", [] (DownloadFixture& f) { return f.installer(); }, true, 0 },
+        { "a folder", [] (DownloadFixture& f) { f.installer().createDirectory(); return f.installer(); }, true, 0 },
+        { "outside Updates", [] (DownloadFixture&) {
+              auto outside = getTemporaryHome().getChildFile ("Orbitone v1.3.0.tar.gz");
+              outside.replaceWithText ("package");
+              return outside; }, true, 0 },
+        { "launch fails", [] (DownloadFixture& f) {
+              f.installer().getParentDirectory().createDirectory();
+              f.installer().replaceWithText ("package");
+              return f.installer(); }, false, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        DownloadFixture f;
+        f.desktop.setOpensFiles (c.desktopOpens);
+        const auto file = c.prepare (f);
+        const auto confirm = std::make_shared<QXVIssues::InstallNewVersionConfirm> (f.interface(), file, "1.3.0", false);
+
+        EXPECT_TRUE (click (*confirm, "Continue")) << c.name;
+        EXPECT_EQ ((int) f.desktop.getRequests().size(), c.launches) << c.name;
+        EXPECT_EQ (f.queued<QXVIssues::ForcedVersionInstallerPopup>().size(), 0u) << c.name;
+        EXPECT_EQ (f.queued<QXVIssues::DownloadNewVersion>().size(), 1u) << c.name;
+    }
+}

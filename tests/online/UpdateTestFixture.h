@@ -1,0 +1,98 @@
+#pragma once
+
+#include "LocalHttpServer.h"
+#include "OnlineTestFixtures.h"
+#include "frame/QXVFolderManager.h"
+#include "frame/QXVThreadPoolManager.h"
+#include "frame/QXVVersionHelpers.h"
+#include "online/QXVActionableIssueManagerInterface.h"
+#include "online/QXVIssueBase.h"
+
+#include <nlohmann/json.hpp>
+#include "support/DesktopActionsRecorder.h"
+
+#include <gtest/gtest.h>
+
+namespace orbitone::test
+{
+inline const std::string LATEST_VERSION_PATH = "/api/v2/products/orbitone/versions/latest";
+
+// A processor pointed at a local web service, with the version settings and the Updates folder of
+// the machine reset. The start-up check has already met an unscripted (404) service and ended.
+struct UpdateFixture
+{
+    LocalHttpServer server;
+    std::unique_ptr<OrbitoneAudioProcessor> processor;
+
+    UpdateFixture()
+    {
+        setWebServiceBase (server.getBaseURL());
+        QXVFolderManager::getUpdatesFolder().deleteRecursively();
+        processor = makeProcessor();
+        waitForIdlePools();
+        for (const auto& key : { QXVVersionHelpers::LAST_KNOWN_VERSION, QXVVersionHelpers::LAST_FORCED_VERSION, QXVVersionHelpers::LAST_IGNORED_VERSION })
+            processor->getGlobalInfo()->setSetting (key, "0.0.0");
+        for (const auto& issue : issues()->getAllIssues())
+            issues()->popActionableIssue (issue);
+        mStartupVersionRequests = server.countRequestsTo (LATEST_VERSION_PATH);
+    }
+
+    ~UpdateFixture()
+    {
+        waitForIdlePools();
+        processor.reset();
+        setWebServiceBase ({});
+    }
+
+    QXVActionableIssueManagerInterface* issues() { return processor->getActionableIssueManager(); }
+    QXVProcessorInterface* interface() { return processor.get(); }
+
+    void waitForIdlePools()
+    {
+        auto* pools = dynamic_cast<QXVThreadPoolManager*> (processor->getThreadPoolManagerInterface());
+        ASSERT_TRUE (waitUntil ([pools] { return pools->getNumListedJobs() == 0; }, 10000));
+    }
+
+    // Latest-version requests made since the start-up check.
+    int versionRequestsMade() const { return server.countRequestsTo (LATEST_VERSION_PATH) - mStartupVersionRequests; }
+
+    void replyLatest (int status, const std::string& body) { server.setReply (LATEST_VERSION_PATH, { status, body }); }
+
+    juce::String setting (const juce::Identifier& key) { return processor->getGlobalInfo()->getSetting (key, {}).toString(); }
+
+    template <typename T>
+    std::vector<std::shared_ptr<const T>> queued()
+    {
+        return issues()->getIssuesOfType<T>();
+    }
+
+    std::vector<juce::String> titles()
+    {
+        std::vector<juce::String> all;
+        for (const auto& issue : issues()->getAllIssues())
+            all.push_back (issue->getMessageToUser());
+        return all;
+    }
+
+private:
+    int mStartupVersionRequests = 0;
+};
+
+inline std::vector<juce::String> buttonLabels (const QXVIssues::IssueBase& issue)
+{
+    std::vector<juce::String> labels;
+    for (const auto& button : issue.getButtonDescriptions())
+        labels.push_back (button.text);
+    return labels;
+}
+
+// Clicks the button with that label; fails the test when the card has none.
+inline bool click (const QXVIssues::IssueBase& issue, const juce::String& label)
+{
+    for (const auto& button : issue.getButtonDescriptions())
+        if (button.text == label)
+            return button.run();
+    ADD_FAILURE() << "no button " << label;
+    return false;
+}
+} // namespace orbitone::test
