@@ -27,7 +27,8 @@ QXVProcessorManagers::QXVProcessorManagers()
 {
     QXVProcessorInterface* const self = this;
 
-    QXVFolderManager::verifyReadWriteAccess (QXVFolderManager::getAppFolder());
+    // Checked (and where possible repaired) before anything is written below the support root.
+    const bool supportFolderUsable = QXVFolderManager::verifyReadWriteAccess (QXVFolderManager::getAppFolder());
 
     mProcessorSettings = std::make_unique<QXVProcessorSettings> (self);
 
@@ -53,7 +54,9 @@ QXVProcessorManagers::QXVProcessorManagers()
 
     mRequestManager->processRequest (std::make_shared<QXVPingTestRequest> (self));
 
-    if (! QXVFolderManager::getRootFolder().exists())
+    // A root that is missing, is not a folder or cannot be written is as good as missing: nothing
+    // the product keeps on disk could be saved.
+    if (! supportFolderUsable || ! QXVFolderManager::getRootFolder().isDirectory())
         mActionableIssueManager->addActionableIssue (std::make_shared<QXVIssues::NoDiskAccess> (self), true, true);
 }
 

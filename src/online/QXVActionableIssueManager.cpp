@@ -1,27 +1,219 @@
 #include "QXVActionableIssueManager.h"
 
-QXVActionableIssueManager::QXVActionableIssueManager (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface) {}
+#include "QXVNoDiskAccess.h"
+#include "QXVYesNo.h"
+#include "frame/QXVMessageManagerInterface.h"
+#include "frame/QXVProcessorInterface.h"
 
-bool QXVActionableIssueManager::addActionableIssue (std::shared_ptr<QXVIssues::IssueBase> issue, bool, bool)
+#include <algorithm>
+#include <functional>
+
+namespace
 {
-    const juce::ScopedLock lock (mLock);
+std::uint64_t identityHashOf (const QXVIssues::IssueBase& issue)
+{
+    const auto hash = (std::uint64_t) std::hash<std::string>() (issue.getUniqueHashableString());
+    // 0 marks an issue that was never queued, so no queued issue may carry it.
+    return hash != 0 ? hash : 1;
+}
+} // namespace
+
+QXVActionableIssueManager::QXVActionableIssueManager (QXVProcessorInterface* processorInterface)
+    : QXVProcessorAccess (processorInterface), mActiveIssue (mIssueQueue.begin())
+{
+}
+
+QXVActionableIssueManager::Queue::iterator QXVActionableIssueManager::_find (std::uint64_t identityHash)
+{
+    return std::find_if (mIssueQueue.begin(), mIssueQueue.end(),
+                         [identityHash] (const IssuePtr& queued) { return queued->getIdentityHash() == identityHash; });
+}
+
+void QXVActionableIssueManager::addActionableIssue (IssuePtr issue, bool showPopup, bool postMessages)
+{
     if (issue == nullptr)
-        return false;
-    for (const auto& queued : mQueue)
-        if (queued->getKey() == issue->getKey())
-            return false;
-    mQueue.push_back (std::move (issue));
-    return true;
+        return;
+
+    const bool unskippable = issue->isUnskippable();
+    const juce::ScopedLock lock (mQueueLock);
+
+    const auto hash = identityHashOf (*issue);
+    if (_find (hash) != mIssueQueue.end())
+    {
+        // The twin keeps its place; the user is only shown the popup again when asked for.
+        if (showPopup)
+            _post ("SHOW_ACTIONABLE_ISSUE_POPUP");
+        return;
+    }
+
+    issue->setIdentityHash (hash);
+
+    const bool wasEmpty = mIssueQueue.empty();
+    const auto previousActiveHash = wasEmpty ? std::uint64_t { 0 } : (*mActiveIssue)->getIdentityHash();
+    if (wasEmpty)
+        mIssueQueue.push_back (std::move (issue));
+    else
+        mIssueQueue.insert (std::next (mActiveIssue), std::move (issue));
+
+    auto activeHash = wasEmpty ? hash : previousActiveHash;
+
+    // A skippable newcomer never takes the focus from an unskippable issue, and a missing support
+    // folder keeps the focus against everything.
+    if (showPopup && (unskippable || ! hasAnyUnskippableIssues()))
+    {
+        activeHash = hash;
+        for (const auto& queued : mIssueQueue)
+            if (dynamic_cast<const QXVIssues::NoDiskAccess*> (queued.get()) != nullptr)
+            {
+                activeHash = queued->getIdentityHash();
+                break;
+            }
+    }
+
+    // Inserting invalidated every position: find the active issue again.
+    mActiveIssue = _find (activeHash);
+
+    if (postMessages)
+        _postChangeMessage (showPopup);
 }
 
-int QXVActionableIssueManager::getNumQueuedIssues()
+void QXVActionableIssueManager::popActionableIssue (std::shared_ptr<const QXVIssues::IssueBase> issue)
 {
-    const juce::ScopedLock lock (mLock);
-    return (int) mQueue.size();
+    const juce::ScopedLock lock (mQueueLock);
+
+    if (issue == nullptr || mIssueQueue.empty())
+        return;
+
+    const auto hash = issue->getIdentityHash();
+    auto activeHash = (*mActiveIssue)->getIdentityHash();
+
+    const auto found = _find (hash);
+    if (found == mIssueQueue.end())
+        return;
+
+    if (found == mActiveIssue)
+    {
+        incrementActiveIssue (false);
+        activeHash = (*mActiveIssue)->getIdentityHash();
+    }
+
+    mIssueQueue.erase (found);
+
+    if (mIssueQueue.empty())
+    {
+        mActiveIssue = mIssueQueue.begin();
+    }
+    else
+    {
+        // An unskippable issue left in the queue takes the focus back: the last one of them.
+        const auto lastUnskippable = std::find_if (mIssueQueue.rbegin(), mIssueQueue.rend(),
+                                                   [] (const IssuePtr& queued) { return queued->isUnskippable(); });
+        mActiveIssue = lastUnskippable != mIssueQueue.rend() ? std::prev (lastUnskippable.base()) : _find (activeHash);
+    }
+
+    _postChangeMessage (false);
 }
 
-std::vector<std::shared_ptr<QXVIssues::IssueBase>> QXVActionableIssueManager::getQueue()
+void QXVActionableIssueManager::setActiveIssue (IssuePtr issue)
 {
-    const juce::ScopedLock lock (mLock);
-    return mQueue;
+    const juce::ScopedLock lock (mQueueLock);
+
+    if (issue == nullptr)
+        return;
+
+    const auto found = _find (issue->getIdentityHash());
+    if (found == mIssueQueue.end())
+        return;
+
+    mActiveIssue = found;
+    _postChangeMessage (false);
+}
+
+void QXVActionableIssueManager::incrementActiveIssue (bool backwards)
+{
+    {
+        const juce::ScopedLock lock (mQueueLock);
+
+        if (mIssueQueue.empty())
+            return;
+
+        if (backwards)
+            mActiveIssue = mActiveIssue == mIssueQueue.begin() ? std::prev (mIssueQueue.end()) : std::prev (mActiveIssue);
+        else if (++mActiveIssue == mIssueQueue.end())
+            mActiveIssue = mIssueQueue.begin();
+    }
+
+    _postChangeMessage (false);
+}
+
+QXVActionableIssueManager::IssuePtr QXVActionableIssueManager::getActiveIssue()
+{
+    const juce::ScopedLock lock (mQueueLock);
+    return mIssueQueue.empty() ? IssuePtr() : *mActiveIssue;
+}
+
+bool QXVActionableIssueManager::containsIssue (IssuePtr issue)
+{
+    const juce::ScopedLock lock (mQueueLock);
+    return std::find (mIssueQueue.begin(), mIssueQueue.end(), issue) != mIssueQueue.end();
+}
+
+bool QXVActionableIssueManager::hasIssuesInQueue()
+{
+    const juce::ScopedLock lock (mQueueLock);
+    return ! mIssueQueue.empty();
+}
+
+std::deque<QXVActionableIssueManager::IssuePtr> QXVActionableIssueManager::getAllIssues()
+{
+    const juce::ScopedLock lock (mQueueLock);
+    return mIssueQueue;
+}
+
+int QXVActionableIssueManager::getNumIssues()
+{
+    const juce::ScopedLock lock (mQueueLock);
+    return (int) mIssueQueue.size();
+}
+
+int QXVActionableIssueManager::getActiveIssuePosition()
+{
+    const juce::ScopedLock lock (mQueueLock);
+    return mIssueQueue.empty() ? 0 : (int) std::distance (mIssueQueue.begin(), mActiveIssue) + 1;
+}
+
+bool QXVActionableIssueManager::shouldShowOnEditorConstruction()
+{
+    const juce::ScopedLock lock (mQueueLock);
+    return std::any_of (mIssueQueue.begin(), mIssueQueue.end(), [] (const IssuePtr& queued) {
+        return queued->shouldShowOnEditorConstruction() || queued->isUnskippable();
+    });
+}
+
+void QXVActionableIssueManager::editorDestroyed()
+{
+    const juce::ScopedLock lock (mQueueLock);
+    for (const auto& question : getIssuesOfType<QXVIssues::YesNo>())
+        popActionableIssue (question);
+}
+
+bool QXVActionableIssueManager::hasAnyUnskippableIssues() const
+{
+    const juce::ScopedLock lock (mQueueLock);
+    return std::any_of (mIssueQueue.begin(), mIssueQueue.end(), [] (const IssuePtr& queued) { return queued->isUnskippable(); });
+}
+
+void QXVActionableIssueManager::_postChangeMessage (bool showPopup)
+{
+    _post ("ACTIONABLE_ISSUE_QUEUE_CHANGED");
+    if (showPopup)
+        _post ("SHOW_ACTIONABLE_ISSUE_POPUP");
+}
+
+void QXVActionableIssueManager::_post (const char* identifier)
+{
+    // The queue is built before the bus; nothing is queued before the bus exists, but a test or a
+    // shutdown path may still reach here without one.
+    if (auto* bus = mProcessorInterface != nullptr ? mProcessorInterface->getMessageManagerInterface() : nullptr)
+        bus->postMessage (identifier);
 }

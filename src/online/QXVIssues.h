@@ -1,26 +1,11 @@
 #pragma once
 
-#include "frame/QXVProcessorAccess.h"
-#include <juce_core/juce_core.h>
-
-namespace QXVIssues
-{
-// Stand-in: a notification with its de-duplication key.
-class IssueBase : public QXVProcessorAccess
-{
-public:
-    IssueBase (QXVProcessorInterface* processorInterface, juce::String key) : QXVProcessorAccess (processorInterface), mKey (std::move (key)) {}
-    virtual ~IssueBase() = default;
-    const juce::String& getKey() const noexcept { return mKey; }
-
-private:
-    juce::String mKey;
-};
-
-// The support folder is missing: cannot be skipped.
-class NoDiskAccess : public IssueBase
-{
-public:
-    explicit NoDiskAccess (QXVProcessorInterface* processorInterface) : IssueBase (processorInterface, "NO_DISK_ACCESS") {}
-};
-} // namespace QXVIssues
+// Every general notification kind, for code that raises several of them.
+#include "QXVConnectionFailed.h"
+#include "QXVDiskPermissionsFailed.h"
+#include "QXVIssueBase.h"
+#include "QXVIssueIcons.h"
+#include "QXVMaintenanceMode.h"
+#include "QXVNoDiskAccess.h"
+#include "QXVNotification.h"
+#include "QXVYesNo.h"

@@ -228,7 +228,7 @@ TEST (StartUpActions, QueuesOneHealthRequestAndTheMissingFolderNoticeOnlyWhenThe
         auto processor = makeProcessor();
         EXPECT_FALSE (QXVFolderManager::getRootFolder().exists());
         EXPECT_EQ (processor->getRequestManagerInterface()->getNumQueuedRequests(), 1);
-        EXPECT_EQ (processor->getActionableIssueManager()->getNumQueuedIssues(), 1);
+        EXPECT_EQ (processor->getActionableIssueManager()->getNumIssues(), 1);
     }
     ::setenv ("XDG_CONFIG_HOME", configHome.toRawUTF8(), 1);
     blocker.deleteFile();
@@ -237,7 +237,7 @@ TEST (StartUpActions, QueuesOneHealthRequestAndTheMissingFolderNoticeOnlyWhenThe
     {
         auto processor = makeProcessor();
         EXPECT_EQ (processor->getRequestManagerInterface()->getNumQueuedRequests(), 1);
-        EXPECT_EQ (processor->getActionableIssueManager()->getNumQueuedIssues(), 0);
+        EXPECT_EQ (processor->getActionableIssueManager()->getNumIssues(), 0);
     }
 }
 

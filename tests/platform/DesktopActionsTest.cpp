@@ -1,0 +1,57 @@
+#include "support/DesktopActionsRecorder.h"
+#include "support/TestEnvironment.h"
+
+#include "platform/QXVXdgDesktopActions.h"
+
+#include <gtest/gtest.h>
+
+using orbitone::test::DesktopActionsRecorder;
+
+TEST (DesktopActions, EachActionIsOneXdgOpenArgumentNeverAShellLine)
+{
+    const auto home = orbitone::test::getTemporaryHome();
+    const auto folder = home.getChildFile ("with space; $(rm -rf x) 'quoted'");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Orbitone v1.2.0.tar.gz");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    struct Case
+    {
+        const char* name;
+        juce::StringArray command, expected;
+    };
+    const std::vector<Case> cases = {
+        { "a folder shows itself", QXVXdgDesktopActions::getRevealCommand (folder), { "xdg-open", folder.getFullPathName() } },
+        { "a file shows its folder", QXVXdgDesktopActions::getRevealCommand (file), { "xdg-open", folder.getFullPathName() } },
+        { "a missing path shows its parent", QXVXdgDesktopActions::getRevealCommand (folder.getChildFile ("gone")),
+          { "xdg-open", folder.getFullPathName() } },
+        { "an address goes as it is", QXVXdgDesktopActions::getOpenUrlCommand (juce::URL ("https://www.corvexa.invalid/account/products")),
+          { "xdg-open", "https://www.corvexa.invalid/account/products" } },
+        { "a package opens with its application", QXVXdgDesktopActions::getOpenFileCommand (file), { "xdg-open", file.getFullPathName() } },
+        { "no file, nothing to run", QXVXdgDesktopActions::getOpenFileCommand (juce::File()), {} },
+        { "no folder, nothing to reveal", QXVXdgDesktopActions::getRevealCommand (juce::File()), {} },
+        { "no address, nothing to open", QXVXdgDesktopActions::getOpenUrlCommand (juce::URL()), {} },
+        { "an option-like address is refused", QXVXdgDesktopActions::getOpenUrlCommand (juce::URL ("--help")), {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (c.command, c.expected) << c.name;
+}
+
+TEST (DesktopActions, ARecorderReplacesTheSystemActionsAndRestoresThemWhenGone)
+{
+    auto& system = QXVDesktopActions::get();
+    EXPECT_NE (dynamic_cast<QXVXdgDesktopActions*> (&system), nullptr);
+    {
+        DesktopActionsRecorder outer;
+        {
+            DesktopActionsRecorder inner;
+            EXPECT_EQ (&QXVDesktopActions::get(), &inner);
+            QXVDesktopActions::get().openFile (juce::File ("/tmp/package.tar.gz"));
+            EXPECT_EQ (inner.getRequests(), (std::vector<DesktopActionsRecorder::Request> {
+                                                { DesktopActionsRecorder::Action::OpenFile, "/tmp/package.tar.gz" } }));
+        }
+        EXPECT_EQ (&QXVDesktopActions::get(), &outer);
+        EXPECT_TRUE (outer.getRequests().empty());
+    }
+    EXPECT_EQ (&QXVDesktopActions::get(), &system);
+}
