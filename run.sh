@@ -17,6 +17,9 @@ plugin="$build/Orbitone_artefacts/Release/VST/Orbitone.so"
 host="$build/tools/vst2host/vst2host"
 mkdir -p "$HOME/.vst" build/demo
 install -m 0755 "$plugin" "$HOME/.vst/Orbitone.so"
+# The embedded fonts' licence texts go beside the plug-in.
+mkdir -p "$HOME/.vst/Orbitone-licences"
+install -m 0644 "$(dirname "$plugin")"/Orbitone-licences/* "$HOME/.vst/Orbitone-licences/"
 echo "installed: $HOME/.vst/Orbitone.so"
 
 demo=build/demo/orbitone-demo.wav

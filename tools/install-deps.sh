@@ -10,7 +10,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libgl-dev libasound2-dev
     nlohmann-json3-dev libfftw3-dev libsoxr-dev
-    fonts-inter fonts-league-mono fonts-dejavu-core
+    fonts-inter fonts-league-mono fonts-dejavu-core python3-fonttools
     libgtest-dev libbenchmark-dev xvfb xauth fst-dev libcpp-httplib-dev
 )
 
