@@ -4,6 +4,11 @@
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVSharedDefines.h"
+#include "graph/QXVAudioGraphManagerInterface.h"
+#include "graph/QXVNodeHandler_Parameters.h"
+#include "graph/QXVProcessorNodeBase.h"
+
+#include <cmath>
 
 QXVParameterManager::QXVParameterManager (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface)
 {
@@ -12,64 +17,184 @@ QXVParameterManager::QXVParameterManager (QXVProcessorInterface* processorInterf
         auto* parameter = new QXVParameter (processorInterface, index);
         processorInterface->getProcessor()->addParameter (parameter);
         mParameters.push_back (parameter);
-        mParametersByIdentifier[QXVParameters::StringID[index]] = parameter;
+        mParametersByIdentifier[parameter->paramID] = parameter;
     }
 }
 
+//==============================================================================
 QXVParameter* QXVParameterManager::getParameterForID (int index)
 {
     return juce::isPositiveAndBelow (index, (int) mParameters.size()) ? mParameters[(size_t) index] : nullptr;
 }
 
-QXVParameter* QXVParameterManager::getParameterForID (const juce::String& identifier)
+QXVParameter* QXVParameterManager::getParameterForIdString (const juce::String& identifier)
 {
     const auto found = mParametersByIdentifier.find (identifier);
     return found != mParametersByIdentifier.end() ? found->second : nullptr;
 }
 
+QXVProcessorNodeBase* QXVParameterManager::_getNode (int nodeID) const
+{
+    auto* graph = mProcessorInterface->getAudioGraphManagerInterface();
+    return graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr;
+}
+
+float QXVParameterManager::getLiveParameterValue (int index)
+{
+    auto* parameter = getParameterForID (index);
+    if (parameter == nullptr)
+        return 0.0f;
+
+    float offset = 0.0f;
+    if (auto* node = _getNode (parameter->getParamInfo().nodeID))
+    {
+        auto& handler = node->getParameterHandler();
+        const int slot = parameter->getParamInfo().nodeParameterIndex;
+        if (juce::isPositiveAndBelow (slot, handler.getNumSlots()))
+            offset = handler.mModulationOffsets[(size_t) slot].load (std::memory_order_relaxed);
+    }
+    return juce::jlimit (0.0f, 1.0f, parameter->getValue() + offset);
+}
+
+float QXVParameterManager::getLiveParameterMappedValue (int index)
+{
+    auto* parameter = getParameterForID (index);
+    if (parameter == nullptr)
+        return 0.0f;
+
+    const auto& mapping = parameter->getCurrentMapping();
+    return QXVParameter::snap (mapping, QXVParameter::denormalise (mapping, getLiveParameterValue (index)));
+}
+
+juce::ValueTree& QXVParameterManager::getNodeValueTree (int nodeID)
+{
+    if (auto* node = _getNode (nodeID))
+        return node->getNodeState();
+
+    static juce::ValueTree none;
+    none = {};
+    return none;
+}
+
+//==============================================================================
+juce::ValueTree QXVParameterManager::_makeEntry (const juce::Identifier& type, const QXVParameter& parameter)
+{
+    juce::ValueTree entry (type);
+    entry.setProperty (unmapped_value_identifier, (double) parameter.getValue(), nullptr);
+    entry.setProperty (mapped_value_identifier, (double) parameter.getMappedValue(), nullptr);
+    return entry;
+}
+
 juce::ValueTree QXVParameterManager::getParameterValueTree()
 {
     juce::ValueTree tree ("Parameters");
-    for (auto* parameter : mParameters)
-    {
-        juce::ValueTree child (parameter->paramID);
-        child.setProperty (unmapped_value_identifier, (double) parameter->getValue(), nullptr);
-        child.setProperty (mapped_value_identifier, (double) parameter->getMappedValue(), nullptr);
-        tree.appendChild (child, nullptr);
-    }
+    for (auto* hostParameter : mProcessorInterface->getProcessor()->getParameters())
+        if (auto* parameter = dynamic_cast<QXVParameter*> (hostParameter))
+            tree.appendChild (_makeEntry (parameter->paramID, *parameter), nullptr);
     return tree;
 }
 
-void QXVParameterManager::setParameterValueTree (const juce::ValueTree& tree, bool ignoreLocks)
+juce::ValueTree QXVParameterManager::getParameterSubPresetValueTree (int nodeID)
+{
+    juce::ValueTree tree ("Parameters");
+    if (auto* node = _getNode (nodeID))
+        for (auto* parameter : node->getParameterHandler().mParameters)
+            if (parameter != nullptr)
+                tree.appendChild (_makeEntry (parameter->getParamInfo().nodeParameterName, *parameter), nullptr);
+    return tree;
+}
+
+//==============================================================================
+std::optional<double> QXVParameterManager::readNumber (const juce::var& value)
+{
+    double number = 0.0;
+    if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
+    {
+        number = (double) value;
+    }
+    else if (value.isString())
+    {
+        // State trees read from XML hold their numbers as text.
+        const auto text = value.toString().trim();
+        if (text.isEmpty())
+            return std::nullopt;
+        const auto utf8 = text.toStdString();
+        char* end = nullptr;
+        number = std::strtod (utf8.c_str(), &end);
+        if (end != utf8.c_str() + utf8.size())
+            return std::nullopt;
+    }
+    else
+    {
+        return std::nullopt;
+    }
+    return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
+}
+
+bool QXVParameterManager::_isLocked (const QXVParameter& parameter) const
 {
     auto* session = mProcessorInterface->getSessionInfo();
-    for (auto* parameter : mParameters)
+    return session != nullptr && session->isParameterLocked (parameter.paramID);
+}
+
+void QXVParameterManager::_applyEntry (QXVParameter& parameter, const juce::ValueTree& entry, bool notifyHost)
+{
+    // A missing or unreadable value leaves the parameter as it is: reading it as 0 would restore the
+    // start of the range, which for a gain is silence.
+    const auto mapped = readNumber (entry.getProperty (mapped_value_identifier));
+    if (! mapped.has_value())
+        return;
+
+    // The mapped value is read on the parameter's current mapping.
+    const auto& mapping = parameter.getCurrentMapping();
+    const auto limited = juce::jlimit (mapping.range.start, mapping.range.end, *mapped);
+    auto normalised = QXVParameter::normalise (mapping, limited);
+
+    // The stored normalised value is the exact origin of a mapped value written by this program:
+    // using it brings a saved state back bit for bit instead of re-rounding it through the mapping.
+    // A mapped value edited by hand no longer matches it and is normalised as it stands.
+    const auto stored = readNumber (entry.getProperty (unmapped_value_identifier));
+    const bool exactOrigin = stored.has_value() && *stored >= 0.0 && *stored <= 1.0
+                             && QXVParameter::agreeUpToRounding (
+                                 mapping, QXVParameter::snap (mapping, QXVParameter::denormalise (mapping, (float) *stored)), limited);
+    if (exactOrigin)
+        normalised = (float) *stored;
+
+    const auto before = parameter.getValue();
+    parameter.setValue (normalised);
+    if (exactOrigin)
+        parameter.mMappedValue.store ((float) limited, std::memory_order_relaxed);
+
+    // Only values that change are reported, compared up to one float step.
+    const auto distance = std::abs (normalised - before);
+    const bool changed = distance > 1.1754944e-38f && distance > 1.1920929e-7f * juce::jmax (std::abs (normalised), std::abs (before));
+    if (notifyHost && changed)
+        parameter.sendValueChangedMessageToListeners (normalised);
+}
+
+void QXVParameterManager::setParameterValueTree (juce::ValueTree tree, bool isRestoringState)
+{
+    for (const auto& entry : tree)
     {
-        const auto child = tree.getChildWithName (parameter->paramID);
-        if (! child.isValid() || ! child.hasProperty (mapped_value_identifier))
+        const auto id = entry.getType().toString();
+        auto* parameter = getParameterForIdString (id);
+        if (parameter == nullptr)
             continue;
-        if (! ignoreLocks && session != nullptr && session->isParameterLocked (parameter->paramID))
+        if (! isRestoringState && _isLocked (*parameter))
             continue;
-        // The mapped value is read on the parameter's current mapping.
-        const auto mapped = (double) child.getProperty (mapped_value_identifier);
-        if (! std::isfinite (mapped))
-            continue;
-        parameter->restoreSavedValue (_getNormalisedValueToRestore (*parameter, child, mapped), (float) mapped);
+        _applyEntry (*parameter, entry, ! isRestoringState);
     }
 }
 
-float QXVParameterManager::_getNormalisedValueToRestore (const QXVParameter& parameter, const juce::ValueTree& entry, double mappedValue)
+void QXVParameterManager::setParameterSubPresetValueTree (juce::ValueTree tree, int nodeID)
 {
-    // The stored normalised value is the exact origin of a mapped value we wrote ourselves: using
-    // it brings a saved state back bit for bit instead of re-rounding it through the mapping. A
-    // mapped value edited by hand no longer matches it and is normalised as it stands.
-    const auto& mapping = parameter.getCurrentMapping();
-    const auto stored = (double) entry.getProperty (unmapped_value_identifier, -1.0);
-    if (std::isfinite (stored) && stored >= 0.0 && stored <= 1.0)
-    {
-        const auto origin = (double) QXVParameter::snap (mapping, QXVParameter::denormalise (mapping, (float) stored));
-        if (QXVParameter::agreeUpToRounding (mapping, origin, mappedValue))
-            return (float) stored;
-    }
-    return QXVParameter::normalise (mapping, mappedValue);
+    auto* node = _getNode (nodeID);
+    if (node == nullptr)
+        return;
+
+    for (const auto& entry : tree)
+        for (auto* parameter : node->getParameterHandler().mParameters)
+            if (parameter != nullptr && parameter->getParamInfo().nodeParameterName == entry.getType().toString()
+                && ! _isLocked (*parameter))
+                _applyEntry (*parameter, entry, true);
 }

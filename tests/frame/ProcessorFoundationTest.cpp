@@ -175,7 +175,7 @@ TEST (ManagersContainer, ParametersFollowDefinitionOrderAndBindToTheEffectNode)
     {
         auto* parameter = parameters->getParameterForID (i);
         EXPECT_EQ (static_cast<juce::AudioProcessorParameter*> (parameter), hostParameters[i]) << i;
-        EXPECT_EQ (parameters->getParameterForID (QXVParameters::StringID[i]), parameter) << i;
+        EXPECT_EQ (parameters->getParameterForIdString (QXVParameters::StringID[i]), parameter) << i;
         EXPECT_EQ (node->getParameterHandler().getParameterPointer (i), parameter) << i;
     }
     EXPECT_EQ (parameters->getParameterForID (-1), nullptr);
