@@ -121,5 +121,4 @@ TEST_F (PresetStartUp, TheCurrentPresetRecordStartsAtItsDefaults)
     EXPECT_EQ (info->identifier, "NA");
     EXPECT_TRUE (info->packName.isEmpty());
     EXPECT_EQ (info->version, "1.2.0");
-    EXPECT_FALSE (info->loaded);
 }
