@@ -1,0 +1,85 @@
+// Feeds arbitrary bytes to the plug-in as a full preset file and as a sub-preset file, as a damaged
+// or hostile download would be, and checks that the instance still writes a state it can read back.
+
+#include "frame/OrbitoneAudioProcessor.h"
+#include "frame/QXVPluginStateChunk.h"
+#include "presets/QXVPresetActions.h"
+#include "presets/QXVPresetManagerInterface.h"
+#include "presets/QXVSubPresetActions.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <juce_events/juce_events.h>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+struct FuzzEnvironment
+{
+    FuzzEnvironment()
+    {
+        // Never touch the real support folder.
+        char pattern[] = "/tmp/orbitone-fuzz-XXXXXX";
+        if (const char* folder = ::mkdtemp (pattern))
+        {
+            ::setenv ("HOME", folder, 1);
+            ::setenv ("XDG_CONFIG_HOME", folder, 1);
+            presetFile = juce::File (folder).getChildFile ("Fuzzed.xml");
+        }
+        juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        processor.reset (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
+    }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
+    std::unique_ptr<OrbitoneAudioProcessor> processor;
+    juce::File presetFile;
+    int runs = 0;
+};
+
+FuzzEnvironment& environment()
+{
+    // Kept for the life of the process: libFuzzer exits without unwinding.
+    static auto* fuzzEnvironment = new FuzzEnvironment();
+    return *fuzzEnvironment;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    environment();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    auto& fuzz = environment();
+    if (! fuzz.presetFile.replaceWithData (data, size))
+        return 0;
+
+    auto* presets = fuzz.processor->getPresetManagerInterface();
+    presets->getPresetActions()->loadDiskBasedPresetFile (fuzz.presetFile, "User");
+
+    auto* subPresets = presets->getSubPresetActions();
+    subPresets->loadSubPreset (fuzz.presetFile, subPresets->getStandardSubPresetLoadFunction (3), "Orbitone", false);
+
+    juce::MemoryBlock written;
+    fuzz.processor->getStateInformation (written);
+    if (QXVPluginStateChunk::parseBlock (written.getData(), (int) written.getSize()) == nullptr)
+        std::abort();
+
+    // Deliver the queued notifications and graph notices now and then.
+    if (++fuzz.runs % 64 == 0)
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+
+    return 0;
+}
