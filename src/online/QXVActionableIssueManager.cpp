@@ -23,6 +23,26 @@ QXVActionableIssueManager::QXVActionableIssueManager (QXVProcessorInterface* pro
 {
 }
 
+QXVActionableIssueManager::ScopedQueueLock::ScopedQueueLock (const QXVActionableIssueManager& owner) : mOwner (owner)
+{
+    mOwner.mQueueLock.enter();
+    ++mOwner.mLockDepth;
+}
+
+QXVActionableIssueManager::ScopedQueueLock::~ScopedQueueLock()
+{
+    juce::StringArray messages;
+    if (--mOwner.mLockDepth == 0)
+        std::swap (messages, mOwner.mPendingMessages);
+    mOwner.mQueueLock.exit();
+
+    // The queue is built before the bus and may be asked to post while the bus is gone.
+    auto* processor = mOwner.mProcessorInterface;
+    if (auto* bus = processor != nullptr && ! messages.isEmpty() ? processor->getMessageManagerInterface() : nullptr)
+        for (const auto& identifier : messages)
+            bus->postMessage (identifier);
+}
+
 QXVActionableIssueManager::Queue::iterator QXVActionableIssueManager::_find (std::uint64_t identityHash)
 {
     return std::find_if (mIssueQueue.begin(), mIssueQueue.end(),
@@ -35,7 +55,7 @@ void QXVActionableIssueManager::addActionableIssue (IssuePtr issue, bool showPop
         return;
 
     const bool unskippable = issue->isUnskippable();
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
 
     const auto hash = identityHashOf (*issue);
     if (_find (hash) != mIssueQueue.end())
@@ -79,7 +99,7 @@ void QXVActionableIssueManager::addActionableIssue (IssuePtr issue, bool showPop
 
 void QXVActionableIssueManager::popActionableIssue (std::shared_ptr<const QXVIssues::IssueBase> issue)
 {
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
 
     if (issue == nullptr || mIssueQueue.empty())
         return;
@@ -116,7 +136,7 @@ void QXVActionableIssueManager::popActionableIssue (std::shared_ptr<const QXVIss
 
 void QXVActionableIssueManager::setActiveIssue (IssuePtr issue)
 {
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
 
     if (issue == nullptr)
         return;
@@ -131,60 +151,58 @@ void QXVActionableIssueManager::setActiveIssue (IssuePtr issue)
 
 void QXVActionableIssueManager::incrementActiveIssue (bool backwards)
 {
-    {
-        const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
 
-        if (mIssueQueue.empty())
-            return;
+    if (mIssueQueue.empty())
+        return;
 
-        if (backwards)
-            mActiveIssue = mActiveIssue == mIssueQueue.begin() ? std::prev (mIssueQueue.end()) : std::prev (mActiveIssue);
-        else if (++mActiveIssue == mIssueQueue.end())
-            mActiveIssue = mIssueQueue.begin();
-    }
+    if (backwards)
+        mActiveIssue = mActiveIssue == mIssueQueue.begin() ? std::prev (mIssueQueue.end()) : std::prev (mActiveIssue);
+    else if (++mActiveIssue == mIssueQueue.end())
+        mActiveIssue = mIssueQueue.begin();
 
     _postChangeMessage (false);
 }
 
 QXVActionableIssueManager::IssuePtr QXVActionableIssueManager::getActiveIssue()
 {
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
     return mIssueQueue.empty() ? IssuePtr() : *mActiveIssue;
 }
 
 bool QXVActionableIssueManager::containsIssue (IssuePtr issue)
 {
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
     return std::find (mIssueQueue.begin(), mIssueQueue.end(), issue) != mIssueQueue.end();
 }
 
 bool QXVActionableIssueManager::hasIssuesInQueue()
 {
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
     return ! mIssueQueue.empty();
 }
 
 std::deque<QXVActionableIssueManager::IssuePtr> QXVActionableIssueManager::getAllIssues()
 {
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
     return mIssueQueue;
 }
 
 int QXVActionableIssueManager::getNumIssues()
 {
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
     return (int) mIssueQueue.size();
 }
 
 int QXVActionableIssueManager::getActiveIssuePosition()
 {
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
     return mIssueQueue.empty() ? 0 : (int) std::distance (mIssueQueue.begin(), mActiveIssue) + 1;
 }
 
 bool QXVActionableIssueManager::shouldShowOnEditorConstruction()
 {
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
     return std::any_of (mIssueQueue.begin(), mIssueQueue.end(), [] (const IssuePtr& queued) {
         return queued->shouldShowOnEditorConstruction() || queued->isUnskippable();
     });
@@ -192,14 +210,14 @@ bool QXVActionableIssueManager::shouldShowOnEditorConstruction()
 
 void QXVActionableIssueManager::editorDestroyed()
 {
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
     for (const auto& question : getIssuesOfType<QXVIssues::YesNo>())
         popActionableIssue (question);
 }
 
 bool QXVActionableIssueManager::hasAnyUnskippableIssues() const
 {
-    const juce::ScopedLock lock (mQueueLock);
+    const ScopedQueueLock lock (*this);
     return std::any_of (mIssueQueue.begin(), mIssueQueue.end(), [] (const IssuePtr& queued) { return queued->isUnskippable(); });
 }
 
@@ -210,10 +228,4 @@ void QXVActionableIssueManager::_postChangeMessage (bool showPopup)
         _post ("SHOW_ACTIONABLE_ISSUE_POPUP");
 }
 
-void QXVActionableIssueManager::_post (const char* identifier)
-{
-    // The queue is built before the bus; nothing is queued before the bus exists, but a test or a
-    // shutdown path may still reach here without one.
-    if (auto* bus = mProcessorInterface != nullptr ? mProcessorInterface->getMessageManagerInterface() : nullptr)
-        bus->postMessage (identifier);
-}
+void QXVActionableIssueManager::_post (const char* identifier) { mPendingMessages.add (identifier); }

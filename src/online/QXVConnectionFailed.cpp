@@ -6,7 +6,7 @@ ConnectionFailed::ConnectionFailed (QXVProcessorInterface* processorInterface) :
 
 std::vector<IssueBase::ButtonDescription> ConnectionFailed::getButtonDescriptions() const
 {
-    return { { "Dismiss", [] { return true; } } };
+    return { dismissButton() };
 }
 
 juce::String ConnectionFailed::getMessageToUser() const { return "Connection failed"; }

@@ -52,7 +52,7 @@ bool DiskPermissionsFailed::checkAccess (QXVProcessorInterface* processor, juce:
 
 std::vector<IssueBase::ButtonDescription> DiskPermissionsFailed::getButtonDescriptions() const
 {
-    return { { "Dismiss", [] { return true; } },
+    return { dismissButton(),
              { "Reveal " + mKindWord, [file = mFile] {
                   auto path = file.getFullPathName();
                   for (int step = 0; ! _exists (path) && step < MAX_REVEAL_STEPS; ++step)

@@ -19,4 +19,6 @@ bool IssueBase::isUnskippable() const { return false; }
 bool IssueBase::shouldShowOnEditorConstruction() const { return true; }
 
 bool IssueBase::hasChangelog() const { return false; }
+
+IssueBase::ButtonDescription IssueBase::dismissButton() { return { "Dismiss", [] { return true; } }; }
 } // namespace QXVIssues

@@ -50,6 +50,10 @@ public:
     std::uint64_t getIdentityHash() const noexcept { return mIdentityHash.load (std::memory_order_relaxed); }
     void setIdentityHash (std::uint64_t hash) noexcept { mIdentityHash.store (hash, std::memory_order_relaxed); }
 
+protected:
+    // "Dismiss": closes the card.
+    static ButtonDescription dismissButton();
+
 private:
     std::atomic<std::uint64_t> mIdentityHash { 0 };
 };

@@ -6,7 +6,7 @@ MaintenanceMode::MaintenanceMode (QXVProcessorInterface* processorInterface) : I
 
 std::vector<IssueBase::ButtonDescription> MaintenanceMode::getButtonDescriptions() const
 {
-    return { { "Dismiss", [] { return true; } } };
+    return { dismissButton() };
 }
 
 juce::String MaintenanceMode::getMessageToUser() const { return "Maintenance Mode"; }

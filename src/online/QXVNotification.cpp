@@ -14,7 +14,7 @@ Notification::Notification (QXVProcessorInterface* processorInterface, juce::Str
 
 std::vector<IssueBase::ButtonDescription> Notification::getButtonDescriptions() const
 {
-    return { { "Dismiss", [] { return true; } } };
+    return { dismissButton() };
 }
 
 juce::String Notification::getMessageToUser() const { return mMessage; }

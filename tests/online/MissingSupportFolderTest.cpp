@@ -84,33 +84,26 @@ struct UnprivilegedUser
 };
 
 constexpr int CANNOT_DROP_PRIVILEGES = 77;
+constexpr const char* CHILD_CONFIG_HOME = "ORBITONE_TEST_CHILD_CONFIG_HOME";
+constexpr const char* CHILD_USER = "ORBITONE_TEST_CHILD_USER";
 
-// Runs the check in a child that runs as the unprivileged user, since write checks always pass for
-// root. Returns false when privileges cannot be dropped here.
-bool checkAsUnprivilegedUser (const UnprivilegedUser& user, const juce::File& configHome, std::string& fault)
+// Runs the check as the unprivileged user, since write checks always pass for root. The child
+// starts this test program afresh rather than going on in a fork of it: a fork would inherit the
+// locks of the toolkit's threads without the threads. Returns false when privileges cannot be
+// dropped here; a failure is printed by the child.
+bool checkAsUnprivilegedUser (const UnprivilegedUser& user, const juce::File& configHome, bool& passed)
 {
-    char faultText[256] = {};
-    int pipeEnds[2];
-    if (::pipe (pipeEnds) != 0)
-        return false;
-
     const auto status = disk::runInChildProcess ([&] {
-        ::close (pipeEnds[0]);
-        if (::getuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (user.gid) != 0 || ::setuid (user.uid) != 0))
-            return CANNOT_DROP_PRIVILEGES;
-        if (::geteuid() == 0)
-            return CANNOT_DROP_PRIVILEGES;
-        const auto childFault = loadAndCheckTheMissingFolderCard (configHome);
-        [[maybe_unused]] const auto written = ::write (pipeEnds[1], childFault.c_str(), std::min<size_t> (childFault.size(), 255));
-        return childFault.empty() ? 0 : 1;
+        ::setenv (CHILD_CONFIG_HOME, configHome.getFullPathName().toRawUTF8(), 1);
+        ::setenv (CHILD_USER, (std::to_string (user.uid) + ":" + std::to_string (user.gid)).c_str(), 1);
+        const char* const arguments[] = { "/proc/self/exe", "--gtest_filter=MissingSupportFolderChild.*", nullptr };
+        ::execv (arguments[0], const_cast<char* const*> (arguments));
+        return 127;
     });
-    ::close (pipeEnds[1]);
-    [[maybe_unused]] const auto bytes = ::read (pipeEnds[0], faultText, sizeof (faultText) - 1);
-    ::close (pipeEnds[0]);
 
     if (WIFEXITED (status) && WEXITSTATUS (status) == CANNOT_DROP_PRIVILEGES)
         return false;
-    fault = WIFEXITED (status) ? std::string (faultText) : "child status " + std::to_string (status);
+    passed = WIFEXITED (status) && WEXITSTATUS (status) == 0;
     return true;
 }
 
@@ -146,13 +139,13 @@ TEST (MissingSupportFolder, ARootThatCannotBeWrittenRaisesTheCardForAnUnprivileg
         const auto configHome = home.getChildFile (".config");
         ASSERT_EQ (::chmod (configHome.getFullPathName().toRawUTF8(), 0555), 0);
 
-        std::string fault;
-        const bool ran = checkAsUnprivilegedUser (user, configHome, fault);
+        bool passed = false;
+        const bool ran = checkAsUnprivilegedUser (user, configHome, passed);
         ::chmod (configHome.getFullPathName().toRawUTF8(), 0755);
         home.deleteRecursively();
         if (! ran)
             GTEST_SKIP() << "cannot run a child process as an unprivileged user here";
-        EXPECT_EQ (fault, "") << "read-only parent";
+        EXPECT_TRUE (passed) << "read-only parent";
     }
 
     // The root exists but belongs to someone else and is read-only, so it cannot be repaired.
@@ -164,9 +157,9 @@ TEST (MissingSupportFolder, ARootThatCannotBeWrittenRaisesTheCardForAnUnprivileg
         ASSERT_TRUE (root.createDirectory());
         ASSERT_EQ (::chmod (root.getFullPathName().toRawUTF8(), 0555), 0);
 
-        std::string fault;
-        ASSERT_TRUE (checkAsUnprivilegedUser (user, configHome, fault));
-        EXPECT_EQ (fault, "") << "read-only root owned by another user";
+        bool passed = false;
+        ASSERT_TRUE (checkAsUnprivilegedUser (user, configHome, passed));
+        EXPECT_TRUE (passed) << "read-only root owned by another user";
         home.deleteRecursively();
     }
 }
@@ -175,4 +168,31 @@ TEST (MissingSupportFolder, AUsableRootRaisesNothing)
 {
     auto plugin = loadPlugin();
     EXPECT_EQ (plugin->getActionableIssueManager()->getNumIssues(), 0);
+}
+
+// The child side of the unprivileged-user test: drops to the user it is given first, in a process
+// that has started no thread yet, then loads the plug-in.
+TEST (MissingSupportFolderChild, LoadsAsTheUserItIsGiven)
+{
+    const char* configHome = std::getenv (CHILD_CONFIG_HOME);
+    const char* user = std::getenv (CHILD_USER);
+    if (configHome == nullptr || user == nullptr)
+        GTEST_SKIP() << "runs only as the child of the unprivileged-user test";
+
+    const auto ids = juce::StringArray::fromTokens (user, ":", "");
+    const auto uid = (uid_t) ids[0].getLargeIntValue();
+    const auto gid = (gid_t) ids[1].getLargeIntValue();
+
+    // This process's own temporary home must stay removable once it runs as that user.
+    auto ownFiles = getTemporaryHome().findChildFiles (juce::File::findFilesAndDirectories, true);
+    ownFiles.add (getTemporaryHome());
+    for (const auto& file : ownFiles)
+        [[maybe_unused]] const auto changed = ::chown (file.getFullPathName().toRawUTF8(), uid, gid);
+
+    if (::getuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (gid) != 0 || ::setuid (uid) != 0))
+        std::_Exit (CANNOT_DROP_PRIVILEGES);
+    if (::geteuid() == 0 && uid != 0)
+        std::_Exit (CANNOT_DROP_PRIVILEGES);
+
+    EXPECT_EQ (loadAndCheckTheMissingFolderCard (juce::File (juce::String (configHome))), "");
 }
