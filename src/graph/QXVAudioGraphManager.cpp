@@ -46,10 +46,8 @@ juce::Array<QXVProcessorNodeBase*> QXVAudioGraphManager::getNodeProcessors()
 //==============================================================================
 void QXVAudioGraphManager::_addConnectionAndUpdateDestinationNode (const Connection& c)
 {
-    const int sourceID = (int) c.source.nodeID;
-    const int destID = (int) c.destination.nodeID;
-    auto* source = _getNode (sourceID);
-    auto* dest = _getNode (destID);
+    auto* source = _getNode ((int) c.source.nodeID);
+    auto* dest = _getNode ((int) c.destination.nodeID);
 
     const auto isRefused = [&] {
         if (source == nullptr || dest == nullptr || source == dest)
@@ -84,20 +82,13 @@ void QXVAudioGraphManager::_addConnectionAndUpdateDestinationNode (const Connect
 
     // The records also keep refused connections: a modulator has no node, yet its destination
     // must know it is connected.
-    if (c.destination.channel == MIDI_CHANNEL)
-        return;
-    if (auto* base = getNodeProcessor (sourceID))
-        base->connectionChanged (QXVOutput, QXVAdd, c.source.channel, { destID, c.destination.channel });
-    if (auto* base = getNodeProcessor (destID))
-        base->connectionChanged (QXVInput, QXVAdd, c.destination.channel, { sourceID, c.source.channel });
+    _updateNodeRecords (c, QXVAdd);
 }
 
 void QXVAudioGraphManager::_removeConnectionAndUpdateDestinationNode (const Connection& c)
 {
-    const int sourceID = (int) c.source.nodeID;
-    const int destID = (int) c.destination.nodeID;
-    auto* source = _getNode (sourceID);
-    auto* dest = _getNode (destID);
+    auto* source = _getNode ((int) c.source.nodeID);
+    auto* dest = _getNode ((int) c.destination.nodeID);
 
     if (source != nullptr && dest != nullptr)
     {
@@ -115,12 +106,21 @@ void QXVAudioGraphManager::_removeConnectionAndUpdateDestinationNode (const Conn
         }
     }
 
+    _updateNodeRecords (c, QXVRemove);
+}
+
+void QXVAudioGraphManager::_updateNodeRecords (const Connection& c, QXVAddOrRemove action)
+{
+    // MIDI connections have no channel record.
     if (c.destination.channel == MIDI_CHANNEL)
         return;
+
+    const int sourceID = (int) c.source.nodeID;
+    const int destID = (int) c.destination.nodeID;
     if (auto* base = getNodeProcessor (sourceID))
-        base->connectionChanged (QXVOutput, QXVRemove, c.source.channel, { destID, c.destination.channel });
+        base->connectionChanged (QXVOutput, action, c.source.channel, { destID, c.destination.channel });
     if (auto* base = getNodeProcessor (destID))
-        base->connectionChanged (QXVInput, QXVRemove, c.destination.channel, { sourceID, c.source.channel });
+        base->connectionChanged (QXVInput, action, c.destination.channel, { sourceID, c.source.channel });
 }
 
 void QXVAudioGraphManager::createAndAddConnection (int sourceNode, int sourceChannel, int destNode, int destChannel, bool stereo)
@@ -189,6 +189,15 @@ void QXVAudioGraphManager::setNodeBypassed (int nodeID, bool shouldBypass)
         return;
 
     base->getNodeState().setProperty (QXVNodeBasePropertyIdentifiers[0], shouldBypass, nullptr);
+    _applyNodeBypass (nodeID, shouldBypass);
+}
+
+void QXVAudioGraphManager::_applyNodeBypass (int nodeID, bool shouldBypass)
+{
+    auto* node = _getNode (nodeID);
+    auto* base = getNodeProcessor (nodeID);
+    if (node == nullptr || base == nullptr)
+        return;
 
     auto* bypassParameter = node->getProcessor()->getBypassParameter();
     if (node->isEffectivelyBypassed() == shouldBypass)
@@ -338,9 +347,8 @@ void QXVAudioGraphManager::_removeAllConnections()
         _removeConnectionAndUpdateDestinationNode (connection);
 }
 
-void QXVAudioGraphManager::setConnectionsValueTree (juce::ValueTree tree)
+void QXVAudioGraphManager::_applyConnectionEntries (const juce::ValueTree& tree)
 {
-    setRebuildGraphOnChange (false);
     _removeAllConnections();
 
     for (const auto& child : tree)
@@ -350,12 +358,11 @@ void QXVAudioGraphManager::setConnectionsValueTree (juce::ValueTree tree)
 
         const auto sourceName = child.getProperty (SOURCE_NODE_IDENTIFIER).toString();
         const auto destName = child.getProperty (DESTINATION_NODE_IDENTIFIER).toString();
-        const auto& nodeIDs = QXVNodeDefines::NodeStringToIDMap;
-        if (nodeIDs.find (destName) == nodeIDs.end() || nodeIDs.find (sourceName) == nodeIDs.end())
+        const int destID = QXVNodeDefines::getNodeID (destName);
+        const int sourceID = QXVNodeDefines::getNodeID (sourceName);
+        if (destID == -1 || sourceID == -1)
             continue;
 
-        const int sourceID = QXVNodeDefines::getNodeID (sourceName);
-        const int destID = QXVNodeDefines::getNodeID (destName);
         const int sourceChannel = _textToChannel (sourceID, child.getProperty (SOURCE_CHANNEL_IDENTIFIER).toString(), QXVOutput);
         const int destChannel = _textToChannel (destID, child.getProperty (DESTINATION_CHANNEL_IDENTIFIER).toString(), QXVInput);
         if (sourceChannel == -1 || destChannel == -1)
@@ -363,20 +370,28 @@ void QXVAudioGraphManager::setConnectionsValueTree (juce::ValueTree tree)
 
         createAndAddConnection (sourceID, sourceChannel, destID, destChannel, false);
     }
+}
+
+void QXVAudioGraphManager::setConnectionsValueTree (juce::ValueTree tree)
+{
+    setRebuildGraphOnChange (false);
+    _applyConnectionEntries (tree);
 
     // The product's topology is fixed. A state without connections, or with others, would leave the
     // plug-in silent or mis-wired, and the host would save it that way: bring the defaults back.
     if (! hasDefaultConnections())
     {
-        QXVLogger::writeToLogStatic ("Connections in the restored state differ from the product's fixed graph ("
-                                         + juce::String (tree.getNumChildren()) + " entries); the default connections are restored.",
+        QXVLogger::writeToLogStatic ("The restored connections (" + juce::String (tree.getNumChildren())
+                                         + " entries) differ from the product's fixed graph; the default connections are restored.",
                                      QXVLogLevel::WARN_LEVEL);
         _removeAllConnections();
         connectDefaultGraph();
     }
 
+    // The graph follows each node's stored bypass. A state without the property is left without it,
+    // so restoring a state and saving it again gives the same state.
     for (auto* base : getNodeProcessors())
-        setNodeBypassed (base->getNodeID(), getNodeBypassed (base->getNodeID()));
+        _applyNodeBypass (base->getNodeID(), getNodeBypassed (base->getNodeID()));
 
     setRebuildGraphOnChange (true);
 }

@@ -77,10 +77,16 @@ protected:
 
     void _addConnectionAndUpdateDestinationNode (const Connection& connection);
     void _removeConnectionAndUpdateDestinationNode (const Connection& connection);
+    // Replaces the graph's connections by the tree's readable entries, as they stand.
+    void _applyConnectionEntries (const juce::ValueTree& tree);
 
 private:
     Node* _getNode (int nodeID) const noexcept;
+    // Brings the graph's bypass flag, the node's flags and its preparation in line with shouldBypass.
+    void _applyNodeBypass (int nodeID, bool shouldBypass);
     void _removeAllConnections();
+    // Tells the node bases at both ends of a connection that it was added or removed.
+    void _updateNodeRecords (const Connection& connection, QXVAddOrRemove action);
     static juce::String _channelToText (int nodeID, int channel, QXVInputOutput side);
     static int _textToChannel (int nodeID, const juce::String& text, QXVInputOutput side);
 

@@ -4,7 +4,11 @@
 
 int QXVProcessorGroup::getActiveProcessorSlotNodeID() const
 {
-    const int index = (int) mState.getProperty (juce::Identifier (mActiveSlotPropertyName.isNotEmpty() ? mActiveSlotPropertyName : "ActiveSlot"), 0);
+    if (mActiveSlotPropertyName.isEmpty())
+        return -1;
+
+    // An index outside the slots names no node rather than reading past the end.
+    const int index = (int) mState.getProperty (juce::Identifier (mActiveSlotPropertyName), 0);
     auto* slot = mSlots[index];
     return slot != nullptr ? slot->getNodeID() : -1;
 }

@@ -332,6 +332,14 @@ TEST (NodeParameterHandler, BindingWritesCurrentMappingsAndTheTreeSwitchesThem)
     child.setProperty ("FrequencyCurrentMapping", 3, nullptr);
     EXPECT_EQ (parameters->getParameterForID (8)->getCurrentMappingIndex(), 2);
 
+    // Slots outside the node's range are ignored rather than written past the end.
+    auto& handler = node->getParameterHandler();
+    handler.setParameterPointer (19, parameters->getParameterForID (0));
+    handler.setParameterPointer (-1, parameters->getParameterForID (0));
+    EXPECT_EQ (handler.getParameterPointer (19), nullptr);
+    EXPECT_EQ (handler.getParameterPointer (-1), nullptr);
+    EXPECT_EQ (handler.getNumSlots(), 19);
+
     state.setProperty ("FrequencyCurrentMapping", "not a number", nullptr);
     EXPECT_EQ (parameters->getParameterForID (8)->getCurrentMappingIndex(), 0) << "an unreadable index selects mapping 0";
 }
