@@ -7,18 +7,7 @@
 #include "presets/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 
-#include <cstdint>
-#include <cstdlib>
-#include <juce_events/juce_events.h>
-#include <unistd.h>
-
-extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include "FuzzSupport.h"
 
 namespace
 {
@@ -26,14 +15,7 @@ struct FuzzEnvironment
 {
     FuzzEnvironment()
     {
-        // Never touch the real support folder.
-        char pattern[] = "/tmp/orbitone-fuzz-XXXXXX";
-        if (const char* folder = ::mkdtemp (pattern))
-        {
-            ::setenv ("HOME", folder, 1);
-            ::setenv ("XDG_CONFIG_HOME", folder, 1);
-            presetFile = juce::File (folder).getChildFile ("Fuzzed.xml");
-        }
+        presetFile = orbitone::fuzz::makeFuzzHome().getChildFile ("Fuzzed.xml");
         juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         processor.reset (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
     }
@@ -77,9 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     // Deliver the queued notifications and graph notices now and then.
     if (++fuzz.runs % 64 == 0)
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
+        orbitone::fuzz::drainMessages();
 
     return 0;
 }
