@@ -27,7 +27,7 @@ public:
     {
     public:
         explicit Listener (QXVProcessorInterface* processorInterface);
-        ~Listener();
+        virtual ~Listener();
         virtual void connectionBypassStateChanged (int parameterIndex, int modulatorIndex);
 
         JUCE_DECLARE_NON_COPYABLE (Listener)
