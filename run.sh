@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Release plug-in, installs it as ~/.vst/Orbitone.so and renders a short demo through
-# the project's own VST2 host into build/demo/orbitone-demo.wav.
+# Builds the Release plug-in, installs it as ~/.vst/Orbitone.so and renders a short musical demo
+# through the effect with the project's own VST2 host into build/demo/orbitone-demo.wav.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -23,13 +23,25 @@ install -m 0644 "$(dirname "$plugin")"/Orbitone-licences/* "$HOME/.vst/Orbitone-
 echo "installed: $HOME/.vst/Orbitone.so"
 
 demo=build/demo/orbitone-demo.wav
+python3 tools/demo/make-demo-input.py build/demo/input.wav
+
+# A preset-like setting: shifted up by 150 Hz, a slow LFO on the shift, echoes every 250 ms, half wet.
+preset=(--string2param 8 "150" --string2param 3 "30" --string2param 4 "1 Bar"
+        --string2param 15 "60" --string2param 16 "250 ms" --string2param 2 "50")
 "$host" info "$HOME/.vst/Orbitone.so" >build/demo/info.txt
-"$host" render "$HOME/.vst/Orbitone.so" --in sine:220:-12 --rate 48000 --block 512 --seconds 4 --out "$demo" >build/demo/render.txt
+"$host" render "$HOME/.vst/Orbitone.so" --in wav:build/demo/input.wav --rate 48000 --block 512 --seconds 4 \
+    --tempo 120 --playing "${preset[@]}" --out "$demo" >build/demo/render.txt
+# The same shift on a plain 440 Hz test tone, all wet and without the LFO, so its frequency can be checked.
+"$host" render "$HOME/.vst/Orbitone.so" --in sine:440:-12 --rate 48000 --block 512 --seconds 2 --peak-hz \
+    "${preset[@]}" --string2param 3 "0" --string2param 2 "100" --out build/demo/tone.wav >build/demo/tone.txt
 
 value() { grep -m1 "^$1=" "$2" | cut -d= -f2-; }
+hz() { printf '%.1f Hz' "$(value "$1" "$2")"; }
 echo "plug-in:  $(value effect_name build/demo/info.txt) by $(value vendor build/demo/info.txt)," \
      "id $(value unique_id build/demo/info.txt), version $(value version_hex build/demo/info.txt)," \
      "$(value num_params build/demo/info.txt) parameters, $(value num_inputs build/demo/info.txt) in / $(value num_outputs build/demo/info.txt) out"
 echo "latency:  $(value initial_delay.end build/demo/render.txt) samples"
+echo "setting:  shift +150 Hz, LFO 30 % at 1 bar, feedback 60 % every 250 ms, 50 % wet"
+echo "tone:     in $(hz in.peak_hz build/demo/tone.txt) -> out $(hz out.ch0.peak_hz build/demo/tone.txt) (expected 590 Hz)"
 echo "output:   peak $(value out.peak_dbfs build/demo/render.txt) dBFS, RMS $(value out.rms_dbfs build/demo/render.txt) dBFS"
-echo "demo:     $demo"
+echo "demo:     $demo (input: build/demo/input.wav)"

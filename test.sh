@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Orbitone with its tests and runs them all: once optimised, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then fuzzes the state-chunk restore and the preset-file loaders
-# for a bounded time.
-# ORBITONE_SANITIZE=0 skips the sanitizer pass, ORBITONE_FUZZ_SECONDS=0 the fuzzing.
+# and UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer, then fuzzes the
+# state-chunk restore and the preset-file loaders for a bounded time. ORBITONE_SANITIZE=0 skips
+# both sanitizer passes, ORBITONE_TSAN=0 only the ThreadSanitizer one, ORBITONE_FUZZ_SECONDS=0 the
+# fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -11,7 +12,7 @@ tools/install-deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/orbitone-ccache}"
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-jobs="$(nproc)"
+jobs="${ORBITONE_JOBS:-$(nproc)}" # ORBITONE_JOBS caps the build and test parallelism
 
 run_suite() {
     local folder="$1"
@@ -35,6 +36,24 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" ]]; then
     export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON
+fi
+
+if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
+    echo "== ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt"
+    cmake -S . -B build/tsan -G Ninja -DORBITONE_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON >/dev/null
+    tsan_groups=()
+    while read -r module filter; do
+        [[ -z "$module" || "$module" == \#* ]] && continue
+        tsan_groups+=("$module $filter")
+    done < tests/tsan-tests.txt
+    cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $(printf '%s\n' "${tsan_groups[@]}" | cut -d' ' -f1 | sort -u))
+    for group in "${tsan_groups[@]}"; do
+        read -r module filter <<< "$group"
+        # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders.
+        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" xvfb-run -a -s "-screen 0 1920x1080x24" \
+            "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1
+        passed=$((passed + $("build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ')))
+    done
 fi
 
 # Runs one libFuzzer target for a bounded time on a copy of its seed corpus.

@@ -9,9 +9,10 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev zlib1g-dev libpng-dev libjpeg-dev libcurl4-openssl-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libfreetype-dev libfontconfig1-dev libgl-dev libasound2-dev
-    nlohmann-json3-dev libfftw3-dev libsoxr-dev
+    nlohmann-json3-dev libfftw3-dev libsoxr-dev libxsimd-dev
     fonts-inter fonts-league-mono fonts-dejavu-core python3-fonttools
     libgtest-dev libbenchmark-dev xvfb xauth fst-dev libcpp-httplib-dev
+    python3
 )
 
 missing=()

@@ -1,28 +1,121 @@
 #include "QXVOrbitoneNode.h"
 
 #include "frame/QXVGlobalInfoInterface.h"
+#include "frame/QXVMusicalTime.h"
 #include "frame/QXVProcessorInterface.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVNodeHandler_Parameters.h"
+#include "parameters/QXVMappingHelpers.h"
 #include "parameters/QXVParameter.h"
 
-QXVOrbitoneNode::QXVOrbitoneNode (int nodeId, QXVProcessorInterface* processorInterface)
-    : QXVProcessorNodeBase (processorInterface,
-                            BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true),
-                            nodeId, "QXVOrbitoneNode_Main", NUM_PARAMETER_SLOTS)
+#include <algorithm>
+#include <cmath>
+
+using namespace QXVOrbitoneNodeDefines;
+
+namespace
 {
-    if (auto* globalInfo = processorInterface != nullptr ? processorInterface->getGlobalInfo() : nullptr)
-    {
-        globalInfo->setDefaultSetting (QXVNodeBaseDefines::NODE_START_RESET, QXVNodeBaseDefines::NODE_START_RESET_DEFAULT);
-        globalInfo->setDefaultSetting (QXVNodeBaseDefines::NODE_STOP_RESET, QXVNodeBaseDefines::NODE_STOP_RESET_DEFAULT);
-    }
-    initUserDefinedProperties();
+constexpr int PREPARATION_POLL_MS = 50;
+
+// A note step of the "Tuned" mapping in hertz: +-1 is MIDI note 0, +-109 note 108.
+float noteStepToHz (float x) noexcept
+{
+    if (x <= -1.0f)
+        return -440.0f * std::pow (2.0f, (-1.0f - x - 69.0f) / 12.0f);
+    if (x >= 1.0f)
+        return 440.0f * std::pow (2.0f, (x - 1.0f - 69.0f) / 12.0f);
+    return x * 440.0f * std::pow (2.0f, (std::abs (x) - 69.0f) / 12.0f);
 }
 
-QXVOrbitoneNode::~QXVOrbitoneNode() = default;
+// 1 - sign * |2^(1 - a) - 1|: 0 at 0, rising to 1 at 1. A value of 0 counts as positive, so the
+// curve starts at 0 (a zero sign would give full level at the off position).
+float riseCurve (float signSource, float a) noexcept
+{
+    const auto sign = signSource < 0.0f ? -1.0f : 1.0f;
+    return 1.0f - sign * std::abs (std::pow (2.0f, 1.0f - a) - 1.0f);
+}
+
+float peakOf (const float* data, int n) noexcept
+{
+    if (n <= 0)
+        return 0.0f;
+    const auto range = juce::FloatVectorOperations::findMinAndMax (data, n);
+    return std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
+}
+
+void replaceNonFinite (float* data, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if (! std::isfinite (data[i]))
+            data[i] = 0.0f;
+}
+
+// The core's per-sample loop, the hot spot of the plug-in. Its recursive filters are bound by the
+// latency of multiply-then-add chains: where the processor fuses them (FMA), a second copy of the
+// loop built for it is chosen once at load time.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+    #define ORBITONE_CORE_LOOP_CLONES __attribute__ ((target_clones ("fma", "default")))
+#else
+    #define ORBITONE_CORE_LOOP_CLONES
+#endif
+
+ORBITONE_CORE_LOOP_CLONES
+void runCore (QXVOrbitone& core, float* left, float* right, const float* sidechainLeft, const float* sidechainRight, int numSamples) noexcept
+{
+    if (sidechainLeft != nullptr && sidechainRight != nullptr)
+        for (int i = 0; i < numSamples; ++i)
+            core.processSample (left[i], right[i], sidechainLeft[i], sidechainRight[i]);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            core.processSample (left[i], right[i], 0.0f, 0.0f);
+}
+
+template <typename Ramped>
+void setRamp (Ramped& block, std::size_t index, float value, bool immediate) noexcept
+{
+    block.setRampValue (index, value, immediate);
+}
+} // namespace
+
+QXVOrbitoneNode::QXVOrbitoneNode (int, QXVProcessorInterface* processorInterface)
+    : QXVProcessorNodeBase (processorInterface,
+                            BusesProperties()
+                                .withInput ("Inputs", juce::AudioChannelSet::discreteChannels (4), true)
+                                .withOutput ("Outputs", juce::AudioChannelSet::discreteChannels (2), true),
+                            NODE_ID, "QXVOrbitoneNode_Main", NUM_PARAMETER_SLOTS)
+{
+    initUserDefinedProperties();
+    mDryWet.mCurve = QXVDryWet::LinearCurve;
+    mCore.mFrequencyCurveExponent = QXVOrbitoneDefines::FREQUENCY_CURVE_EXPONENT;
+
+    mPlaybackResetHelper = std::make_unique<QXVProcessorNodePlaybackResetHelper> (processorInterface, *this, [this] { _resetDSP(); });
+    if (auto* globalInfo = processorInterface != nullptr ? processorInterface->getGlobalInfo() : nullptr)
+    {
+        globalInfo->setDefaultSetting (QXVProcessorNodePlaybackResetHelper::NODE_START_RESET_IDENTIFIER, QXVNodeBaseDefines::NODE_START_RESET_DEFAULT);
+        globalInfo->setDefaultSetting (QXVProcessorNodePlaybackResetHelper::NODE_STOP_RESET_IDENTIFIER, QXVNodeBaseDefines::NODE_STOP_RESET_DEFAULT);
+    }
+
+    for (const auto* key : { &INPUT_AMP_LEFT, &INPUT_AMP_RIGHT, &OUTPUT_AMP_LEFT, &OUTPUT_AMP_RIGHT })
+        mMeterValues[*key].store (0.0f);
+    mMeterInputLeft = &mMeterValues[INPUT_AMP_LEFT];
+    mMeterInputRight = &mMeterValues[INPUT_AMP_RIGHT];
+    mMeterOutputLeft = &mMeterValues[OUTPUT_AMP_LEFT];
+    mMeterOutputRight = &mMeterValues[OUTPUT_AMP_RIGHT];
+
+    mCircularBuffers.clear();
+    for (int i = 0; i < 2; ++i)
+        mCircularBuffers.push_back (std::make_unique<QXVCircularBuffer>());
+
+    // Built once per preparation for the side-chain's two extra channels, so switching the FM
+    // source to the side-chain never rebuilds it (or clears the main channels' filters) while audio
+    // runs: a block processes two or four of its channels.
+    mOversampler.setChannelCounts (4, 2);
+    mOversampler.setMinimumRate (MINIMUM_CORE_RATE);
+
+    startTimer (PREPARATION_POLL_MS);
+}
+
+QXVOrbitoneNode::~QXVOrbitoneNode() { stopTimer(); }
 
 void QXVOrbitoneNode::initUserDefinedProperties()
 {
@@ -30,49 +123,575 @@ void QXVOrbitoneNode::initUserDefinedProperties()
     assertUserPropertiesNotUsingDefault();
 }
 
+//==============================================================================
 void QXVOrbitoneNode::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // Message thread (or a non-real-time render): allocates. The lock keeps a block from running
+    // while the blocks are rebuilt.
+    const juce::ScopedLock lock (getCallbackLock());
+
     setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
     QXVProcessorNodeBase::prepareToPlay (sampleRate, maximumBlockSize);
+
+    const auto r = (float) sampleRate;
+    const auto b = (float) std::max (1, maximumBlockSize);
+    mPreparedBlockSize = std::max (1, maximumBlockSize);
+
+    mDryWet.prepareToPlay (r, b);
+    mInputGain.prepareToPlay (r, b);
+    mOutputGain.prepareToPlay (r, b);
+    mLimiter.prepareToPlay (r, b);
+
+    mOversampler.prepareToPlay (r, b);
+    mCore.prepareToPlay ((float) mOversampler.mOversampledRate, (float) mOversampler.mOversampledBlockSize);
+
+    const int latency = mOversampler.isOversampling() ? mOversampler.getLatencyInSamples() : 0;
+    mDryDelay.prepare (2, std::max (0, latency));
+
+    if (latency != getLatencySamples())
+    {
+        setLatencySamples (latency);
+        if (auto* graph = mProcessorInterface != nullptr ? mProcessorInterface->getAudioGraphManagerInterface() : nullptr)
+            graph->notifyLatencyChangeInGraphNode();
+    }
+
+    mPlaybackResetHelper->prepareToPlay (r, b);
+
+    if (auto* frequency = mParameterHandler->getParameterPointer (Frequency))
+        mFrequencyMappingIndex = frequency->getCurrentMappingIndex();
+
+    mPreparationRequested = false;
     mIsNodePrepared = true;
 }
 
+void QXVOrbitoneNode::releaseResources()
+{
+    QXVProcessorNodeBase::releaseResources();
+    mIsNodePrepared = false;
+}
+
+void QXVOrbitoneNode::timerCallback()
+{
+    if (! mPreparationRequested.load() || mIsNodePrepared.load())
+        return;
+
+    if (auto* graph = mProcessorInterface != nullptr ? mProcessorInterface->getAudioGraphManagerInterface() : nullptr)
+        graph->prepareNode (mNodeID);
+    mPreparationRequested = false;
+}
+
+//==============================================================================
+void QXVOrbitoneNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Audio thread, under the node's callback lock for the whole block.
+    const juce::ScopedLock lock (getCallbackLock());
+
+    const int numChannels = buffer.getNumChannels();
+    const int n = buffer.getNumSamples();
+
+    if (! mIsNodePrepared)
+    {
+        // Preparing allocates: only a render that does not run in real time may do it here.
+        if (isNonRealtime())
+            if (auto* graph = mProcessorInterface != nullptr ? mProcessorInterface->getAudioGraphManagerInterface() : nullptr)
+                graph->prepareNode (mNodeID);
+
+        if (! mIsNodePrepared)
+        {
+            mPreparationRequested = true;
+            buffer.clear();
+            return;
+        }
+    }
+
+    for (int channel = 0; channel < std::min (numChannels, 4); ++channel)
+        replaceNonFinite (buffer.getWritePointer (channel), n);
+
+    if (numChannels < 2)
+    {
+        buffer.clear();
+        return;
+    }
+
+    // A host block longer than the prepared maximum runs in pieces of at most that length.
+    for (int start = 0; start < n; start += mPreparedBlockSize)
+    {
+        const int length = std::min (mPreparedBlockSize, n - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), std::min (numChannels, 4), start, length);
+        _processSubBlock (piece);
+    }
+    if (n == 0)
+        _processSubBlock (buffer);
+}
+
+void QXVOrbitoneNode::_processSubBlock (juce::AudioBuffer<float>& buffer)
+{
+    const int n = buffer.getNumSamples();
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+
+    runBlockStart (buffer);
+
+    // The block's settings.
+    mBlockSettings.dryWet = mParameterValues[DryWet];
+    mBlockSettings.inputGainDb = mParameterValues[InputGain];
+    mBlockSettings.outputGainDb = mParameterValues[OutputGain];
+    mBlockSettings.inputSend = mLivePropertyCache.mInputSendMode.get().load();
+    mBlockSettings.midSide = mLivePropertyCache.mMidSideActive.get().load();
+    mBlockSettings.limiterMode = mLivePropertyCache.mOutputLimiterMode.get().load();
+
+    mDryWet.setMix (mBlockSettings.dryWet);
+    mInputGain.setGainDb (mBlockSettings.inputGainDb);
+    mOutputGain.setGainDb (mBlockSettings.outputGainDb);
+    mLimiter.setMode (mBlockSettings.limiterMode);
+
+    if (mBlockSettings.midSide)
+        for (int i = 0; i < n; ++i)
+        {
+            const auto mid = 0.5f * (left[i] + right[i]);
+            const auto side = 0.5f * (left[i] - right[i]);
+            left[i] = mid;
+            right[i] = side;
+        }
+
+    if (! mBlockSettings.inputSend)
+        mInputGain.processBlock (left, right, n);
+    mDryWet.copyDry (left, right, n);
+    if (mBlockSettings.inputSend)
+        mInputGain.processBlock (left, right, n);
+
+    mMeterInputLeft->store (peakOf (left, n), std::memory_order_relaxed);
+    mMeterInputRight->store (peakOf (right, n), std::memory_order_relaxed);
+
+    auto& fades = *mPlaybackResetHelper;
+    fades.mInputFade.processBlock (left, right, n);
+    if (fades.mInputFade.mFadeFinished)
+    {
+        fades.mInputFade.mFadeFinished = false;
+        fades.mResetFunction();
+        if (fades.mInputFade.mSilent || fades.mInputFade.mFadingOut)
+        {
+            fades.mInputFade.mSilent = true;
+            fades.mInputFade.mFadingOut = false;
+            fades.mInputFade.mCounter = 0;
+        }
+    }
+
+    // The core runs on the oversampled block (or the host block without oversampling); the
+    // side-chain channels go along only while the side-chain is the FM source.
+    const bool sidechainSource = mLivePropertyCache.mFMSource.get().load() == QXVOrbitoneDefines::SidechainSource;
+    const int upChannels = std::min (buffer.getNumChannels(), sidechainSource ? 4 : 2);
+    auto block = mOversampler.processSamplesUp (buffer.getArrayOfWritePointers(), upChannels, n);
+    const int m = (int) block.getNumSamples();
+
+    _setOrbitoneParams (m, false);
+
+    runCore (mCore, block.getChannelPointer (0), block.getChannelPointer (1), upChannels == 4 ? block.getChannelPointer (2) : nullptr,
+             upChannels == 4 ? block.getChannelPointer (3) : nullptr, m);
+
+    mOversampler.processSamplesDown (buffer.getArrayOfWritePointers(), 2, n);
+
+    // The dry copy, late by the latency like the wet signal.
+    if (n > 0)
+        mDryDelay.process (mDryWet.mDryBuffer.getArrayOfWritePointers(), 2, n);
+
+    mAnalyserLevelGain = juce::dsp::FastMathApproximations::sin (juce::MathConstants<float>::halfPi * mParameterValues[Feedback] / 1.5f);
+    _feedAnalyser (left, right, n);
+
+    mDryWet.processBlock (left, right, n);
+    mOutputGain.processBlock (left, right, n);
+
+    if (mBlockSettings.midSide)
+        for (int i = 0; i < n; ++i)
+        {
+            const auto mid = left[i];
+            const auto side = right[i];
+            left[i] = mid + side;
+            right[i] = mid - side;
+        }
+
+    mLimiter.processBlock (left, right, n);
+
+    fades.mOutputFade.processBlock (left, right, n);
+    if (fades.mOutputFade.mFadeFinished)
+    {
+        fades.mOutputFade.mFadeFinished = false;
+        if (fades.mOutputFade.mSilent || fades.mOutputFade.mFadingOut)
+        {
+            fades.mOutputFade.mSilent = true;
+            fades.mOutputFade.mFadingOut = false;
+            fades.mOutputFade.mCounter = 0;
+        }
+    }
+
+    mMeterOutputLeft->store (peakOf (left, n), std::memory_order_relaxed);
+    mMeterOutputRight->store (peakOf (right, n), std::memory_order_relaxed);
+
+    if (mCircularBuffers.size() >= 2)
+    {
+        mCircularBuffers[0]->push (mCore.mLFOValues[0] + 0.5f);
+        mCircularBuffers[1]->push (mCore.mLFOValues[1] + 0.5f);
+    }
+}
+
+void QXVOrbitoneNode::_feedAnalyser (const float*, const float*, int) noexcept {}
+
+//==============================================================================
 void QXVOrbitoneNode::initMappedParameters()
 {
     for (int slot = 0; slot < NUM_PARAMETER_SLOTS; ++slot)
         if (auto* parameter = mParameterHandler->getParameterPointer (slot))
-            mMappedParameterValues[(size_t) slot] = parameter->getNextSmoothMappedValue (0);
-}
+            parameter->snapSmoothingToValue();
 
-void QXVOrbitoneNode::processMappedParameters (const juce::AudioBuffer<float>& buffer)
-{
     auto& handler = *mParameterHandler;
     for (int slot = 0; slot < NUM_PARAMETER_SLOTS; ++slot)
     {
         auto* parameter = handler.getParameterPointer (slot);
         if (parameter == nullptr)
             continue;
+        if (parameter->consumeValueChanged())
+        {
+            handler.mModulationOffsets[(size_t) slot].store (0.0f, std::memory_order_relaxed);
+            handler.mNormalisedValues[(size_t) slot].store (parameter->getValue(), std::memory_order_relaxed);
+        }
+        mParameterValues[(size_t) slot] = parameter->getNextSmoothMappedValue (0);
+    }
+}
+
+void QXVOrbitoneNode::processMappedParameters (const juce::AudioBuffer<float>& buffer)
+{
+    auto& handler = *mParameterHandler;
+    const int n = buffer.getNumSamples();
+    for (int slot = 0; slot < NUM_PARAMETER_SLOTS; ++slot)
+    {
+        auto* parameter = handler.getParameterPointer (slot);
+        if (parameter == nullptr)
+            continue;
+
+        if (parameter->getParamInfo().isModulatable && handler.mDirtyFlags[(size_t) slot])
+        {
+            mParameterValues[(size_t) slot] = handler._calcParamReturnMapped (slot, parameter, true, n);
+            continue;
+        }
 
         if (parameter->consumeValueChanged())
         {
             handler.mModulationOffsets[(size_t) slot].store (0.0f, std::memory_order_relaxed);
             handler.mNormalisedValues[(size_t) slot].store (parameter->getValue(), std::memory_order_relaxed);
         }
-        mMappedParameterValues[(size_t) slot] = parameter->getNextSmoothMappedValue (buffer.getNumSamples());
+        mParameterValues[(size_t) slot] = parameter->getNextSmoothMappedValue (n);
     }
 }
 
-void QXVOrbitoneNode::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QXVOrbitoneNode::initVoicedParameters (int) { processVoicedParameters (0); }
+
+void QXVOrbitoneNode::processVoicedParameters (int)
 {
-    // Audio thread, under the node's callback lock for the whole block.
-    const juce::ScopedLock lock (getCallbackLock());
+    for (int slot = 0; slot < NUM_PARAMETER_SLOTS; ++slot)
+        if (auto* parameter = mParameterHandler->getParameterPointer (slot))
+            mParameterValues[(size_t) slot] = parameter->getNextSmoothMappedValue (0);
+}
 
-    if (! mIsNodePrepared)
-        if (auto* graph = mProcessorInterface != nullptr ? mProcessorInterface->getAudioGraphManagerInterface() : nullptr)
-            graph->prepareNode (mNodeID);
+//==============================================================================
+float QXVOrbitoneNode::_bpm()
+{
+    const auto bpm = getCurrentBPM();
+    return std::isfinite (bpm) && bpm > 0.0f ? bpm : 120.0f;
+}
 
-    runBlockStart (buffer);
+void QXVOrbitoneNode::_setOrbitoneParams (int numSamples, bool immediate)
+{
+    using namespace QXVOrbitoneDefines;
+    auto& P = mParameterValues;
+    auto& settings = mCore.mSettings;
+    const double rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
+    const double bpm = (double) _bpm();
 
-    for (int channel = 2; channel < buffer.getNumChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+    auto mappingOf = [this] (int slot) {
+        auto* parameter = mParameterHandler->getParameterPointer (slot);
+        return parameter != nullptr ? parameter->getCurrentMappingIndex() : 0;
+    };
+
+    // 1. Mapping changes of Frequency or DelayTime.
+    const int fm = mappingOf (Frequency);
+    const int dm = mappingOf (DelayTime);
+    if (fm != mFrequencyMappingIndex || dm != mDelayTimeMappingIndex)
+    {
+        mFrequencyMappingIndex = fm;
+        mDelayTimeMappingIndex = dm;
+        mMappingChanged = true;
+    }
+
+    // 2. Frequency in hertz.
+    const auto bipolarFrequency = [rate, bpm] (float division) {
+        const auto index = std::clamp ((int) std::round (division), 0, (int) kNumTimeDivisionsBipolar - 1);
+        const auto d = QXVMappingHelpers::samples_per_time_division_bipolar (rate, (QXVTimeDivisionBipolar) index, bpm);
+        return d == 0.0 || ! std::isfinite (d) ? 0.0f : (float) (rate / d);
+    };
+    if (fm == 1)
+        P[Frequency] = noteStepToHz (P[Frequency]);
+    else if (fm == 3)
+        P[Frequency] = bipolarFrequency (P[Frequency]);
+
+    if (fm == 1)
+        mFrequencyRangeHz = noteStepToHz (109.0f);
+    else if (fm == 3)
+        mFrequencyRangeHz = bipolarFrequency ((float) kBipolar1_128);
+    else if (auto* frequency = mParameterHandler->getParameterPointer (Frequency))
+        mFrequencyRangeHz = frequency->getCurrentMapping().end;
+
+    // 3. DelayTime in seconds.
+    if (dm > 0)
+    {
+        const auto i = (int) std::nearbyint (P[DelayTime]);
+        P[DelayTime] = i <= 0 ? 0.0f
+                              : (float) (QXVMappingHelpers::samples_per_time_division (rate, (QXVTimeDivision) std::min (i - 1, (int) kNumTimeDivisions - 1), bpm)
+                                         / rate);
+    }
+
+    // 4. ModRate in hertz.
+    if (mappingOf (ModRate) > 0)
+    {
+        const auto index = std::clamp ((int) std::round (P[ModRate]), 0, (int) kNumTimeDivisionsInverted - 1);
+        const auto d = QXVMappingHelpers::samples_per_time_division_inverted (rate, (QXVTimeDivisionInverted) index, bpm);
+        P[ModRate] = d > 0.0 ? (float) (rate / d) : 0.0f;
+    }
+
+    // 5. The block's switches.
+    const int style = std::clamp ((int) mLivePropertyCache.mShiftMode.get().load(), 0, 2);
+    const int mapping = std::clamp (fm, 0, 3);
+    const int source = std::clamp ((int) mLivePropertyCache.mFMSource.get().load(), 0, 6);
+    const bool softSync = mLivePropertyCache.mSoftSyncActive.get().load();
+    const bool leftInvert = mLivePropertyCache.mLeftInvertActive.get().load();
+    const bool rightInvert = mLivePropertyCache.mRightInvertActive.get().load();
+    const bool crossFeedback = mLivePropertyCache.mCrossFeedbackActive.get().load();
+    const bool modBypass = mLivePropertyCache.mModBypassActive.get().load();
+    const bool stereoRandomize = mLivePropertyCache.mStereoRandomizeActive.get().load();
+    const bool snapped = mappingOf (ModShape) > 0;
+    const float ratio = P[FMRatio] > 0.0f ? P[FMRatio] + 1.0f : (P[FMRatio] < 0.0f ? 1.0f / (1.0f - P[FMRatio]) : 1.0f);
+
+    // 6. Structural changes reset the core's signal state; cross feedback and mapping switches also
+    // clear the delay line.
+    if (mMappingChanged || crossFeedback != settings.crossFeedback)
+        mCore.reset (true);
+    else if (style != settings.mShiftStyle || source != settings.mFMSource || softSync != settings.mSoftSyncActive
+             || leftInvert != settings.leftInvert || rightInvert != settings.rightInvert)
+        mCore.reset (false);
+
+    // 7. The right LFO leaves the left one's random points.
+    auto& lfoL = mCore.mLFOs[0];
+    auto& lfoR = mCore.mLFOs[1];
+    if (stereoRandomize && ! settings.stereoRandomize)
+    {
+        lfoR.shuffleRandom();
+        lfoR.shuffleRandom();
+    }
+
+    // 8. LFOs.
+    if (modBypass)
+    {
+        mCore.mLFOValues = { { 0.0f, 0.0f } };
+    }
+    else
+    {
+        for (size_t c = 0; c < 2; ++c)
+        {
+            auto& lfo = mCore.mLFOs[c];
+            lfo.mSnap = snapped;
+            if (snapped)
+                lfo.mSnapShape = (int) std::round (P[ModShape]);
+            lfo.mRate = (double) P[ModRate];
+            lfo.mPhaseOffset = (double) (c == 0 ? P[ModPhaseOffset] / 2.0f : -P[ModPhaseOffset] / 2.0f);
+            lfo.mShape = P[ModShape];
+            lfo.mRandomAmount = P[ModRandomize];
+            lfo.mDepth = 1.0f;
+            lfo.mFadeLength = 0;
+            lfo.mFadeActive = false;
+            lfo.mFadeOut = false;
+            lfo.mFadeCounter = 0;
+            lfo.mFadeGain = 1.0f;
+        }
+        if (! stereoRandomize)
+        {
+            lfoR.mRandomIndex = lfoL.mRandomIndex;
+            lfoR.mRandomA = lfoL.mRandomA;
+            lfoR.mRandomB = lfoL.mRandomB;
+            lfoR.mPreviousRandomA = lfoL.mPreviousRandomA;
+            lfoR.mPreviousRandomB = lfoL.mPreviousRandomB;
+            lfoR.mRandomChanged = false;
+        }
+        mCore.mLFOValues[0] = (lfoL.getNextSample ((double) numSamples) - 0.5f) * P[ModDepth];
+        mCore.mLFOValues[1] = (lfoR.getNextSample ((double) numSamples) - 0.5f) * P[ModDepth];
+    }
+
+    // 9. FM low-pass: fixed for the oscillator sources, FMFilter for the signal sources.
+    const float cutoff = source < NoiseSource ? 5000.0f : P[FMFilter];
+    const float x = cutoff <= 20.0f ? 0.0f : (cutoff >= 20000.0f ? 1.0f : std::log10 ((cutoff - 20.0f) / 19980.0f * 999.0f + 1.0f) / 3.0f);
+    mCore.mFMFilter.setParameters (LowPass, immediate, cutoff, 0.70710677f - 0.45710677f * x);
+
+    // 10, 11. FM amount, ratio and wavetable.
+    setRamp (mCore, QXVOrbitone::FMAmountRamp, P[FMAmount], immediate);
+    setRamp (mCore, QXVOrbitone::FMRatioRamp, ratio, immediate);
+    const float* table = source == EvenSource ? QXVOscLookupTables::even_osc_table.data() : QXVOscLookupTables::sine_table.data();
+    for (auto& osc : mCore.mFMOscillators)
+        osc.mTable = table;
+
+    // 12. Shift frequencies, in the logarithmic domain where the LFOs and the spread act.
+    const float M = settings.frequencyRange;
+    const float K = mCore.mDisplayState.curveExponent;
+    const float B = std::pow (10.0f, K);
+    const float F = P[Frequency];
+    const float sigma = F >= 0.0f ? 1.0f : -1.0f;
+    const float z0 = M > 0.0f ? 0.5f + 0.5f * sigma * std::log10 (std::abs (F) / M * (B - 1.0f) + 1.0f) / K : 0.5f;
+    const float zL = z0 + mCore.mLFOValues[0] - P[FrequencySpread] / 16.0f;
+    const float zR = z0 + mCore.mLFOValues[1] + P[FrequencySpread] / 16.0f;
+    const auto toHz = [M, B] (float z) {
+        return z > 0.5f ? M * (std::pow (B, 2.0f * z - 1.0f) - 1.0f) / (B - 1.0f) : -M * (std::pow (B, 1.0f - 2.0f * z) - 1.0f) / (B - 1.0f);
+    };
+    mCore.mFMChannelGain = { { leftInvert ? -1.0f : 1.0f, rightInvert ? -1.0f : 1.0f } };
+    const float nyquist = mCore.mNyquist;
+    const float fL = std::clamp (toHz (zL) * mCore.mFMChannelGain[0], -nyquist, nyquist);
+    const float fR = std::clamp (toHz (zR) * mCore.mFMChannelGain[1], -nyquist, nyquist);
+
+    // 13. The anti-fold high-pass follows downward shifts.
+    mCore.mShifter.setAntiFoldCutoffs (fL, fR, immediate);
+
+    // 14, 15. Style, saturation gain, shift frequencies and the stereo phase offset.
+    mCore.mAmpModulator.mRingMode = style == RingModulation;
+    mCore.mSaturationGain = style == FrequencyShift ? 1.0f : (style == RingModulation ? juce::MathConstants<float>::halfPi : 2.0f);
+    setRamp (mCore, QXVOrbitone::LeftFrequencyRamp, fL, immediate);
+    setRamp (mCore, QXVOrbitone::RightFrequencyRamp, fR, immediate);
+    setRamp (mCore, QXVOrbitone::LeftPhaseOffsetRamp, -0.25f * P[StereoPhaseOffset], immediate);
+    setRamp (mCore, QXVOrbitone::RightPhaseOffsetRamp, 0.25f * P[StereoPhaseOffset], immediate);
+
+    // 16. The shift display's record.
+    auto& display = mCore.mDisplayState;
+    const float displayRange = 1.5f * mFrequencyRangeHz;
+    if (F != display.frequency || fL != display.leftShift || fR != display.rightShift || displayRange != display.displayRange
+        || P[Feedback] != display.feedback || crossFeedback != display.crossFeedback || style != display.shiftStyle
+        || P[StereoPhaseOffset] != display.stereoOffset)
+    {
+        mCore.mDisplayChanged = true;
+        display = { F, fL, fR, mapping, displayRange, mCore.mFrequencyCurveExponent, P[Feedback], P[StereoPhaseOffset], crossFeedback, style };
+    }
+
+    // 17. Cross feedback.
+    mCore.mFeedbackReadChannel = crossFeedback ? std::array<int, 2> { { 1, 0 } } : std::array<int, 2> { { 0, 1 } };
+
+    // 18. Saturation drive and the feedback envelope.
+    const float drive = 2.0f * std::max (0.0f, P[Feedback] - 1.0f);
+    auto& follower = mCore.mFeedbackFilter.mEnvelopeFollower;
+    follower.setMode (QXVPeakFollower::ONE_POLE_HOLD);
+    follower.setTimeFactor (-1.0f);
+    follower.setAttackTime (0.05f);
+    follower.setReleaseTime (2.0f * P[DelayTime] + 1.95f * drive + 0.05f);
+
+    // 19. Feedback band-pass.
+    mCore.mFeedbackFilter.setBand (P[FeedbackFilterFrequency], P[FeedbackFilterBandWidth], immediate);
+
+    // 20. Delay time and feedback gain; the loop gain stays below 1.
+    const float coreRate = mCore.mSampleRate;
+    float t = std::min (24.0f, std::max (1.0f / coreRate, P[DelayTime]));
+    if (t * coreRate < 1.0f)
+        t = 1.0f / coreRate;
+    const float a = P[Feedback] > 1.0f ? 1.0f : std::abs (P[Feedback]);
+    float gain = riseCurve (std::min (1.0f, P[Feedback]), a);
+    gain *= style == FrequencyShift ? 0.875f : (style == RingModulation ? 0.9375f : 1.0f);
+    gain = std::min (0.999999f, gain);
+    setRamp (mCore.mDelay, QXVSimpleDelay::LeftTimeRamp, t, immediate);
+    setRamp (mCore.mDelay, QXVSimpleDelay::RightTimeRamp, t, immediate);
+    setRamp (mCore.mDelay, QXVSimpleDelay::FeedbackGainRamp, gain, immediate);
+
+    // 21. Saturation amount.
+    setRamp (mCore, QXVOrbitone::DriveRamp, riseCurve (drive, std::abs (drive)), immediate);
+
+    // 22. What this step applied; the core processes with the new style, source and soft sync.
+    settings = { P[Frequency], P[FrequencySpread], P[StereoPhaseOffset], softSync, leftInvert, rightInvert, style, mapping, P[FMAmount],
+                 ratio, P[FMFilter], source, P[Feedback], P[DelayTime], P[FeedbackFilterFrequency], P[FeedbackFilterBandWidth],
+                 crossFeedback, P[ModDepth], mFrequencyRangeHz, numSamples, snapped, modBypass, stereoRandomize, P[ModRate],
+                 P[ModPhaseOffset], P[ModShape], P[ModRandomize], 1.0f, 0 };
+
+    // 23. A mapping switch re-aligns every phase with the host position.
+    if (mMappingChanged)
+    {
+        mCore.setTimeInSamples ((double) _getHostPosition() * (double) _getOversamplingFactor(), true);
+        mMappingChanged = false;
+    }
+}
+
+//==============================================================================
+juce::int64 QXVOrbitoneNode::_getHostPosition()
+{
+    if (mCurrentBlockPosition.has_value())
+        return *mCurrentBlockPosition;
+
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
+        {
+            const auto samples = position->getTimeInSamples().orFallback (0);
+            mCurrentBlockPosition = samples;
+            return samples;
+        }
+
+    return mPreviousBlockPosition.value_or (0);
+}
+
+void QXVOrbitoneNode::_resetDSP() noexcept
+{
+    mCore.reset (true);
+    mDryDelay.reset();
+    mOversampler.reset();
+}
+
+void QXVOrbitoneNode::playbackStartSync()
+{
+    _setOrbitoneParams (0, true);
+    mCore.setTimeInSamples ((double) _getHostPosition() * (double) _getOversamplingFactor(), true);
+    if (isNodeStartResetOn() || mTempoResyncThisBlock)
+        mPlaybackResetHelper->mResetFunction();
+}
+
+void QXVOrbitoneNode::playbackEnded()
+{
+    if (! isNodeStopResetOn())
+        return;
+    mPlaybackResetHelper->startStopFades();
+}
+
+void QXVOrbitoneNode::flushAndResync (bool timelineJumped)
+{
+    bool synced = false;
+    if (auto* frequency = mParameterHandler->getParameterPointer (Frequency))
+        synced = frequency->getCurrentMapping().mappingID.toString().containsIgnoreCase ("Sync");
+    mCore.setTimeInSamples ((double) _getHostPosition() * (double) _getOversamplingFactor(), synced || ! timelineJumped);
+}
+
+void QXVOrbitoneNode::stateInformationUpdated (bool)
+{
+    auto& handler = *mParameterHandler;
+    if (mIsNodePrepared && mProcessorInterface != nullptr)
+    {
+        const auto hostRate = getProcessorInterface() != nullptr ? (float) mProcessorInterface->getProcessor()->getSampleRate() : 0.0f;
+        const auto hostBlock = getProcessorInterface() != nullptr ? (float) mProcessorInterface->getProcessor()->getBlockSize() : 0.0f;
+        const int length = hostRate > 0.0f ? (int) std::floor (hostBlock / hostRate * (float) getSampleRate()) : 0;
+        for (int slot = 0; slot < handler.getNumSlots(); ++slot)
+            if (auto* parameter = handler.getParameterPointer (slot))
+                parameter->resetSmoothing (length);
+    }
+
+    for (int slot = 0; slot < handler.getNumSlots(); ++slot)
+        if (auto* parameter = handler.getParameterPointer (slot))
+        {
+            const auto& info = parameter->getParamInfo();
+            if (info.mappings.size() < 2)
+                continue;
+            const auto value = mNodeState.getProperty (info.currentMappingPropertyID);
+            // Switched under the block's lock, so no block sees half a switch; told after it.
+            parameter->setNotificationsDeferred (true);
+            {
+                const juce::ScopedLock lock (getCallbackLock());
+                parameter->setCurrentMappingSkipModel (value.isVoid() ? 0 : (int) value);
+            }
+            parameter->setNotificationsDeferred (false);
+        }
 }

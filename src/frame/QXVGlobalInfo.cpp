@@ -4,6 +4,12 @@
 #include "QXVGlobalInfoDefines.h"
 #include "QXVLogger.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace
 {
 // Serialises the read-merge-write of the shared file between the instances of this process.
@@ -11,6 +17,57 @@ juce::CriticalSection& settingsFileLock()
 {
     static juce::CriticalSection lock;
     return lock;
+}
+
+// Serialises the same read-merge-write between processes: every host process that runs the plug-in
+// takes an exclusive lock on a file beside the settings. The system drops it if a process dies.
+class ScopedSettingsFileLock
+{
+public:
+    explicit ScopedSettingsFileLock (const juce::File& settingsFile)
+    {
+        const auto path = settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock").getFullPathName();
+        mDescriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (mDescriptor >= 0)
+            while (::flock (mDescriptor, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+
+    ~ScopedSettingsFileLock()
+    {
+        if (mDescriptor >= 0)
+            ::close (mDescriptor); // closing releases the lock
+    }
+
+    ScopedSettingsFileLock (const ScopedSettingsFileLock&) = delete;
+    ScopedSettingsFileLock& operator= (const ScopedSettingsFileLock&) = delete;
+
+private:
+    int mDescriptor = -1;
+};
+
+// Writes a complete new file beside the old one and renames it over it, so that a reader (in any
+// process) sees either the old settings or the new ones, never a file half written.
+bool replaceAtomically (const juce::File& file, const juce::String& text)
+{
+    const auto temporary = file.getSiblingFile ("." + file.getFileName() + "." + juce::String (::getpid()) + ".tmp");
+    {
+        juce::FileOutputStream out (temporary);
+        if (! out.openedOk() || ! out.setPosition (0) || ! out.truncate().wasOk())
+            return false;
+        out.writeText (text, false, false, "\r\n");
+        out.flush();
+        if (out.getStatus().failed())
+        {
+            temporary.deleteFile();
+            return false;
+        }
+    }
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+    {
+        temporary.deleteFile();
+        return false;
+    }
+    return true;
 }
 
 juce::ValueTree readSettingsTree (const juce::File& file)
@@ -116,13 +173,14 @@ void QXVGlobalInfo::saveToDisk()
     QXVFolderManager::verifyReadWriteAccess (file);
 
     const juce::ScopedLock fileLock (settingsFileLock());
+    const ScopedSettingsFileLock processLock (file);
     const auto merged = _mergeWithFileOnDisk (file);
 
     juce::String text;
     if (auto xml = merged.createXml())
         text = xml->toString();
 
-    if (file.replaceWithText (text, false, false, "\r\n"))
+    if (replaceAtomically (file, text))
     {
         mChangedKeys.clear();
         mChangedDevFeatures.clear();

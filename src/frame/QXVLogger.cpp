@@ -16,6 +16,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <unistd.h>
 
 juce::CriticalSection QXVLogger::mFileLock;
@@ -174,6 +175,28 @@ void appendLocalTime (SignalSafeText& text, const timespec& now)
     text.append (":");
     text.appendNumber (local.second, 2);
     text.append (local.hour >= 12 ? "pm" : "am");
+}
+
+// A stack overflow leaves no room on the faulting thread's own stack for the handler: give the
+// thread that switches crash reports on a signal stack of its own, unless it has one already (a
+// host's or a sanitizer's). The memory is kept for the thread's life; the handler may need it then.
+void installAlternateSignalStack()
+{
+    stack_t current {};
+    if (::sigaltstack (nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
+        return;
+
+    const size_t size = juce::jmax ((size_t) 64 * 1024, (size_t) SIGSTKSZ);
+    void* memory = ::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return;
+
+    stack_t stack {};
+    stack.ss_sp = memory;
+    stack.ss_size = size;
+    stack.ss_flags = 0;
+    if (::sigaltstack (&stack, nullptr) != 0)
+        ::munmap (memory, size);
 }
 
 void prepareCrashReport()
@@ -437,6 +460,7 @@ void QXVLogger::setLogCrashReports (bool shouldLog)
     if (shouldLog)
     {
         prepareCrashReport();
+        installAlternateSignalStack();
         if (crashReportingLoggers++ == 0)
         {
             struct sigaction action {};

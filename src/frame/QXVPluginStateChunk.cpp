@@ -4,6 +4,7 @@
 #include "QXVProcessorSettings.h"
 #include "QXVSessionInfo.h"
 #include "QXVVersion.h"
+#include "QXVVersionHelpers.h"
 #include "presets/QXVCurrentPresetInfo.h"
 #include "presets/QXVPresetManagerInterface.h"
 
@@ -49,7 +50,58 @@ bool isWithinStateLimits (const juce::XmlElement& root)
     return true;
 }
 
-int pluginMajorVersion() { return QXVVersion::VERSION.upToFirstOccurrenceOf (".", false, false).getIntValue(); }
+// How deeply the markup nests, counted on the raw text before any parser recurses into it; stops
+// counting as soon as the limit is passed. Comments, processing instructions, declarations and
+// quoted attribute values are skipped, so their brackets and slashes count for nothing.
+bool nestsDeeperThan (const char* text, int length, int maxDepth)
+{
+    const auto skipPast = [&] (int from, const char* terminator) {
+        const auto terminatorLength = (int) std::strlen (terminator);
+        for (int i = from; i + terminatorLength <= length; ++i)
+            if (std::memcmp (text + i, terminator, (size_t) terminatorLength) == 0)
+                return i + terminatorLength;
+        return length;
+    };
+
+    int depth = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        if (text[i] != '<')
+            continue;
+        if (i + 3 < length && std::memcmp (text + i, "<!--", 4) == 0)
+            i = skipPast (i + 4, "-->") - 1;
+        else if (i + 8 < length && std::memcmp (text + i, "<![CDATA[", 9) == 0)
+            i = skipPast (i + 9, "]]>") - 1;
+        else if (i + 1 < length && text[i + 1] == '?')
+            i = skipPast (i + 2, "?>") - 1;
+        else if (i + 1 < length && text[i + 1] == '!')
+            i = skipPast (i + 2, ">") - 1;
+        else if (i + 1 < length && text[i + 1] == '/')
+        {
+            depth = juce::jmax (0, depth - 1);
+            i = skipPast (i + 2, ">") - 1;
+        }
+        else
+        {
+            char quote = 0;
+            int end = i + 1;
+            for (; end < length; ++end)
+            {
+                if (quote != 0)
+                    quote = text[end] == quote ? 0 : quote;
+                else if (text[end] == '"' || text[end] == '\'')
+                    quote = text[end];
+                else if (text[end] == '>')
+                    break;
+            }
+            const bool selfClosing = end < length && text[end - 1] == '/';
+            if (! selfClosing && ++depth > maxDepth)
+                return true;
+            i = end;
+        }
+    }
+    return false;
+}
 } // namespace
 
 QXVPluginStateChunk::QXVPluginStateChunk (QXVProcessorInterface& processor) : mProcessor (processor)
@@ -134,9 +186,9 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::parseBlock (const void* d
     if (! juce::CharPointer_UTF8::isValidString (bytes, length))
         return {};
 
-    // Each level of nesting the parser recurses into needs a '<' of its own, so bounding their
-    // number bounds its stack use on the host's thread.
-    if (std::count (bytes, bytes + length, '<') > MAX_MARKUP_OPENINGS)
+    // The parser recurses once per level of nesting on the host's thread: a document nested deeper
+    // than any state this plug-in writes is refused before it is parsed, as is one with more markup.
+    if (std::count (bytes, bytes + length, '<') > MAX_MARKUP_OPENINGS || nestsDeeperThan (bytes, length, MAX_ELEMENT_DEPTH))
         return {};
 
     const auto text = juce::String::fromUTF8 (bytes, length);
@@ -155,15 +207,15 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::parseBlock (const void* d
 
 bool QXVPluginStateChunk::isVersionTooNew (const juce::String& version)
 {
-    if (! version.containsOnly ("0123456789."))
-        return false;
+    if (QXVVersionHelpers::_newVersionGreater (QXVVersion::VERSION, version, true))
+        return true;
 
+    // The helpers call a part of more than nine digits malformed; as a major number it is still
+    // larger than ours and must not wrap round to an old one.
     juce::StringArray parts;
     parts.addTokens (version, ".", {});
-    if (parts.size() != 3 || parts[0].isEmpty())
-        return false;
-
-    return parts[0].getIntValue() > pluginMajorVersion();
+    const auto major = parts[0].trimCharactersAtStart ("0");
+    return parts.size() == 3 && version.containsOnly ("0123456789.") && major.length() > 9;
 }
 
 void QXVPluginStateChunk::read (const void* data, int sizeInBytes)

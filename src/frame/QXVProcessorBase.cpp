@@ -15,6 +15,7 @@
 #include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVAnalyticsManagerInterface.h"
 #include "online/QXVCheckForUpdateJob.h"
+#include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManagerInterface.h"
 
 
@@ -24,6 +25,9 @@ constexpr int kEffectNodeId = 3;
 constexpr int kNumNodeParameterSlots = 19;
 constexpr int kFadeOutWaitMs = 200;
 constexpr int kInternalBlockSizes[] = { 8, 16, 32, 64, 128, 256 };
+// One message-thread timer per instance: parameter notifications at 50 Hz, and the check for
+// settings and latency changes to apply.
+constexpr int kMessageThreadTickMs = 20;
 } // namespace
 
 QXVProcessorBase::QXVProcessorBase()
@@ -37,10 +41,12 @@ QXVProcessorBase::QXVProcessorBase()
 {
     performGlobalSessionStartActions();
     _buildGraph();
+    startTimer (kMessageThreadTickMs);
 }
 
 QXVProcessorBase::~QXVProcessorBase()
 {
+    stopTimer();
     if (auto* graph = getAudioGraphManager())
         graph->releaseResources();
 }
@@ -88,7 +94,9 @@ void QXVProcessorBase::_reportLatency()
 {
     const double latency = (double) getAudioGraphManager()->getLatencySamples() / (double) mOversampling->mFactor
                            + mOversampling->getTotalLatency();
-    setLatencySamples ((int) std::round (latency));
+    const int rounded = (int) std::round (latency);
+    mReportedLatency = rounded;
+    setLatencySamples (rounded);
 }
 
 void QXVProcessorBase::_sizeBypassDelay()
@@ -103,7 +111,15 @@ void QXVProcessorBase::_sizeBypassDelay()
 
 void QXVProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
+    const juce::ScopedLock prepareLock (mPrepareLock);
     auto* graph = getAudioGraphManager();
+    auto* settings = getProcessorSettings();
+
+    // This preparation reads the current settings: what was pending is applied by it. A change
+    // made after this point raises its flag again.
+    settings->mPrepareToPlayPending = false;
+    settings->mInternalBlockSizeChanged = false;
+    graph->mNodeLatencyChanged = false;
 
     mOversampling->prepare (sampleRate, samplesPerBlock, getProcessorSettings()->getOversamplingOrder());
     mFadeOut->prepareToPlay ((float) sampleRate, (float) samplesPerBlock);
@@ -116,6 +132,79 @@ void QXVProcessorBase::prepareToPlay (double sampleRate, int samplesPerBlock)
         mTestAudio->prepare (sampleRate);
     mChannelHandler->prepare (samplesPerBlock);
     _sizeBypassDelay();
+    // The latency just reported is the one the new render sequence has.
+    graph->mRenderingSequenceRebuilt = false;
+    mResetAfterBypass = false;
+    mIsPrepared = true;
+}
+
+//==============================================================================
+bool QXVProcessorBase::hasPendingChanges() noexcept
+{
+    auto* settings = getProcessorSettings();
+    auto* graph = getAudioGraphManager();
+    return mIsPrepared
+           && (settings->mPrepareToPlayPending.load() || settings->mInternalBlockSizeChanged.load() || graph->mNodeLatencyChanged.load()
+               || graph->mRenderingSequenceRebuilt.load());
+}
+
+void QXVProcessorBase::applyPendingChanges()
+{
+    if (! hasPendingChanges())
+        return;
+
+    const juce::ScopedLock prepareLock (mPrepareLock);
+    auto* settings = getProcessorSettings();
+    auto* graph = getAudioGraphManager();
+
+    // Taking the callback lock waits for a block in progress; after it the wrapper outputs silence
+    // without calling either block callback. The audio thread suspends too, under the same lock.
+    bool wasSuspended = false;
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        wasSuspended = isSuspended();
+        suspendProcessing (true);
+    }
+
+    if (settings->mPrepareToPlayPending.load() || settings->mInternalBlockSizeChanged.load())
+    {
+        prepareToPlay (getSampleRate(), getBlockSize());
+    }
+    else
+    {
+        if (graph->mNodeLatencyChanged.exchange (false))
+            graph->handleAsyncUpdate();
+        if (graph->mRenderingSequenceRebuilt.exchange (false))
+        {
+            _reportLatency();
+            _sizeBypassDelay();
+        }
+    }
+
+    if (! wasSuspended)
+        suspendProcessing (false);
+}
+
+void QXVProcessorBase::timerCallback()
+{
+    // Changes the host made off the message thread reach the parameters' listeners coalesced.
+    for (auto* parameter : getParameters())
+        if (auto* ownParameter = dynamic_cast<QXVParameter*> (parameter))
+            ownParameter->deliverPendingChange();
+
+    getAudioGraphManager()->logSilencedOfflineBlocks();
+    if (! hasPendingChanges())
+        return;
+
+    // While audio runs the output fades out first and back in after the change; fadeIn applies it.
+    bool isSuspendedNow = false;
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        isSuspendedNow = isSuspended();
+    }
+    if (! isSuspendedNow)
+        waitForFadeout();
+    fadeIn();
 }
 
 void QXVProcessorBase::releaseResources() {}
@@ -171,8 +260,8 @@ void QXVProcessorBase::_followHostTimeline (juce::AudioPlayHead* hostPlayHead, i
     }
 }
 
-// Audio thread: no allocation, lock or logging on the normal path. Everything was sized by
-// prepareToPlay; only a settings change re-prepares inside the block.
+// Audio thread: no allocation, lock, logging or host call. Everything was sized by prepareToPlay;
+// settings and latency changes are applied on the message thread while processing is suspended.
 void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     mHasProcessedAudio = true;
@@ -204,22 +293,15 @@ void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     auto* settings = getProcessorSettings();
     auto* graph = getAudioGraphManager();
 
-    if (settings->mInternalBlockSizeChanged.exchange (false))
-        graph->prepareToPlay (mOversampling->mOversampledSampleRate, _getInternalBlockSize());
-    if (settings->mPrepareToPlayPending.exchange (false))
-        prepareToPlay (getSampleRate(), getBlockSize());
-    if (graph->mRenderingSequenceRebuilt.exchange (false))
+    // Leaving bypass: the oversampler and the graph would replay what they held before it.
+    if (mResetAfterBypass)
     {
-        _reportLatency();
-        _sizeBypassDelay();
-    }
-    if (graph->mNodeLatencyChanged.exchange (false))
-    {
-        graph->rebuildGraph();
-        _sizeBypassDelay();
+        mResetAfterBypass = false;
+        mOversampling->mOversampler->reset();
+        graph->reset();
     }
 
-    mFadeOut->mFadeInDelay = getLatencySamples();
+    mFadeOut->mFadeInDelay = mReportedLatency.load (std::memory_order_relaxed);
 
     const float bpmScalar = getSessionInfo()->getGlobalBPMScalar();
     if (! (bpmScalar == settings->mCachedBPMScalar))
@@ -340,6 +422,7 @@ void QXVProcessorBase::_processChunk (juce::AudioBuffer<float>& hostBuffer, juce
 void QXVProcessorBase::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const int numSamples = buffer.getNumSamples();
+    mResetAfterBypass = true;
     if (mBypassDelayNeedsReset)
     {
         mBypassDelay.reset();
@@ -366,6 +449,11 @@ void QXVProcessorBase::setStateInformation (const void* data, int sizeInBytes) {
 //==============================================================================
 void QXVProcessorBase::fadeIn()
 {
+    // A load that changed the processing settings is applied before the output opens again.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager != nullptr && messageManager->isThisTheMessageThread())
+        applyPendingChanges();
+
     const juce::ScopedLock lock (getCallbackLock());
     suspendProcessing (false);
     mFadeOut->startFadeIn();

@@ -13,7 +13,8 @@ class QXVPluginStateChunk;
 
 // The audio frame around the graph: output fade, processor-level oversampling, channel
 // gathering, the bypass path and the processor services of the interface.
-class QXVProcessorBase : public QXVProcessorManagers
+class QXVProcessorBase : public QXVProcessorManagers,
+                         private juce::Timer
 {
 public:
     QXVProcessorBase();
@@ -41,6 +42,12 @@ public:
 
     QXVProcessorTestAudio* getTestAudio() noexcept { return mTestAudio.get(); }
 
+    // Message thread: applies changed processing settings and a changed graph latency while
+    // processing is suspended, then reports the new latency. The audio thread never does this
+    // work; a timer and fadeIn() call it.
+    void applyPendingChanges();
+    bool hasPendingChanges() noexcept;
+
     // Graph block size for the oversampled rate and block size: the "InternalBlockSize" table
     // (8 to 256 samples) scaled for rates above 44.1 kHz and capped by the block.
     static int computeInternalBlockSize (int tableIndex, double oversampledRate, int oversampledBlockSize) noexcept;
@@ -61,6 +68,15 @@ private:
     std::atomic<bool> mTimelineJustSkipped { false };
     QXVLatencyDelay mBypassDelay;
     bool mBypassDelayNeedsReset = false;
+    // Set by the bypass path: the next processed block starts from clean filter histories.
+    bool mResetAfterBypass = false;
+    // The latency last reported, for the audio thread (the base's own field is not atomic).
+    std::atomic<int> mReportedLatency { 0 };
+    // Set once the host has prepared; until then a settings change waits for that preparation.
+    std::atomic<bool> mIsPrepared { false };
+    // Serialises the host's preparation with a re-preparation on the message thread. The audio
+    // thread never takes it.
+    juce::CriticalSection mPrepareLock;
 
     void _buildGraph();
     int _getInternalBlockSize() noexcept;
@@ -70,4 +86,5 @@ private:
     void _forEachPreparedNode (Callback&& callback);
     void _followHostTimeline (juce::AudioPlayHead* playHead, int numSamples);
     void _processChunk (juce::AudioBuffer<float>& hostBuffer, juce::MidiBuffer& midi);
+    void timerCallback() override;
 };

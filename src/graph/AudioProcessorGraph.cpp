@@ -236,6 +236,7 @@ void AudioProcessorGraph::prepareToPlay (double sampleRate, int estimatedSamples
         {
             preparedConfig.valid = false;
             isPrepared = false;
+            mSequenceReady.reset();
 
             for (auto* node : nodes)
                 _releaseNodeIfPrepared (*node);
@@ -257,6 +258,7 @@ void AudioProcessorGraph::releaseResources()
     cancelPendingUpdate();
     preparedConfig.valid = false;
     isPrepared = false;
+    mSequenceReady.reset();
 
     for (auto* node : nodes)
         _releaseNodeIfPrepared (*node);
@@ -323,6 +325,7 @@ void AudioProcessorGraph::buildRenderingSequence()
         std::swap (renderSequence, newSequence);
         isPrepared = true;
     }
+    mSequenceReady.signal();
 
     for (auto* node : nodes)
         if (node->isEffectivelyBypassed())
@@ -362,16 +365,15 @@ void AudioProcessorGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
         while (! isPrepared.load())
         {
-            if (juce::Time::getMillisecondCounterHiRes() - waitStart >= (double) mNonRealtimeWaitMs)
+            const auto remaining = (double) mNonRealtimeWaitMs - (juce::Time::getMillisecondCounterHiRes() - waitStart);
+            if (remaining <= 0.0)
             {
                 _silence (buffer, midiMessages);
-                QXVLogger::writeToLogStatic ("AudioProcessorGraph: no render sequence after waiting "
-                                             + juce::String (mNonRealtimeWaitMs)
-                                             + " ms in non-realtime mode; block rendered as silence");
+                ++mSilencedOfflineBlocks;
                 return;
             }
 
-            juce::Thread::sleep (1);
+            mSequenceReady.wait ((int) std::ceil (remaining));
         }
 
         const juce::ScopedLock sl (getCallbackLock());
@@ -393,6 +395,13 @@ void AudioProcessorGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::
     {
         _silence (buffer, midiMessages);
     }
+}
+
+void AudioProcessorGraph::logSilencedOfflineBlocks()
+{
+    if (const int count = mSilencedOfflineBlocks.exchange (0); count > 0)
+        QXVLogger::writeToLogStatic ("AudioProcessorGraph: no render sequence after waiting " + juce::String (mNonRealtimeWaitMs)
+                                     + " ms in non-realtime mode; " + juce::String (count) + " block(s) rendered as silence");
 }
 
 //==============================================================================

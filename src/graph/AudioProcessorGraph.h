@@ -122,6 +122,9 @@ public:
     // Test and recovery hook: how long a non-realtime block waits for a rebuild elsewhere.
     void setNonRealtimePrepareWaitMs (int milliseconds) noexcept { mNonRealtimeWaitMs = milliseconds; }
 
+    // Logs the offline blocks that gave up waiting since the last call. Never on the audio thread.
+    void logSilencedOfflineBlocks();
+
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int estimatedSamplesPerBlock) override;
     void releaseResources() override;
@@ -163,7 +166,8 @@ protected:
 
     juce::Array<Connection> connections;
     juce::ReferenceCountedArray<Node> nodes;
-    int rebuildSuspendCount = 0;
+    // Written on the message thread, read by offline blocks on the audio thread.
+    std::atomic<int> rebuildSuspendCount { 0 };
     std::atomic<bool> nodeLatencyChanged { false };
     std::atomic<bool> sequenceRebuilt { false };
 
@@ -183,6 +187,10 @@ private:
     std::unique_ptr<RenderSequenceFloat> renderSequence;
     PreparedConfig preparedConfig;
     std::atomic<bool> isPrepared { false };
+    // Signalled when a rebuild has made the graph prepared; an offline block waits on it.
+    juce::WaitableEvent mSequenceReady { true };
+    // Offline blocks rendered silent because no sequence arrived in time; logged off the audio thread.
+    std::atomic<int> mSilencedOfflineBlocks { 0 };
     int mNonRealtimeWaitMs = AudioProcessorGraphDefines::NON_REALTIME_PREPARE_WAIT_MS;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorGraph)

@@ -9,6 +9,7 @@ void QXVCircularBuffer::prepare (int capacity)
     mCapacity = capacity;
     mFillCount.store (0, std::memory_order_release);
     mWriteIndex.store (0, std::memory_order_release);
+    mReadIndex = 0;
 }
 
 void QXVCircularBuffer::push (float value) noexcept
@@ -16,15 +17,15 @@ void QXVCircularBuffer::push (float value) noexcept
     if (mCapacity <= 0)
         return;
 
+    // Full: the value is dropped. The producer never touches the consumer's slots or read position,
+    // so a display reading the oldest values can never see them overwritten under it.
+    if (mFillCount.load (std::memory_order_acquire) >= mCapacity)
+        return;
+
     const int writeIndex = mWriteIndex.load (std::memory_order_relaxed);
     mStorage.getWritePointer (0)[writeIndex] = value;
-    mWriteIndex.store (writeIndex + 1 < mCapacity ? writeIndex + 1 : 0, std::memory_order_release);
-
-    // Full: the count stays at the capacity and the oldest value is the one just overwritten.
-    int fill = mFillCount.load (std::memory_order_relaxed);
-    while (! mFillCount.compare_exchange_weak (fill, juce::jmin (fill + 1, mCapacity), std::memory_order_acq_rel))
-    {
-    }
+    mWriteIndex.store (writeIndex + 1 < mCapacity ? writeIndex + 1 : 0, std::memory_order_relaxed);
+    mFillCount.fetch_add (1, std::memory_order_release);
 }
 
 int QXVCircularBuffer::pop (float* destination, int maxValues) noexcept
@@ -32,22 +33,14 @@ int QXVCircularBuffer::pop (float* destination, int maxValues) noexcept
     if (mCapacity <= 0 || destination == nullptr || maxValues <= 0)
         return 0;
 
-    const int ready = mFillCount.load (std::memory_order_acquire);
-    const int count = juce::jmin (maxValues, ready);
-    const int writeIndex = mWriteIndex.load (std::memory_order_acquire);
-
-    // The oldest value sits `ready` places behind the write position.
-    int readIndex = writeIndex - ready;
-    if (readIndex < 0)
-        readIndex += mCapacity;
-
+    const int count = juce::jmin (maxValues, mFillCount.load (std::memory_order_acquire));
     const auto* samples = mStorage.getReadPointer (0);
     for (int i = 0; i < count; ++i)
     {
-        destination[i] = samples[readIndex];
-        readIndex = readIndex + 1 < mCapacity ? readIndex + 1 : 0;
+        destination[i] = samples[mReadIndex];
+        mReadIndex = mReadIndex + 1 < mCapacity ? mReadIndex + 1 : 0;
     }
 
-    mFillCount.fetch_sub (count, std::memory_order_acq_rel);
+    mFillCount.fetch_sub (count, std::memory_order_release);
     return count;
 }

@@ -5,7 +5,8 @@
 
 // A ring of floats that one thread fills (a node, on the audio thread) and another empties (a
 // display, on the message thread). Neither side locks or allocates. A push onto a full ring drops
-// the oldest value, so a display that stops reading never blocks the node.
+// the pushed value, so a display that stops reading never blocks the node and never has the values
+// it is reading overwritten.
 class QXVCircularBuffer
 {
 public:
@@ -29,6 +30,8 @@ private:
     int mCapacity = 0;
     std::atomic<int> mFillCount { 0 };
     std::atomic<int> mWriteIndex { 0 };
+    // The consumer's alone.
+    int mReadIndex = 0;
 
     JUCE_DECLARE_NON_COPYABLE (QXVCircularBuffer)
 };

@@ -13,6 +13,10 @@ public:
     {
     }
 
+    // The installer package of a version in that version's folder of the Updates folder. Creates only
+    // the Updates folder.
+    static juce::File getInstallerFile (const juce::String& version);
+
     // Other products of the same maker that skip the start-up check.
     static const juce::StringArray NO_AUTO_UPDATE;
 };

@@ -2,10 +2,13 @@
 
 #include "QXVRequestBase.h"
 
-// The health check of the web service.
+// The health check sent once at start-up, so the request manager learns early whether the web
+// service can be reached. A lost connection found here is announced but raises no notification.
 class QXVPingTestRequest : public QXVRequestBase
 {
 public:
-    explicit QXVPingTestRequest (QXVProcessorInterface* processorInterface) : QXVRequestBase ("Ping Test", processorInterface) {}
-    juce::String getEndpoint() const override { return "/api/v1/health"; }
+    explicit QXVPingTestRequest (QXVProcessorInterface* processorInterface);
+    ~QXVPingTestRequest() override = default;
+
+    static const juce::String ENDPOINT_PATH;
 };

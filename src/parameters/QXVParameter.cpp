@@ -55,15 +55,9 @@ QXVParameter::QXVParameter (QXVProcessorInterface* processorInterface, int index
     mPublishedTarget = mValue.load();
     mRampRestartValue = mValue.load();
     mSmoothCurrent = mSmoothTarget = mValue.load();
-
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        mPendingChangeTimer.startTimer (PENDING_CHANGE_INTERVAL_MS);
 }
 
-QXVParameter::~QXVParameter()
-{
-    mPendingChangeTimer.stopTimer();
-}
+QXVParameter::~QXVParameter() = default;
 
 //==============================================================================
 float QXVParameter::normalise (const Mapping& mapping, double mappedValue)
@@ -228,6 +222,13 @@ float QXVParameter::getNextSmoothNormalisedValue (int numSamples)
     return mSmoothCurrent < 0.0f ? 0.0f : juce::jmin (mSmoothCurrent, 1.0f);
 }
 
+void QXVParameter::snapSmoothingToValue() noexcept
+{
+    mRampRestartPending.store (false, std::memory_order_relaxed);
+    mSmoothCurrent = mSmoothTarget = mPublishedTarget.load (std::memory_order_acquire);
+    mSmoothCountdown = 0;
+}
+
 void QXVParameter::resetSmoothing (int rampLengthInSamples)
 {
     mSmoothLength.store (rampLengthInSamples, std::memory_order_relaxed);
@@ -344,7 +345,7 @@ void QXVParameter::_notifyValueChanged (Listener* listenerToSkip)
     }
 
     // Off the message thread (host automation, often the audio thread) only a flag is set; the
-    // timer delivers one notification for any number of changes since the last tick.
+    // processor's timer delivers one notification for any number of changes since its last tick.
     mChangePending.store (true, std::memory_order_release);
 }
 

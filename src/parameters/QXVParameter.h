@@ -19,7 +19,7 @@ class QXVParameterMappingConversion;
 // and mapping switches set them on the message thread; the audio thread pulls the ramp. Values
 // are atomics. The setters only publish a target; the ramp itself belongs to the audio thread.
 // Listeners are told on the message thread: at once when the change happens there, otherwise a
-// change is only flagged and a timer owned by the parameter delivers it, so an automated change
+// change is only flagged and the processor's one timer delivers it, so an automated change
 // never allocates, locks or posts a message.
 class QXVParameter : public juce::AudioProcessorParameterWithID,
                      public QXVProcessorAccess
@@ -92,6 +92,10 @@ public:
     // Reads and clears the changed flag (the effect node's parameter pull).
     bool consumeValueChanged() noexcept { return mValueChanged.exchange (false, std::memory_order_acq_rel); }
 
+    // Audio thread: the ramp stands on the parameter's value at once (a block that must start on the
+    // values instead of gliding to them, such as the first block after playback starts).
+    void snapSmoothingToValue() noexcept;
+
     // Conversions on a mapping: normalise limits the value to the range first; denormalise limits
     // the proportion to 0..1; snap rounds to the interval and limits to the range.
     static float normalise (const Mapping& mapping, double mappedValue);
@@ -104,7 +108,8 @@ public:
     // follows the new mapping.
     void keepNormalisedValueAfterMappingSwitch();
 
-    // Delivers a change flagged off the message thread; the timer calls it.
+    // Delivers a change flagged off the message thread, once for any number of changes. Called on
+    // the message thread by the owning processor's single timer for all its parameters.
     void deliverPendingChange();
 
     const int mParameterIndex;
@@ -116,21 +121,9 @@ public:
     std::atomic<bool> mConvertValueOnMappingChange { false };
 
 private:
-    class PendingChangeTimer : public juce::Timer
-    {
-    public:
-        explicit PendingChangeTimer (QXVParameter& owner) : mOwner (owner) {}
-        void timerCallback() override { mOwner.deliverPendingChange(); }
-
-    private:
-        QXVParameter& mOwner;
-    };
-
     void _notifyValueChanged (Listener* listenerToSkip);
     void _restartRampAt (float normalisedValue);
     double _getHostTempo() const;
-
-    static constexpr int PENDING_CHANGE_INTERVAL_MS = 20;
 
     // Ramp: written only by the audio thread.
     float mSmoothCurrent = 0.0f;
@@ -153,7 +146,6 @@ private:
 
     QXVSafeListenerList<Listener> mListeners;
     std::unique_ptr<QXVParameterMappingConversion> mMappingConversion;
-    PendingChangeTimer mPendingChangeTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVParameter)
 };

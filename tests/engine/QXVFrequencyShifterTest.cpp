@@ -127,6 +127,20 @@ TEST (QXVFrequencyShifter, AntiFoldStageCrossFadesBetweenZeroAndTenHertz)
     }
 }
 
+TEST (QXVFrequencyShifter, SineAndCosineOfATurnStayWithinFourTenthsOfAMillionth)
+{
+    double worst = 0.0;
+    for (int i = 0; i <= 1000000; ++i)
+    {
+        const auto turn = std::min ((float) i / 1000000.0f, 0.99999988f);
+        float sine, cosine;
+        QXVFrequencyShifter::sinCosOfTurn (turn, sine, cosine);
+        const auto theta = 2.0 * PI * (double) turn;
+        worst = std::max ({ worst, std::abs (sine - std::sin (theta)), std::abs (cosine - std::cos (theta)) });
+    }
+    EXPECT_LT (worst, 4.0e-7);
+}
+
 TEST (QXVFrequencyShifter, ZeroShiftPassesThroughPathBAndThePhaseOffsetTurnsTheCarrier)
 {
     constexpr double rate = 96000.0;
@@ -215,9 +229,10 @@ TEST (QXVFrequencyShifter, SilenceAfterNoiseLeavesNoDenormalState)
     auto isDenormal = [] (auto v) { return std::fpclassify (v) == FP_SUBNORMAL; };
     for (const auto& section : shifter.mAntiFoldFilters)
         EXPECT_FALSE (isDenormal (section.mS1) || isDenormal (section.mS2));
-    for (const auto& hilbert : shifter.mHilbert)
-        for (const auto& w : hilbert.mStateA)
-            EXPECT_FALSE (isDenormal (w[0]) || isDenormal (w[1]));
+    for (const auto* states : { &shifter.mHilbert.mW1, &shifter.mHilbert.mW2 })
+        for (const auto& w : *states)
+            for (int lane = 0; lane < 4; ++lane)
+                EXPECT_FALSE (isDenormal (w[lane]));
     for (const auto* filter : { &shifter.mLowpass, &shifter.mHighpass })
         for (const auto& channel : filter->mFilters)
             EXPECT_FALSE (isDenormal (channel.mS1) || isDenormal (channel.mS2));

@@ -108,3 +108,12 @@ TEST_F (QXVGainTest, HostileInputGivesFiniteOutput)
     EXPECT_EQ (render (4)[3], 1.0f);
 }
 } // namespace
+
+TEST (QXVGain, AGainWithinRoundingOfZeroDecibelsIsExactlyUnity)
+{
+    QXVGain gain;
+    // What a host's normalised 0 dB (0.8333333 of -60..12 dB) maps back to.
+    for (float db : { 0.0f, -1.4e-6f, 3.0e-6f })
+        EXPECT_EQ (gain._gainForDb (db), 1.0f) << db;
+    EXPECT_LT (gain._gainForDb (-0.001f), 1.0f);
+}

@@ -1,6 +1,7 @@
 #include "SignalAnalysis.h"
 
 #include <engine/dsp/QXVHilbertTransformer.h>
+#include <engine/dsp/QXVStereoHilbertTransformer.h>
 
 #include <gtest/gtest.h>
 
@@ -135,3 +136,29 @@ TEST (QXVHilbertTransformer, HostileInputsGiveFiniteOutputAndTheStateRecovers)
     EXPECT_LT (peakAbs (tail.b.data() + 191000, 1000), 1.0e-6f);
 }
 } // namespace
+
+TEST (QXVStereoHilbertTransformer, EachChannelMatchesAMonoTransformerExactlyAcrossRebuilds)
+{
+    QXVHilbertTransformer left, right;
+    QXVStereoHilbertTransformer stereo;
+    const auto inputL = makeNoise (4096, 21);
+    const auto inputR = makeSine (1234.0, 96000.0, 4096);
+    for (int round = 0; round < 2; ++round)
+    {
+        for (size_t i = 0; i < inputL.size(); ++i)
+        {
+            float aL, bL, aR, bR, monoAL, monoBL, monoAR, monoBR;
+            stereo.processSample (inputL[i], inputR[i], aL, bL, aR, bR);
+            left.processSample (inputL[i], monoAL, monoBL);
+            right.processSample (inputR[i], monoAR, monoBR);
+            ASSERT_EQ (aL, monoAL) << i;
+            ASSERT_EQ (bL, monoBL) << i;
+            ASSERT_EQ (aR, monoAR) << i;
+            ASSERT_EQ (bR, monoBR) << i;
+        }
+        stereo.rebuild();
+        left.rebuild();
+        right.rebuild();
+        ASSERT_EQ (stereo.mOffsets, left.mOffsets);
+    }
+}

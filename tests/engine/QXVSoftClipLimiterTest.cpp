@@ -169,3 +169,86 @@ TEST (QXVSoftClipLimiter, HostileInputGivesFiniteOutputAndRecovers)
     }
 }
 } // namespace
+
+namespace
+{
+// The static curve of the limiter's dynamics (compressor curve with a soft knee) in dB.
+double curveDb (double x, double threshold, double kneeHalfWidth, double ratio)
+{
+    const double slope = 1.0 / ratio - 1.0;
+    if (x >= threshold - kneeHalfWidth && x <= threshold + kneeHalfWidth)
+        return x + slope * std::pow (x - threshold + kneeHalfWidth, 2.0) / (4.0 * kneeHalfWidth);
+    return x > threshold + kneeHalfWidth ? threshold + (x - threshold) / ratio : x;
+}
+} // namespace
+
+// A loud square tone (its rectified level is constant, so the detector's envelope is an exact
+// exponential) switched on after silence, held, then dropped to a quiet one: the gain reduction
+// follows the mode's curve, rises with its attack time and falls with its release time.
+TEST (QXVSoftClipLimiter, GainReductionFollowsTheCurveTheAttackAndTheReleaseOfEachMode)
+{
+    struct Mode
+    {
+        int mode;
+        double attackSeconds, releaseSeconds, threshold, knee, ratio;
+    };
+    const Mode modes[] = { { 1, 0.1, 0.025, 0.0, 6.0, 10000000.0 }, { 2, 0.2, 0.025, 12.0, 12.0, 4.0 } };
+    constexpr double inputTrim = 1.0592537;
+    constexpr double loud = 4.0, quiet = 0.25; // +12 and -12 dBFS
+    constexpr int silence = 480, held = 72000, released = 4800;
+
+    for (const auto& m : modes)
+    {
+        auto limiter = makeLimiter (m.mode);
+        std::vector<float> gain, output;
+        for (int n = 0; n < silence + held + released; ++n)
+        {
+            const double amplitude = n < silence ? 0.0 : n < silence + held ? loud : quiet;
+            float left = (float) (((n / 24) % 2 == 0) ? amplitude : -amplitude);
+            float right = left;
+            limiter.processBlock (&left, &right, 1);
+            gain.push_back (limiter.mDynamics.mGain[0]);
+            output.push_back (left);
+        }
+
+        const auto reductionDb = [&] (int n) { return -20.0 * std::log10 ((double) gain[(size_t) n]); };
+        const auto predictedDb = [&] (double envelope) {
+            const double level = 20.0 * std::log10 (envelope);
+            return level - curveDb (level, m.threshold, m.knee, m.ratio);
+        };
+        const double attack = std::exp (-2.0 / (m.attackSeconds * fs));
+        const double release = std::exp (-2.0 / (m.releaseSeconds * fs));
+        const double loudLevel = loud * inputTrim, quietLevel = quiet * inputTrim;
+
+        // Attack: the envelope rises from silence as 1 - attack^n.
+        for (const double fraction : { 0.5, 1.0, 2.0 })
+        {
+            const int n = (int) std::lround (fraction * m.attackSeconds * fs);
+            EXPECT_NEAR (reductionDb (silence + n - 1), predictedDb (loudLevel * (1.0 - std::pow (attack, n))), 0.05)
+                << "mode " << m.mode << " attack at " << fraction << " time constants";
+        }
+
+        // Held: the full reduction of the curve (12.5 dB for mode 1, 2.5 dB in mode 2's wide knee).
+        EXPECT_NEAR (reductionDb (silence + held - 1), predictedDb (loudLevel), 0.02) << "mode " << m.mode;
+        EXPECT_GT (reductionDb (silence + held - 1), m.mode == 1 ? 12.0 : 2.0);
+
+        // Release: the envelope falls from the loud level towards the quiet one as release^n.
+        for (const double fraction : { 0.5, 1.0, 2.0 })
+        {
+            const int n = (int) std::lround (fraction * m.releaseSeconds * fs);
+            const double envelope = quietLevel + (loudLevel - quietLevel) * std::pow (release, n);
+            EXPECT_NEAR (reductionDb (silence + held + n - 1), predictedDb (envelope), 0.05)
+                << "mode " << m.mode << " release at " << fraction << " time constants";
+        }
+    }
+
+    // The reduction reaches the output: held at +12 dBFS, mode 1 brings the clip's input down to
+    // 1.0, which the clip maps to 28/36 before the -0.5 dB trim (an unreduced tone would sit at the
+    // clip's ceiling instead).
+    auto limiter = makeLimiter (1);
+    auto x = std::vector<float> ((size_t) held, (float) loud);
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (i / 24) % 2 == 0 ? (float) loud : (float) -loud;
+    const auto y = limit (limiter, x);
+    EXPECT_NEAR (std::abs (y.back()), QXVSoftClipLimiter::CEILING * 28.0f / 36.0f, 2.0e-3f);
+}

@@ -21,9 +21,12 @@ struct FakePlayHead : juce::AudioPlayHead
     PositionInfo info;
 };
 
+// All dry: the effect passes its input delayed by its latency, so the audio road shows unchanged.
 std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
 {
-    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
+    std::unique_ptr<OrbitoneAudioProcessor> processor (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
+    processor->getParameters()[2]->setValue (0.0f);
+    return processor;
 }
 
 // Prepares the way the wrapper does: rate and block size first, then prepareToPlay.
@@ -60,6 +63,13 @@ juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::Au
         output.copyFrom (1, start, view, 1, 0, length);
     }
     return output;
+}
+
+// The audio thread suspends processing under the callback lock: read the flag under it too.
+bool isSuspended (juce::AudioProcessor& processor)
+{
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    return processor.isSuspended();
 }
 
 juce::AudioBuffer<float> impulse (int length, int at = 0)
@@ -108,11 +118,9 @@ TEST (ProcessorOversampling, ReportsItsLatencyAndAnImpulseArrivesExactlyThen)
         processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", order, nullptr);
         prepare (*processor, 48000.0, 256);
 
+        // At 48 kHz the effect itself oversamples by 2 unless the processor already runs at 96 kHz.
         const int latency = processor->getLatencySamples();
-        if (order == 0)
-            EXPECT_EQ (latency, 0);
-        else
-            EXPECT_GT (latency, 0) << "order " << order;
+        EXPECT_GT (latency, 0) << "order " << order;
 
         const auto output = render (*processor, impulse (4096, 100), 256);
         EXPECT_EQ (peakIndex (output, 0), 100 + latency) << "order " << order;
@@ -137,17 +145,38 @@ TEST (ProcessorOversampling, UpAndDownLatenciesSplitTheTotal)
     EXPECT_EQ (QXVProcessorOversampling::computeDownsamplingLatency (0), 0);
 }
 
-TEST (ProcessorOversampling, AChangedOrderIsAppliedInsideTheNextBlock)
+TEST (ProcessorOversampling, AChangedOrderIsAppliedOnTheMessageThreadNeverInsideABlock)
 {
     auto processor = makeProcessor();
-    prepare (*processor, 44100.0, 128);
-    EXPECT_EQ (processor->getLatencySamples(), 0);
+    auto* settings = processor->getProcessorSettings();
 
-    processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", 1, nullptr);
+    // A change before the host prepares is taken up by that preparation, which clears the flags.
+    settings->getValueTree().setProperty ("InternalBlockSize", 2, nullptr);
+    prepare (*processor, 44100.0, 128);
+    EXPECT_FALSE (settings->mInternalBlockSizeChanged);
+    EXPECT_FALSE (settings->mPrepareToPlayPending);
+    const int effectOnly = processor->getLatencySamples();
+
+    // At 176.4 kHz inside the processor the effect stops oversampling and the processor's four
+    // times takes over: the latency changes.
+    settings->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
     juce::AudioBuffer<float> block (4, 128);
     block.clear();
     runBlock (*processor, block);
+    EXPECT_EQ (processor->getLatencySamples(), effectOnly) << "a block must not re-prepare";
+    EXPECT_TRUE (settings->mPrepareToPlayPending);
+
+    // The message thread: fade out, suspend, prepare, report, resume and fade in.
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] {
+        runBlock (*processor, block);
+        return ! settings->mPrepareToPlayPending && ! isSuspended (*processor);
+    }, 5000));
     EXPECT_GT (processor->getLatencySamples(), 0);
+    EXPECT_NE (processor->getLatencySamples(), effectOnly);
+    auto preparedWithOrder2 = makeProcessor();
+    preparedWithOrder2->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
+    prepare (*preparedWithOrder2, 44100.0, 128);
+    EXPECT_EQ (processor->getLatencySamples(), preparedWithOrder2->getLatencySamples());
 }
 
 TEST (BypassPath, OutputsTheMainInputDelayedByTheLatencyAndNeverTheSideChain)
@@ -332,47 +361,171 @@ TEST (ProcessorServices, StartValuesAndSwitches)
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0);
 }
 
-TEST (AudioRoad, SteadyStateBlocksDoNotAllocate)
+// A host's audio thread: blocks under the callback lock (silent while suspended), the bypass
+// path while bypassed, and an allocation count of its own from the very first block.
+class HostAudioThread
 {
-    if (! ScopedAllocationCount::isAvailable())
-        GTEST_SKIP() << "sanitizer builds own malloc";
-
-    for (const int order : { 0, 1, 2 })
+public:
+    // The play head, when given, belongs to this thread: it advances with every block, and the
+    // transport stops and starts again every eighth block.
+    HostAudioThread (juce::AudioProcessor& processor, int blockSize, FakePlayHead* playHead = nullptr)
+        : mProcessor (processor), mBlockSize (blockSize), mPlayHead (playHead)
     {
-        auto processor = makeProcessor();
-        FakePlayHead playHead;
-        playHead.info.setBpm (128.0);
-        playHead.info.setIsPlaying (true);
-        processor->setPlayHead (&playHead);
-        processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", order, nullptr);
-        prepare (*processor, 48000.0, 256);
-
-        juce::AudioBuffer<float> block (4, 256);
-        juce::MidiBuffer midi;
-        juce::int64 position = 0;
-        const auto runOne = [&] {
-            for (int channel = 0; channel < 4; ++channel)
-                juce::FloatVectorOperations::fill (block.getWritePointer (channel), 0.25f, 256);
-            playHead.info.setTimeInSamples (position);
-            position += 256;
-            processor->processBlock (block, midi);
-        };
-        for (int i = 0; i < 4; ++i)
-            runOne(); // first blocks apply pending settings and the tempo scalar
-
-        const ScopedAllocationCount allocations;
-        for (int i = 0; i < 32; ++i)
-        {
-            playHead.info.setIsPlaying (i % 8 != 7); // transport stops and starts reach the nodes too
-            runOne();
-        }
-        EXPECT_EQ (allocations.count(), 0) << "order " << order;
-
-        // The trap is live in this binary (a volatile pointer keeps the optimiser from eliding it).
-        const ScopedAllocationCount probe;
-        void* (*volatile allocate) (std::size_t) = std::malloc;
-        std::free (allocate (16));
-        EXPECT_GT (probe.count(), 0);
-        processor->setPlayHead (nullptr);
+        mThread = std::thread ([this] { _run(); });
     }
+
+    ~HostAudioThread() { stop(); }
+
+    void stop()
+    {
+        mKeepRunning = false;
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+    std::atomic<bool> mBypassed { false };
+    std::atomic<int> mAllocations { 0 };
+    std::atomic<int> mBlocks { 0 };
+    std::atomic<int> mBypassedBlocks { 0 };
+
+private:
+    juce::AudioProcessor& mProcessor;
+    const int mBlockSize;
+    FakePlayHead* const mPlayHead;
+    std::atomic<bool> mKeepRunning { true };
+    std::thread mThread;
+
+    void _run()
+    {
+        juce::AudioBuffer<float> block (4, mBlockSize);
+        juce::MidiBuffer midi;
+        const ScopedAllocationCount allocations;
+        juce::int64 position = 0;
+        for (int blockIndex = 0; mKeepRunning; ++blockIndex)
+        {
+            if (mPlayHead != nullptr)
+            {
+                mPlayHead->info.setIsPlaying (blockIndex % 8 != 7);
+                mPlayHead->info.setTimeInSamples (position);
+                position += mBlockSize;
+            }
+            for (int channel = 0; channel < 4; ++channel)
+                juce::FloatVectorOperations::fill (block.getWritePointer (channel), 0.25f, mBlockSize);
+            {
+                const juce::ScopedLock lock (mProcessor.getCallbackLock());
+                if (mProcessor.isSuspended())
+                    block.clear();
+                else if (mBypassed)
+                {
+                    mProcessor.processBlockBypassed (block, midi);
+                    ++mBypassedBlocks;
+                }
+                else
+                    mProcessor.processBlock (block, midi);
+            }
+            mAllocations = allocations.count();
+            ++mBlocks;
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    }
+};
+
+juce::MemoryBlock stateWithSettings (int oversamplingOrder, int blockSizeIndex)
+{
+    auto source = makeProcessor();
+    auto& tree = source->getProcessorSettings()->getValueTree();
+    tree.setProperty ("OversamplingFactor", oversamplingOrder, nullptr);
+    tree.setProperty ("InternalBlockSize", blockSizeIndex, nullptr);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    return state;
+}
+
+// Also run under ThreadSanitizer, where the allocation trap is left out: there it checks that the
+// audio thread and the message thread's re-preparation share nothing unguarded.
+TEST (AudioRoad, NoBlockAllocatesFromTheFirstAfterPrepareThroughRestoresSettingsChangesAndBypass)
+{
+
+    const auto order2 = stateWithSettings (2, 1);
+    const auto order1 = stateWithSettings (1, 4);
+
+    auto processor = makeProcessor();
+    FakePlayHead playHead;
+    playHead.info.setBpm (128.0);
+    playHead.info.setIsPlaying (true);
+    processor->setPlayHead (&playHead);
+    auto* settings = processor->getProcessorSettings();
+
+    // A project restore before the host prepares.
+    processor->setStateInformation (order2.getData(), (int) order2.getSize());
+    prepare (*processor, 48000.0, 256);
+    const int latencyOrder2 = processor->getLatencySamples();
+    EXPECT_GT (latencyOrder2, 0);
+
+    HostAudioThread audio (*processor, 256, &playHead);
+    const auto blocksPass = [&] (int count) {
+        const int target = audio.mBlocks + count;
+        return orbitone::test::waitUntil ([&] { return audio.mBlocks >= target; }, 10000);
+    };
+    ASSERT_TRUE (blocksPass (20));
+
+    // A project restore while audio runs, with another oversampling order and block size.
+    processor->setStateInformation (order1.getData(), (int) order1.getSize());
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! processor->hasPendingChanges() && ! isSuspended (*processor); }, 5000));
+    EXPECT_EQ (settings->getOversamplingOrder(), 1);
+    EXPECT_NE (processor->getLatencySamples(), latencyOrder2);
+    ASSERT_TRUE (blocksPass (20));
+
+    // A settings change while audio runs.
+    settings->getValueTree().setProperty ("OversamplingFactor", 0, nullptr);
+    settings->getValueTree().setProperty ("InternalBlockSize", 0, nullptr);
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() == 0 && ! isSuspended (*processor); }, 5000));
+    ASSERT_TRUE (blocksPass (20));
+
+    // Bypass on, then off: the first block after it resets the oversampler and the graph.
+    settings->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() > 0 && ! isSuspended (*processor); }, 5000));
+    audio.mBypassed = true;
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return audio.mBypassedBlocks >= 10; }, 10000));
+    audio.mBypassed = false;
+    ASSERT_TRUE (blocksPass (20));
+
+    audio.stop();
+    processor->setPlayHead (nullptr);
+    if (! ScopedAllocationCount::isAvailable())
+        return; // sanitizer builds own malloc
+    EXPECT_EQ (audio.mAllocations.load(), 0);
+
+    // The trap is live in this binary (a volatile pointer keeps the optimiser from eliding it).
+    const ScopedAllocationCount probe;
+    void* (*volatile allocate) (std::size_t) = std::malloc;
+    std::free (allocate (16));
+    EXPECT_GT (probe.count(), 0);
+}
+
+TEST (AudioRoad, LeavingBypassReplaysNothingTheOversamplerHeldBefore)
+{
+    auto processor = makeProcessor();
+    processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", 1, nullptr);
+    prepare (*processor, 44100.0, 64);
+
+    juce::AudioBuffer<float> block (4, 64);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 8; ++i)
+    {
+        for (int channel = 0; channel < 4; ++channel)
+            juce::FloatVectorOperations::fill (block.getWritePointer (channel), 0.5f, 64);
+        processor->processBlock (block, midi);
+    }
+    block.clear();
+    processor->processBlockBypassed (block, midi);
+
+    float peak = 0.0f;
+    for (int i = 0; i < 4; ++i)
+    {
+        block.clear();
+        processor->processBlock (block, midi);
+        peak = juce::jmax (peak, block.getMagnitude (0, 0, 64), block.getMagnitude (1, 0, 64));
+    }
+    EXPECT_EQ (peak, 0.0f) << "silent input after bypass must give silence";
 }

@@ -250,3 +250,60 @@ TEST_F (GlobalInfo, ListenersOfTheLiveTreeStayAttachedAcrossReloads)
     info.loadFromDisk();
     EXPECT_TRUE (info.isPointingToStaging());
 }
+
+namespace
+{
+constexpr int kKeysPerWriter = 150;
+const char* const kWriterVariable = "ORBITONE_SETTINGS_WRITER";
+const char* const kWriterHomeVariable = "ORBITONE_SETTINGS_WRITER_HOME";
+} // namespace
+
+// Run as the parent, this test starts two copies of this executable that run it as writers: each
+// saves its own keys one by one into the same settings file while the other does the same.
+TEST (MachineSettingsConcurrency, TwoProcessesSavingAtOnceLoseNoKeyAndTheFileAlwaysParses)
+{
+    if (const char* writer = std::getenv (kWriterVariable))
+    {
+        ::setenv ("XDG_CONFIG_HOME", std::getenv (kWriterHomeVariable), 1);
+        QXVGlobalInfo info (nullptr);
+        const auto file = QXVFolderManager::getAppFolder().getChildFile ("global.settings");
+        for (int i = 0; i < kKeysPerWriter; ++i)
+        {
+            info.setSetting (juce::Identifier (juce::String (writer) + "_" + juce::String (i)), i);
+            ASSERT_NE (juce::XmlDocument::parse (file), nullptr) << "after save " << i;
+        }
+        return;
+    }
+
+    removeSupportFolder();
+    const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const juce::StringArray arguments { executable, "--gtest_filter=MachineSettingsConcurrency.TwoProcesses*" };
+    ::setenv (kWriterHomeVariable, std::getenv ("XDG_CONFIG_HOME"), 1);
+
+    std::vector<std::unique_ptr<juce::ChildProcess>> writers;
+    for (const char* name : { "WRITER_A", "WRITER_B" })
+    {
+        ::setenv (kWriterVariable, name, 1);
+        writers.push_back (std::make_unique<juce::ChildProcess>());
+        ASSERT_TRUE (writers.back()->start (arguments));
+    }
+    ::unsetenv (kWriterVariable);
+    ::unsetenv (kWriterHomeVariable);
+
+    for (auto& child : writers)
+    {
+        const auto output = child->readAllProcessOutput();
+        ASSERT_TRUE (child->waitForProcessToFinish (120000));
+        EXPECT_EQ (child->getExitCode(), 0u) << output;
+    }
+
+    const auto document = juce::XmlDocument::parse (QXVFolderManager::getAppFolder().getChildFile ("global.settings"));
+    ASSERT_NE (document, nullptr);
+    int missing = 0;
+    for (const char* name : { "WRITER_A", "WRITER_B" })
+        for (int i = 0; i < kKeysPerWriter; ++i)
+            if (document->getIntAttribute (juce::String (name) + "_" + juce::String (i), -1) != i)
+                ++missing;
+    EXPECT_EQ (missing, 0);
+    removeSupportFolder();
+}

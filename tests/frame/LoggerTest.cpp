@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 #include <set>
 #include <sys/resource.h>
 
@@ -38,13 +39,26 @@ __attribute__ ((noinline, no_sanitize ("undefined"))) void writeThroughNull()
     *nowhere = 1;
 }
 
-// The lines written by one instance, as (label, text) pairs.
+// Recursion that no optimiser can turn into a loop or drop: its end lies beyond any stack.
+volatile int recursionLimit = 1 << 30;
+__attribute__ ((noinline)) int overflowStack (int depth)
+{
+    volatile char frame[1024];
+    frame[0] = (char) depth;
+    if (depth >= recursionLimit)
+        return frame[0];
+    return overflowStack (depth + 1) + frame[0];
+}
+
+// The lines written by one instance, as (label, text) pairs. The start-up health request writes
+// its own lines through the instance's logger whenever its pool thread gets to it; they are left out.
 std::vector<std::pair<std::string, std::optional<std::string>>> linesOf (const juce::String& instanceID)
 {
     std::vector<std::pair<std::string, std::optional<std::string>>> result;
     for (const auto& line : readLogLines())
         if (auto parsed = parseLogLine (line); parsed && parsed->instanceID == instanceID.toStdString())
-            result.emplace_back (parsed->label, parsed->text);
+            if (! (parsed->text.has_value() && parsed->text->rfind ("[Ping Test-", 0) == 0))
+                result.emplace_back (parsed->label, parsed->text);
     return result;
 }
 
@@ -258,11 +272,13 @@ TEST_F (Logger, ACrashingPluginProcessLeavesItsCrashReportInTheLog)
     const Case cases[] = {
         { "SIGSEGV", SIGSEGV, &writeThroughNull },   // a fault the kernel raises
         { "SIGABRT", SIGABRT, [] { std::abort(); } }, // a signal the process sends itself
+        // A stack overflow: the handler runs on the alternate signal stack, the thread's own is used up.
+        { "SIGSEGV", SIGSEGV, [] { (void) overflowStack (0); } },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (testing::Message() << c.name << ", case " << (&c - cases));
         QXVLogger::getLogFile().deleteFile();
 
         const auto started = juce::Time::getCurrentTime();
@@ -312,6 +328,10 @@ TEST_F (Logger, ACrashingPluginProcessLeavesItsCrashReportInTheLog)
         {
             const auto frame = parseLogLine (lines[i]);
             ASSERT_TRUE (frame.has_value()) << lines[i];
+            // The start-up health request may still log from its pool thread while the report is
+            // written; its lines carry the instance's identifier, the report's do not.
+            if (frame->instanceID.has_value())
+                continue;
             EXPECT_EQ (frame->label, "ERROR");
             EXPECT_FALSE (frame->text->empty());
             ++frames;

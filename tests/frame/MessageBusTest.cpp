@@ -203,9 +203,9 @@ TEST_F (MessageBus, ManyThreadsPostingAndSubscribingAtOnceStaySafe)
     constexpr int threads = 4, postsPerThread = 50;
     std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back ([this] {
+        workers.emplace_back ([this, t] {
             QXVMessageListener own (&processor);
-            own.listenToMessage ("STRESS_" + juce::String (juce::Random::getSystemRandom().nextInt()));
+            own.listenToMessage ("STRESS_" + juce::String (t));
             for (int i = 0; i < postsPerThread; ++i)
                 processor.bus->postMessage ("STRESS", i, {}, {}, {});
         });

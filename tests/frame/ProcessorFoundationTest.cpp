@@ -254,8 +254,10 @@ TEST (ProcessorAudio, ABlockBeforePreparationIsSilent)
 
 TEST (ProcessorAudio, PassesTheMainInputAndNeverTheSideChain)
 {
+    // All dry at a rate the effect does not oversample: the output is the main input itself.
     auto processor = makeProcessor();
-    processor->prepareToPlay (48000.0, 512);
+    processor->getParameters()[2]->setValue (0.0f);
+    processor->prepareToPlay (96000.0, 512);
 
     for (const int blockSize : { 0, 1, 31, 512, 4096 })
     {

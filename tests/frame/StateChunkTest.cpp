@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <thread>
 
 namespace
@@ -257,9 +258,11 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
     juce::MemoryBlock lengthBeyondData (freshBlock);
     static_cast<juce::uint32*> (lengthBeyondData.getData())[1] = 1u << 30;
 
-    juce::String deep, wide, many;
+    juce::String deep, wide, many, hiddenDeep;
     for (int i = 0; i < Chunk::MAX_ELEMENT_DEPTH; ++i)
         deep = "<a>" + deep + "</a>";
+    for (int i = 0; i < 2 * Chunk::MAX_ELEMENT_DEPTH; ++i)
+        hiddenDeep << "<b>";
     for (int i = 0; i < Chunk::MAX_MARKUP_OPENINGS; ++i)
         wide << "<a/>";
     for (int i = 0; i < Chunk::MAX_ELEMENTS; ++i)
@@ -284,6 +287,7 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
         { "unterminated XML", rawBlock ("<Orbitone><Meta"), whole, false },
         { "malformed UTF-8", rawBytesBlock ("<Orbitone a=\"\xF0\x9F\"/>", 18), whole, false },
         { "newer major version", withVersion ("2.0.0"), whole, false },
+        { "a major version past 32 bits", withVersion ("4294967297.0.0"), whole, false },
         { "document type declaration", rawBlock ("<!DOCTYPE x [<!ENTITY a \"&a;\">]><Orbitone>&a;</Orbitone>"), whole, false },
         { "nesting beyond any state", rawBlock ("<Orbitone>" + deep + "</Orbitone>"), whole, false },
         { "more markup than any state", rawBlock ("<Orbitone>" + wide + "</Orbitone>"), whole, false },
@@ -293,6 +297,8 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
         { "a length beyond the data", lengthBeyondData, (int) lengthBeyondData.getSize(), true },
         { "a two-part newer version", withVersion ("2.0"), whole, true },
         { "a version with a letter", withVersion ("2.0.0b"), whole, true },
+        { "deep-looking markup in a comment and an attribute",
+          rawBlock ("<Orbitone><!-- " + hiddenDeep + " --><x v=\"" + hiddenDeep.replace ("<", "&lt;") + "\" w='/>'/></Orbitone>"), whole, true },
     };
 
     for (const auto& c : cases)
@@ -318,6 +324,40 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
                                       << juce::String::fromUTF8 ((const char*) after.getData() + 8, (int) after.getSize() - 9);
         }
     }
+}
+
+TEST_F (StateChunk, DeeplyNestedMarkupIsRefusedBeforeParsingOnASmallHostStack)
+{
+    // 4,000 unclosed levels: under the markup count limit, and deep enough that a recursive parse
+    // overflows a 256 KiB stack.
+    constexpr int levels = 4000;
+    ASSERT_LT (levels, QXVPluginStateChunk::MAX_MARKUP_OPENINGS);
+    juce::String text ("<Orbitone>");
+    for (int i = 0; i < levels; ++i)
+        text << "<a>";
+    const auto block = rawBlock (text);
+
+    const auto before = stateOf (*processor);
+    struct Call
+    {
+        OrbitoneAudioProcessor* processor;
+        const juce::MemoryBlock* block;
+    } call { processor.get(), &block };
+
+    pthread_attr_t attributes;
+    pthread_attr_init (&attributes);
+    ASSERT_EQ (pthread_attr_setstacksize (&attributes, 256 * 1024), 0);
+    pthread_t hostThread;
+    ASSERT_EQ (pthread_create (&hostThread, &attributes, [] (void* argument) -> void* {
+        auto* c = static_cast<Call*> (argument);
+        c->processor->setStateInformation (c->block->getData(), (int) c->block->getSize());
+        return nullptr;
+    }, &call), 0);
+    pthread_join (hostThread, nullptr);
+    pthread_attr_destroy (&attributes);
+
+    orbitone::test::pumpMessages (50);
+    EXPECT_EQ (stateOf (*processor), before);
 }
 
 TEST_F (StateChunk, PresetRecordValuesFollowTheirAttributes)

@@ -96,7 +96,8 @@ TEST (StateConnections, EveryRestoreEndsWithTheSixConnectionsAndAudioFlowing)
 
         auto* graph = processor->getAudioGraphManager();
         EXPECT_TRUE (graph->getConnectionsValueTree ("Connections").isEquivalentTo (defaults)) << c.name;
-        EXPECT_GT (levelAfterBlocks (*processor, 40), 0.4f) << c.name << ": audio reaches the output";
+        // The default mix is half dry: the constant input reaches the output at least at half its level.
+        EXPECT_GT (levelAfterBlocks (*processor, 40), 0.24f) << c.name << ": audio reaches the output";
 
         // What the host saves next holds the six connections again.
         const auto resavedBlock = stateOf (*processor);

@@ -8,6 +8,8 @@
 #include "frame/QXVGlobalInfoDefines.h"
 #include "frame/QXVProcessorTestAudio.h"
 
+#include "graph/QXVAudioGraphManager.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -57,6 +59,8 @@ std::unique_ptr<OrbitoneAudioProcessor> makeProcessor (WrapperType wrapperType)
     std::unique_ptr<OrbitoneAudioProcessor> processor (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     EXPECT_EQ (processor->wrapperType, wrapperType);
+    // The player feeds the processor's input: with the effect bypassed that input comes straight out.
+    processor->getAudioGraphManager()->setNodeBypassed (3, true);
     return processor;
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST (CircularBuffer, PopsOldestFirstAndDropsTheOldestWhenFull)
+TEST (CircularBuffer, PopsOldestFirstAndDropsNewValuesWhenFull)
 {
     QXVCircularBuffer ring;
     ring.prepare (4);
@@ -19,7 +19,7 @@ TEST (CircularBuffer, PopsOldestFirstAndDropsTheOldestWhenFull)
         ring.push ((float) i);
     EXPECT_EQ (ring.getNumReady(), 4);
     ASSERT_EQ (ring.pop (out, 8), 4);
-    EXPECT_EQ (std::vector<float> (out, out + 4), (std::vector<float> { 6.0f, 7.0f, 8.0f, 9.0f }));
+    EXPECT_EQ (std::vector<float> (out, out + 4), (std::vector<float> { 3.0f, 4.0f, 5.0f, 6.0f })) << "7, 8 and 9 found the ring full";
 
     ring.push (1.0f);
     ring.prepare (4);

@@ -378,8 +378,10 @@ TEST (GraphManager, BypassWhileAudioRunsAllocatesNothingOnTheAudioThreadAndKeeps
     };
 
     // A node latency the graph compensates: the bypassed node keeps its place in the sequence.
+    // The message thread applies the latency change while processing is suspended.
     node->setLatencySamples (48);
     graph->notifyLatencyChangeInGraphNode();
+    processor->applyPendingChanges();
     for (int i = 0; i < 4; ++i)
     {
         fill();

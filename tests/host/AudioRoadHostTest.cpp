@@ -18,8 +18,9 @@ std::string temporaryPath (const juce::String& name)
     return orbitone::test::getTemporaryHome().getChildFile (name).getFullPathName().toStdString();
 }
 
-// A state chunk of a fresh instance with the processor-level oversampling order set.
-std::string chunkWithOversampling (int order)
+// A state chunk of a fresh instance with the processor-level oversampling order and the internal
+// block size index set.
+std::string chunkWithSettings (int order, int blockSizeIndex)
 {
     const auto plain = temporaryPath ("plain.chunk");
     const auto saved = runHostOnPlugin ("chunk-save", { "--state-out", plain });
@@ -32,13 +33,21 @@ std::string chunkWithOversampling (int order)
     auto* settings = document->getChildByName ("App_State")->getChildByName ("Global_Properties");
     EXPECT_NE (settings, nullptr);
     settings->setAttribute ("OversamplingFactor", order);
+    settings->setAttribute ("InternalBlockSize", blockSizeIndex);
+    // All dry: the effect passes its input, late by its latency.
+    auto* dryWet = document->getChildByName ("App_State")->getChildByName ("Parameters")->getChildByName ("QXVOrbitoneNode_Main_DryWet");
+    EXPECT_NE (dryWet, nullptr);
+    dryWet->setAttribute ("unmapped_value", 0.0);
+    dryWet->setAttribute ("mapped_value", 0.0);
 
     juce::MemoryBlock edited;
     juce::AudioProcessor::copyXmlToBinary (*document, edited);
-    const auto path = temporaryPath ("oversampling-" + juce::String (order) + ".chunk");
+    const auto path = temporaryPath ("settings-" + juce::String (order) + "-" + juce::String (blockSizeIndex) + ".chunk");
     juce::File (path).replaceWithData (edited.getData(), edited.getSize());
     return path;
 }
+
+std::string chunkWithOversampling (int order) { return chunkWithSettings (order, 5); }
 
 // The latency JUCE's oversampler of that order adds, rounded as the processor reports it.
 int expectedLatency (int order)
@@ -58,7 +67,9 @@ TEST (AudioRoadHost, OversamplingReportsItsLatencyAndDelaysAnImpulseExactlyThatM
 {
     for (const int order : { 0, 1, 2 })
     {
-        const int latency = expectedLatency (order);
+        // Without processor-level oversampling the effect oversamples 48 kHz by two itself, with
+        // the same filters; with it the effect runs at 96 kHz or more and adds nothing.
+        const int latency = expectedLatency (order == 0 ? 1 : order);
         const auto run = renderRestored (order, { "--in", "impulse:10000", "--frames", "20000" });
         ASSERT_EQ (run.exitCode, 0) << run.describe();
 
@@ -122,4 +133,33 @@ TEST (AudioRoadHost, AfterARestoreTheOutputFadesInAfterExactlyTheLatency)
     EXPECT_NEAR (left[(size_t) (latency + fadeLength / 4)], 0.125f, 0.01f);
     EXPECT_NEAR (left[(size_t) (latency + fadeLength / 2)], 0.25f, 0.01f);
     EXPECT_NEAR (left[(size_t) (latency + fadeLength + 100)], 0.5f, 1.0e-3f);
+}
+
+TEST (AudioRoadHost, ReprepareAtThreeRatesAndAMidStreamChangeReportTheLatencyOffTheAudioThread)
+{
+    const auto run = runHostOnPlugin ("reprepare", { "--state-in", chunkWithSettings (1, 3), "--settle-ms", "300", "--prepare", "44100:512",
+                                                     "--prepare", "96000:64", "--prepare", "48000:4096", "--state-mid",
+                                                     chunkWithSettings (2, 1), "--log-calls" });
+    ASSERT_EQ (run.exitCode, 0) << run.describe();
+
+    for (const char* prefix : { "prepare.0", "prepare.1", "prepare.2" })
+    {
+        const std::string key (prefix);
+        EXPECT_EQ (run.getInt (key + ".initial_delay"), expectedLatency (1)) << key;
+        EXPECT_EQ (run.getInt (key + ".impulse_at"), expectedLatency (1)) << key;
+        EXPECT_GT (run.getDouble (key + ".peak"), 0.9) << key;
+    }
+    EXPECT_EQ (run.getInt ("state_mid.initial_delay"), expectedLatency (2));
+    EXPECT_EQ (run.getInt ("state_mid.impulse_at"), expectedLatency (2));
+    EXPECT_GT (run.getDouble ("state_mid.peak"), 0.9);
+
+    // Every latency change reached the host from the plug-in's message thread, and nothing but the
+    // time queries came from inside a process call.
+    const auto ioThreads = run.getAll ("am.io_changed.thread");
+    ASSERT_FALSE (ioThreads.empty());
+    EXPECT_EQ (run.getAll ("am.io_changed.initial_delay").back(), std::to_string (expectedLatency (2)));
+    for (const auto& thread : ioThreads)
+        EXPECT_EQ (thread, "other");
+    EXPECT_TRUE (run.getAll ("am.audio_thread.call").empty()) << "first: " << run.get ("am.audio_thread.call");
+    EXPECT_GT (run.getInt ("am.thread.audio", 0), 0) << "the time queries of every block";
 }

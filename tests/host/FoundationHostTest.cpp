@@ -59,8 +59,9 @@ TEST (HostAudio, PassesTheMainInputAndNeverTheSideChain)
     };
     for (const auto& c : cases)
     {
+        // All dry: the effect passes its input, late by its latency.
         auto options = c.options;
-        options.insert (options.end(), { "--seconds", "0.25", "--out", "/dev/null" });
+        options.insert (options.end(), { "--set", "2=0", "--seconds", "0.25", "--out", "/dev/null" });
         const auto run = runHostOnPlugin ("render", options);
         ASSERT_EQ (run.exitCode, 0) << c.name << ": " << run.describe();
         // A -6 dBFS sine passes at its level; silence stays exactly silent.
@@ -82,12 +83,16 @@ TEST (HostAudio, ZeroSampleCallsAndOddBlockSizesAreHarmlessAtEveryRate)
     for (const char* rate : { "44100", "48000", "96000" })
     {
         const auto run = runHostOnPlugin ("render", { "--rate", rate, "--in", "impulse:100", "--sidechain", "noise", "--zero-calls", "3", "--block",
-                                                      "4096", "--block-pattern", "1,31,512,4096,7,1000", "--frames", "20000", "--out", "/dev/null" });
+                                                      "4096", "--block-pattern", "1,31,512,4096,7,1000", "--frames", "20000", "--set", "2=0",
+                                                      "--out", "/dev/null" });
         ASSERT_EQ (run.exitCode, 0) << rate << ": " << run.describe();
-        // Exactly the impulse, in place: nothing of the side-chain, nothing lost at block edges.
-        EXPECT_EQ (run.getInt ("out.ch0.peak_index"), 100) << rate;
-        EXPECT_EQ (run.getInt ("out.ch1.peak_index"), 100) << rate;
-        EXPECT_EQ (run.getInt ("out.ch0.first_nonzero"), 100) << rate;
+        // All dry: exactly the impulse, late by the effect's latency, nothing of the side-chain,
+        // nothing lost at block edges.
+        const auto latency = run.getInt ("initial_delay.end");
+        EXPECT_EQ (latency == 0, std::string (rate) == "96000") << rate << ": the effect oversamples below 88.2 kHz only";
+        EXPECT_EQ (run.getInt ("out.ch0.peak_index"), 100 + latency) << rate;
+        EXPECT_EQ (run.getInt ("out.ch1.peak_index"), 100 + latency) << rate;
+        EXPECT_EQ (run.getInt ("out.ch0.first_nonzero"), 100 + latency) << rate;
         EXPECT_NEAR (run.getDouble ("out.ch0.peak_dbfs"), 0.0, 1.0e-6) << rate;
         EXPECT_NEAR (run.getDouble ("out.rms_dbfs"), 10.0 * std::log10 (1.0 / 20000.0), 0.01) << rate;
         EXPECT_EQ (run.getInt ("out.nonfinite"), 0) << rate;

@@ -1,10 +1,12 @@
 // The parameter object: setting values from any thread, the audio thread's ramp, mapping
 // switches with and without conversion, host texts and listener calls.
 
+#include "frame/OrbitoneAudioProcessor.h"
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterDefinitions.h"
 #include "support/TestEnvironment.h"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -193,6 +195,11 @@ TEST (Parameter, AutomationFromAnotherThreadIsCoalescedOntoTheMessageThread)
     EXPECT_FLOAT_EQ (parameter.getValue(), 0.99f);
     EXPECT_TRUE (parameter.consumeValueChanged());
 
+    // The owner's tick delivers one notification for all of them, and nothing more after it.
+    orbitone::test::pumpMessages (60);
+    EXPECT_TRUE (listener.changed.empty()) << "a parameter runs no timer of its own";
+    parameter.deliverPendingChange();
+    parameter.deliverPendingChange();
     ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! listener.changed.empty(); }, 2000));
     orbitone::test::pumpMessages (100);
     EXPECT_EQ (listener.changed.size(), 1u);
@@ -319,3 +326,49 @@ TEST (Parameter, MappingSwitchWithConversionCarriesTheTimeAcross)
     EXPECT_EQ (time.getText (time.getValue(), 100), "1 Bar");
 }
 } // namespace
+
+TEST (Parameter, ValuesSetFromSeveralThreadsReachEveryListenerOnceThroughTheProcessorsTick)
+{
+    auto processor = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+    std::vector<QXVParameter*> parameters;
+    for (auto* parameter : processor->getParameters())
+        if (auto* own = dynamic_cast<QXVParameter*> (parameter))
+            parameters.push_back (own);
+    ASSERT_FALSE (parameters.empty());
+
+    std::vector<RecordingListener> listeners (parameters.size());
+    for (size_t i = 0; i < parameters.size(); ++i)
+        parameters[i]->addListener (&listeners[i]);
+
+    // Three host threads automate every parameter at once, a reader polls them meanwhile.
+    std::atomic<bool> reading { true };
+    std::thread reader ([&] {
+        while (reading)
+            for (auto* parameter : parameters)
+                (void) parameter->getValue();
+    });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 3; ++w)
+        writers.emplace_back ([&, w] {
+            for (int i = 0; i < 2000; ++i)
+                for (auto* parameter : parameters)
+                    parameter->setValue ((float) ((i + w) % 100) / 100.0f);
+        });
+    for (auto& writer : writers)
+        writer.join();
+    reading = false;
+    reader.join();
+
+    for (auto& listener : listeners)
+        EXPECT_TRUE (listener.changed.empty()) << "nothing is called on a host thread";
+
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] {
+        return std::all_of (listeners.begin(), listeners.end(), [] (auto& l) { return ! l.changed.empty(); });
+    }, 2000));
+    orbitone::test::pumpMessages (100);
+    for (size_t i = 0; i < listeners.size(); ++i)
+    {
+        EXPECT_EQ (listeners[i].changed.size(), 1u) << parameters[i]->paramID;
+        parameters[i]->removeListener (&listeners[i]);
+    }
+}

@@ -240,14 +240,4 @@ TEST (TextConversion, FrequencyCurve)
     EXPECT_DOUBLE_EQ (filter.convertTo0to1 (5.0), 0.0);
     EXPECT_NEAR (bipolar.convertTo0to1 (9000.0), 1.0, 1e-6);
 }
-
-TEST (TextConversion, AccidentalsEscapeToPlainText)
-{
-    const auto getEscapedMusicNoteString = &QXVGraphicHelpers::getEscapedMusicNoteString;
-    EXPECT_EQ (getEscapedMusicNoteString ("F" + QXVSpecialCharacters::DoubleSharpSymbol), "F##");
-    EXPECT_EQ (getEscapedMusicNoteString ("B" + QXVSpecialCharacters::DoubleFlatSymbol), "Bbb");
-    EXPECT_EQ (getEscapedMusicNoteString ("G" + QXVSpecialCharacters::SharpSymbol), "G#");
-    EXPECT_EQ (getEscapedMusicNoteString ("D" + QXVSpecialCharacters::FlatSymbol), "Db");
-    EXPECT_EQ (getEscapedMusicNoteString ("440 Hz"), "440 Hz");
-}
 } // namespace

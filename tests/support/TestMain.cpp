@@ -1,6 +1,7 @@
 // Test main: gives every test process a fresh temporary home, so no test touches the real support
 // folder, and owns JUCE's message manager on the main thread.
 #include "TestEnvironment.h"
+#include "WindowManagerAtoms.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ int main (int argc, char** argv)
 {
     orbitone::test::makeTemporaryHome();
     ::testing::InitGoogleTest (&argc, argv);
+    const orbitone::test::WindowManagerAtoms windowManagerAtoms;
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const int result = RUN_ALL_TESTS();

@@ -1,6 +1,7 @@
 // vst2host: a headless VST2 host for testing plug-ins through their exported entry point.
 // Output is one key=value per line on stdout; errors also go to stderr. See printUsage().
 
+#include "PeakFrequency.h"
 #include "SignalSource.h"
 #include "Vst2Plugin.h"
 #include "WavFile.h"
@@ -43,6 +44,7 @@ void printUsage (std::FILE* stream)
         "  param       set parameters (--set, --string2param) and print them\n"
         "  program     program checks (--program N, --rename TEXT)\n"
         "  soak        load, process and unload repeatedly (--times N)\n"
+        "  reprepare   one instance prepared again for each --prepare RATE:BLOCK, an impulse through each\n"
         "options for every command:\n"
         "  --entry NAME          entry symbol (default VSTPluginMain)\n"
         "  --host-version V      answer to audioMasterVersion (default 2400)\n"
@@ -73,6 +75,7 @@ void printUsage (std::FILE* stream)
         "  --channels-in 1|2     1 = main signal on channel 0 only, channel 1 silent (default 2)\n"
         "  --out FILE            output WAV (32-bit float, one channel per plug-in output)\n"
         "  --seconds S | --frames N   length (default 1 s)\n"
+        "  --peak-hz             also print the strongest frequency of the input (in.peak_hz) and of each output\n"
         "  --block-pattern A,B,..     cycle through these block sizes\n"
         "  --zero-calls N        process calls with 0 frames before the first block\n"
         "  --bypass              effSetBypass(1) after resume\n"
@@ -80,6 +83,11 @@ void printUsage (std::FILE* stream)
         "  --times N             load/unload cycles (default 20)\n"
         "  --instances M         effects alive at once per cycle (default 1)\n"
         "  --blocks K            blocks of a sine processed per effect (default 8)\n"
+        "reprepare:\n"
+        "  --prepare RATE:BLOCK  suspend, set rate and block size, resume, pass an impulse (repeatable);\n"
+        "                        --state-in FILE is restored before the first, then --settle-ms waited\n"
+        "  --state-mid FILE      then effSetChunk while blocks run in real time, wait for the latency\n"
+        "                        change (at most --wait-ms, default 3000) and pass another impulse\n"
         "exit codes: 0 ok, 1 usage, 2 file/library/entry error, 3 entry returned no effect,\n"
         "            4 bad magic, 5 runtime error (state file, WAV, ...)\n",
         stream);
@@ -161,10 +169,14 @@ struct Options
     std::vector<int> blockPattern;
     int zeroCalls = 0;
     bool bypass = false;
+    bool peakHz = false;
 
     int times = 20;
     int instances = 1;
     int blocks = 8;
+
+    std::vector<std::pair<double, int>> prepares;
+    std::string stateMid;
 };
 
 bool toLong (const std::string& s, long long& v)
@@ -199,7 +211,7 @@ const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--bl
                                     "--speaker-out", "--state-in", "--state-out", "--program", "--rename", "--set",
                                     "--string2param", "--can-do", "--settle-ms", "--wait-ms", "--in", "--sidechain",
                                     "--channels-in", "--out", "--seconds", "--frames", "--block-pattern", "--zero-calls",
-                                    "--times", "--instances", "--blocks" };
+                                    "--times", "--instances", "--blocks", "--prepare", "--state-mid" };
 
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
@@ -210,7 +222,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
     o.command = argv[1];
     o.plugin = argv[2];
 
-    static const char* const commands[] { "info", "render", "chunk-save", "chunk-load", "param", "program", "soak" };
+    static const char* const commands[] { "info", "render", "chunk-save", "chunk-load", "param", "program", "soak", "reprepare" };
     if (std::find_if (std::begin (commands), std::end (commands), [&] (const char* c) { return o.command == c; })
         == std::end (commands))
         return "unknown command '" + o.command + "'";
@@ -236,6 +248,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
         else if (a == "--log-calls") o.logCalls = true;
         else if (a == "--keep-library") o.keepLibrary = true;
         else if (a == "--bypass") o.bypass = true;
+        else if (a == "--peak-hz") o.peakHz = true;
         else if (std::find (std::begin (VALUE_OPTIONS), std::end (VALUE_OPTIONS), a) == std::end (VALUE_OPTIONS))
             return "unknown option " + a;
         else if (! next (v)) return "option " + a + " needs a value";
@@ -297,6 +310,17 @@ std::string parseOptions (int argc, char** argv, Options& o)
         else if (a == "--times") { if (! toInt (v, o.times, 1, 100000)) return "bad --times " + v; }
         else if (a == "--instances") { if (! toInt (v, o.instances, 1, 64)) return "bad --instances " + v; }
         else if (a == "--blocks") { if (! toInt (v, o.blocks, 0, 1000000)) return "bad --blocks " + v; }
+        else if (a == "--prepare")
+        {
+            const auto colon = v.find (':');
+            double rate = 0.0;
+            int block = 0;
+            if (colon == std::string::npos || ! toDouble (v.substr (0, colon), rate) || rate < 1000.0 || rate > 1536000.0
+                || ! toInt (v.substr (colon + 1), block, 1, 1 << 16))
+                return "bad --prepare " + v + " (RATE:BLOCK)";
+            o.prepares.emplace_back (rate, block);
+        }
+        else if (a == "--state-mid") o.stateMid = v;
         else return "unknown option " + a;
     }
 
@@ -483,6 +507,12 @@ void printLog (bool everyCall)
     kv ("am.begin_edit.count", (long long) log.beginEdits.size());
     kv ("am.end_edit.count", (long long) log.endEdits.size());
     kv ("am.io_changed.count", (long long) log.ioChangedDelays.size());
+    for (const auto& [thread, count] : log.threadCounts)
+        kv ("am.thread." + thread, count);
+    for (const auto& call : log.audioThreadCalls)
+        kv ("am.audio_thread.call", call);
+    for (const auto& thread : log.ioChangedThreads)
+        kv ("am.io_changed.thread", thread);
 
     for (const auto& a : log.automations)
     {
@@ -570,6 +600,7 @@ int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSo
 
     WavData result;
     result.sampleRate = (int) std::lround (o.rate);
+    std::vector<float> inputChannel0;
     result.channels.assign ((size_t) numOut, std::vector<float> ((size_t) total));
 
     auto process = [&] (int frames)
@@ -603,6 +634,8 @@ int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSo
             else if (c == 2 || c == 3)
                 sideIn.fill (c - 2, scratch.data(), position, n);
             std::copy (scratch.begin(), scratch.begin() + n, inBuffers[(size_t) c].begin());
+            if (c == 0 && o.peakHz)
+                inputChannel0.insert (inputChannel0.end(), scratch.begin(), scratch.begin() + n);
         }
         for (auto& b : outBuffers)
             std::fill (b.begin(), b.end(), (Sample) 0);
@@ -631,6 +664,13 @@ int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSo
         all.add (result.channels[(size_t) c]);
     }
     all.print ("out");
+
+    if (o.peakHz)
+    {
+        kvDouble ("in.peak_hz", peakFrequency (inputChannel0, o.rate));
+        for (int c = 0; c < numOut; ++c)
+            kvDouble ("out.ch" + std::to_string (c) + ".peak_hz", peakFrequency (result.channels[(size_t) c], o.rate));
+    }
 
     std::string error;
     if (! writeFloatWavFile (o.out, result, error))
@@ -891,12 +931,145 @@ int runSoak (const Options& o)
     kv ("result", "ok");
     return EXIT_OK;
 }
+// Passes a unit impulse through blocks of the prepared size and prints where it arrives in the
+// output, counted from the impulse, and the latency the plug-in reports. A lead-in of 0.1 s of
+// silence lets an output fade after a restore finish first.
+// One block's worth of input and output channels for an effect, processed as the audio thread.
+struct BlockBuffers
+{
+    BlockBuffers (AEffect* effect, int blockSize)
+        : e (effect), block (blockSize),
+          ins ((size_t) std::max (0, effect->numInputs), std::vector<float> ((size_t) blockSize, 0.0f)),
+          outs ((size_t) std::max (0, effect->numOutputs), std::vector<float> ((size_t) blockSize))
+    {
+        for (auto& b : ins)
+            inPtrs.push_back (b.data());
+        for (auto& b : outs)
+            outPtrs.push_back (b.data());
+    }
+
+    void process()
+    {
+        setInProcess (true);
+        e->processReplacing (e, inPtrs.data(), outPtrs.data(), block);
+        setInProcess (false);
+    }
+
+    AEffect* e;
+    int block;
+    std::vector<std::vector<float>> ins, outs;
+    std::vector<float*> inPtrs, outPtrs;
+};
+
+void passImpulse (AEffect* e, int block, double rate, const std::string& prefix)
+{
+    const long long leadIn = ((long long) (rate * 0.1) / block + 1) * block;
+    const long long frames = leadIn + (long long) block * 4 + (long long) (rate * 0.1);
+    BlockBuffers buffers (e, block);
+    auto& ins = buffers.ins;
+    auto& outs = buffers.outs;
+
+    long long arrival = -1;
+    double peak = 0.0;
+    // The impulse's arrival is the output's largest sample.
+    for (long long position = 0; position < frames; position += block)
+    {
+        for (size_t c = 0; c < ins.size(); ++c)
+        {
+            std::fill (ins[c].begin(), ins[c].end(), 0.0f);
+            if (position == leadIn && c < 2)
+                ins[c][0] = 1.0f;
+        }
+        buffers.process();
+        for (int i = 0; i < block && ! outs.empty(); ++i)
+        {
+            const double v = std::abs (outs[0][(size_t) i]);
+            if (v > peak)
+            {
+                peak = v;
+                arrival = position + i - leadIn;
+            }
+        }
+    }
+    kv (prefix + ".initial_delay", e->initialDelay);
+    kv (prefix + ".impulse_at", arrival);
+    kvDouble (prefix + ".peak", peak);
+}
+
+int runReprepare (const Options& o)
+{
+    std::string error, stateBytes;
+    if (! o.stateMid.empty() && ! readFile (o.stateMid, stateBytes))
+        return fail (EXIT_RUNTIME, "cannot read state file: " + o.stateMid);
+
+    Vst2Library library;
+    if (! library.load (o.plugin, o.entry, error))
+        return fail (EXIT_LOAD, error);
+    AEffect* e = library.createEffect();
+    if (e == nullptr)
+        return fail (EXIT_NO_EFFECT, "entry returned no effect");
+    Vst2Effect fx (e);
+    fx.open();
+
+    // A project restore before the host prepares.
+    if (! o.stateIn.empty())
+    {
+        std::string restored;
+        if (! readFile (o.stateIn, restored))
+            return fail (EXIT_RUNTIME, "cannot read state file: " + o.stateIn);
+        kv ("state_in.result", fx.dispatch (effSetChunk, 0, (VstIntPtr) restored.size(), restored.data()));
+        sleepMs (o.settleMs);
+    }
+
+    int index = 0;
+    for (const auto& [rate, block] : o.prepares)
+    {
+        fx.suspend();
+        fx.setup (rate, block, false);
+        HostCallback::get().settings.sampleRate = rate;
+        HostCallback::get().settings.blockSize = block;
+        fx.resume();
+        passImpulse (e, block, rate, "prepare." + std::to_string (index++));
+    }
+
+    if (! o.stateMid.empty() && ! o.prepares.empty())
+    {
+        const auto [rate, block] = o.prepares.back();
+        const auto delayBefore = e->initialDelay;
+        const auto ioChangesBefore = HostCallback::get().peekLog().ioChangedDelays.size();
+        kv ("state_mid.result", fx.dispatch (effSetChunk, 0, (VstIntPtr) stateBytes.size(), stateBytes.data()));
+
+        // Blocks keep coming in real time while the plug-in applies the state on its own thread.
+        BlockBuffers silence (e, block);
+        const auto blockTime = std::chrono::microseconds ((long long) (1.0e6 * block / rate));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (o.waitMs > 0 ? o.waitMs : 3000);
+        while (std::chrono::steady_clock::now() < deadline
+               && (e->initialDelay == delayBefore || HostCallback::get().peekLog().ioChangedDelays.size() == ioChangesBefore))
+        {
+            silence.process();
+            std::this_thread::sleep_for (blockTime);
+        }
+        // The output fades back in after the change: let it open before the impulse.
+        for (int i = 0; i < (int) (0.2 * rate / block) + 2; ++i)
+        {
+            silence.process();
+            std::this_thread::sleep_for (blockTime);
+        }
+        passImpulse (e, block, rate, "state_mid");
+    }
+
+    fx.close();
+    printLog (o.logCalls);
+    kv ("result", "ok");
+    return EXIT_OK;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     // Line-buffered, so a crash inside the plug-in still leaves everything printed before it.
     std::setvbuf (stdout, nullptr, _IOLBF, 0);
+    HostCallback::get().setHostThread();
 
     if (argc >= 2 && (std::strcmp (argv[1], "--help") == 0 || std::strcmp (argv[1], "-h") == 0))
     {
@@ -922,5 +1095,7 @@ int main (int argc, char** argv)
     settings.playing = options.playing;
     kv ("host.version", options.hostVersion);
 
+    if (options.command == "reprepare")
+        return runReprepare (options);
     return options.command == "soak" ? runSoak (options) : runSession (options);
 }

@@ -182,6 +182,16 @@ VstIntPtr HostCallback::_handle (AEffect* effect, VstInt32 opcode, VstInt32 inde
     std::lock_guard<std::mutex> g (mLock);
     ++mLog.counts[opcode];
 
+    const char* thread = tlsInProcess ? "audio" : std::this_thread::get_id() == mHostThread ? "host" : "other";
+    ++mLog.threadCounts[thread];
+    if (tlsInProcess && opcode != audioMasterGetTime && opcode != audioMasterGetCurrentProcessLevel)
+    {
+        const char* callName = opcodeName (opcode);
+        mLog.audioThreadCalls.emplace_back (callName != nullptr ? callName : std::to_string (opcode));
+    }
+    if (opcode == audioMasterIOChanged)
+        mLog.ioChangedThreads.emplace_back (thread);
+
     switch (opcode)
     {
         case audioMasterAutomate:  mLog.automations.push_back ({ index, opt }); break;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,7 +55,16 @@ public:
         std::vector<int> ioChangedDelays; // initialDelay as seen when each IO change arrived
         std::vector<std::pair<std::string, int>> canDoQueries;
         std::vector<std::string> calls; // every call, in order
+        // The thread of every call: "audio" (inside a process call), "host" (the thread that
+        // loaded the plug-in) or "other" (a thread of the plug-in's own, e.g. its message thread).
+        std::map<std::string, long long> threadCounts;
+        // Calls made from inside a process call, other than those meant for it (time, process level).
+        std::vector<std::string> audioThreadCalls;
+        std::vector<std::string> ioChangedThreads;
     };
+
+    // Marks the calling thread as the host's own; call before loading the plug-in.
+    void setHostThread() { mHostThread = std::this_thread::get_id(); }
 
     Log takeLog();
     Log peekLog();
@@ -66,6 +76,7 @@ private:
 
     std::mutex mLock;
     Log mLog;
+    std::thread::id mHostThread;
 };
 
 // A loaded plug-in library and its entry point.

@@ -17,7 +17,7 @@ public:
     void restartCarriers() noexcept;
 
     // Audio thread, per sample: no allocation, no lock.
-    inline void processStereo (float& left, float& right) noexcept
+    QXV_DSP_INLINE void processStereo (float& left, float& right) noexcept
     {
         mCarrier[0] = mOscillators[0].processSample();
         mCarrier[1] = mOscillators[1].processSample();

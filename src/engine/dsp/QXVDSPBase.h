@@ -1,8 +1,10 @@
 #pragma once
 
+#include "QXVDSPInline.h"
 #include "QXVSmoothedValue.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace QXVDSPDefines
@@ -70,6 +72,18 @@ public:
         if (x < -limit)
             return -limit;
         return 0.0f;
+    }
+
+    // x - floor (x), in 0..1, without a library call (the baseline instruction set has no rounding
+    // instruction, so std::floor is a function call). Values too large to carry a fraction, and
+    // non-finite values, give 0.
+    static inline float fractionalPart (float x) noexcept
+    {
+        if (! (std::abs (x) < 8388608.0f)) // 2^23; NaN fails too
+            return 0.0f;
+        const auto whole = (float) (int) x;
+        const auto f = x - whole;
+        return f < 0.0f ? f + 1.0f : f;
     }
 
     static constexpr std::size_t getNumRamps() noexcept { return NumRamps; }

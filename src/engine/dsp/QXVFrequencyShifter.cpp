@@ -32,8 +32,7 @@ void QXVFrequencyShifter::reset() noexcept
     mPhase = { { 0.0f, 0.0f } };
     for (auto& out : mHilbertOut)
         out = { { 0.0f, 0.0f } };
-    for (auto& hilbert : mHilbert)
-        hilbert.rebuild();
+    mHilbert.rebuild();
 
     mLowpass.reset();
     mHighpass.reset();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QXVDSPBase.h"
-#include "QXVHilbertTransformer.h"
+#include "QXVStereoHilbertTransformer.h"
 #include "QXVMonoTPTFilter.h"
 #include "QXVMultiFilter.h"
 
@@ -10,7 +10,6 @@
 
 namespace QXVFrequencyShifterDefines
 {
-constexpr float TWO_PI = 6.28318548f;
 constexpr float MAX_PHASE = 0.99999988f;
 constexpr float OUTPUT_LOWPASS_HZ = 22000.0f;
 constexpr float OUTPUT_HIGHPASS_HZ = 5.0f;
@@ -41,16 +40,75 @@ public:
     // at least 5 Hz, at most the sections' Nyquist frequency. Once per block, by the owner's rule.
     void setAntiFoldCutoffs (float leftShiftHz, float rightShiftHz, bool immediate) noexcept;
 
-    // Audio thread, per sample: no allocation, no lock.
-    inline void processStereo (float& left, float& right) noexcept
+    // One turn (a phase in cycles, already reduced to 0..1) as its sine and cosine. A polynomial on
+    // the nearest eighth of a turn, then the quadrant: error below 4e-7 (-128 dB), far under the
+    // shifter's image and carrier rejection, and no library call per sample.
+    static QXV_DSP_INLINE void sinCosOfTurn (float turn, float& sine, float& cosine) noexcept
     {
-        left = _processChannel (0, left);
-        right = _processChannel (1, right);
-        mLowpass.processSample (left, right);
-        mHighpass.processSample (left, right);
+        const auto quadrant = (int) (turn * 4.0f + 0.5f); // turn is 0..1
+        const auto x = (turn - 0.25f * (float) quadrant) * TWO_PI_EXACT;
+        const auto x2 = x * x;
+        const auto s = x * (1.0f + x2 * (-1.6666667e-1f + x2 * (8.3333333e-3f + x2 * -1.9841270e-4f)));
+        const auto c = 1.0f + x2 * (-0.5f + x2 * (4.1666667e-2f + x2 * (-1.3888889e-3f + x2 * 2.4801587e-5f)));
+        const auto swap = (quadrant & 1) != 0;
+        const auto sineValue = swap ? c : s;
+        const auto cosineValue = swap ? s : c;
+        sine = (quadrant & 2) != 0 ? -sineValue : sineValue;
+        cosine = ((quadrant + 1) & 2) != 0 ? -cosineValue : cosineValue;
     }
 
-    std::array<orbitone::dsp::QXVHilbertTransformer, 2> mHilbert;
+    // Audio thread, per sample: no allocation, no lock. Both channels run side by side.
+    QXV_DSP_INLINE void processStereo (float& left, float& right) noexcept
+    {
+        using namespace QXVFrequencyShifterDefines;
+        const std::array<float, 2> x { { sanitize (left), sanitize (right) } };
+        const std::array<float, 2> f { { _finiteOrZero (mFrequency[0]), _finiteOrZero (mFrequency[1]) } };
+
+        std::array<float, 2> v = x;
+        if (mAntiFoldActive)
+        {
+            auto h = x;
+            for (size_t s = 0; s < ANTI_FOLD_SECTIONS_PER_CHANNEL; ++s)
+            {
+                h[0] = mAntiFoldFilters[s].processSampleUnchecked (h[0]);
+                h[1] = mAntiFoldFilters[ANTI_FOLD_SECTIONS_PER_CHANNEL + s].processSampleUnchecked (h[1]);
+            }
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const auto m = f[c] / ANTI_FOLD_FADE_HZ;
+                v[c] = m <= 0.0f ? h[c] : (m >= 1.0f ? x[c] : h[c] * (1.0f - m) + x[c] * m);
+            }
+        }
+
+        mHilbert.processSample (v[0], v[1], mHilbertOut[0][0], mHilbertOut[0][1], mHilbertOut[1][0], mHilbertOut[1][1]);
+
+        std::array<float, 2> y;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            // The accumulator may have been placed far outside one cycle (or made non-finite): wrap first.
+            auto p = fractionalPart (mPhase[c]);
+            p = p > MAX_PHASE ? MAX_PHASE : p;
+            const auto turn = fractionalPart (mPhaseOffset[c] + p);
+            float sine, cosine;
+            sinCosOfTurn (turn, sine, cosine);
+            y[c] = cosine * mHilbertOut[c][1] - sine * mHilbertOut[c][0];
+            mPhase[c] = p + f[c] / mSampleRate;
+        }
+
+        mLowpass.processSample (y[0], y[1]);
+        mHighpass.processSample (y[0], y[1]);
+
+        // The input is bounded, so only a state that overflowed can get here: start clean.
+        if (! std::isfinite (y[0] + y[1]))
+        {
+            reset();
+            y = { { 0.0f, 0.0f } };
+        }
+        left = y[0];
+        right = y[1];
+    }
+
+    QXVStereoHilbertTransformer mHilbert;
     // Per channel the latest delayed path A output and path B output.
     std::array<std::array<float, 2>, 2> mHilbertOut {};
     std::array<float, 2> mFrequency { { 0.0f, 0.0f } };
@@ -63,39 +121,6 @@ public:
     bool mAntiFoldActive = true;
 
 private:
+    static constexpr float TWO_PI_EXACT = 6.28318531f;
     static inline float _finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
-
-    inline float _processChannel (size_t channel, float input) noexcept
-    {
-        using namespace QXVFrequencyShifterDefines;
-        const auto x = sanitize (input);
-        const auto f = _finiteOrZero (mFrequency[channel]);
-
-        auto v = x;
-        if (mAntiFoldActive)
-        {
-            auto h = x;
-            for (size_t s = 0; s < ANTI_FOLD_SECTIONS_PER_CHANNEL; ++s)
-                h = mAntiFoldFilters[channel * ANTI_FOLD_SECTIONS_PER_CHANNEL + s].processSample (h);
-
-            const auto m = f / ANTI_FOLD_FADE_HZ;
-            v = m <= 0.0f ? h : (m >= 1.0f ? x : h * (1.0f - m) + x * m);
-        }
-
-        auto& out = mHilbertOut[channel];
-        mHilbert[channel].processSample (v, out[0], out[1]);
-
-        // The accumulator may have been placed far outside one cycle (or made non-finite): wrap first.
-        const auto phase = _finiteOrZero (mPhase[channel]);
-        auto p = phase - std::floor (phase);
-        p = p < 0.0f ? 0.0f : (p > MAX_PHASE ? MAX_PHASE : p);
-
-        auto turn = _finiteOrZero (mPhaseOffset[channel]) + p;
-        turn -= std::floor (turn);
-        const auto theta = TWO_PI * turn;
-        const auto y = std::cos (theta) * out[1] - std::sin (theta) * out[0];
-
-        mPhase[channel] = p + f / mSampleRate;
-        return y;
-    }
 };

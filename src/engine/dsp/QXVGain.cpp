@@ -15,6 +15,11 @@ float QXVGain::_gainForDb (float gainDb) const noexcept
     if (gainDb <= mMinGainDb)
         return 0.0f;
 
+    // A host's normalised value carries the float rounding of the whole dB range (around 1e-5 dB):
+    // that close to 0 dB the gain is exactly unity, so a 0 dB path stays bit-transparent.
+    if (std::abs (gainDb) < UNITY_TOLERANCE_DB)
+        return 1.0f;
+
     float gain = std::pow (10.0f, 0.05f * gainDb);
     if (gainDb < mFadeStartDb)
         gain *= (gainDb - mMinGainDb) / (mFadeStartDb - mMinGainDb);

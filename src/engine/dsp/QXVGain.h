@@ -22,6 +22,8 @@ public:
     // The factor for a dB value, including the fade to silence.
     float _gainForDb (float gainDb) const noexcept;
 
+    static constexpr float UNITY_TOLERANCE_DB = 1.0e-4f;
+
     float mLastGainDb = 0.0f;
     float mLinearGain = 1.0f;
     float mMinGainDb = -60.0f;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QXVDSPInline.h"
+
 #include "QXVIIRCoefficients.h"
 
 #include <cmath>
@@ -22,7 +24,7 @@ public:
     }
 
     // Audio thread: no allocation, no locks.
-    float processSample (float input) noexcept
+    QXV_DSP_INLINE float processSample (float input) noexcept
     {
         const auto& c = *mCoefficients;
 
@@ -38,25 +40,27 @@ public:
         mS1 = c.b1 * x + mS2 - c.a1 * y;
         mS2 = c.b2 * x - c.a2 * y;
 
-        // A decaying state reaches denormal numbers, which cost many times a normal operation
-        // where the owner has not turned them off; far below audibility it is simply zero. Both
-        // states go together: at low cutoffs they nearly cancel, and zeroing one alone would
-        // inject energy instead of removing it.
-        if (std::abs (mS1) + std::abs (mS2) < DENORMAL_GUARD)
-            reset();
-
-        const auto out = (float) y;
-        // Non-finite input (or an overflow) must not stay in the recursion for ever.
-        if (! std::isfinite (out) || ! std::isfinite (mS1) || ! std::isfinite (mS2))
+        // One test on the usual path: a state that decays towards denormal numbers (which cost many
+        // times a normal operation where the owner has not turned them off; far below audibility it
+        // is simply zero), or one that is no longer finite (non-finite input or an overflow must
+        // not stay in the recursion for ever), takes the rare branch. Both states go together: at
+        // low cutoffs they nearly cancel, and zeroing one alone would inject energy.
+        const double size = std::abs (mS1) + std::abs (mS2);
+        if (! (size >= DENORMAL_GUARD && size <= MAX_STATE))
         {
+            const bool finite = std::isfinite (size) && std::isfinite (y);
             reset();
-            return 0.0f;
+            if (! finite)
+                return 0.0f;
         }
-        return out;
+        const auto out = (float) y;
+        return std::isfinite (out) ? out : 0.0f;
     }
 
     // -600 dB: far below any float output, far above the double denormal range.
     static constexpr double DENORMAL_GUARD = 1.0e-30;
+    // Far beyond any state a float signal can build, far below the double overflow.
+    static constexpr double MAX_STATE = 1.0e200;
 
     const QXVIIRCoefficients* mCoefficients = nullptr;
     double mS1 = 0.0;

@@ -10,7 +10,6 @@ constexpr float kDefaultQ = 0.70710677f;
 constexpr float kMinCutoff = 5.0f;
 constexpr float kMaxCutoffOfRate = 0.4999f;
 constexpr float kMinQ = 1.0e-3f;
-constexpr float kDenormalGuard = 1.0e-15f;
 } // namespace
 
 QXVMonoTPTFilter::QXVMonoTPTFilter() { mRamps[CutoffRamp].setMultiplicative (true); }
@@ -55,35 +54,7 @@ void QXVMonoTPTFilter::_updateCoefficients() noexcept
 
 float QXVMonoTPTFilter::processSample (float input) noexcept
 {
-    const float x = sanitize (input);
-    if (mNeedsUpdate)
-        _updateCoefficients();
-
-    const float g = mCoefficients.g;
-    const float r2 = mCoefficients.R2;
-    const float hp = (x - (g + r2) * mS1 - mS2) * mCoefficients.h;
-    const float v1 = g * hp;
-    const float bp = mS1 + v1;
-    mS1 = v1 + bp;
-    const float v2 = g * bp;
-    const float lp = mS2 + v2;
-    mS2 = v2 + lp;
-    // Decaying integrators would reach denormal numbers where the owner has not turned them off;
-    // -300 dB is inaudible and well above that range. Both go together, so the guard never
-    // disturbs the other integrator's decay.
-    if (std::abs (mS1) + std::abs (mS2) < kDenormalGuard)
-        reset();
-
-    float out;
-    switch (mCoefficients.mode)
-    {
-        case LowPass: out = lp; break;
-        case BandPassPeakQ: out = bp; break;
-        case HighPass: out = hp; break;
-        case Notch: out = x - r2 * bp; break;
-        case AllPass: out = x - 2.0f * r2 * bp; break;
-        default: out = 0.0f; break;
-    }
+    const float out = processSampleUnchecked (sanitize (input));
 
     // Non-finite input (or an overflow) must not stay in the integrators for ever.
     if (! std::isfinite (out) || ! std::isfinite (mS1) || ! std::isfinite (mS2))

@@ -3,6 +3,8 @@
 #include "QXVDSPBase.h"
 #include "QXVFilterMode.h"
 
+#include <cmath>
+
 // A mono state-variable filter in topology-preserving (zero-delay feedback) form, single precision.
 // Ramps: 0 cutoff in Hz (multiplicative), 1 Q. The owner sets mNeedsUpdate after changing the mode
 // or a ramp.
@@ -38,6 +40,41 @@ public:
 
     // Audio thread: no allocation, no locks.
     float processSample (float input) noexcept;
+
+    // The filter step without the input and output checks, for owners that keep their input finite
+    // and bounded and check their own output (the frequency shifter's anti-fold stage).
+    QXV_DSP_INLINE float processSampleUnchecked (float x) noexcept
+    {
+        if (mNeedsUpdate)
+            _updateCoefficients();
+
+        const float g = mCoefficients.g;
+        const float r2 = mCoefficients.R2;
+        const float hp = (x - (g + r2) * mS1 - mS2) * mCoefficients.h;
+        const float v1 = g * hp;
+        const float bp = mS1 + v1;
+        mS1 = v1 + bp;
+        const float v2 = g * bp;
+        const float lp = mS2 + v2;
+        mS2 = v2 + lp;
+        // Decaying integrators would reach denormal numbers where the owner has not turned them off;
+        // -300 dB is inaudible and well above that range. Both go together, so the guard never
+        // disturbs the other integrator's decay.
+        if (std::abs (mS1) + std::abs (mS2) < DENORMAL_GUARD)
+            reset();
+
+        switch (mCoefficients.mode)
+        {
+            case HighPass: return hp;
+            case LowPass: return lp;
+            case BandPassPeakQ: return bp;
+            case Notch: return x - r2 * bp;
+            case AllPass: return x - 2.0f * r2 * bp;
+            default: return 0.0f;
+        }
+    }
+
+    static constexpr float DENORMAL_GUARD = 1.0e-15f;
 
     // tan (pi * wd / 2) as the filter computes it, for wd = 2 * cutoff / sampleRate.
     static float _warpedGain (float wd) noexcept;

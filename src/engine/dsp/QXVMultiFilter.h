@@ -139,7 +139,7 @@ public:
     }
 
     // Audio thread: filters one stereo sample in place; no allocation, no locks.
-    void processSample (float& left, float& right) noexcept
+    QXV_DSP_INLINE void processSample (float& left, float& right) noexcept
     {
         if (mNeedsUpdate || mUpdateState != 1)
         {

@@ -20,14 +20,12 @@ public:
     // Fraction of a cycle in 0..MAX_PHASE; a non-finite phase restarts the cycle at 0.
     static inline float wrapPhase (float x) noexcept
     {
-        if (! std::isfinite (x))
-            return 0.0f;
-        const auto p = x - std::floor (x);
-        return p < 0.0f ? 0.0f : (p > QXVOscDefines::MAX_PHASE ? QXVOscDefines::MAX_PHASE : p);
+        const auto p = fractionalPart (x);
+        return p > QXVOscDefines::MAX_PHASE ? QXVOscDefines::MAX_PHASE : p;
     }
 
     // The waveform at a phase in cycles (any finite value), without advancing.
-    inline float valueAt (float phase) const noexcept
+    QXV_DSP_INLINE float valueAt (float phase) const noexcept
     {
         const auto y = (float) QXVOscLookupTables::TABLE_SIZE * wrapPhase (phase);
         const auto i = (int) y;
@@ -36,7 +34,7 @@ public:
     }
 
     // Next value; then the phase advances by one sample at mFrequency (negative runs backwards).
-    inline float processSample() noexcept
+    QXV_DSP_INLINE float processSample() noexcept
     {
         const auto value = valueAt (mPhase + mPhaseOffset);
         mPhase = wrapPhase (mPhase + mFrequency / mSampleRate);

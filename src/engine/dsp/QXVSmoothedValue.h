@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QXVDSPInline.h"
+
 // One parameter ramp of a DSP block: glides linearly or multiplicatively to a new target over a fixed
 // number of samples. The owning block chooses the kind once, in its constructor.
 // Audio thread: every operation but resetRamp is allocation- and lock-free and runs per sample.
@@ -25,7 +27,7 @@ public:
     void setTargetValue (float newValue) noexcept;
 
     // Next value of the ramp; the target once the ramp has ended.
-    inline float advance() noexcept
+    QXV_DSP_INLINE float advance() noexcept
     {
         auto& r = _active();
         if (r.countdown <= 0)

@@ -47,13 +47,6 @@ void QXVVariableBandpass::setBand (float centreHz, float width, bool immediate) 
         mLowerFilter.setParameters (mLowerMode, immediate, _positionToFrequency (position - 0.5f * width), kEdgeQ);
 }
 
-void QXVVariableBandpass::processSample (float& left, float& right) noexcept
-{
-    mUpperFilter.processSample (left, right);
-    if (mLowerFilterActive)
-        mLowerFilter.processSample (left, right);
-}
-
 void QXVVariableBandpass::reset() noexcept
 {
     mUpperFilter.reset();

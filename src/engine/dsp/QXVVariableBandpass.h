@@ -19,7 +19,12 @@ public:
     void setBand (float centreHz, float width, bool immediate) noexcept;
 
     // Audio thread: the upper filter, then the lower one when it is active.
-    void processSample (float& left, float& right) noexcept;
+    QXV_DSP_INLINE void processSample (float& left, float& right) noexcept
+    {
+        mUpperFilter.processSample (left, right);
+        if (mLowerFilterActive)
+            mLowerFilter.processSample (left, right);
+    }
 
     // Clears both filters' states.
     void reset() noexcept;

@@ -2,11 +2,11 @@
 
 #include "QXVEmbeddedTypeface.h"
 
-#include <memory>
 #include <mutex>
 
 // A font of the type scale: an embedded typeface at a point height with an extra kerning factor
-// (0 leaves JUCE's default). Made on first read; copies share the font's state.
+// (0 leaves JUCE's default). Made on first read and, like its typeface, released when JUCE shuts
+// down; copies share the font's state.
 class QXVEmbeddedFont
 {
 public:
@@ -14,15 +14,19 @@ public:
         : mTypeface (typeface), mPointHeight (pointHeight), mExtraKerningFactor (extraKerningFactor)
     {
     }
+    ~QXVEmbeddedFont();
 
-    const juce::Font& get() const;
-    operator const juce::Font&() const { return get(); }
-    const juce::Font* operator->() const { return &get(); }
+    juce::Font get() const;
+    operator juce::Font() const { return get(); }
 
 private:
+    struct Holder;
+
     const QXVEmbeddedTypeface& mTypeface;
     float mPointHeight;
     float mExtraKerningFactor;
-    mutable std::once_flag mCreated;
-    mutable std::unique_ptr<juce::Font> mFont;
+    mutable std::mutex mLock;
+    mutable Holder* mHolder = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (QXVEmbeddedFont)
 };

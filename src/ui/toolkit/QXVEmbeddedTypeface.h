@@ -6,19 +6,25 @@
 
 // A typeface made from a whole embedded font file the first time it is read. Creating typefaces
 // needs the font engine, so nothing is made while the module loads; the object itself is a
-// constant that any unit may name.
+// constant that any unit may name. The typeface is released when JUCE shuts down (the last
+// plug-in instance closing) and made again if a later instance reads it.
 class QXVEmbeddedTypeface
 {
 public:
     QXVEmbeddedTypeface (const void* fontData, size_t fontDataSize) noexcept : mData (fontData), mDataSize (fontDataSize) {}
+    ~QXVEmbeddedTypeface();
 
-    const juce::Typeface::Ptr& get() const;
-    operator const juce::Typeface::Ptr&() const { return get(); }
-    juce::Typeface* operator->() const { return get().get(); }
+    juce::Typeface::Ptr get() const;
+    operator juce::Typeface::Ptr() const { return get(); }
+    juce::Typeface::Ptr operator->() const { return get(); }
 
 private:
+    struct Holder;
+
     const void* mData;
     size_t mDataSize;
-    mutable std::once_flag mCreated;
-    mutable juce::Typeface::Ptr mTypeface;
+    mutable std::mutex mLock;
+    mutable Holder* mHolder = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (QXVEmbeddedTypeface)
 };

@@ -1,0 +1,293 @@
+#pragma once
+
+#include "QXVAmpModulator.h"
+#include "QXVDSPBase.h"
+#include "QXVFrequencyShifter.h"
+#include "QXVMorphingLFO.h"
+#include "QXVMultiFilter.h"
+#include "QXVOptimizedSineOsc.h"
+#include "QXVSimpleDelay.h"
+#include "QXVVariableBandpass.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+
+namespace QXVOrbitoneDefines
+{
+enum ShiftStyle : int
+{
+    FrequencyShift = 0,
+    RingModulation = 1,
+    AmplitudeModulation = 2,
+    NoStyleYet = 3
+};
+
+enum FMSource : int
+{
+    SineSource = 0,
+    EvenSource = 1,
+    DirtySource = 2,
+    NoiseSource = 3,
+    InputSource = 4,
+    OutputSource = 5,
+    SidechainSource = 6
+};
+
+constexpr float DELAY_SMOOTHING_SECONDS = 0.05f;
+constexpr float SIGNAL_SOURCE_GAIN = 4.0f;
+constexpr float SATURATION_CLIP = 3.0f;
+constexpr float FREQUENCY_CURVE_EXPONENT = 2.0f;
+} // namespace QXVOrbitoneDefines
+
+// The DSP core of the effect: one oversampled stereo sample (plus the side-chain pair) in, the wet
+// pair out. Per sample it ramps the shift frequencies, builds the FM signal from one of seven
+// sources, adds the filtered and saturated feedback of its delay line, shifts (frequency shift, ring
+// or amplitude modulation) and writes the result into the delay. The effect node sets targets and
+// switches once per block and reads the LFOs once per block.
+// Ramps: 0/1 left/right shift frequency (Hz), 2/3 left/right phase offset (cycles), 4 saturation
+// drive, 5 FM amount, 6 FM ratio.
+// Audio thread: processSample, reset and setTimeInSamples allocate nothing and take no lock.
+class QXVOrbitone : public QXVDSPBase<7>
+{
+public:
+    enum Ramp : std::size_t
+    {
+        LeftFrequencyRamp = 0,
+        RightFrequencyRamp = 1,
+        LeftPhaseOffsetRamp = 2,
+        RightPhaseOffsetRamp = 3,
+        DriveRamp = 4,
+        FMAmountRamp = 5,
+        FMRatioRamp = 6
+    };
+
+    // The settings applied by the latest parameter step of the effect node, which compares the next
+    // step with them to find structural changes. processSample reads the style, source and soft sync.
+    struct Settings
+    {
+        float frequency = 0.0f;
+        float spread = 0.0f;
+        float stereoOffset = 0.0f;
+        bool mSoftSyncActive = false;
+        bool leftInvert = false;
+        bool rightInvert = false;
+        int mShiftStyle = QXVOrbitoneDefines::NoStyleYet;
+        int frequencyMapping = 0;
+        float fmAmount = 0.0f;
+        float fmRatio = 1.0f;
+        float fmFilter = 20000.0f;
+        int mFMSource = 0;
+        float feedback = 0.0f;
+        float delayTime = 0.0f;
+        float feedbackFilterFrequency = 632.0f;
+        float bandWidth = 1.0f;
+        bool crossFeedback = false;
+        float modDepth = 0.0f;
+        float frequencyRange = 5000.0f;
+        int blockLength = 0;
+        bool snapped = true;
+        bool modBypass = false;
+        bool stereoRandomize = false;
+        float lfoRate = 0.25f;
+        float lfoPhaseOffset = 0.0f;
+        float lfoShape = 0.0f;
+        float lfoRandomize = 0.0f;
+        float lfoDepth = 1.0f;
+        int lfoFadeLength = 0;
+    };
+
+    // What the shift display draws.
+    struct DisplayState
+    {
+        float frequency = 0.0f;
+        float leftShift = 0.0f;
+        float rightShift = 0.0f;
+        int frequencyMapping = 0;
+        float displayRange = 10000.0f;
+        float curveExponent = QXVOrbitoneDefines::FREQUENCY_CURVE_EXPONENT;
+        float feedback = 0.0f;
+        float stereoOffset = 0.0f;
+        bool crossFeedback = false;
+        int shiftStyle = QXVOrbitoneDefines::NoStyleYet;
+    };
+
+    QXVOrbitone();
+
+    void prepareToPlay (float sampleRate, float maxBlockSize) override;
+
+    // Clears the signal state; full also clears the delay line, the band-pass states and the
+    // saturation envelope.
+    void reset (bool full) noexcept;
+
+    // Places the LFO phases (and with includeOscillators the FM oscillators', the shifter's and the
+    // AM carriers' phases) where they belong at a timeline position in samples at the core's rate.
+    void setTimeInSamples (double position, bool includeOscillators) noexcept;
+
+    // Audio thread, per oversampled sample, in place. A non-finite result (a state that overflowed)
+    // resets the core and comes out as silence.
+    QXV_DSP_INLINE void processSample (float& left, float& right, float sidechainLeft, float sidechainRight) noexcept
+    {
+        using namespace QXVOrbitoneDefines;
+
+        auto fL = mRamps[LeftFrequencyRamp].advance();
+        auto fR = mRamps[RightFrequencyRamp].advance();
+        const auto oL = mRamps[LeftPhaseOffsetRamp].advance();
+        const auto oR = mRamps[RightPhaseOffsetRamp].advance();
+
+        const int source = mSettings.mFMSource;
+        if (mSettings.mSoftSyncActive)
+        {
+            const auto polarityL = source == SidechainSource ? sidechainLeft : left;
+            const auto polarityR = source == SidechainSource ? sidechainRight : right;
+            fL = std::copysign (fL, polarityL);
+            fR = std::copysign (fR, polarityR);
+        }
+
+        const auto amount = mRamps[FMAmountRamp].advance();
+        const auto ratio = mRamps[FMRatioRamp].advance();
+
+        float sL = 0.0f, sR = 0.0f;
+        switch (source)
+        {
+            case DirtySource:
+            {
+                const auto d = amount * amount * _fmDepthForStyle() * 0.5f;
+                mFMOscillators[0].mPhaseOffset = d * mLastOutput[0];
+                mFMOscillators[1].mPhaseOffset = d * mLastOutput[1];
+            }
+                [[fallthrough]];
+            case SineSource:
+            case EvenSource:
+                mFMOscillators[0].mFrequency = ratio * fL;
+                mFMOscillators[1].mFrequency = ratio * fR;
+                sL = mFMOscillators[0].processSample();
+                sR = mFMOscillators[1].processSample();
+                break;
+            case NoiseSource:
+            {
+                const auto r = std::min (mNoiseRandom.nextFloat(), QXVOscDefines::MAX_PHASE);
+                const auto scale = 0.5f * amount;
+                sL = sR = (2.0f * r - 1.0f) * scale * scale;
+                break;
+            }
+            case InputSource:
+                sL = SIGNAL_SOURCE_GAIN * left;
+                sR = SIGNAL_SOURCE_GAIN * right;
+                break;
+            case OutputSource:
+            {
+                const auto v = SIGNAL_SOURCE_GAIN * amount * amount * _fmDepthForStyle();
+                sL = v * mLastOutput[0];
+                sR = v * mLastOutput[1];
+                break;
+            }
+            case SidechainSource:
+                sL = SIGNAL_SOURCE_GAIN * sidechainLeft;
+                sR = SIGNAL_SOURCE_GAIN * sidechainRight;
+                break;
+            default:
+                break;
+        }
+
+        mFMSignal[0] = 0.5f * (mFMSignal[0] + amount * mFMChannelGain[0] * sL);
+        mFMSignal[1] = 0.5f * (mFMSignal[1] + amount * mFMChannelGain[1] * sR);
+        mFMFilter.processSample (mFMSignal[0], mFMSignal[1]);
+
+        const auto gain = mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].advance();
+        std::array<float, 2> fb { { mDelay.mOutput[0] * gain, mDelay.mOutput[1] * gain } };
+        _feedbackHook (fb[0], fb[1]);
+        left += fb[(size_t) mFeedbackReadChannel[0]];
+        right += fb[(size_t) mFeedbackReadChannel[1]];
+
+        const auto pL = mFMSignal[0] + oL;
+        const auto pR = mFMSignal[1] + oR;
+        if (mSettings.mShiftStyle != FrequencyShift)
+        {
+            auto& carriers = mAmpModulator.mOscillators;
+            carriers[0].mFrequency = fL;
+            carriers[1].mFrequency = fR;
+            carriers[0].mPhaseOffset = pL;
+            carriers[1].mPhaseOffset = pR;
+            mAmpModulator.processStereo (left, right);
+        }
+        else
+        {
+            mShifter.mFrequency = { { fL, fR } };
+            mShifter.mPhaseOffset = { { pL, pR } };
+            mShifter.processStereo (left, right);
+        }
+
+        // Anything that overflowed would otherwise circle in the feedback loop for ever.
+        if (! (std::isfinite (left) && std::isfinite (right) && std::isfinite (mFMSignal[0] + mFMSignal[1])))
+        {
+            reset (true);
+            left = right = 0.0f;
+        }
+
+        mLastOutput = { { left, right } };
+        mDelay.step (left, right);
+    }
+
+    // The shifter core's own handling of the delayed pair before it is fed back: the band-pass, the
+    // envelope of the saturation and the saturation itself.
+    QXV_DSP_INLINE void _feedbackHook (float& fbL, float& fbR) noexcept
+    {
+        using namespace QXVOrbitoneDefines;
+        if (mFeedbackFilterActive)
+            mFeedbackFilter.processSample (fbL, fbR);
+
+        const auto envelope = mFeedbackFilter.mEnvelopeFollower.processSampleAbs (std::max (std::abs (fbL), std::abs (fbR)));
+        const auto drive = mRamps[DriveRamp].advance();
+        if (drive <= 0.0f)
+            return;
+
+        const auto k = (std::min (1.0f, envelope * drive) * 0.5f + 1.0f) * mSaturationGain;
+        for (auto* fb : { &fbL, &fbR })
+        {
+            const auto y = *fb * k;
+            float sat;
+            if (y > SATURATION_CLIP)
+                sat = 1.0f;
+            else if (y < -SATURATION_CLIP)
+                sat = -1.0f;
+            else
+                sat = y * (27.0f + y * y) / (27.0f + 9.0f * y * y);
+            *fb = *fb + drive * (sat - *fb);
+        }
+    }
+
+    std::array<float, 3> mFMDepthByStyle { { 0.125f, 0.25f, 0.5f } };
+    QXVFrequencyShifter mShifter;
+    QXVAmpModulator mAmpModulator;
+    QXVSimpleDelay mDelay;
+    QXVVariableBandpass mFeedbackFilter;
+    QXVMultiFilter<0> mFMFilter;
+    std::array<QXVMorphingLFO, 2> mLFOs;
+    std::array<QXVOptimizedSineOsc, 2> mFMOscillators;
+    std::array<int, 2> mFeedbackReadChannel { { 0, 1 } };
+    std::array<float, 2> mFMSignal { { 0.0f, 0.0f } };
+    std::array<float, 2> mLastOutput { { 0.0f, 0.0f } };
+    std::array<float, 2> mFMChannelGain { { 1.0f, 1.0f } };
+    float mSaturationGain = 1.0f;
+    bool mFeedbackFilterActive = true;
+    juce::Random mNoiseRandom; // seeded randomly at construction
+
+    // Written by the effect node's parameter step.
+    Settings mSettings;
+    std::array<float, 2> mLFOValues { { 0.0f, 0.0f } };
+    float mFrequencyCurveExponent = QXVOrbitoneDefines::FREQUENCY_CURVE_EXPONENT;
+    // The shift display's record: the flag is raised before the record is rewritten and cleared by
+    // the display after it has repainted.
+    DisplayState mDisplayState;
+    std::atomic<bool> mDisplayChanged { false };
+
+private:
+    inline float _fmDepthForStyle() const noexcept
+    {
+        return mFMDepthByStyle[(size_t) std::clamp (mSettings.mShiftStyle, 0, 2)];
+    }
+};

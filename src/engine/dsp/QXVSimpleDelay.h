@@ -1,0 +1,107 @@
+#pragma once
+
+#include "QXVDSPBase.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace QXVSimpleDelayDefines
+{
+constexpr float MAX_DELAY_SECONDS = 24.0f;
+// The line holds two samples more than the longest delay, so even the longest delay never reads
+// the sample written in the same step.
+constexpr int HEADROOM_SAMPLES = 2;
+constexpr float DEFAULT_SMOOTHING_SECONDS = 0.01f;
+constexpr float DEFAULT_DELAY_SECONDS = 0.01f;
+} // namespace QXVSimpleDelayDefines
+
+// The stereo feedback delay line of the shifter core: up to 24 s per channel at the core's rate,
+// fractional delays with linear interpolation. Ramps: 0 left and 1 right delay time in seconds,
+// 2 feedback gain. The buffer is allocated in prepareToPlay only.
+class QXVSimpleDelay : public QXVDSPBase<3>
+{
+public:
+    enum Ramp : std::size_t
+    {
+        LeftTimeRamp = 0,
+        RightTimeRamp = 1,
+        FeedbackGainRamp = 2
+    };
+
+    void prepareToPlay (float sampleRate, float maxBlockSize) override;
+
+    // Zeroes the line (unless already clear) and the latest output; the write index stays.
+    void clear() noexcept;
+
+    // Audio thread, per sample: writes the pair, then reads the delayed pair into mOutput.
+    QXV_DSP_INLINE void step (float left, float right) noexcept
+    {
+        const auto tL = mRamps[LeftTimeRamp].advance();
+        const auto tR = mRamps[RightTimeRamp].advance();
+        if (mLength <= 0)
+            return;
+
+        auto* lineL = mBuffer.getWritePointer (0);
+        auto* lineR = mBuffer.getWritePointer (1);
+        lineL[mWriteIndex] = left;
+        lineR[mWriteIndex] = right;
+        mBufferClear = false;
+
+        if (mInterpolate != 0)
+        {
+            mOutput[0] = _readInterpolated (lineL, tL);
+            mOutput[1] = _readInterpolated (lineR, tR);
+        }
+        else
+        {
+            mOutput[0] = lineL[_wholeSampleIndex (tL)];
+            mOutput[1] = lineR[_wholeSampleIndex (tR)];
+        }
+
+        if (++mWriteIndex >= mLength)
+            mWriteIndex = 0;
+    }
+
+    // Delay in samples for a time in seconds: at least one sample, at most the line's length minus
+    // its headroom. A non-finite time gives one sample.
+    inline float delayInSamples (float seconds) const noexcept
+    {
+        const auto d = seconds * mSampleRate;
+        const auto longest = (float) std::max (1, mLength - QXVSimpleDelayDefines::HEADROOM_SAMPLES);
+        return d >= 1.0f ? std::min (d, longest) : 1.0f; // NaN fails the first test
+    }
+
+    juce::AudioBuffer<float> mBuffer;
+    int mInterpolate = 1;
+    int mWriteIndex = 0;
+    int mLength = 0;
+    float mSmoothingTime = QXVSimpleDelayDefines::DEFAULT_SMOOTHING_SECONDS;
+    std::array<float, 2> mOutput { { 0.0f, 0.0f } };
+    bool mBufferClear = true;
+
+private:
+    QXV_DSP_INLINE float _readInterpolated (const float* line, float seconds) const noexcept
+    {
+        auto pos = (float) mWriteIndex - delayInSamples (seconds);
+        if (pos < 0.0f)
+            pos += (float) mLength;
+        auto i = (int) pos;
+        const auto f = pos - (float) i;
+        if (i >= mLength) // rounding of pos + length
+            i -= mLength;
+        const auto next = i + 1 < mLength ? i + 1 : 0;
+        return (1.0f - f) * line[i] + f * line[next];
+    }
+
+    inline int _wholeSampleIndex (float seconds) const noexcept
+    {
+        const auto d = std::max (1, (int) std::nearbyint (delayInSamples (seconds) + 1.5e-8f));
+        auto pos = mWriteIndex - d;
+        if (pos < 0)
+            pos += mLength;
+        return pos;
+    }
+};

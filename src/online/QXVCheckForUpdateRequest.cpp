@@ -1,0 +1,70 @@
+#include "QXVCheckForUpdateRequest.h"
+
+#include "QXVWebServiceEndpoints.h"
+#include "frame/QXVVersion.h"
+#include "frame/QXVVersionHelpers.h"
+
+#include <nlohmann/json.hpp>
+
+const juce::String QXVCheckForUpdateRequest::PRODUCT_SLUG = "orbitone";
+
+QXVCheckForUpdateRequest::QXVCheckForUpdateRequest (QXVProcessorInterface* processorInterface)
+    : QXVRequestBase ("Update Request", processorInterface)
+{
+    mIsPost = false;
+    mURL = QXVWebServiceEndpoints::getApiBase (processorInterface) + "/api/v2/products/" + PRODUCT_SLUG + "/versions/latest";
+    mParameters.set ("product_version", QXVVersion::VERSION);
+    mRequestKind = QXVRequestKind::String;
+    mSuppressesConnectionIssues = true;
+}
+
+bool QXVCheckForUpdateRequest::isVersionText (const juce::String& version)
+{
+    const auto parts = juce::StringArray::fromTokens (version, ".", {});
+    if (parts.size() != 3)
+        return false;
+    for (const auto& part : parts)
+        if (part.isEmpty() || part.length() > 9 || ! part.containsOnly ("0123456789"))
+            return false;
+    return true;
+}
+
+bool QXVCheckForUpdateRequest::isUpdateForced (const juce::String& lastForcedVersion)
+{
+    return QXVVersionHelpers::_newVersionGreater (QXVVersion::VERSION, lastForcedVersion, false);
+}
+
+std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseReply (const juce::String& body)
+{
+    const auto json = nlohmann::json::parse (body.toStdString(), nullptr, false);
+    if (json.is_discarded() || ! json.is_object())
+        return std::nullopt;
+
+    const auto textOf = [&json] (const char* key) -> std::optional<juce::String>
+    {
+        const auto found = json.find (key);
+        if (found == json.end() || ! found->is_string())
+            return std::nullopt;
+        return juce::String::fromUTF8 (found->get_ref<const std::string&>().c_str());
+    };
+    const auto isPresentButNotText = [&json] (const char* key)
+    {
+        const auto found = json.find (key);
+        return found != json.end() && ! found->is_string();
+    };
+
+    const auto version = textOf ("version");
+    const auto changelog = textOf ("changelog");
+    if (! version.has_value() || ! changelog.has_value() || ! isVersionText (*version))
+        return std::nullopt;
+    if (isPresentButNotText ("download_url_linux") || isPresentButNotText ("sha256"))
+        return std::nullopt;
+
+    Reply reply;
+    reply.version = *version;
+    reply.changelog = *changelog;
+    reply.lastForcedVersion = textOf ("last_forced_update_version").value_or (QXVVersionHelpers::NO_VERSION);
+    reply.downloadURL = textOf ("download_url_linux").value_or (juce::String());
+    reply.sha256 = textOf ("sha256").value_or (juce::String());
+    return reply;
+}

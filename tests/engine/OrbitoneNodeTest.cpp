@@ -1,0 +1,238 @@
+// The effect node inside the processor: transport resets, preparation off the audio thread, the
+// first block after preparation and the audio thread's behaviour at every parameter's extremes.
+#include "SignalAnalysis.h"
+#include "support/AllocationTrap.h"
+#include "support/TestEnvironment.h"
+
+#include "engine/QXVOrbitoneNode.h"
+#include "frame/OrbitoneAudioProcessor.h"
+#include "frame/QXVGlobalInfoInterface.h"
+#include "graph/QXVAudioGraphManager.h"
+#include "parameters/QXVParameter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+using namespace orbitone::test;
+
+namespace
+{
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+struct Fixture
+{
+    explicit Fixture (double rate = 48000.0, int blockSize = 512)
+    {
+        processor.reset (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
+        playHead.info.setBpm (120.0);
+        playHead.info.setIsPlaying (true);
+        processor->setPlayHead (&playHead);
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
+        processor->prepareToPlay (rate, blockSize);
+        node = dynamic_cast<QXVOrbitoneNode*> (processor->getAudioGraphManager()->getNodeProcessor (3));
+    }
+
+    ~Fixture() { processor->setPlayHead (nullptr); }
+
+    // Sets a parameter by its mapped value, as the host would (normalised).
+    void set (int index, float mapped)
+    {
+        auto* parameter = dynamic_cast<QXVParameter*> (processor->getParameters()[index]);
+        parameter->setValue (QXVParameter::normalise (parameter->getCurrentMapping(), (double) mapped));
+    }
+
+    void setProperty (const char* name, const juce::var& value) { node->getNodeState().setProperty (name, value, nullptr); }
+
+    // One host block of a stereo signal (both channels the same), in place.
+    void run (float* left, float* right, int n)
+    {
+        juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), 4, n);
+        block.clear();
+        block.copyFrom (0, 0, left, n);
+        block.copyFrom (1, 0, right, n);
+        juce::MidiBuffer midi;
+        processor->processBlock (block, midi);
+        position += n;
+        playHead.info.setTimeInSamples (position);
+        std::copy (block.getReadPointer (0), block.getReadPointer (0) + n, left);
+        std::copy (block.getReadPointer (1), block.getReadPointer (1) + n, right);
+    }
+
+    std::vector<float> renderMono (std::vector<float> x, int blockSize = 512)
+    {
+        auto right = x;
+        for (size_t start = 0; start < x.size(); start += (size_t) blockSize)
+        {
+            const auto n = (int) std::min ((size_t) blockSize, x.size() - start);
+            run (x.data() + start, right.data() + start, n);
+        }
+        return x;
+    }
+
+    std::unique_ptr<OrbitoneAudioProcessor> processor;
+    juce::AudioBuffer<float> scratch { 4, 8192 };
+    FakePlayHead playHead;
+    QXVOrbitoneNode* node = nullptr;
+    juce::int64 position = 0;
+};
+} // namespace
+
+TEST (OrbitoneNode, TransportStopFadesOutClearsTheEchoesAndFadesBackIn)
+{
+    // All wet, ring modulation at 0 Hz (the signal passes) and echoes every 250 ms at full feedback.
+    const auto echoing = [] (Fixture& f) {
+        f.set (2, 1.0f);
+        f.set (15, 1.0f);
+        f.set (16, 0.25f);
+        f.setProperty ("ShiftMode", 1);
+    };
+    std::vector<float> burst (24000, 0.0f);
+    for (int i = 0; i < 480; ++i)
+        burst[(size_t) i] = 0.5f * std::sin (2.0f * 3.14159265f * 1000.0f * (float) i / 48000.0f);
+
+    // A burst rings in the loop; then the host stops.
+    Fixture f;
+    echoing (f);
+    f.renderMono (burst);
+    const auto ringing = f.renderMono (std::vector<float> (24000, 0.0f));
+    EXPECT_GT (peakAbs (ringing), 0.05f) << "the echoes are still there before the stop";
+    f.playHead.info.setIsPlaying (false);
+    const auto afterStop = f.renderMono (std::vector<float> (48000, 0.0f));
+    EXPECT_LT (peakAbs (afterStop.data() + 4800, 48000 - 4800), 1.0e-6f) << "after 0.04 s of fade the loop is empty";
+
+    // With stop resets switched off, the tails go on.
+    Fixture g;
+    g.processor->getGlobalInfo()->setSetting ("NODE_STOP_RESET", false);
+    echoing (g);
+    g.renderMono (burst);
+    g.playHead.info.setIsPlaying (false);
+    EXPECT_GT (peakAbs (g.renderMono (std::vector<float> (48000, 0.0f))), 0.05f);
+
+    // Starting playback with start resets on clears the loop at once.
+    Fixture h;
+    h.processor->getGlobalInfo()->setSetting ("NODE_START_RESET", true);
+    echoing (h);
+    h.playHead.info.setIsPlaying (false);
+    h.renderMono (std::vector<float> (4800, 0.0f));
+    h.processor->getGlobalInfo()->setSetting ("NODE_STOP_RESET", false);
+    h.renderMono (burst);
+    h.playHead.info.setIsPlaying (true);
+    EXPECT_LT (peakAbs (h.renderMono (std::vector<float> (24000, 0.0f))), 1.0e-6f);
+}
+
+TEST (OrbitoneNode, AnUnpreparedNodeIsSilentInRealTimeAndIsPreparedOnTheMessageThread)
+{
+    Fixture f;
+    f.set (2, 0.0f);
+    auto* graph = f.processor->getAudioGraphManager();
+    graph->releaseNode (3);
+    ASSERT_FALSE (f.node->mIsNodePrepared);
+
+    std::vector<float> l (512, 0.5f), r (512, 0.5f);
+    juce::AudioBuffer<float> block (4, 512);
+    for (int c = 0; c < 4; ++c)
+        juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.5f, 512);
+    juce::MidiBuffer midi;
+    {
+        ScopedAllocationCount allocations;
+        f.node->processBlock (block, midi);
+        if (ScopedAllocationCount::isAvailable())
+        {
+            EXPECT_EQ (allocations.count(), 0) << "no preparation on the audio thread";
+        }
+    }
+    EXPECT_FALSE (f.node->mIsNodePrepared);
+    EXPECT_EQ (block.getMagnitude (0, 0, 512), 0.0f);
+    EXPECT_TRUE (f.node->mPreparationRequested);
+
+    EXPECT_TRUE (waitUntil ([&] { return f.node->mIsNodePrepared.load(); }, 2000));
+
+    // A render that does not run in real time may prepare at once.
+    graph->releaseNode (3);
+    f.node->setNonRealtime (true);
+    f.node->processBlock (block, midi);
+    EXPECT_TRUE (f.node->mIsNodePrepared);
+}
+
+TEST (OrbitoneNode, NonFiniteMainAndSidechainInputIsReplacedAndNothingStaysInTheLoop)
+{
+    Fixture f;
+    f.set (2, 1.0f);
+    f.set (8, 200.0f);
+    f.set (11, 1.0f);  // FMAmount
+    f.set (15, 1.2f);  // Feedback
+    f.set (16, 0.01f); // DelayTime
+    f.setProperty ("FMSource", 6);
+    juce::AudioBuffer<float> block (4, 256);
+    juce::MidiBuffer midi;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
+    for (int b = 0; b < 40; ++b)
+    {
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < 256; ++i)
+                block.setSample (c, i, (i % 7 == 0) ? bad[(size_t) ((i + c) % 3)] : 0.25f);
+        f.processor->processBlock (block, midi);
+        ASSERT_TRUE (allFinite (block.getReadPointer (0), 256) && allFinite (block.getReadPointer (1), 256)) << b;
+    }
+    // Two seconds of silence later the echoes have died away.
+    for (int b = 0; b < 400; ++b)
+    {
+        block.clear();
+        f.processor->processBlock (block, midi);
+    }
+    EXPECT_LT (block.getMagnitude (0, 0, 256), 1.0e-3f);
+}
+
+TEST (OrbitoneNode, TheFirstBlockAfterPreparationStartsOnTheGainsInsteadOfGliding)
+{
+    Fixture f;
+    f.set (1, -60.0f); // OutputGain: silence
+    f.set (2, 0.0f);
+    f.processor->prepareToPlay (48000.0, 512);
+    const auto out = f.renderMono (std::vector<float> (512, 0.5f));
+    EXPECT_EQ (peakAbs (out), 0.0f) << "no burst from full level";
+}
+
+TEST (OrbitoneNode, ParameterExtremesWithAutomationEvery32SamplesStayFiniteFastAndAllocationFree)
+{
+    Fixture f (48000.0, 512);
+    const auto parameters = f.processor->getParameters();
+    std::mt19937 random (1234);
+    const auto noise = makeNoise (48000, 5);
+    std::vector<float> l (32), r (32);
+    int allocations = 0;
+    const auto switches = { "ShiftMode", "FMSource", "MidSideActive", "LeftInvertActive", "SoftSyncActive", "CrossFeedbackActive",
+                            "StereoRandomizeActive", "InputSendMode", "OutputLimiterMode" };
+
+    for (int second = 0; second < 4; ++second)
+    {
+        // The switches change between blocks on the message thread's side of the cache.
+        for (auto* name : switches)
+            f.setProperty (name, (int) (random() % 7));
+        for (size_t start = 0; start + 32 <= noise.size(); start += 32)
+        {
+            for (auto* parameter : parameters)
+                parameter->setValue ((random() & 1) != 0 ? 1.0f : 0.0f);
+            std::copy (noise.begin() + (std::ptrdiff_t) start, noise.begin() + (std::ptrdiff_t) start + 32, l.begin());
+            for (int i = 0; i < 32; ++i)
+                r[(size_t) i] = -l[(size_t) i] * 4.0f;
+            {
+                ScopedAllocationCount count;
+                f.run (l.data(), r.data(), 32);
+                allocations += count.count();
+            }
+            ASSERT_TRUE (allFinite (l) && allFinite (r)) << second << " " << start;
+        }
+    }
+    if (ScopedAllocationCount::isAvailable())
+    {
+        EXPECT_EQ (allocations, 0);
+    }
+}

@@ -1,0 +1,269 @@
+#include "SignalAnalysis.h"
+
+#include <engine/dsp/QXVOrbitone.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+using namespace orbitone::test;
+using namespace QXVOrbitoneDefines;
+
+namespace
+{
+constexpr double RATE = 96000.0;
+
+struct Render
+{
+    std::vector<float> left, right;
+};
+
+// A prepared core with the shift frequencies, phase offsets, FM amount and ratio jumped to fixed
+// values, a style and a source, and no feedback.
+std::unique_ptr<QXVOrbitone> makeCore (int style, float shiftHz, int source = SineSource, float fmAmount = 0.0f, float fmRatio = 1.0f,
+                                       double rate = RATE)
+{
+    auto core = std::make_unique<QXVOrbitone>();
+    core->prepareToPlay ((float) rate, 512.0f);
+    core->mSettings.mShiftStyle = style;
+    core->mSettings.mFMSource = source;
+    core->mAmpModulator.mRingMode = style == RingModulation;
+    core->mRamps[QXVOrbitone::LeftFrequencyRamp].jump (shiftHz);
+    core->mRamps[QXVOrbitone::RightFrequencyRamp].jump (shiftHz);
+    core->mRamps[QXVOrbitone::LeftPhaseOffsetRamp].jump (0.0f);
+    core->mRamps[QXVOrbitone::RightPhaseOffsetRamp].jump (0.0f);
+    core->mRamps[QXVOrbitone::DriveRamp].jump (0.0f);
+    core->mRamps[QXVOrbitone::FMAmountRamp].jump (fmAmount);
+    core->mRamps[QXVOrbitone::FMRatioRamp].jump (fmRatio);
+    core->mShifter.setAntiFoldCutoffs (shiftHz, shiftHz, true);
+    core->mFMFilter.setParameters (LowPass, true, 5000.0f, 0.3417f);
+    core->reset (true);
+    return core;
+}
+
+Render render (QXVOrbitone& core, const std::vector<float>& input, int settle, const std::vector<float>* sidechain = nullptr)
+{
+    Render out;
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        float l = input[i], r = input[i];
+        const auto sc = sidechain != nullptr ? (*sidechain)[i] : 0.0f;
+        core.processSample (l, r, sc, sc);
+        if ((int) i >= settle)
+        {
+            out.left.push_back (l);
+            out.right.push_back (r);
+        }
+    }
+    return out;
+}
+} // namespace
+
+TEST (QXVOrbitone, FrequencyShiftRingAndAmplitudeModulationLevels)
+{
+    struct Case
+    {
+        int style;
+        float shiftHz;
+        std::vector<std::pair<double, double>> tones; // frequency, expected level in dB (below -70: absent)
+    };
+    const Case cases[] = {
+        { FrequencyShift, 200.0f, { { 1200.0, 0.0 }, { 800.0, -200.0 }, { 1000.0, -200.0 } } },
+        { FrequencyShift, -200.0f, { { 800.0, 0.0 }, { 1200.0, -200.0 }, { 1000.0, -200.0 } } },
+        // Ring: both sidebands at half amplitude, no carrier.
+        { RingModulation, 200.0f, { { 800.0, -6.02 }, { 1200.0, -6.02 }, { 1000.0, -200.0 } } },
+        // Amplitude: the input at half amplitude plus sidebands at a quarter.
+        { AmplitudeModulation, 200.0f, { { 1000.0, -6.02 }, { 800.0, -12.04 }, { 1200.0, -12.04 } } },
+    };
+    const int settle = (int) (0.25 * RATE), n = (int) (0.2 * RATE);
+    const auto input = makeSine (1000.0, RATE, settle + n);
+    for (const auto& c : cases)
+    {
+        auto core = makeCore (c.style, c.shiftHz);
+        const auto out = render (*core, input, settle);
+        for (const auto& [frequency, expectedDb] : c.tones)
+        {
+            const auto level = toneLevelDb (out.left, frequency, RATE);
+            if (expectedDb < -70.0)
+                EXPECT_LT (level, -70.0) << c.style << " " << c.shiftHz << " " << frequency;
+            else
+                EXPECT_NEAR (level, expectedDb, 0.1) << c.style << " " << c.shiftHz << " " << frequency;
+        }
+        EXPECT_EQ (out.left, out.right);
+    }
+}
+
+TEST (QXVOrbitone, FeedbackRepeatsEveryDelayPlusOneSampleWithTheLoopGain)
+{
+    // Ring modulation at 0 Hz with the carrier at its peak passes the signal unchanged, so the loop
+    // holds nothing but the delay and the gain.
+    auto core = makeCore (RingModulation, 0.0f);
+    core->mFeedbackFilterActive = false;
+    constexpr int delay = 480;
+    constexpr float gain = 0.5f;
+    core->mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].jump ((float) delay / (float) RATE);
+    core->mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].jump ((float) delay / (float) RATE);
+    core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (gain);
+
+    std::vector<float> impulse (5 * (delay + 1) + 10, 0.0f);
+    impulse[0] = 1.0f;
+    const auto out = render (*core, impulse, 0);
+    for (int k = 0; k <= 4; ++k)
+        EXPECT_NEAR (out.left[(size_t) (k * (delay + 1))], std::pow (gain, (float) k), 1.0e-5f) << k;
+
+    double between = 0.0;
+    for (size_t i = 1; i < out.left.size(); ++i)
+        if (i % (delay + 1) != 0)
+            between += std::abs (out.left[i]);
+    EXPECT_LT (between, 1.0e-4);
+
+    // Cross feedback swaps the channels in the loop: an impulse on the left echoes on the right.
+    auto crossed = makeCore (RingModulation, 0.0f);
+    crossed->mFeedbackFilterActive = false;
+    crossed->mFeedbackReadChannel = { { 1, 0 } };
+    crossed->mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].jump ((float) delay / (float) RATE);
+    crossed->mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].jump ((float) delay / (float) RATE);
+    crossed->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (gain);
+    float l = 1.0f, r = 0.0f;
+    crossed->processSample (l, r, 0.0f, 0.0f);
+    for (int i = 1; i <= delay + 1; ++i)
+    {
+        l = r = 0.0f;
+        crossed->processSample (l, r, 0.0f, 0.0f);
+    }
+    EXPECT_NEAR (r, gain, 1.0e-5f);
+    EXPECT_NEAR (l, 0.0f, 1.0e-6f);
+}
+
+TEST (QXVOrbitone, FMSidebandsSitAtMultiplesOfTheRatioTimesTheShift)
+{
+    const int settle = (int) (0.25 * RATE), n = (int) (0.2 * RATE);
+    const auto input = makeSine (1000.0, RATE, settle + n);
+    struct Case
+    {
+        int source;
+        float ratio;
+    };
+    for (const auto& c : { Case { SineSource, 1.0f }, Case { EvenSource, 0.5f }, Case { DirtySource, 2.0f } })
+    {
+        // 1 kHz shifted up by 400 Hz: the modulator runs at ratio x 400 Hz.
+        const auto sideband = 400.0 * c.ratio;
+        auto plain = makeCore (FrequencyShift, 400.0f, c.source, 0.0f, c.ratio);
+        const auto without = render (*plain, input, settle);
+        auto modulated = makeCore (FrequencyShift, 400.0f, c.source, 1.0f, c.ratio);
+        const auto with = render (*modulated, input, settle);
+
+        EXPECT_LT (toneLevelDb (without.left, 1400.0 + sideband, RATE), -70.0) << c.source;
+        EXPECT_GT (toneLevelDb (with.left, 1400.0 + sideband, RATE), -40.0) << c.source;
+        EXPECT_GT (toneLevelDb (with.left, 1400.0 - sideband, RATE), -40.0) << c.source;
+        EXPECT_EQ (with.left, with.right) << c.source;
+    }
+}
+
+TEST (QXVOrbitone, SidechainSourceModulatesByTheSidechainSignal)
+{
+    const int settle = (int) (0.25 * RATE), n = (int) (0.2 * RATE);
+    const auto input = makeSine (1000.0, RATE, settle + n);
+    const auto sidechain = makeSine (300.0, RATE, settle + n, 0.25);
+    const std::vector<float> silence (input.size(), 0.0f);
+
+    auto core = makeCore (FrequencyShift, 200.0f, SidechainSource, 1.0f);
+    const auto with = render (*core, input, settle, &sidechain);
+    auto quiet = makeCore (FrequencyShift, 200.0f, SidechainSource, 1.0f);
+    const auto without = render (*quiet, input, settle, &silence);
+
+    EXPECT_GT (toneLevelDb (with.left, 1500.0, RATE), -40.0);
+    EXPECT_GT (toneLevelDb (with.left, 900.0, RATE), -40.0);
+    EXPECT_LT (toneLevelDb (without.left, 1500.0, RATE), -70.0);
+    EXPECT_NEAR (toneLevelDb (without.left, 1200.0, RATE), 0.0, 0.1);
+}
+
+TEST (QXVOrbitone, SoftSyncNoiseAndInputSources)
+{
+    // Soft sync on silent (+0) input keeps the shift frequencies positive; on negative input they
+    // turn negative.
+    auto core = makeCore (RingModulation, 100.0f);
+    core->mSettings.mSoftSyncActive = true;
+    float l = 0.0f, r = -0.0f;
+    core->processSample (l, r, 0.0f, 0.0f);
+    EXPECT_GT (core->mAmpModulator.mOscillators[0].mFrequency, 0.0f);
+    EXPECT_LT (core->mAmpModulator.mOscillators[1].mFrequency, 0.0f);
+
+    // Noise is the same in both channels.
+    auto noisy = makeCore (FrequencyShift, 100.0f, NoiseSource, 1.0f);
+    for (int i = 0; i < 1000; ++i)
+    {
+        l = r = 0.3f;
+        noisy->processSample (l, r, 0.0f, 0.0f);
+        ASSERT_EQ (noisy->mFMSignal[0], noisy->mFMSignal[1]);
+    }
+    EXPECT_NE (noisy->mFMSignal[0], 0.0f);
+}
+
+TEST (QXVOrbitone, NonFiniteStateResetsTheCoreAndTheLongestDelayNeverReadsItsOwnWrite)
+{
+    auto core = makeCore (FrequencyShift, 200.0f);
+    core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
+    const auto inputs = hostileInputs();
+    for (int rep = 0; rep < 200; ++rep)
+        for (auto x : inputs)
+        {
+            float l = x, r = -x;
+            core->processSample (l, r, x, x);
+            ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << x;
+        }
+    // A non-finite value in the loop's state does not survive one sample.
+    for (bool filtered : { true, false })
+    {
+        core->mFeedbackFilterActive = filtered;
+        core->mDelay.mOutput = { { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() } };
+        core->mFMSignal = { { std::numeric_limits<float>::quiet_NaN(), 1.0f } };
+        float l = 0.5f, r = 0.5f;
+        core->processSample (l, r, 0.0f, 0.0f);
+        EXPECT_TRUE (std::isfinite (l) && std::isfinite (r)) << filtered;
+        EXPECT_TRUE (std::isfinite (core->mDelay.mOutput[0]) && std::isfinite (core->mDelay.mOutput[1])) << filtered;
+        EXPECT_TRUE (std::isfinite (core->mFMSignal[0]) && std::isfinite (core->mFMSignal[1])) << filtered;
+    }
+
+    // At 100 Hz the line holds 24 s = 2400 samples plus headroom; the longest delay returns an
+    // impulse 2400 steps later and never the sample written in the same step.
+    QXVSimpleDelay delay;
+    delay.prepareToPlay (100.0f, 64.0f);
+    for (auto ramp : { QXVSimpleDelay::LeftTimeRamp, QXVSimpleDelay::RightTimeRamp })
+        delay.mRamps[ramp].jump (1000.0f);
+    delay.step (1.0f, 1.0f);
+    EXPECT_EQ (delay.mOutput[0], 0.0f);
+    int arrival = -1;
+    for (int i = 1; i < 5000 && arrival < 0; ++i)
+    {
+        delay.step (0.0f, 0.0f);
+        if (delay.mOutput[0] != 0.0f)
+            arrival = i;
+    }
+    EXPECT_EQ (arrival, 2400);
+}
+
+TEST (QXVOrbitone, TimelinePositionPlacesLfoAndOscillatorPhases)
+{
+    auto core = makeCore (FrequencyShift, 100.0f);
+    core->mLFOs[0].mRate = 1.0;
+    core->mLFOs[1].mRate = 4.0;
+    float l = 0.0f, r = 0.0f;
+    core->processSample (l, r, 0.0f, 0.0f); // the shifter takes its frequencies
+    const double position = 0.3 * RATE;
+    const auto runningPhase = core->mShifter.mPhase[0];
+    core->setTimeInSamples (position, false);
+    EXPECT_NEAR (core->mLFOs[0].mPhase, 0.3, 1.0e-9);
+    EXPECT_NEAR (core->mLFOs[1].mPhase, 0.2, 1.0e-9);
+    EXPECT_EQ (core->mShifter.mPhase[0], runningPhase); // oscillators left alone
+
+    core->setTimeInSamples (position, true);
+    EXPECT_NEAR (core->mShifter.mPhase[0], 0.0f, 1.0e-4f); // 30 whole cycles at 100 Hz
+    core->setTimeInSamples (position + 0.0025 * RATE, true);
+    EXPECT_NEAR (core->mShifter.mPhase[0], 0.25f, 1.0e-4f);
+    // The carriers keep their last frequency (440 Hz here): 133.1 cycles plus the start phase.
+    EXPECT_NEAR (core->mAmpModulator.mOscillators[0].mPhase, 0.35f, 1.0e-3f);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "support/TestEnvironment.h"
+#include "frame/OrbitoneAudioProcessor.h"
+#include "frame/QXVGlobalInfo.h"
+#include "frame/QXVLogger.h"
+#include "frame/QXVMessageListener.h"
+#include "online/QXVWebServiceEndpoints.h"
+
+#include <memory>
+
+namespace orbitone::test
+{
+// Points every processor created afterwards in this process at the given base (empty: the
+// built-in bases). Written to the machine-wide settings file, as a user would.
+inline void setWebServiceBase (const juce::String& base)
+{
+    QXVGlobalInfo info (nullptr);
+    info.setSetting (QXVWebServiceEndpoints::WEB_SERVICE_BASE_URL, base);
+    info.saveToDisk();
+}
+
+inline std::unique_ptr<OrbitoneAudioProcessor> makeProcessor() { return std::make_unique<OrbitoneAudioProcessor>(); }
+
+// Records the request manager's bus messages in the order they arrive on the message thread.
+class MessageRecorder : public QXVMessageListener
+{
+public:
+    explicit MessageRecorder (QXVProcessorInterface* processor) : QXVMessageListener (processor)
+    {
+        for (const auto* identifier : { "NETWORKING_REQUESTS_STARTED", "REQUEST_FINISHED", "ALL_NETWORKING_REQUESTS_COMPLETED",
+                                        "NETWORK_CONNECTION_GAINED", "NETWORK_CONNECTION_LOST" })
+            listenToMessage (identifier);
+        onMessage = [this] (const QXVMessage* message) { received.add (message->identifier); payloads.add (message->payload1); };
+    }
+
+    int count (const juce::String& identifier) const
+    {
+        int n = 0;
+        for (const auto& id : received)
+            n += id == identifier ? 1 : 0;
+        return n;
+    }
+
+    juce::StringArray received;
+    juce::Array<juce::var> payloads;
+};
+
+// The log lines written since the given length of the shared log file.
+inline juce::String logTextSince (juce::int64 startLength)
+{
+    juce::FileInputStream input (QXVLogger::getLogFile());
+    if (! input.openedOk())
+        return {};
+    input.setPosition (juce::jmin (startLength, input.getTotalLength()));
+    return input.readEntireStreamAsString();
+}
+
+inline juce::int64 logLength() { return QXVLogger::getLogFile().getSize(); }
+} // namespace orbitone::test

@@ -1,0 +1,174 @@
+#include "LocalHttpServer.h"
+#include "OnlineTestFixtures.h"
+#include "online/QXVCheckForUpdateJob.h"
+#include "online/QXVCheckForUpdateRequest.h"
+#include "online/QXVPingTestRequest.h"
+#include "frame/QXVFolderManager.h"
+#include "frame/QXVGlobalInfoDefines.h"
+#include "frame/QXVVersionHelpers.h"
+
+#include <gtest/gtest.h>
+
+using namespace orbitone::test;
+
+TEST (WebServiceEndpoints, WithoutAnOverrideTheBasesNeverResolveAndNothingIsSent)
+{
+    setWebServiceBase ({});
+    auto processor = makeProcessor();
+
+    QXVPingTestRequest ping (processor.get());
+    QXVCheckForUpdateRequest latest (processor.get());
+    EXPECT_EQ (ping.mURL, "https://api.corvexa.invalid/api/v1/health");
+    EXPECT_EQ (latest.mURL, "https://api.corvexa.invalid/api/v2/products/orbitone/versions/latest");
+
+    processor->getGlobalInfo()->setSetting (QXVGlobalInfoDefines::POINT_TO_STAGING, true);
+    QXVPingTestRequest staging (processor.get());
+    EXPECT_EQ (staging.mURL, "https://staging-api.corvexa.invalid/api/v1/health");
+    processor->getGlobalInfo()->setSetting (QXVGlobalInfoDefines::POINT_TO_STAGING, false);
+    EXPECT_EQ (staging.mURL, "https://staging-api.corvexa.invalid/api/v1/health");
+
+    // Ends at once as an unreachable host, without a name lookup.
+    for (auto* request : std::initializer_list<QXVRequestBase*> { &ping, &latest })
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        const auto response = request->processBlocking();
+        EXPECT_EQ (response.status, QXVRequestCompletionStatus::NetworkFailure);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 200u);
+    }
+
+    for (const auto* host : { "api.corvexa.invalid", "INVALID", "x.Invalid.", "invalid" })
+        EXPECT_TRUE (QXVWebServiceEndpoints::isNeverResolvedHost (host)) << host;
+    for (const auto* host : { "invalid.example", "127.0.0.1", "notinvalid" })
+        EXPECT_FALSE (QXVWebServiceEndpoints::isNeverResolvedHost (host)) << host;
+}
+
+TEST (WebServiceEndpoints, OverridesMustBeHttpsOrLoopbackHttp)
+{
+    struct Case
+    {
+        const char* base;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "http://127.0.0.1:8080", true },       { "http://localhost:1", true },        { "http://[::1]:80", true },
+        { "https://api.example.org", true },     { "https://api.example.org/", true },  { "http://api.example.org", false },
+        { "http://127.0.0.1.example.org", false }, { "http://10.0.0.1", false },         { "ftp://127.0.0.1", false },
+        { "127.0.0.1:8080", false },             { "http://127.0.0.1/x?y=1", false },   { "https://", false },
+        { "http://user@evil.org:80", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (QXVWebServiceEndpoints::isAcceptableOverride (c.base), c.accepted) << c.base;
+
+    setWebServiceBase ("http://example.org");
+    const auto logStart = logLength();
+    auto processor = makeProcessor();
+    setWebServiceBase ({});
+    EXPECT_EQ (QXVWebServiceEndpoints::getApiBase (processor.get()), "https://api.corvexa.invalid");
+    EXPECT_TRUE (logTextSince (logStart).contains ("refusing web service base \"http://example.org\""));
+
+    processor->getGlobalInfo()->setSetting (QXVWebServiceEndpoints::WEB_SERVICE_BASE_URL, "https://service.example.org/");
+    EXPECT_EQ (QXVWebServiceEndpoints::getApiBase (processor.get()), "https://service.example.org");
+}
+
+TEST (LatestVersionReply, ParsesWithoutThrowingAndRejectsWhatItCannotUse)
+{
+    struct Case
+    {
+        const char* body;
+        bool parsed;
+        const char* forced;
+    };
+    const Case cases[] = {
+        { R"({"version":"1.3.0","changelog":"- new","download_url_linux":"https://x/y.tar.gz","last_forced_update_version":"1.2.1"})", true, "1.2.1" },
+        { R"({"version":"1.3.0","changelog":""})", true, "0.0.0" },
+        { R"({"version":"1.3.0","changelog":"","last_forced_update_version":12})", true, "0.0.0" },
+        { R"({"version":"1.3.0","changelog":"")", false, "" },
+        { "", false, "" },
+        { "not json", false, "" },
+        { "[1,2]", false, "" },
+        { R"({"changelog":"x"})", false, "" },
+        { R"({"version":130,"changelog":"x"})", false, "" },
+        { R"({"version":"1.3.0"})", false, "" },
+        { R"({"version":"1.3.0","changelog":["x"]})", false, "" },
+        { R"({"version":"../../1.3.0","changelog":"x"})", false, "" },
+        { R"({"version":"1.3","changelog":"x"})", false, "" },
+        { R"({"version":"1.3.0","changelog":"x","download_url_linux":null})", false, "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto reply = QXVCheckForUpdateRequest::parseReply (c.body);
+        ASSERT_EQ (reply.has_value(), c.parsed) << c.body;
+        if (reply.has_value())
+        {
+            EXPECT_EQ (reply->lastForcedVersion, c.forced) << c.body;
+        }
+    }
+
+    const auto full = QXVCheckForUpdateRequest::parseReply (cases[0].body);
+    EXPECT_EQ (full->version, "1.3.0");
+    EXPECT_EQ (full->changelog, "- new");
+    EXPECT_EQ (full->downloadURL, "https://x/y.tar.gz");
+}
+
+TEST (LatestVersionReply, VersionsCompareAsNumbersAndForceOnlyWhenNewer)
+{
+    EXPECT_TRUE (QXVVersionHelpers::_newVersionGreater ("1.2.0", "1.10.0", false));
+    EXPECT_FALSE (QXVCheckForUpdateRequest::isUpdateForced ("1.2.0"));
+    EXPECT_TRUE (QXVCheckForUpdateRequest::isUpdateForced ("1.2.1"));
+    EXPECT_FALSE (QXVCheckForUpdateRequest::isUpdateForced ("1.3"));
+    EXPECT_FALSE (QXVCheckForUpdateRequest::isUpdateForced ("0.0.0"));
+
+    const auto updates = QXVFolderManager::getUpdatesFolder();
+    updates.getChildFile ("1.3.0").deleteRecursively();
+    const auto installer = QXVCheckForUpdateJob::getInstallerFile ("1.3.0");
+    EXPECT_EQ (installer.getFileName(), "Orbitone v1.3.0.tar.gz");
+    EXPECT_EQ (installer.getParentDirectory(), updates.getChildFile ("1.3.0"));
+    EXPECT_TRUE (updates.isDirectory());
+    EXPECT_FALSE (installer.getParentDirectory().exists());
+}
+
+TEST (RequestLogging, InfoLinesAlwaysAndTheFramedBlockAtDebugWithSecretsFiltered)
+{
+    LocalHttpServer server;
+    server.setReply ("/denied", { 403, "denied by policy" });
+    setWebServiceBase (server.getBaseURL());
+    auto processor = makeProcessor();
+    setWebServiceBase ({});
+
+    QXVCheckForUpdateRequest request (processor.get());
+    request.mURL = server.getBaseURL() + "/denied";
+    request.mParameters.set ("api_key", "s3cr3t-value");
+    request.mParameters.set ("Session_TOKEN", "t0k3n-value");
+
+    processor->getLogger()->setLogLevel (QXVLogLevel::INFO_LEVEL);
+    auto start = logLength();
+    request.processBlocking();
+    auto log = logTextSince (start);
+    const auto preamble = "[Update Request--------" + request.mRequestID.substring (0, 8) + "] ";
+    EXPECT_TRUE (log.contains ("[" + QXVLogger::getLevelLabel (QXVLogLevel::INFO_LEVEL) + "] " + preamble + "starting")) << log;
+    EXPECT_TRUE (log.contains ("[" + QXVLogger::getLevelLabel (QXVLogLevel::INFO_LEVEL) + "] " + preamble + "finished")) << log;
+    EXPECT_TRUE (log.contains (preamble + "request failed. status=BadStatus code=403")) << log;
+    EXPECT_FALSE (log.contains ("processed in")) << log;
+    EXPECT_FALSE (log.contains ("BEGIN REQUEST FAILURE")) << log;
+
+    processor->getLogger()->setLogLevel (QXVLogLevel::DEBUG_LEVEL);
+    start = logLength();
+    request.processBlocking();
+    log = logTextSince (start);
+    EXPECT_TRUE (log.contains ("[" + QXVLogger::getLevelLabel (QXVLogLevel::DEBUG_LEVEL) + "] " + preamble + "processed in ")) << log;
+    EXPECT_TRUE (log.contains ("==================  BEGIN REQUEST FAILURE  ==================")) << log;
+    EXPECT_TRUE (log.contains ("RID: " + request.mRequestID)) << log;
+    EXPECT_TRUE (log.contains ("Status: \"BadStatus\" Code: 403")) << log;
+    EXPECT_TRUE (log.contains ("Endpoint: " + server.getBaseURL() + "/denied")) << log;
+    EXPECT_TRUE (log.contains ("\"api_key\": \"[FILTERED]\"")) << log;
+    EXPECT_TRUE (log.contains ("\"Session_TOKEN\": \"[FILTERED]\"")) << log;
+    EXPECT_TRUE (log.contains ("\"product_version\": \"1.2.0\"")) << log;
+    EXPECT_TRUE (log.contains ("Response Text: denied by policy")) << log;
+    EXPECT_TRUE (log.contains ("==================   END REQUEST FAILURE   ==================")) << log;
+    EXPECT_FALSE (log.contains ("s3cr3t-value")) << log;
+    EXPECT_FALSE (log.contains ("t0k3n-value")) << log;
+    EXPECT_FALSE (log.contains ("request failed. status=")) << log;
+
+    // The server saw the real values; only the log hides them.
+    EXPECT_EQ (server.getRequests().back().query.find ("api_key")->second, "s3cr3t-value");
+}

@@ -1,0 +1,174 @@
+#include "UiHarness.h"
+#include "TestEnvironment.h"
+
+namespace orbitone::test
+{
+UiTestProcessor::UiTestProcessor()
+    : mBus (std::make_unique<QXVMessageManager> (this)), mGlobalInfo (std::make_unique<QXVGlobalInfo> (this))
+{
+}
+
+UiTestProcessor::~UiTestProcessor()
+{
+    mGlobalInfo.reset();
+    mBus.reset();
+}
+
+UiTestEditor::UiTestEditor (QXVProcessorInterface* processorInterface, int width, int height)
+    : QXVEditorBase (graph, processorInterface)
+{
+    setSize (width, height);
+}
+
+namespace
+{
+class HostComponent : public juce::Component
+{
+public:
+    explicit HostComponent (juce::Colour background) : mBackground (background) {}
+    void paint (juce::Graphics& g) override { g.fillAll (mBackground); }
+
+private:
+    juce::Colour mBackground;
+};
+} // namespace
+
+TestWindow::TestWindow (juce::Component& content, int width, int height, juce::Colour background)
+    : mHost (std::make_unique<HostComponent> (background))
+{
+    mHost->setSize (width, height);
+    mHost->addAndMakeVisible (content);
+    mHost->setTopLeftPosition (40, 40);
+    mHost->addToDesktop (0);
+    mHost->setVisible (true);
+    mHost->toFront (true);
+    const auto shown = waitUntil ([this] { return mHost->getPeer() != nullptr && mHost->isShowing(); }, 5000);
+    jassert (shown);
+    juce::ignoreUnused (shown);
+    pumpMessages (20);
+}
+
+TestWindow::~TestWindow()
+{
+    mHost->removeFromDesktop();
+    mHost->removeAllChildren();
+    mHost.reset();
+}
+
+juce::ComponentPeer& TestWindow::peer() const
+{
+    auto* peer = mHost->getPeer();
+    jassert (peer != nullptr);
+    return *peer;
+}
+
+void TestWindow::_send (juce::Component& target, juce::Point<float> position, juce::ModifierKeys modifiers)
+{
+    const auto inPeer = mHost->getLocalPoint (&target, position);
+    // Each event a little later than the last, so JUCE never merges two clicks into one.
+    mEventTime = juce::jmax (mEventTime + 400, juce::Time::currentTimeMillis());
+    peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, modifiers,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, mEventTime);
+}
+
+void TestWindow::moveMouse (juce::Component& target, juce::Point<float> position) { _send (target, position, {}); }
+
+void TestWindow::pressMouse (juce::Component& target, juce::Point<float> position)
+{
+    _send (target, position, {});
+    _send (target, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+}
+
+void TestWindow::releaseMouse (juce::Component& target, juce::Point<float> position) { _send (target, position, {}); }
+
+void TestWindow::click (juce::Component& target, juce::Point<float> position)
+{
+    pressMouse (target, position);
+    releaseMouse (target, position);
+    pumpMessages (5);
+}
+
+juce::File getSnapshotFolder()
+{
+#ifdef ORBITONE_SNAPSHOT_DIR
+    return juce::File (ORBITONE_SNAPSHOT_DIR);
+#else
+    return getTemporaryHome().getChildFile ("snapshots");
+#endif
+}
+
+juce::Image renderComponent (juce::Component& component, float scale)
+{
+    return component.createComponentSnapshot (component.getLocalBounds(), true, scale).convertedToFormat (juce::Image::ARGB);
+}
+
+juce::File writeSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const auto folder = getSnapshotFolder();
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    const bool written = stream.openedOk() && png.writeImageToStream (image, stream);
+    EXPECT_TRUE (written) << "could not write " << file.getFullPathName();
+    return file;
+}
+
+int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return juce::jmax (std::abs ((int) a.getAlpha() - (int) b.getAlpha()), std::abs ((int) a.getRed() - (int) b.getRed()),
+                       std::abs ((int) a.getGreen() - (int) b.getGreen()), std::abs ((int) a.getBlue() - (int) b.getBlue()));
+}
+
+namespace
+{
+juce::String describe (juce::Colour colour) { return "0x" + colour.toString().toUpperCase(); }
+} // namespace
+
+::testing::AssertionResult pixelNear (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance)
+{
+    if (! image.getBounds().contains (x, y))
+        return ::testing::AssertionFailure() << "probe (" << x << ", " << y << ") outside the image";
+    const auto actual = image.getPixelAt (x, y);
+    if (colourDistance (actual, expected) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe (actual) << ", expected "
+                                         << describe (expected) << " within " << tolerance;
+}
+
+::testing::AssertionResult pixelDiffers (const juce::Image& image, int x, int y, juce::Colour unexpected, int minimumDistance)
+{
+    if (! image.getBounds().contains (x, y))
+        return ::testing::AssertionFailure() << "probe (" << x << ", " << y << ") outside the image";
+    const auto actual = image.getPixelAt (x, y);
+    if (colourDistance (actual, unexpected) >= minimumDistance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe (actual) << ", within "
+                                         << minimumDistance << " of " << describe (unexpected);
+}
+
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.getBounds() != b.getBounds())
+        return juce::jmax (a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight());
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (colourDistance (a.getPixelAt (x, y), b.getPixelAt (x, y)) > tolerance)
+                ++count;
+    return count;
+}
+
+float meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    if (area.isEmpty())
+        return 0.0f;
+    double total = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            total += image.getPixelAt (x, y).getPerceivedBrightness();
+    return (float) (total / (double) (area.getWidth() * area.getHeight()));
+}
+} // namespace orbitone::test

@@ -1,0 +1,100 @@
+#pragma once
+
+// One harness for every interface test: components live in a real X window (the tests run
+// under Xvfb), mouse events go through the window's peer, frame ticks take an injected clock,
+// snapshots are written as named PNG files, and pixel probes check what was drawn.
+
+#include "NullProcessorInterface.h"
+#include "frame/QXVGlobalInfo.h"
+#include "frame/QXVMessageManager.h"
+#include "graph/AudioProcessorGraph.h"
+#include "ui/views/QXVEditorBase.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace orbitone::test
+{
+// A processor interface with the real message bus and the real machine-wide settings, and
+// nothing else; enough for the toolkit's components.
+class UiTestProcessor : public NullProcessorInterface
+{
+public:
+    UiTestProcessor();
+    ~UiTestProcessor() override;
+
+    QXVGlobalInfo& globalInfo() { return *mGlobalInfo; }
+
+    QXVGlobalInfoInterface* getGlobalInfo() override { return mGlobalInfo.get(); }
+    QXVMessageManagerInterface* getMessageManagerInterface() override { return mBus.get(); }
+
+private:
+    std::unique_ptr<QXVMessageManager> mBus;
+    std::unique_ptr<QXVGlobalInfo> mGlobalInfo;
+};
+
+// The processor an editor double is built on: an empty processing graph. A base of the editor
+// double, so that it is made before the editor and outlives it.
+struct UiTestEditorProcessor
+{
+    Corvexa::AudioProcessorGraph graph;
+};
+
+// An editor double: the editor base over an empty processing graph, at a given size.
+class UiTestEditor : private UiTestEditorProcessor, public QXVEditorBase
+{
+public:
+    UiTestEditor (QXVProcessorInterface* processorInterface, int width, int height);
+};
+
+// A top-level window on the X display showing one component at its top-left corner.
+class TestWindow
+{
+public:
+    TestWindow (juce::Component& content, int width, int height, juce::Colour background = juce::Colours::black);
+    ~TestWindow();
+
+    juce::Component& host() { return *mHost; }
+    juce::ComponentPeer& peer() const;
+
+    // Mouse events through the peer, at a position in the given component's coordinates.
+    void moveMouse (juce::Component& target, juce::Point<float> position);
+    void pressMouse (juce::Component& target, juce::Point<float> position);
+    void releaseMouse (juce::Component& target, juce::Point<float> position);
+    void click (juce::Component& target, juce::Point<float> position);
+
+private:
+    void _send (juce::Component& target, juce::Point<float> position, juce::ModifierKeys modifiers);
+
+    std::unique_ptr<juce::Component> mHost;
+    juce::int64 mEventTime = 0;
+};
+
+// A clock the test moves by hand, in milliseconds.
+struct ManualClock
+{
+    double now = 0.0;
+    std::function<double()> function()
+    {
+        return [this] { return now; };
+    }
+};
+
+// Snapshots: the folder comes from the build (build/snapshots beside the build folders).
+juce::File getSnapshotFolder();
+juce::Image renderComponent (juce::Component& component, float scale = 1.0f);
+juce::File writeSnapshot (const juce::Image& image, const juce::String& name);
+
+// Pixel probes, with a tolerance per colour channel (0..255).
+::testing::AssertionResult pixelNear (const juce::Image& image, int x, int y, juce::Colour expected, int tolerance);
+::testing::AssertionResult pixelDiffers (const juce::Image& image, int x, int y, juce::Colour unexpected, int minimumDistance);
+// Largest channel difference between two pixels.
+int colourDistance (juce::Colour a, juce::Colour b);
+// Number of pixels whose colours differ by more than the tolerance; images of different sizes
+// count every pixel.
+int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance);
+// Mean perceived brightness (0..1) of the pixels of an area.
+float meanBrightness (const juce::Image& image, juce::Rectangle<int> area);
+} // namespace orbitone::test
