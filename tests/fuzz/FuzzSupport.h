@@ -31,6 +31,15 @@ inline juce::File makeFuzzHome()
     return juce::File (folder);
 }
 
+// The target's environment, built at the first call and kept for the life of the process:
+// libFuzzer exits without unwinding.
+template <typename Environment>
+Environment& sharedEnvironment()
+{
+    static auto* environment = new Environment();
+    return *environment;
+}
+
 // Delivers everything queued on the message thread (notifications, graph notices and the like).
 inline void drainMessages()
 {

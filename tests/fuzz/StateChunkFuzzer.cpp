@@ -24,12 +24,7 @@ struct FuzzEnvironment
     int runs = 0;
 };
 
-FuzzEnvironment& environment()
-{
-    // Kept for the life of the process: libFuzzer exits without unwinding.
-    static auto* fuzzEnvironment = new FuzzEnvironment();
-    return *fuzzEnvironment;
-}
+FuzzEnvironment& environment() { return orbitone::fuzz::sharedEnvironment<FuzzEnvironment>(); }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
