@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Orbitone with its tests and runs them all: once optimised, once under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer, then fuzzes the
-# state-chunk restore for a bounded time. ORBITONE_SANITIZE=0 skips both sanitizer passes,
-# ORBITONE_TSAN=0 only the ThreadSanitizer one, ORBITONE_FUZZ_SECONDS=0 the fuzzing.
+# state-chunk restore and the preset-file loaders for a bounded time. ORBITONE_SANITIZE=0 skips
+# both sanitizer passes, ORBITONE_TSAN=0 only the ThreadSanitizer one, ORBITONE_FUZZ_SECONDS=0 the
+# fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -55,21 +56,32 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
     done
 fi
 
-fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
-if [[ "$fuzz_seconds" != "0" ]]; then
-    echo "== libFuzzer: state-chunk restore for ${fuzz_seconds} s"
-    cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TESTS=ON -DORBITONE_FUZZ=ON >/dev/null
-    cmake --build build/fuzz -j "$jobs" --target orbitone_fuzz_state_chunk
+# Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
+run_fuzzer() {
+    local target="$1" corpus="$2" seconds="$3"
+    local scratch
     scratch="$(mktemp -d)"
-    trap 'rm -rf "$scratch"' EXIT
     mkdir -p "$scratch/home/.config" "$scratch/corpus"
-    cp tests/fuzz/corpus/state_chunk/* "$scratch/corpus/"
+    cp "tests/fuzz/corpus/$corpus"/* "$scratch/corpus/"
     # libFuzzer adds what it finds to the corpus folder: give it a copy, and a home of its own.
     HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
-        build/fuzz/tests/fuzz/orbitone_fuzz_state_chunk -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 \
+        "build/fuzz/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
         -print_final_stats=1 "$scratch/corpus"
+    rm -rf "$scratch"
     passed=$((passed + 1))
+}
+
+fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
+if [[ "$fuzz_seconds" != "0" ]]; then
+    cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TESTS=ON -DORBITONE_FUZZ=ON >/dev/null
+    cmake --build build/fuzz -j "$jobs" --target orbitone_fuzz_state_chunk orbitone_fuzz_preset_file
+    echo "== libFuzzer: state-chunk restore for ${fuzz_seconds} s"
+    run_fuzzer orbitone_fuzz_state_chunk state_chunk "$fuzz_seconds"
+    # Preset files reach the same reader through their own loaders: half the time is enough.
+    preset_fuzz_seconds=$(((fuzz_seconds + 1) / 2))
+    echo "== libFuzzer: preset and sub-preset files for ${preset_fuzz_seconds} s"
+    run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_fuzz_seconds"
 fi
 
 echo "test.sh: ${passed} passed, 0 failed"

@@ -76,9 +76,14 @@ juce::Array<juce::File> QXVFolderManager::getSubPresetFolders (const juce::Strin
     return _sortedChildren (getSubPresetsFolder (subPresetType), juce::File::findDirectories, false, "*");
 }
 
-juce::Array<juce::File> QXVFolderManager::getPresetsForFolder (const juce::File& folder)
+juce::Array<juce::File> QXVFolderManager::getPresetsForFolder (const juce::File& folder) { return getXmlFiles (folder, true); }
+
+juce::Array<juce::File> QXVFolderManager::getXmlFiles (const juce::File& folder, bool recursive)
 {
-    return _sortedChildren (folder, juce::File::findFiles, true, "*.xml");
+    // Wildcards follow the file system's letter case, and Linux names are case-sensitive.
+    auto files = _sortedChildren (folder, juce::File::findFiles, recursive, "*");
+    files.removeIf ([] (const juce::File& file) { return ! file.getFileExtension().equalsIgnoreCase (".xml"); });
+    return files;
 }
 
 juce::String QXVFolderManager::getReasonText (ReadWriteErrorReason reason)

@@ -39,6 +39,9 @@ public:
     static juce::Array<juce::File> getPresetFolders();
     static juce::Array<juce::File> getSubPresetFolders (const juce::String& subPresetType);
     static juce::Array<juce::File> getPresetsForFolder (const juce::File& folder);
+    // The ".xml" files in the folder (and below it, when recursive) in name order, whatever the
+    // letter case of their extension.
+    static juce::Array<juce::File> getXmlFiles (const juce::File& folder, bool recursive);
 
     // Whether the file may be written: its parent must exist and be readable, and both must be
     // writable. Missing write access is repaired once (owner write only); every problem is logged.

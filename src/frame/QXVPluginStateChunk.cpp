@@ -1,14 +1,10 @@
 #include "QXVPluginStateChunk.h"
 
-#include "QXVMessageManagerInterface.h"
 #include "QXVProcessorInterface.h"
 #include "QXVProcessorSettings.h"
 #include "QXVSessionInfo.h"
 #include "QXVVersion.h"
 #include "QXVVersionHelpers.h"
-#include "graph/QXVAudioGraphManagerInterface.h"
-#include "graph/QXVProcessorNodeBase.h"
-#include "parameters/QXVParameterManagerInterface.h"
 #include "presets/QXVCurrentPresetInfo.h"
 #include "presets/QXVPresetManagerInterface.h"
 
@@ -27,12 +23,6 @@ const juce::String PRESET_FILE_PATH { "preset_file_path" };
 const juce::String PRESET_FILE_NAME { "preset_file_name" };
 const juce::String PRESET_FILE_PACK { "preset_file_pack" };
 const juce::String PRESET_FILE_UID { "preset_file_uid" };
-
-juce::String nodeNameFor (int nodeId)
-{
-    static const juce::StringArray names { "AudioInputNode", "MidiInputNode", "QXVOrbitoneNode_Main", "AudioOutputNode", "MidiOutputNode" };
-    return juce::isPositiveAndNotGreaterThan (nodeId, names.size()) && nodeId > 0 ? names[nodeId - 1] : juce::String ("ERROR");
-}
 
 const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tagName)
 {
@@ -161,7 +151,7 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createDocument()
     juce::ValueTree appState (APP_STATE_NAME);
     for (auto section : { PresetSection::Parameters, PresetSection::NodeProperties, PresetSection::Connections,
                           PresetSection::ProcessorGroupStates, PresetSection::ProcessorGroupBankStates, PresetSection::GlobalProperties })
-        appState.appendChild (_getPresetSection (section), nullptr);
+        appState.appendChild (_presetActions()._getPresetSection (section), nullptr);
     root.appendChild (appState, nullptr);
 
     auto document = root.createXml();
@@ -236,7 +226,7 @@ void QXVPluginStateChunk::read (const void* data, int sizeInBytes)
 
     // Checked before anything changes: a refused chunk must not leave its session settings behind.
     if (const auto* meta = document->getChildByName (META_NAME);
-        meta != nullptr && isVersionTooNew (meta->getStringAttribute (VERSION_ATTRIBUTE, "0.0.0")))
+        meta != nullptr && ! _presetActions()._acceptPresetVersion (meta->getStringAttribute (VERSION_ATTRIBUTE, "0.0.0")))
         return;
 
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
@@ -312,146 +302,9 @@ void QXVPluginStateChunk::_restore (const juce::XmlElement& document)
     if (name.isEmpty() && file != juce::File() && file.existsAsFile())
         name = file.getFileNameWithoutExtension();
 
-    _loadPresetTree (juce::ValueTree::fromXml (document), true, file, name, attribute (PRESET_FILE_UID, "NA"),
+    _presetActions().setCurrentPresetData (juce::ValueTree::fromXml (document), true, file, name, attribute (PRESET_FILE_UID, "NA"),
                      attribute (PRESET_FILE_PACK, "User"));
 }
 
 //==============================================================================
-juce::ValueTree QXVPluginStateChunk::_getPresetSection (PresetSection section)
-{
-    const auto sectionName = PresetSectionStrings[(int) section];
-
-    switch (section)
-    {
-        case PresetSection::NodeProperties:
-        {
-            juce::ValueTree tree (sectionName);
-            if (auto* graph = mProcessor.getAudioGraphManagerInterface())
-            {
-                for (auto* node : graph->getNodeProcessors())
-                {
-                    juce::ValueTree nodeTree (nodeNameFor (node->getNodeID()));
-                    nodeTree.copyPropertiesAndChildrenFrom (node->getNodeState(), nullptr);
-                    tree.appendChild (nodeTree, nullptr);
-                }
-            }
-            return tree;
-        }
-
-        case PresetSection::Parameters:
-            if (auto* parameters = mProcessor.getParameterManagerInterface())
-                return parameters->getParameterValueTree();
-            return juce::ValueTree (sectionName);
-
-        case PresetSection::GlobalProperties:
-            // A copy: writing the chunk must not re-parent the live settings tree.
-            if (auto* settings = mProcessor.getProcessorSettings())
-                return settings->getValueTree().createCopy();
-            return juce::ValueTree (sectionName);
-
-        case PresetSection::Connections:
-            if (auto* graph = mProcessor.getAudioGraphManagerInterface())
-                return graph->getConnectionsValueTree (sectionName);
-            return juce::ValueTree (sectionName);
-
-        case PresetSection::ProcessorGroupStates:
-        case PresetSection::ProcessorGroupBankStates:
-            break;
-    }
-
-    return juce::ValueTree (sectionName);
-}
-
-void QXVPluginStateChunk::_setPresetSection (PresetSection section, const juce::ValueTree& tree, bool isRestoringState)
-{
-    switch (section)
-    {
-        case PresetSection::NodeProperties:
-        {
-            auto* graph = mProcessor.getAudioGraphManagerInterface();
-            if (graph == nullptr)
-                return;
-
-            for (auto* node : graph->getNodeProcessors())
-            {
-                auto source = tree.getChildWithName (nodeNameFor (node->getNodeID())).createCopy();
-                if (! source.isValid())
-                    continue;
-
-                // A preset file keeps the properties the user locked; a host restore brings back everything.
-                node->suspendProcessing (true);
-                node->copyValueTree (source, isRestoringState);
-                node->suspendProcessing (false);
-            }
-            return;
-        }
-
-        case PresetSection::Parameters:
-            if (auto* parameters = mProcessor.getParameterManagerInterface())
-                parameters->setParameterValueTree (tree, isRestoringState);
-            return;
-
-        case PresetSection::GlobalProperties:
-            if (auto* settings = mProcessor.getProcessorSettings())
-                settings->applySettingsSection (tree);
-            return;
-
-        case PresetSection::Connections:
-            // A missing section arrives as an invalid tree; the graph manager then restores the
-            // product's fixed connections.
-            if (auto* graph = mProcessor.getAudioGraphManagerInterface())
-                graph->setConnectionsValueTree (tree);
-            return;
-
-        case PresetSection::ProcessorGroupStates:
-        case PresetSection::ProcessorGroupBankStates:
-            return;
-    }
-}
-
-void QXVPluginStateChunk::_loadPresetTree (const juce::ValueTree& preset, bool isRestoringState, const juce::File& file,
-                                           const juce::String& name, const juce::String& uid, const juce::String& pack)
-{
-    const auto version = preset.getChildWithName (META_NAME).getProperty (VERSION_ATTRIBUTE, "0.0.0").toString();
-    if (isVersionTooNew (version))
-        return;
-
-    _postMessage ("PRESET_LOAD_STARTED");
-    mProcessor.waitForFadeout();
-
-    auto* graph = mProcessor.getAudioGraphManagerInterface();
-    if (graph != nullptr)
-        graph->setRebuildGraphOnChange (false);
-
-    auto* presetManager = mProcessor.getPresetManagerInterface();
-    auto* record = presetManager != nullptr ? presetManager->getCurrentPresetInfo() : nullptr;
-    if (record != nullptr)
-    {
-        record->file = file;
-        record->name = name;
-        record->identifier = uid;
-        record->packName = pack;
-        record->version = version;
-    }
-
-    const auto appState = preset.getChildWithName (APP_STATE_NAME);
-    for (auto section : { PresetSection::NodeProperties, PresetSection::ProcessorGroupStates, PresetSection::ProcessorGroupBankStates,
-                          PresetSection::Parameters, PresetSection::GlobalProperties, PresetSection::Connections })
-        _setPresetSection (section, appState.getChildWithName (PresetSectionStrings[(int) section]), isRestoringState);
-
-    if (graph != nullptr)
-        graph->setRebuildGraphOnChange (true);
-
-    _postMessage ("PERFORM_PRESET_LOAD_STATE_VALIDATIONS", isRestoringState);
-    if (record != nullptr)
-        record->version = QXVVersion::VERSION;
-    _postMessage ("PRESET_LOAD_FINISHED", isRestoringState);
-
-    mProcessor.fadeIn();
-}
-
-void QXVPluginStateChunk::_postMessage (const juce::String& identifier, const juce::var& payload)
-{
-    if (auto* bus = mProcessor.getMessageManagerInterface())
-        bus->postMessage (identifier, payload, {}, {}, {});
-}
+QXVPresetActions& QXVPluginStateChunk::_presetActions() { return *mProcessor.getPresetManagerInterface()->getPresetActions(); }

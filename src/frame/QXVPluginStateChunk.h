@@ -3,21 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "presets/QXVPresetActions.h"
+
 class QXVProcessorInterface;
-
-// The state sections of the plug-in state and of full preset files.
-enum class PresetSection
-{
-    NodeProperties = 0,
-    ProcessorGroupStates,
-    ProcessorGroupBankStates,
-    Parameters,
-    GlobalProperties,
-    Connections
-};
-
-inline const juce::StringArray PresetSectionStrings { "Node_Properties", "Processor_Group_States", "Processor_Group_Bank_States",
-                                                      "Parameters",      "Global_Properties",      "Connections" };
 
 // The block of bytes the host keeps in its project: JUCE's binary XML form (magic number, text length,
 // single-line UTF-8 document, zero byte) of a full-preset document plus the session settings and the
@@ -68,13 +56,7 @@ private:
     void _restore (const juce::XmlElement& document);
     void _applyPendingRestore();
 
-    // The preset-section seam: building and applying the sections that the preset actions own, through
-    // the managers that hold their state.
-    juce::ValueTree _getPresetSection (PresetSection section);
-    void _setPresetSection (PresetSection section, const juce::ValueTree& tree, bool isRestoringState);
-    void _loadPresetTree (const juce::ValueTree& preset, bool isRestoringState, const juce::File& file, const juce::String& name,
-                          const juce::String& uid, const juce::String& pack);
-    void _postMessage (const juce::String& identifier, const juce::var& payload = {});
+    QXVPresetActions& _presetActions();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QXVPluginStateChunk)
     JUCE_DECLARE_NON_COPYABLE (QXVPluginStateChunk)

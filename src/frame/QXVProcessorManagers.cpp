@@ -47,7 +47,6 @@ QXVProcessorManagers::QXVProcessorManagers()
     mParameterManager = std::make_unique<QXVParameterManager> (self);
     mPresetManager = std::make_unique<QXVPresetManager> (self);
     mModulationManager = std::make_unique<QXVModulationManager> (self);
-    mModulationManager->listenToMessage ("PRESET_LOAD_FINISHED");
     mGlobalFormatManager = std::make_unique<QXVGlobalFormatManager>();
     mAnalyticsManager = std::make_unique<QXVAnalyticsManager> (self);
     mAnalyticsManager->listenToMessage ("PERFORM_PRESET_LOAD_STATE_VALIDATIONS");

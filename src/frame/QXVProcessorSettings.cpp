@@ -37,8 +37,10 @@ void QXVProcessorSettings::applySettingsSection (const juce::ValueTree& section)
     if (clampedOrder != (int) mSettingsTree.getProperty (OVERSAMPLE_FACTOR_PROPERTY, DEFAULT_OVERSAMPLE_FACTOR))
         mSettingsTree.setProperty (OVERSAMPLE_FACTOR_PROPERTY, clampedOrder, nullptr);
 
+    // An index outside the block-size table names no size: the current one stays.
     const int blockSizeIndex = section.getProperty (INTERNAL_BLOCK_SIZE, DEFAULT_INTERNAL_BLOCK_SIZE);
-    if (blockSizeIndex != (int) mSettingsTree.getProperty (INTERNAL_BLOCK_SIZE, DEFAULT_INTERNAL_BLOCK_SIZE))
+    if (juce::isPositiveAndBelow (blockSizeIndex, NUM_INTERNAL_BLOCK_SIZES)
+        && blockSizeIndex != (int) mSettingsTree.getProperty (INTERNAL_BLOCK_SIZE, DEFAULT_INTERNAL_BLOCK_SIZE))
         mSettingsTree.setProperty (INTERNAL_BLOCK_SIZE, blockSizeIndex, nullptr);
 }
 

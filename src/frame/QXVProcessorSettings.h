@@ -15,9 +15,9 @@ public:
     explicit QXVProcessorSettings (QXVProcessorInterface* processorInterface);
     ~QXVProcessorSettings() override;
 
-    // Applies a loaded "Global_Properties" section: the oversampling order is clamped into 0..2, the
-    // block size index is stored as given (the block callback reads an index past the table as 256).
-    // An absent value means its default. Only a changed value is written.
+    // Applies a loaded "Global_Properties" section: the oversampling order is clamped into 0..2; a
+    // block size index outside the table leaves the current one. An absent value means its default.
+    // Only a changed value is written.
     void applySettingsSection (const juce::ValueTree& section);
 
     // Audio-thread safe reads of the current values. Every change of the tree, whoever makes it,
@@ -36,6 +36,8 @@ public:
     static constexpr int DEFAULT_OVERSAMPLE_FACTOR = 0;
     static constexpr int MAX_OVERSAMPLE_FACTOR = 2;
     static constexpr int DEFAULT_INTERNAL_BLOCK_SIZE = 5;
+    // Entries of the internal block-size table of the block callback (8 to 256 samples).
+    static constexpr int NUM_INTERNAL_BLOCK_SIZES = 6;
 
     juce::ValueTree mSettingsTree { "Global_Properties" };
     std::atomic<bool> mPrepareToPlayPending { false };

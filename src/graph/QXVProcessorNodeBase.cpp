@@ -98,6 +98,9 @@ void QXVProcessorNodeBase::prepareToPlay (double sampleRate, int)
 
     for (auto& ring : mCircularBuffers)
         ring->prepare ((int) sampleRate);
+
+    // A prepared node starts from a clean state: a reset asked for before the preparation is done.
+    mResetPending = false;
 }
 
 void QXVProcessorNodeBase::releaseResources() { mIsNodePrepared = false; }

@@ -1,21 +1,21 @@
 #pragma once
 
+#include "frame/QXVProcessorAccess.h"
+
 #include <juce_core/juce_core.h>
 
-class QXVProcessorInterface;
-
-// The current-preset record: what the state chunk saves about the loaded preset and what the
-// preset loader sets. A new record describes the default state. Plain fields, so records copy and
-// assign freely.
-struct QXVCurrentPresetInfo
+// The record of the preset loaded last: what the state chunk saves about it and what the preset
+// loader writes at the start of every accepted load. A new record describes the default state.
+// Plain fields.
+struct QXVCurrentPresetInfo : public QXVProcessorAccess
 {
-    explicit QXVCurrentPresetInfo (QXVProcessorInterface* processorInterface = nullptr) : mProcessorInterface (processorInterface) {}
+    explicit QXVCurrentPresetInfo (QXVProcessorInterface* processorInterface = nullptr) : QXVProcessorAccess (processorInterface) {}
 
-    QXVProcessorInterface* mProcessorInterface = nullptr;
+    // Empty for a state without a file.
     juce::File file;
     juce::String name { "Default" };
     juce::String identifier { "NA" };
     juce::String packName;
+    // The version of the state being loaded while a load runs; this program's version otherwise.
     juce::String version { "1.2.0" };
-    bool loaded = false;
 };

@@ -49,7 +49,8 @@ TEST (ProcessorSettings, LoadedSectionsAreClampedAndRaiseFlagsOnlyOnChange)
         { "order 7 clamps to 2", 7, 5, 2, 5, true, false },
         { "order -3 clamps to 0", -3, 5, 0, 5, false, false },
         { "order as text", "1", 5, 1, 5, true, false },
-        { "index 9 kept unclamped", 0, 9, 0, 9, false, true },
+        { "index 9 outside the table keeps the current one", 0, 9, 0, 5, false, false },
+        { "index -1 outside the table keeps the current one", 0, -1, 0, 5, false, false },
         { "index 2", 0, 2, 0, 2, false, true },
         { "both absent means defaults", {}, {}, 0, 5, false, false },
     };

@@ -4,21 +4,9 @@
 #include "frame/OrbitoneAudioProcessor.h"
 #include "frame/QXVPluginStateChunk.h"
 
-#include <cstdint>
-#include <cstdlib>
+#include "FuzzSupport.h"
+
 #include <limits>
-#include <juce_events/juce_events.h>
-#include <unistd.h>
-
-// libFuzzer's entry points.
-extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
-extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
-
-namespace juce
-{
-// JUCE's own Linux message dispatch, as the test support uses it; modal loops are off in this build.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -26,13 +14,7 @@ struct FuzzEnvironment
 {
     FuzzEnvironment()
     {
-        // Never touch the real support folder.
-        char pattern[] = "/tmp/orbitone-fuzz-XXXXXX";
-        if (const char* folder = ::mkdtemp (pattern))
-        {
-            ::setenv ("HOME", folder, 1);
-            ::setenv ("XDG_CONFIG_HOME", folder, 1);
-        }
+        orbitone::fuzz::makeFuzzHome();
         juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         processor.reset (createPluginFilter());
     }
@@ -42,12 +24,7 @@ struct FuzzEnvironment
     int runs = 0;
 };
 
-FuzzEnvironment& environment()
-{
-    // Kept for the life of the process: libFuzzer exits without unwinding.
-    static auto* fuzzEnvironment = new FuzzEnvironment();
-    return *fuzzEnvironment;
-}
+FuzzEnvironment& environment() { return orbitone::fuzz::sharedEnvironment<FuzzEnvironment>(); }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -71,9 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     // Deliver what the restores queued (graph rebuild notifications and the like) now and then.
     if (++fuzz.runs % 64 == 0)
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
+        orbitone::fuzz::drainMessages();
 
     return 0;
 }

@@ -95,12 +95,14 @@ TEST_F (PresetStartUp, EveryPresetFileGetsAnEntryFromItsMetaElement)
     const auto noMeta = writePreset ("Pack 2", "NoMeta.xml", "<Preset><Parameters/></Preset>");
     const auto broken = writePreset ("Pack 2", "Broken.xml", "<Preset><Meta TAGS=\"X\">");
     const auto notXml = writePreset ("Pack 2", "NotPreset.txt", "<Preset><Meta TAGS=\"X\"/></Preset>");
+    const auto upperExtension = writePreset ("Pack 2", "Upper.XML", "<Preset><Meta TAGS=\"Loud\"/></Preset>");
     QXVFolderManager::getPresetsFolder().getChildFile ("Loose.xml").replaceWithText ("<Preset><Meta TAGS=\"X\"/></Preset>");
 
     QXVPresetManager manager (nullptr);
     const auto& tags = manager.getPresetTags()->getTagMap();
 
-    EXPECT_EQ (tags.size(), 6u) << "only .xml files inside pack folders";
+    EXPECT_EQ (tags.size(), 7u) << "only .xml files inside pack folders, whatever the extension's case";
+    EXPECT_EQ (tags.at (upperExtension).joinIntoString ("|"), "LOUD");
     EXPECT_EQ (tags.at (tagged).joinIntoString ("|"), "BASS|LEAD");
     EXPECT_EQ (tags.at (lowerMeta).joinIntoString ("|"), "KEYS");
     EXPECT_EQ (tags.at (lowerAttribute).joinIntoString ("|"), "ERROR");
@@ -121,5 +123,4 @@ TEST_F (PresetStartUp, TheCurrentPresetRecordStartsAtItsDefaults)
     EXPECT_EQ (info->identifier, "NA");
     EXPECT_TRUE (info->packName.isEmpty());
     EXPECT_EQ (info->version, "1.2.0");
-    EXPECT_FALSE (info->loaded);
 }

@@ -1,0 +1,247 @@
+#include "QXVPresetActions.h"
+
+#include "QXVCurrentPresetInfo.h"
+#include "QXVPresetManagerInterface.h"
+#include "frame/QXVLogger.h"
+#include "frame/QXVMessageManagerInterface.h"
+#include "frame/QXVPluginStateChunk.h"
+#include "frame/QXVProcessorInterface.h"
+#include "frame/QXVProcessorSettings.h"
+#include "frame/QXVVersion.h"
+#include "graph/QXVAudioGraphManagerInterface.h"
+#include "graph/QXVNodeBaseDefines.h"
+#include "graph/QXVProcessorNodeBase.h"
+#include "online/QXVActionableIssueManagerInterface.h"
+#include "online/QXVAnalyticsManagerInterface.h"
+#include "online/QXVIssueIcons.h"
+#include "online/QXVNotification.h"
+#include "online/QXVYesNo.h"
+#include "parameters/QXVParameterManagerInterface.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+void addIssue (QXVProcessorInterface* processor, std::shared_ptr<QXVIssues::IssueBase> issue)
+{
+    if (auto* issues = processor->getActionableIssueManager())
+        issues->addActionableIssue (std::move (issue), true, true);
+}
+
+} // namespace
+
+//==============================================================================
+juce::ValueTree QXVPresetActions::_getPresetSection (PresetSection section)
+{
+    auto* processor = getProcessorInterface();
+    const auto sectionName = PresetSectionStrings[(int) section];
+
+    switch (section)
+    {
+        case PresetSection::NodeProperties:
+        {
+            juce::ValueTree tree (sectionName);
+            for (auto* node : processor->getAudioGraphManagerInterface()->getNodeProcessors())
+            {
+                node->prepareStateInformation();
+                juce::ValueTree nodeTree (QXVNodeBaseDefines::getNodeName (node->getNodeID()));
+                nodeTree.copyPropertiesAndChildrenFrom (node->getNodeState(), nullptr);
+                tree.appendChild (nodeTree, nullptr);
+            }
+            return tree;
+        }
+
+        case PresetSection::Parameters:
+            return processor->getParameterManagerInterface()->getParameterValueTree();
+
+        case PresetSection::GlobalProperties:
+            // A copy: the live settings tree must never be re-parented into a state or preset tree.
+            return processor->getProcessorSettings()->getValueTree().createCopy();
+
+        case PresetSection::Connections:
+            return processor->getAudioGraphManagerInterface()->getConnectionsValueTree (sectionName);
+
+        case PresetSection::ProcessorGroupStates:
+        case PresetSection::ProcessorGroupBankStates:
+            break;
+    }
+
+    return juce::ValueTree (sectionName);
+}
+
+void QXVPresetActions::_setPresetSection (PresetSection section, const juce::ValueTree& tree, bool isRestoringState)
+{
+    auto* processor = getProcessorInterface();
+
+    switch (section)
+    {
+        case PresetSection::NodeProperties:
+            _applyNodeProperties (tree, isRestoringState);
+            return;
+
+        case PresetSection::Parameters:
+            processor->getParameterManagerInterface()->setParameterValueTree (tree, isRestoringState);
+            return;
+
+        case PresetSection::GlobalProperties:
+            processor->getProcessorSettings()->applySettingsSection (tree);
+            return;
+
+        case PresetSection::Connections:
+            // The graph manager brings the product's default connections back when the section is
+            // missing or holds others.
+            processor->getAudioGraphManagerInterface()->setConnectionsValueTree (tree);
+            return;
+
+        case PresetSection::ProcessorGroupStates:
+        case PresetSection::ProcessorGroupBankStates:
+            return;
+    }
+}
+
+void QXVPresetActions::_applyNodeProperties (const juce::ValueTree& section, bool isRestoringState)
+{
+    for (auto* node : getProcessorInterface()->getAudioGraphManagerInterface()->getNodeProcessors())
+    {
+        const auto child = section.getChildWithName (QXVNodeBaseDefines::getNodeName (node->getNodeID()));
+
+        // The graph renders a suspended node as silence and never calls it meanwhile.
+        node->suspendProcessing (true);
+        node->stateInformationAboutToChange();
+        if (child.isValid())
+            node->copyValueTree (child.createCopy(), isRestoringState);
+        else
+            node->initUserDefinedProperties();
+        node->stateInformationUpdated (isRestoringState);
+        node->suspendProcessing (false);
+    }
+}
+
+//==============================================================================
+bool QXVPresetActions::_acceptPresetVersion (const juce::String& version)
+{
+    if (! QXVPluginStateChunk::isVersionTooNew (version))
+        return true;
+
+    QXVLogger::writeToLogStatic ("Preset of version " + version + " refused: newer than " + QXVVersion::VERSION, QXVLogLevel::WARN_LEVEL);
+    addIssue (getProcessorInterface(),
+              std::make_shared<QXVIssues::Notification> (
+                  getProcessorInterface(), "Update required",
+                  "This preset requires Orbitone v" + version.upToFirstOccurrenceOf (".", false, false) + " or later to load.",
+                  "Please update and try again.", QXVIssueIcons::getBellIcon()));
+    return false;
+}
+
+void QXVPresetActions::setCurrentPresetData (const juce::ValueTree& preset, bool isRestoringState, juce::File file, juce::String name,
+                                             juce::String uid, juce::String pack)
+{
+    auto* processor = getProcessorInterface();
+    const auto version = preset.getChildWithName (META_NAME).getProperty (VERSION_ATTRIBUTE, "0.0.0").toString();
+    if (! _acceptPresetVersion (version))
+        return;
+
+    _postMessage ("PRESET_LOAD_STARTED");
+    processor->waitForFadeout();
+
+    auto* graph = processor->getAudioGraphManagerInterface();
+    graph->setRebuildGraphOnChange (false);
+
+    auto* record = processor->getPresetManagerInterface()->getCurrentPresetInfo();
+    record->file = file;
+    record->name = name;
+    record->identifier = uid;
+    record->packName = pack;
+    record->version = version;
+
+    const auto appState = preset.getChildWithName (APP_STATE_NAME);
+    for (auto section : { PresetSection::NodeProperties, PresetSection::ProcessorGroupStates, PresetSection::ProcessorGroupBankStates,
+                          PresetSection::Parameters, PresetSection::GlobalProperties, PresetSection::Connections })
+        _setPresetSection (section, appState.getChildWithName (PresetSectionStrings[(int) section]), isRestoringState);
+
+    graph->setRebuildGraphOnChange (true);
+    graph->resetGraph();
+
+    // The validations read the loaded preset's version from the record while they run.
+    _postMessage ("PERFORM_PRESET_LOAD_STATE_VALIDATIONS", isRestoringState);
+    record->version = QXVVersion::VERSION;
+    _postMessage ("PRESET_LOAD_FINISHED", isRestoringState);
+
+    if (! isRestoringState)
+        if (auto* analytics = processor->getAnalyticsManagerInterface())
+            analytics->pushSessionEvent (QXVEventType::PresetLoaded);
+
+    processor->fadeIn();
+}
+
+void QXVPresetActions::loadDiskBasedPresetFile (juce::File file, juce::String pack)
+{
+    auto* processor = getProcessorInterface();
+    const auto fileName = file.getFileName();
+
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    {
+        _addIssueLater ([processor, fileName] {
+            return std::make_shared<QXVIssues::Notification> (processor, "Unable to locate preset file", "\"" + fileName + "\"",
+                                                              "Please check if preset exists and try again.",
+                                                              QXVIssueIcons::getUrgentIcon());
+        });
+        return;
+    }
+
+    const auto document = _parsePresetFile (file);
+    if (document == nullptr)
+    {
+        _addIssueLater ([processor, fileName, file] {
+            return std::make_shared<QXVIssues::YesNo> (
+                processor, "Error loading preset", "\"" + fileName + "\" is either corrupted or unknown file format.",
+                "Would you like to reveal the file?", [file] { file.revealToUser(); }, nullptr, "Yes", "No", QXVIssueIcons::getUrgentIcon());
+        });
+        return;
+    }
+
+    juce::String uid;
+    for (auto* child : document->getChildIterator())
+    {
+        if (child->getTagName().equalsIgnoreCase (META_NAME))
+        {
+            uid = child->getStringAttribute (UUID_ATTRIBUTE);
+            break;
+        }
+    }
+
+    setCurrentPresetData (juce::ValueTree::fromXml (*document), false, file, file.getFileNameWithoutExtension(), uid, pack);
+}
+
+void QXVPresetActions::_addIssueLater (std::function<std::shared_ptr<QXVIssues::IssueBase>()> makeIssue)
+{
+    juce::WeakReference<QXVPresetActions> weakThis (this);
+    juce::MessageManager::callAsync ([weakThis, makeIssue = std::move (makeIssue)] {
+        if (auto* actions = weakThis.get())
+            addIssue (actions->getProcessorInterface(), makeIssue());
+    });
+}
+
+std::unique_ptr<juce::XmlElement> QXVPresetActions::_parsePresetFile (const juce::File& file)
+{
+    const auto size = file.getSize();
+    if (size <= 0 || size > MAX_PRESET_FILE_BYTES)
+        return {};
+
+    juce::MemoryBlock text;
+    if (! file.loadFileAsData (text))
+        return {};
+
+    // The same reader as the host's state, with its limits on size, nesting and markup: a preset file
+    // is as untrusted as a project from elsewhere.
+    juce::MemoryOutputStream block;
+    block.writeInt ((int) QXVPluginStateChunk::MAGIC_NUMBER);
+    block.writeInt ((int) text.getSize());
+    block.write (text.getData(), text.getSize());
+    block.writeByte (0);
+    return QXVPluginStateChunk::parseBlock (block.getData(), (int) block.getDataSize());
+}
+
+void QXVPresetActions::_postMessage (const juce::String& identifier, const juce::var& payload)
+{
+    getProcessorInterface()->getMessageManagerInterface()->postMessage (identifier, payload);
+}

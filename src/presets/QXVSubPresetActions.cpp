@@ -1,0 +1,152 @@
+#include "QXVSubPresetActions.h"
+
+#include "frame/QXVFolderManager.h"
+#include "frame/QXVLogger.h"
+#include "frame/QXVMessageManagerInterface.h"
+#include "frame/QXVProcessorInterface.h"
+#include "frame/QXVSharedDefines.h"
+#include "graph/QXVAudioGraphManagerInterface.h"
+#include "graph/QXVProcessorNodeBase.h"
+#include "online/QXVAnalyticsManagerInterface.h"
+#include "parameters/QXVParameter.h"
+#include "parameters/QXVParameterManagerInterface.h"
+#include "presets/QXVPresetActions.h"
+#include "ui/toolkit/QXVStringHelpers.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+// The node's type name: the entry of the type table its state is named after ("QXVOrbitoneNode" for
+// the state "QXVOrbitoneNode_Main").
+juce::String nodeTypeNameOf (QXVProcessorNodeBase& node)
+{
+    const auto stateType = node.getNodeState().getType().toString();
+    for (const auto& typeName : QXVNodeDefines::NodeTypeString)
+        if (stateType == typeName || stateType.startsWith (typeName + "_"))
+            return typeName;
+    return "ERROR";
+}
+} // namespace
+
+juce::Array<juce::File> QXVSubPresetActions::_getMasterFileList (juce::String type)
+{
+    const auto folder = QXVFolderManager::getSubPresetsFolder (type);
+
+    auto folders = folder.findChildFiles (juce::File::findDirectories, true, "*");
+    QXVFileNameComparator comparator;
+    folders.sort (comparator, false);
+
+    juce::Array<juce::File> files;
+    for (const auto& subFolder : folders)
+        files.addArray (QXVFolderManager::getXmlFiles (subFolder, false));
+    return files;
+}
+
+void QXVSubPresetActions::loadSubPreset (juce::File& file, LoadFunction load, juce::String type, bool fade)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return;
+
+    // Read before anything fades or changes: a file that is no document leaves the sound alone.
+    const auto document = QXVPresetActions::_parsePresetFile (file);
+    if (document == nullptr)
+    {
+        QXVLogger::writeToLogStatic ("Sub-preset file could not be read: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+        return;
+    }
+    auto tree = juce::ValueTree::fromXml (*document);
+
+    auto* processor = getProcessorInterface();
+    if (fade)
+        processor->waitForFadeout();
+
+    if (load)
+        load (tree);
+
+    if (fade)
+        processor->fadeIn();
+
+    processor->getMessageManagerInterface()->postMessage ("SUB_PRESET_LOAD_FINISHED", type);
+    if (auto* analytics = processor->getAnalyticsManagerInterface())
+        analytics->pushSessionEvent (QXVEventType::SubPresetLoaded);
+}
+
+QXVSubPresetActions::LoadFunction QXVSubPresetActions::getStandardSubPresetLoadFunction (int nodeID)
+{
+    return [this, nodeID] (juce::ValueTree& tree) { _applySubPreset (nodeID, tree); };
+}
+
+bool QXVSubPresetActions::_applySubPreset (int nodeID, const juce::ValueTree& tree)
+{
+    auto* processor = getProcessorInterface();
+    auto* node = processor->getAudioGraphManagerInterface()->getNodeProcessor (nodeID);
+    if (node == nullptr)
+        return false;
+
+    // Without node properties there is nothing to replace the node's state with; copying from nothing
+    // would wipe it, locked properties and bypass included.
+    auto properties = tree.getChildWithName (NODE_PROPERTIES).createCopy();
+    if (! properties.isValid())
+    {
+        QXVLogger::writeToLogStatic ("Sub-preset without node properties refused for node " + juce::String (nodeID), QXVLogLevel::WARN_LEVEL);
+        return false;
+    }
+    const auto parameters = tree.getChildWithName (PARAMETERS);
+
+    auto& state = node->getNodeState();
+
+    // The node keeps its bypass state whatever the file says, and the mappings it runs unless the
+    // file names its own.
+    if (state.hasProperty (BYPASSED))
+        properties.setProperty (BYPASSED, state[BYPASSED], nullptr);
+    for (auto* hostParameter : processor->getProcessor()->getParameters())
+    {
+        auto* parameter = dynamic_cast<QXVParameter*> (hostParameter);
+        if (parameter == nullptr)
+            continue;
+        const auto& info = parameter->getParamInfo();
+        const auto& mappingProperty = info.currentMappingPropertyID;
+        if (info.nodeID == nodeID && mappingProperty.isValid() && ! properties.hasProperty (mappingProperty) && state.hasProperty (mappingProperty))
+            properties.setProperty (mappingProperty, state[mappingProperty], nullptr);
+    }
+
+    node->suspendProcessing (true);
+    node->stateInformationAboutToChange();
+    node->copyValueTree (properties, false);
+    node->stateInformationUpdated (false);
+    processor->getParameterManagerInterface()->setParameterSubPresetValueTree (parameters, nodeID);
+    node->reset();
+    node->suspendProcessing (false);
+    return true;
+}
+
+juce::ValueTree QXVSubPresetActions::getStandardSubPreset (int nodeID, juce::String name)
+{
+    auto* processor = getProcessorInterface();
+    auto* node = processor->getAudioGraphManagerInterface()->getNodeProcessor (nodeID);
+    if (node == nullptr)
+        return {};
+
+    node->getNodeState().setProperty (SUB_PRESET_NAME, name, nullptr);
+
+    juce::ValueTree root (nodeTypeNameOf (*node));
+    juce::ValueTree meta (META), properties (NODE_PROPERTIES), parameters (PARAMETERS);
+    root.appendChild (meta, nullptr);
+    root.appendChild (properties, nullptr);
+    root.appendChild (parameters, nullptr);
+
+    node->prepareStateInformation();
+    properties.copyPropertiesAndChildrenFrom (node->getNodeState(), nullptr);
+    properties.removeProperty (BYPASSED, nullptr);
+    parameters.copyPropertiesAndChildrenFrom (processor->getParameterManagerInterface()->getParameterSubPresetValueTree (nodeID), nullptr);
+    return root;
+}
+
+juce::PopupMenu::Item QXVSubPresetActions::constructItemForPopupMenu (int itemId, const juce::File& file, const juce::String& currentName)
+{
+    juce::PopupMenu::Item item (QXVStringHelpers::toCapitalizedCase (file.getFileNameWithoutExtension(), true, true));
+    item.itemID = itemId;
+    item.isTicked = currentName.isNotEmpty() && item.text.toUpperCase() == currentName.toUpperCase();
+    return item;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "frame/QXVProcessorAccess.h"
+
+#include <functional>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Sub-presets: the sound of one graph node (its state tree and its parameters) without the graph
+// around it, kept as files in the folder of a sub-preset type. Lists those files, builds a
+// sub-preset from a running node, loads one through a load function, and makes popup-menu items for
+// them. Message thread.
+class QXVSubPresetActions : public QXVProcessorAccess
+{
+public:
+    using LoadFunction = std::function<void (juce::ValueTree&)>;
+
+    explicit QXVSubPresetActions (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface) {}
+
+    // Every sub-preset file of the type: the folders below the type's folder in name order, each
+    // folder's own files in name order. Files lying in the type's folder itself are not listed.
+    juce::Array<juce::File> _getMasterFileList (juce::String type);
+
+    // Loads one file through the load function; a missing or unreadable file changes nothing.
+    void loadSubPreset (juce::File& file, LoadFunction load, juce::String type, bool fade);
+    LoadFunction getStandardSubPresetLoadFunction (int nodeID);
+    // The node's sub-preset as it runs, saved under the name; the node's current sub-preset takes the name.
+    juce::ValueTree getStandardSubPreset (int nodeID, juce::String name);
+    juce::PopupMenu::Item constructItemForPopupMenu (int itemId, const juce::File& file, const juce::String& currentName);
+
+    // Applies a loaded sub-preset to the node. Returns false, changing nothing, when the tree holds no
+    // node properties.
+    bool _applySubPreset (int nodeID, const juce::ValueTree& tree);
+
+    static inline const juce::Identifier NODE_PROPERTIES { "Node_Properties" };
+    static inline const juce::Identifier PARAMETERS { "Parameters" };
+    static inline const juce::Identifier META { "Meta" };
+    static inline const juce::Identifier BYPASSED { "Bypassed" };
+    static inline const juce::Identifier SUB_PRESET_NAME { "SubPresetName" };
+};

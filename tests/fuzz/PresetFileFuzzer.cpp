@@ -1,0 +1,60 @@
+// Feeds arbitrary bytes to the plug-in as a full preset file and as a sub-preset file, as a damaged
+// or hostile download would be, and checks that the instance still writes a state it can read back.
+
+#include "frame/OrbitoneAudioProcessor.h"
+#include "frame/QXVPluginStateChunk.h"
+#include "presets/QXVPresetActions.h"
+#include "presets/QXVPresetManagerInterface.h"
+#include "presets/QXVSubPresetActions.h"
+
+#include "FuzzSupport.h"
+
+namespace
+{
+struct FuzzEnvironment
+{
+    FuzzEnvironment()
+    {
+        presetFile = orbitone::fuzz::makeFuzzHome().getChildFile ("Fuzzed.xml");
+        juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        processor.reset (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
+    }
+
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
+    std::unique_ptr<OrbitoneAudioProcessor> processor;
+    juce::File presetFile;
+    int runs = 0;
+};
+
+FuzzEnvironment& environment() { return orbitone::fuzz::sharedEnvironment<FuzzEnvironment>(); }
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    environment();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    auto& fuzz = environment();
+    if (! fuzz.presetFile.replaceWithData (data, size))
+        return 0;
+
+    auto* presets = fuzz.processor->getPresetManagerInterface();
+    presets->getPresetActions()->loadDiskBasedPresetFile (fuzz.presetFile, "User");
+
+    auto* subPresets = presets->getSubPresetActions();
+    subPresets->loadSubPreset (fuzz.presetFile, subPresets->getStandardSubPresetLoadFunction (3), "Orbitone", false);
+
+    juce::MemoryBlock written;
+    fuzz.processor->getStateInformation (written);
+    if (QXVPluginStateChunk::parseBlock (written.getData(), (int) written.getSize()) == nullptr)
+        std::abort();
+
+    // Deliver the queued notifications and graph notices now and then.
+    if (++fuzz.runs % 64 == 0)
+        orbitone::fuzz::drainMessages();
+
+    return 0;
+}
