@@ -77,6 +77,35 @@ TEST (EditorScale, SnapsToTheNearestDefinedFactorThatFits)
             << c.requested << " on " << (c.display ? c.display->toString() : juce::String ("no display"));
 }
 
+TEST (EditorScale, FindsTheDisplayOfTheWindowCentre)
+{
+    using Display = QXVEditorScaleRules::DisplayArea;
+    const juce::Rectangle<int> leftUser (0, 30, 1920, 1050), rightUser (1920, 0, 1280, 800), farUser (0, 2000, 1000, 1000);
+    const std::vector<Display> displays { { { 0, 0, 1920, 1080 }, leftUser },
+                                          { { 1920, 0, 1280, 800 }, rightUser },
+                                          { { 0, 2000, 1000, 1000 }, farUser } };
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> centre;
+        std::optional<juce::Rectangle<int>> usable;
+    };
+    const Case cases[] {
+        { "inside the first", { 400, 300 }, leftUser },
+        { "inside the second", { 2000, 100 }, rightUser },
+        { "on the shared edge, the first that contains it", { 1920, 100 }, rightUser },
+        { "off every display, the nearest centre", { 3500, 400 }, rightUser },
+        { "below the first, nearer the third", { 500, 1600 }, farUser },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (QXVEditorScaleRules::findUsableArea (c.centre, displays), c.usable) << c.name;
+
+    // Equally near two displays: the later one.
+    const std::vector<Display> twins { { { 0, 0, 100, 100 }, { 0, 0, 100, 90 } }, { { 200, 0, 100, 100 }, { 200, 0, 100, 80 } } };
+    EXPECT_EQ (QXVEditorScaleRules::findUsableArea ({ 150, 50 }, twins), juce::Rectangle<int> (200, 0, 100, 80));
+    EXPECT_EQ (QXVEditorScaleRules::findUsableArea ({ 150, 50 }, {}), std::nullopt);
+}
+
 TEST (EditorScale, ScaleMessagesRoundWhereOpeningTruncates)
 {
     EXPECT_EQ (QXVEditorScaleRules::resizedSize (base, 1.1), juce::Point<int> (821, 474));

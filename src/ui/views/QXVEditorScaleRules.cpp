@@ -37,6 +37,29 @@ std::optional<double> QXVEditorScaleRules::readStoredScale (const juce::var& sto
     return value;
 }
 
+std::optional<juce::Rectangle<int>> QXVEditorScaleRules::findUsableArea (juce::Point<int> windowCentre,
+                                                                          const std::vector<DisplayArea>& displays)
+{
+    for (const auto& display : displays)
+        if (display.totalArea.contains (windowCentre))
+            return display.userArea;
+
+    const DisplayArea* nearest = nullptr;
+    double nearestDistance = std::numeric_limits<double>::max();
+    for (const auto& display : displays)
+    {
+        const auto distance = display.totalArea.getCentre().toDouble().getDistanceFrom (windowCentre.toDouble());
+        if (distance <= nearestDistance)
+        {
+            nearestDistance = distance;
+            nearest = &display;
+        }
+    }
+    if (nearest == nullptr)
+        return std::nullopt;
+    return nearest->userArea;
+}
+
 double QXVEditorScaleRules::snapToDefinedScaleFactor (double requested, juce::Point<int> baseSize,
                                                       std::optional<juce::Rectangle<int>> usableArea)
 {

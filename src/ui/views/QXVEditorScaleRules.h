@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <optional>
+#include <vector>
 
 // How big the editor window is: the stored scale read back, the defined scale nearest to a
 // request that fits a display, and the sizes the window takes. Plain functions of their
@@ -17,6 +18,19 @@ struct QXVEditorScaleRules
     // The part of a display's usable area the window may fill.
     static constexpr double usableWidthShare = 0.99;
     static constexpr double usableHeightShare = 0.95;
+
+    // A display as the window sees it: its whole area and the part windows may use.
+    struct DisplayArea
+    {
+        juce::Rectangle<int> totalArea;
+        juce::Rectangle<int> userArea;
+    };
+
+    // The usable area of the display a window centred at this point is on: the first whose whole
+    // area contains the point, else the one whose centre is nearest (the later one of equals);
+    // nothing without displays.
+    static std::optional<juce::Rectangle<int>> findUsableArea (juce::Point<int> windowCentre,
+                                                               const std::vector<DisplayArea>& displays);
 
     // A stored scale as a number, or nothing when it is absent or damaged: not a finite number
     // (text that is not wholly a number included) or outside the window's limits.
