@@ -4,6 +4,7 @@
 #include "frame/OrbitoneAudioProcessor.h"
 #include "support/AllocationTrap.h"
 #include "support/AudioThreadRunner.h"
+#include "support/EditorUnderTest.h"
 #include "support/FileDialogsStandIn.h"
 #include "support/GestureRecorder.h"
 #include "support/TemporaryDesktop.h"
@@ -217,16 +218,13 @@ TEST (Harness, DesktopAndSettingsLieInTheTemporaryHome)
 
 TEST (Harness, AudioThreadRunsBesideAnOpenEditor)
 {
-    auto processor = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    editor->toFront (true);
-    ASSERT_TRUE (waitUntil ([&] { return editor->isShowing(); }, 5000));
+    EditorUnderTest plugin;
+    ASSERT_NE (plugin.editor(), nullptr);
+    ASSERT_TRUE (plugin.editor()->isShowing());
+    EXPECT_EQ (plugin.processor().getActiveEditor(), plugin.editor());
 
     {
-        const AudioThreadRunner audio (*processor);
+        const AudioThreadRunner audio (plugin.processor());
         // 40 blocks of 256 samples at 48 kHz take about 213 ms of real time.
         const auto started = juce::Time::getMillisecondCounterHiRes();
         ASSERT_TRUE (audio.waitForBlocks (AudioThreadRunner::warmUpBlocks + 40));
@@ -238,6 +236,7 @@ TEST (Harness, AudioThreadRunsBesideAnOpenEditor)
         }
     }
 
-    editor.reset();
+    plugin.close();
+    EXPECT_EQ (plugin.processor().getActiveEditor(), nullptr);
 }
 } // namespace
