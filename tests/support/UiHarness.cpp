@@ -88,6 +88,34 @@ void TestWindow::click (juce::Component& target, juce::Point<float> position)
     pumpMessages (5);
 }
 
+void TestWindow::click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys buttonsAndKeys)
+{
+    if (! buttonsAndKeys.isAnyMouseButtonDown())
+        buttonsAndKeys = buttonsAndKeys.withFlags (juce::ModifierKeys::leftButtonModifier);
+    const auto keysOnly = buttonsAndKeys.withoutMouseButtons();
+    _send (target, position, keysOnly);
+    _send (target, position, buttonsAndKeys);
+    _send (target, position, keysOnly);
+    pumpMessages (5);
+}
+
+void TestWindow::doubleClick (juce::Component& target, juce::Point<float> position)
+{
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    _send (target, position, {});
+    _send (target, position, left);
+    _send (target, position, {});
+    // The second press follows the first within JUCE's double-click time.
+    const auto inPeer = mHost->getLocalPoint (&target, position);
+    for (auto modifiers : { left, juce::ModifierKeys() })
+    {
+        mEventTime += 60;
+        peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, modifiers,
+                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, mEventTime);
+    }
+    pumpMessages (5);
+}
+
 juce::File getSnapshotFolder()
 {
 #ifdef ORBITONE_SNAPSHOT_DIR

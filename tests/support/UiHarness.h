@@ -64,6 +64,11 @@ public:
     void pressMouse (juce::Component& target, juce::Point<float> position);
     void releaseMouse (juce::Component& target, juce::Point<float> position);
     void click (juce::Component& target, juce::Point<float> position);
+    // A press and release with these buttons and modifier keys (for example ctrl with the right
+    // button); a press without any button flag presses the left one.
+    void click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys buttonsAndKeys);
+    // Two left clicks close enough in time for JUCE to count a double click.
+    void doubleClick (juce::Component& target, juce::Point<float> position);
 
 private:
     void _send (juce::Component& target, juce::Point<float> position, juce::ModifierKeys modifiers);
