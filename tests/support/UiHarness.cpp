@@ -93,9 +93,14 @@ void TestWindow::click (juce::Component& target, juce::Point<float> position, ju
     if (! buttonsAndKeys.isAnyMouseButtonDown())
         buttonsAndKeys = buttonsAndKeys.withFlags (juce::ModifierKeys::leftButtonModifier);
     const auto keysOnly = buttonsAndKeys.withoutMouseButtons();
+    // JUCE takes the keyboard modifiers of a mouse event from its global key state, so the keys
+    // are held there for the click.
+    const auto previousKeys = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = keysOnly;
     _send (target, position, keysOnly);
     _send (target, position, buttonsAndKeys);
     _send (target, position, keysOnly);
+    juce::ModifierKeys::currentModifiers = previousKeys;
     pumpMessages (5);
 }
 
@@ -103,13 +108,11 @@ void TestWindow::doubleClick (juce::Component& target, juce::Point<float> positi
 {
     const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
     _send (target, position, {});
-    _send (target, position, left);
-    _send (target, position, {});
-    // The second press follows the first within JUCE's double-click time.
+    // Both presses fall within JUCE's double-click time.
     const auto inPeer = mHost->getLocalPoint (&target, position);
-    for (auto modifiers : { left, juce::ModifierKeys() })
+    for (auto modifiers : { left, juce::ModifierKeys(), left, juce::ModifierKeys() })
     {
-        mEventTime += 60;
+        mEventTime += 40;
         peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, modifiers,
                                  juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, mEventTime);
     }

@@ -303,9 +303,12 @@ TEST (ButtonStyles, SnapshotSheetOfTheViewsStyles)
     // The shadow shows around an enabled pill and not around the disabled one.
     EXPECT_GT (meanBrightness (image, cellOf (0, 0)), 0.0f);
 
-    // Style 5 draws the same pressed or not; styles 6 and 10 draw onHoverColour while pressed.
-    EXPECT_EQ (countDifferingPixels (image.getClippedImage (sheet.at (2, 0).getBounds()), image.getClippedImage (sheet.at (2, 4).getBounds()), 2),
+    // Style 5 draws the same pressed or not (a pressed button is also under the mouse); styles 6
+    // and 10 draw onHoverColour while pressed.
+    EXPECT_EQ (countDifferingPixels (image.getClippedImage (sheet.at (2, 1).getBounds()), image.getClippedImage (sheet.at (2, 4).getBounds()), 2),
                0);
+    EXPECT_GT (countDifferingPixels (image.getClippedImage (sheet.at (3, 1).getBounds()), image.getClippedImage (sheet.at (3, 4).getBounds()), 2),
+               10);
     EXPECT_GT (countNear (image, sheet.at (3, 4).getBounds(), Colors::YELLOW_200, 8), 10);
     EXPECT_EQ (countNear (image, sheet.at (3, 0).getBounds(), Colors::YELLOW_200, 8), 0);
     EXPECT_GT (countNear (image, sheet.at (4, 4).getBounds(), Colors::PURPS_200, 8), 10);

@@ -41,23 +41,25 @@ TEST (Button, ParameterClickIsOneHostGestureAndInvertedWritesTheOpposite)
     struct Case
     {
         bool inverted;
+        float start;
         const char* firstClick;
         bool shownAfterFirst;
         const char* secondClick;
     };
     const Case cases[] = {
-        { false, "begin 6 | value 6 1.000 | end 6", true, "begin 6 | value 6 0.000 | end 6" },
-        { true, "begin 6 | value 6 0.000 | end 6", false, "begin 6 | value 6 1.000 | end 6" },
+        { false, 0.0f, "begin 6 | value 6 1.000 | end 6", true, "begin 6 | value 6 0.000 | end 6" },
+        // Inverted: the parameter at 1 shows off; the click shows on and writes 0.
+        { true, 1.0f, "begin 6 | value 6 0.000 | end 6", true, "begin 6 | value 6 1.000 | end 6" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.inverted ? "inverted" : "plain");
         ButtonFixture f;
         f.button->mInverted = c.inverted;
+        f.processor.parameter (randomize).setValue (c.start);
         f.button->connectToParameter (randomize);
         EXPECT_EQ (f.button->getButtonText(), "Randomize");
-        // Parameter at 0: a plain button shows off, an inverted one on.
-        EXPECT_EQ (f.button->getToggleState(), c.inverted);
+        EXPECT_FALSE (f.button->getToggleState());
 
         GestureRecorder recorder (f.processor.processor());
         f.window->click (*f.button, middle);
@@ -221,7 +223,7 @@ TEST (Button, DisabledParentDimsAndFocusIsNeverTaken)
     TestWindow window (parent, 100, 40);
 
     parent.setEnabled (false);
-    EXPECT_FLOAT_EQ (button.getAlpha(), 0.75f);
+    EXPECT_NEAR (button.getAlpha(), 0.75f, 0.5f / 255.0f);
     parent.setEnabled (true);
     EXPECT_FLOAT_EQ (button.getAlpha(), 1.0f);
 

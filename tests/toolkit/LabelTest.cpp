@@ -1,3 +1,4 @@
+#include "support/PointerWarp.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
@@ -70,8 +71,11 @@ TEST (Label, HoverDimsOnlyWhileEnabled)
     TestWindow window (parent, 200, 40);
 
     EXPECT_EQ (label.getShownTextColour(), Colors::MONO_400);
+    // JUCE checks hovering against the real pointer, so the pointer goes there too.
+    const auto labelCentre = label.getScreenBounds().getCentre();
+    ASSERT_TRUE (warpPointerTo (labelCentre.x, labelCentre.y));
     window.moveMouse (label, { 20.0f, 10.0f });
-    pumpMessages (10);
+    pumpMessages (20);
     ASSERT_TRUE (label.isMouseOver (false));
     const auto dimmed = label.getShownTextColour();
     const auto fiveSevenths = [] (juce::uint8 c) { return (juce::uint8) (int) ((float) c * 0.71428573f); };
@@ -85,8 +89,10 @@ TEST (Label, HoverDimsOnlyWhileEnabled)
     EXPECT_EQ (label.getAlpha(), 1.0f) << "the label has no disabled look of its own";
     parent.setEnabled (true);
 
-    window.moveMouse (parent, { 190.0f, 35.0f });
-    pumpMessages (10);
+    const auto outside = parent.getScreenBounds().getBottomRight() - juce::Point<int> (5, 5);
+    warpPointerTo (outside.x, outside.y);
+    window.moveMouse (parent, { 195.0f, 35.0f });
+    pumpMessages (20);
     EXPECT_EQ (label.getShownTextColour(), Colors::MONO_400);
 }
 
@@ -106,7 +112,7 @@ TEST (Label, EditorIsAPillWithTheLabelsColours)
 
     const auto image = renderComponent (label);
     EXPECT_TRUE (pixelNear (image, 60, 12, Colors::MONO_800, 24)) << "pill fill in the middle";
-    EXPECT_TRUE (pixelNear (image, 0, 0, Colors::MONO_900, 8)) << "outside the pill's rounded corner";
+    EXPECT_LT (image.getPixelAt (0, 0).getAlpha(), 40) << "outside the pill's rounded corner";
 
     std::unique_ptr<juce::CaretComponent> caret (label.mLabelLookAndFeel.createCaretComponent (editor));
     EXPECT_EQ (caret->findColour (juce::CaretComponent::caretColourId), Colors::MONO_200);

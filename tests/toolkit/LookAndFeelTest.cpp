@@ -1,3 +1,4 @@
+#include "support/PointerWarp.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
@@ -129,7 +130,7 @@ TEST (LookAndFeel, RealPopupMenuSnapshot)
     menu.addItem (2, "2x", true, true);
     menu.addItem (3, "4x", false, false);
     menu.addSeparator();
-    menu.addItem (4, "Note C\xe2\x99\xaf" "3");
+    menu.addItem (4, juce::String::fromUTF8 ("Note C\xe2\x99\xaf" "3"));
     menu.addSubMenu ("Theme", sub);
 
     int chosen = -1;
@@ -139,15 +140,14 @@ TEST (LookAndFeel, RealPopupMenuSnapshot)
     ASSERT_TRUE (waitUntil ([&] { return (menuWindow = findNewestDesktopWindowOtherThan (window.host())) != nullptr; }, 3000));
     pumpMessages (100);
 
-    // Highlight the first item by moving the mouse over it through the menu's own peer.
-    if (auto* peer = menuWindow->getPeer())
-    {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 40.0f, 40.0f }, {},
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                juce::Time::currentTimeMillis());
-        pumpMessages (150);
-    }
+    // Highlight the "1x" item: the menu follows the real pointer.
+    const auto menuScreen = menuWindow->getScreenBounds();
+    ASSERT_TRUE (warpPointerTo (menuScreen.getX() + 60, menuScreen.getY() + 40));
+    pumpMessages (300);
 
+    // Captured as a compositing desktop shows it: the window's rounded corners transparent (on
+    // Xvfb, which has no compositor, JUCE makes menu windows opaque).
+    menuWindow->setOpaque (false);
     const auto captured = menuWindow->createComponentSnapshot (menuWindow->getLocalBounds(), true, 1.0f);
     juce::Image sheet (juce::Image::ARGB, captured.getWidth() + 40, captured.getHeight() + 40, true);
     {
