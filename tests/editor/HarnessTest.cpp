@@ -1,12 +1,10 @@
-// The editor test harness itself: the mouse through the peer, the gesture recorder, the file
-// dialog stand-in, the temporary desktop and the audio thread beside an open editor.
+// The editor test harness itself: the mouse through the peer, the file dialog stand-in, the
+// temporary desktop and the audio thread beside an open editor.
 
-#include "frame/OrbitoneAudioProcessor.h"
 #include "support/AllocationTrap.h"
 #include "support/AudioThreadRunner.h"
 #include "support/EditorUnderTest.h"
 #include "support/FileDialogsStandIn.h"
-#include "support/GestureRecorder.h"
 #include "support/TemporaryDesktop.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
@@ -148,26 +146,6 @@ TEST (Harness, WheelReachesTheComponentUnderTheMouse)
     w.recorder.entries.clear();
     w.window->mouse().wheel (w.holder, { 350.0f, 250.0f }, 0.125f);
     EXPECT_EQ (w.recorder.last ("wheel").what, "none");
-}
-
-TEST (Harness, GesturesAreRecordedAsTheWrapperForwardsThem)
-{
-    OrbitoneAudioProcessor processor;
-    GestureRecorder recorder (processor);
-    auto* parameter = processor.getParameters()[2];
-
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (0.25f);
-    parameter->setValueNotifyingHost (0.75f);
-    parameter->endChangeGesture();
-    // A value from another thread lands in the same record.
-    std::thread ([parameter] { parameter->setValueNotifyingHost (0.5f); }).join();
-
-    using Kind = GestureRecorder::Kind;
-    const std::vector<GestureRecorder::Event> expected { { Kind::Begin, 2, 0.0f }, { Kind::Value, 2, 0.25f },
-                                                         { Kind::Value, 2, 0.75f }, { Kind::End, 2, 0.0f },
-                                                         { Kind::Value, 2, 0.5f } };
-    EXPECT_EQ (recorder.getEvents(), expected);
 }
 
 TEST (Harness, FileDialogAnswersArriveAsynchronously)

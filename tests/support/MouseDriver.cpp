@@ -29,6 +29,9 @@ void MouseDriver::_send (juce::Point<float> positionInPeer, juce::ModifierKeys m
     juce::ModifierKeys::currentModifiers = modifiers;
     _peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, modifiers,
                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, mTime);
+    // Keys count as held only while a button is: nothing leaks into the next gesture or test.
+    if (! mButtons.isAnyMouseButtonDown())
+        juce::ModifierKeys::currentModifiers = {};
 }
 
 void MouseDriver::move (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
@@ -108,5 +111,6 @@ void MouseDriver::wheel (juce::Component& target, juce::Point<float> position, f
     details.isSmooth = false;
     details.isInertial = false;
     _peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, mTime, details);
+    juce::ModifierKeys::currentModifiers = mButtons;
 }
 } // namespace orbitone::test

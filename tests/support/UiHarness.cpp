@@ -62,9 +62,29 @@ juce::ComponentPeer& TestWindow::peer() const
     return *peer;
 }
 
+void TestWindow::moveMouse (juce::Component& target, juce::Point<float> position)
+{
+    mMouse->move (target, position);
+    pumpMessages (5);
+}
+
 void TestWindow::click (juce::Component& target, juce::Point<float> position)
 {
     mMouse->click (target, position);
+    pumpMessages (5);
+}
+
+void TestWindow::click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys buttonsAndKeys)
+{
+    const auto buttons = buttonsAndKeys.isAnyMouseButtonDown() ? buttonsAndKeys.withOnlyMouseButtons()
+                                                               : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    mMouse->click (target, position, buttonsAndKeys.withoutMouseButtons(), buttons);
+    pumpMessages (5);
+}
+
+void TestWindow::doubleClick (juce::Component& target, juce::Point<float> position)
+{
+    mMouse->doubleClick (target, position);
     pumpMessages (5);
 }
 

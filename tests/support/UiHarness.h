@@ -62,8 +62,15 @@ public:
 
     // Mouse events through the window's peer.
     MouseDriver& mouse() { return *mMouse; }
-    // A left click, then the messages it posted.
+    // Shortcuts that also run the messages the events posted.
+    void moveMouse (juce::Component& target, juce::Point<float> position);
+    // A left click.
     void click (juce::Component& target, juce::Point<float> position);
+    // A press and release with these buttons and modifier keys (for example ctrl with the right
+    // button); a press without any button flag presses the left one.
+    void click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys buttonsAndKeys);
+    // Two left clicks close enough in time for JUCE to count a double click.
+    void doubleClick (juce::Component& target, juce::Point<float> position);
 
 private:
     std::unique_ptr<juce::Component> mHost;
