@@ -22,7 +22,8 @@ juce::Point<float> MouseDriver::_inPeer (juce::Component& target, juce::Point<fl
 
 void MouseDriver::_send (juce::Point<float> positionInPeer, juce::ModifierKeys modifiers, int millisecondsAfterLast)
 {
-    mTime += millisecondsAfterLast;
+    // Never behind the real clock, which some of JUCE compares event times with.
+    mTime = juce::jmax (mTime + millisecondsAfterLast, juce::Time::currentTimeMillis());
     mLastPosition = positionInPeer;
     // The X11 peer publishes the modifiers before it dispatches, so code reading the current
     // modifiers sees what the event carries.
@@ -102,7 +103,7 @@ void MouseDriver::wheel (juce::Component& target, juce::Point<float> position, f
     const auto at = _inPeer (target, position);
     if (at != mLastPosition)
         _send (at, keys, gestureStep);
-    mTime += gestureStep;
+    mTime = juce::jmax (mTime + gestureStep, juce::Time::currentTimeMillis());
     juce::ModifierKeys::currentModifiers = keys;
     juce::MouseWheelDetails details;
     details.deltaX = deltaX;

@@ -6,9 +6,9 @@ namespace orbitone::test
 {
 // Drives the mouse of one top-level window through its peer, the way the windowing system does,
 // so that scaling, hit tests, drag thresholds and click counts are JUCE's own. Positions are in
-// the coordinates of any component inside the window. Every event carries an event time: events
-// of one gesture are a few milliseconds apart, and separate presses lie further apart than the
-// double-click timeout, so only doubleClick makes a double click.
+// the coordinates of any component inside the window. Every event carries an event time, never
+// behind the real clock: events of one gesture are a few milliseconds apart, and separate presses
+// lie further apart than the double-click timeout, so only doubleClick makes a double click.
 class MouseDriver
 {
 public:
