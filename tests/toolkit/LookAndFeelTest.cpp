@@ -160,6 +160,8 @@ TEST (LookAndFeel, RealPopupMenuSnapshot)
     // Rounded corners show the window behind; the body is the MONO_500 to MONO_700 gradient.
     EXPECT_TRUE (pixelNear (sheet, 20, 20, Colors::MONO_900, 10));
     EXPECT_TRUE (pixelDiffers (sheet, 20 + captured.getWidth() / 2, 20 + captured.getHeight() - 4, Colors::MONO_900, 10));
+    // The item under the pointer is highlighted: a MONO_000 rounded rectangle.
+    EXPECT_TRUE (pixelNear (sheet, 20 + 60, 20 + 40, Colors::MONO_000, 6));
     EXPECT_EQ (chosen, -1);
 
     juce::PopupMenu::dismissAllActiveMenus();
