@@ -245,3 +245,17 @@ TEST (Button, RotationFollowsTheStateWithoutAClick)
     processor.parameter (randomize).setValue (0.0f);
     EXPECT_FLOAT_EQ (button.mStyle->icon.rotation, 1.0f);
 }
+
+TEST (Button, MomentaryPanelButtonNeverStaysOn)
+{
+    ButtonFixture f;
+    f.button->setNodePropertyID (effectNode, midSide);
+    f.button->setButtonStyle (QXVButtonStyle::ActionableIssuePanelButton);
+    int clicks = 0;
+    f.button->onClick = [&] { ++clicks; };
+    f.window->click (*f.button, middle);
+    f.window->click (*f.button, middle);
+    EXPECT_EQ (clicks, 2);
+    EXPECT_FALSE (f.button->getToggleState());
+    EXPECT_FALSE ((bool) f.node()[midSide]) << "a momentary press writes its off state";
+}

@@ -118,3 +118,52 @@ TEST (Label, EditorIsAPillWithTheLabelsColours)
     EXPECT_EQ (caret->findColour (juce::CaretComponent::caretColourId), Colors::MONO_200);
     label.hideEditor (true);
 }
+
+TEST (Label, SnapshotSheet)
+{
+    UiTestProcessor processor;
+    juce::Component sheet;
+    sheet.setSize (360, 200);
+    struct Entry
+    {
+        juce::String text, prefix;
+        juce::StringArray strip;
+        bool editing;
+    };
+    const Entry entries[] = {
+        { "Frequency", {}, {}, false },
+        { "Up", "Mode", {}, false },
+        { "440.0 Hz", {}, { "Hz" }, false },
+        { juce::String::fromUTF8 ("C\xe2\x99\xaf" "3 / E\xe2\x99\xad" "2"), {}, {}, false },
+        { "A long prefixed text that wraps", "Note", {}, false },
+        { "Edited", {}, {}, true },
+    };
+    std::vector<std::unique_ptr<QXVLabel>> labels;
+    int y = 8;
+    for (const auto& e : entries)
+    {
+        auto label = std::make_unique<QXVLabel> (&processor);
+        label->setText (e.text, juce::dontSendNotification);
+        label->mPrefixText = e.prefix;
+        label->mPrefixColour = Colors::MONO_200;
+        label->mStripList = e.strip;
+        label->setEditable (e.editing);
+        label->setBounds (20, y, e.prefix == "Note" ? 150 : 200, e.prefix == "Note" ? 36 : 24);
+        y += label->getHeight() + 6;
+        sheet.addAndMakeVisible (*label);
+        labels.push_back (std::move (label));
+    }
+    TestWindow window (sheet, sheet.getWidth(), sheet.getHeight(), Colors::MONO_900);
+    labels.back()->showEditor();
+    pumpMessages (20);
+    const auto image = renderComponent (window.host());
+    writeSnapshot (image, "labels");
+
+    // The stripped unit leaves "440.0" centred: nothing drawn at the right end where "Hz" was.
+    const auto stripped = labels[2]->getBounds();
+    EXPECT_LT (meanBrightness (image, stripped.withTrimmedLeft (150)), meanBrightness (image, stripped.withSizeKeepingCentre (40, 16)));
+    // The edited label shows the MONO_800 pill.
+    const auto edited = labels.back()->getBounds();
+    EXPECT_TRUE (pixelNear (image, edited.getCentreX() + 60, edited.getCentreY(), Colors::MONO_800, 24));
+    labels.back()->hideEditor (true);
+}

@@ -160,10 +160,49 @@ TEST (LookAndFeel, RealPopupMenuSnapshot)
     // Rounded corners show the window behind; the body is the MONO_500 to MONO_700 gradient.
     EXPECT_TRUE (pixelNear (sheet, 20, 20, Colors::MONO_900, 10));
     EXPECT_TRUE (pixelDiffers (sheet, 20 + captured.getWidth() / 2, 20 + captured.getHeight() - 4, Colors::MONO_900, 10));
+    // The item under the pointer is highlighted: a MONO_000 rounded rectangle.
+    EXPECT_TRUE (pixelNear (sheet, 20 + 60, 20 + 40, Colors::MONO_000, 6));
     EXPECT_EQ (chosen, -1);
 
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessages (100);
     EXPECT_EQ (chosen, 0);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+TEST (LookAndFeel, ScrollBarAndTooltipPaint)
+{
+    QXVLookAndFeel lookAndFeel;
+
+    juce::ScrollBar bar (true);
+    bar.setLookAndFeel (&lookAndFeel);
+    bar.setAutoHide (false);
+    bar.setBounds (0, 0, 6, 100);
+    bar.setRangeLimits (0.0, 100.0);
+    bar.setCurrentRange (0.0, 50.0);
+    const auto barImage = bar.createComponentSnapshot (bar.getLocalBounds(), true, 1.0f);
+    EXPECT_TRUE (pixelNear (barImage, 3, 25, Colors::PURPS_200, 4)) << "thumb";
+    EXPECT_TRUE (pixelNear (barImage, 3, 80, Colors::MONO_000, 4)) << "track";
+    EXPECT_LT (barImage.getPixelAt (0, 99).getAlpha(), 200) << "rounded track end";
+    bar.setLookAndFeel (nullptr);
+
+    juce::Image tip (juce::Image::ARGB, 200, 60, true);
+    {
+        juce::Graphics g (tip);
+        lookAndFeel.drawTooltip (g, "Tip", 200, 60);
+    }
+    EXPECT_TRUE (pixelNear (tip, 100, 2, Colors::MONO_600, 6));
+    EXPECT_TRUE (pixelNear (tip, 100, 57, Colors::MONO_700, 6));
+    EXPECT_TRUE (pixelNear (tip, 0, 0, Colors::MONO_400, 40)) << "square corner, stroked";
+    // The text starts 12 pixels in and 7 down.
+    int firstTextColumn = -1;
+    for (int x = 0; x < 60 && firstTextColumn < 0; ++x)
+        for (int y = 7; y < 30; ++y)
+            if (colourDistance (tip.getPixelAt (x, y), Colors::MONO_100) < 60)
+            {
+                firstTextColumn = x;
+                break;
+            }
+    EXPECT_GE (firstTextColumn, 12);
+    EXPECT_LE (firstTextColumn, 14);
 }

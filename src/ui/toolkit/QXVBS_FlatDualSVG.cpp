@@ -12,11 +12,7 @@ QXVBS_FlatDualSVG::QXVBS_FlatDualSVG (QXVButton* buttonToPaint) : QXVButtonStyle
 
 juce::Colour QXVBS_FlatDualSVG::getIconColour (bool isMouseOver, bool isButtonDown) const
 {
-    if (isButtonDown)
-        return colours.onHoverColour;
-    if (_isOn())
-        return isMouseOver ? colours.onHoverColour : colours.onColour;
-    return isMouseOver ? colours.offHoverColour : colours.offColour;
+    return isButtonDown ? colours.onHoverColour : _getStateColour (isMouseOver);
 }
 
 void QXVBS_FlatDualSVG::paint (juce::Graphics& g, bool isMouseOver, bool isButtonDown)

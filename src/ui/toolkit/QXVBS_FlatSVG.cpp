@@ -12,9 +12,7 @@ QXVBS_FlatSVG::QXVBS_FlatSVG (QXVButton* buttonToPaint) : QXVButtonStyleBase (bu
 
 juce::Colour QXVBS_FlatSVG::getIconColour (bool isMouseOver, bool) const
 {
-    if (_isOn())
-        return isMouseOver ? colours.onHoverColour : colours.onColour;
-    return isMouseOver ? colours.offHoverColour : colours.offColour;
+    return _getStateColour (isMouseOver);
 }
 
 void QXVBS_FlatSVG::paint (juce::Graphics& g, bool isMouseOver, bool isButtonDown)

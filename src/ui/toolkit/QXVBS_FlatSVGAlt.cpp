@@ -12,11 +12,7 @@ QXVBS_FlatSVGAlt::QXVBS_FlatSVGAlt (QXVButton* buttonToPaint) : QXVButtonStyleBa
 
 juce::Colour QXVBS_FlatSVGAlt::getIconColour (bool isMouseOver, bool isButtonDown) const
 {
-    if (isButtonDown)
-        return colours.onHoverColour;
-    if (_isOn())
-        return isMouseOver ? colours.onHoverColour : colours.onColour;
-    return isMouseOver ? colours.offHoverColour : colours.offColour;
+    return isButtonDown ? colours.onHoverColour : _getStateColour (isMouseOver);
 }
 
 void QXVBS_FlatSVGAlt::paint (juce::Graphics& g, bool isMouseOver, bool isButtonDown)

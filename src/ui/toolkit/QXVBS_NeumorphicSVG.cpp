@@ -32,8 +32,6 @@ void QXVBS_NeumorphicSVG::paint (juce::Graphics& g, bool isMouseOver, bool)
         g.setColour (on ? Colors::MONO_100 : (isMouseOver ? Colors::PURPS_200 : Colors::MONO_900));
     _stroke (g, mOutline);
 
-    const auto iconColour = on ? (isMouseOver ? colours.onHoverColour : colours.onColour)
-                               : (isMouseOver ? colours.offHoverColour : colours.offColour);
-    icon.setColour (iconColour, false);
+    icon.setColour (_getStateColour (isMouseOver), false);
     _paintIconCentred (g, icon, { (float) (_width() / 2), (float) (_height() / 2) });
 }

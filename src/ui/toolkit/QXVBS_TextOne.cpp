@@ -13,9 +13,7 @@ QXVBS_TextOne::QXVBS_TextOne (QXVButton* buttonToPaint) : QXVButtonStyleBase (bu
 
 juce::Colour QXVBS_TextOne::_getTextColor (bool isMouseOver, bool) const
 {
-    if (_isOn())
-        return isMouseOver ? colours.onHoverColour : colours.onColour;
-    return isMouseOver ? colours.offHoverColour : colours.offColour;
+    return _getStateColour (isMouseOver);
 }
 
 juce::Array<QXVBS_TextOne::TextBox> QXVBS_TextOne::layoutText (const juce::String& text, int w, int h) const

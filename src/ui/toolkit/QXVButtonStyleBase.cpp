@@ -51,6 +51,13 @@ void QXVButtonStyleBase::_setColours (juce::Colour off, juce::Colour offHover, j
 }
 
 bool QXVButtonStyleBase::_isOn() const { return button->getToggleState(); }
+
+juce::Colour QXVButtonStyleBase::_getStateColour (bool isMouseOver) const
+{
+    if (_isOn())
+        return isMouseOver ? colours.onHoverColour : colours.onColour;
+    return isMouseOver ? colours.offHoverColour : colours.offColour;
+}
 int QXVButtonStyleBase::_width() const { return button->getWidth(); }
 int QXVButtonStyleBase::_height() const { return button->getHeight(); }
 

@@ -51,6 +51,8 @@ protected:
     void _useShadow (int preset);
     void _setColours (juce::Colour off, juce::Colour offHover, juce::Colour on, juce::Colour onHover);
     bool _isOn() const;
+    // onColour or offColour by the toggle state, their hover colours under the mouse.
+    juce::Colour _getStateColour (bool isMouseOver) const;
     int _width() const;
     int _height() const;
     // A two-stop linear gradient of opaque palette colours.

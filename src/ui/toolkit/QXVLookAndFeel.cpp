@@ -260,7 +260,9 @@ void QXVLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, i
     g.setGradientFill (verticalGradient (Colors::MONO_600, Colors::MONO_700, width, height));
     g.fillRect (frame);
     g.setGradientFill (verticalGradient (Colors::MONO_400, Colors::MONO_600, width, height));
-    g.drawRect (frame, 1.0f);
+    juce::Path border;
+    border.addRectangle (frame);
+    g.strokePath (border, juce::PathStrokeType (1.0f));
 
     g.setColour (Colors::MONO_100);
     layoutTooltipText (text).draw (g, { 12.0f, 7.0f, (float) width, (float) height });
