@@ -34,7 +34,7 @@ private:
 } // namespace
 
 TestWindow::TestWindow (juce::Component& content, int width, int height, juce::Colour background)
-    : mHost (std::make_unique<HostComponent> (background))
+    : mHost (std::make_unique<HostComponent> (background)), mMouse (std::make_unique<MouseDriver> (*mHost))
 {
     mHost->setSize (width, height);
     mHost->addAndMakeVisible (content);
@@ -62,29 +62,29 @@ juce::ComponentPeer& TestWindow::peer() const
     return *peer;
 }
 
-void TestWindow::_send (juce::Component& target, juce::Point<float> position, juce::ModifierKeys modifiers)
+void TestWindow::moveMouse (juce::Component& target, juce::Point<float> position)
 {
-    const auto inPeer = mHost->getLocalPoint (&target, position);
-    // Each event a little later than the last, so JUCE never merges two clicks into one.
-    mEventTime = juce::jmax (mEventTime + 400, juce::Time::currentTimeMillis());
-    peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, modifiers,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, mEventTime);
+    mMouse->move (target, position);
+    pumpMessages (5);
 }
-
-void TestWindow::moveMouse (juce::Component& target, juce::Point<float> position) { _send (target, position, {}); }
-
-void TestWindow::pressMouse (juce::Component& target, juce::Point<float> position)
-{
-    _send (target, position, {});
-    _send (target, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-}
-
-void TestWindow::releaseMouse (juce::Component& target, juce::Point<float> position) { _send (target, position, {}); }
 
 void TestWindow::click (juce::Component& target, juce::Point<float> position)
 {
-    pressMouse (target, position);
-    releaseMouse (target, position);
+    mMouse->click (target, position);
+    pumpMessages (5);
+}
+
+void TestWindow::click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys buttonsAndKeys)
+{
+    const auto buttons = buttonsAndKeys.isAnyMouseButtonDown() ? buttonsAndKeys.withOnlyMouseButtons()
+                                                               : juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    mMouse->click (target, position, buttonsAndKeys.withoutMouseButtons(), buttons);
+    pumpMessages (5);
+}
+
+void TestWindow::doubleClick (juce::Component& target, juce::Point<float> position)
+{
+    mMouse->doubleClick (target, position);
     pumpMessages (5);
 }
 

@@ -4,6 +4,7 @@
 // under Xvfb), mouse events go through the window's peer, frame ticks take an injected clock,
 // snapshots are written as named PNG files, and pixel probes check what was drawn.
 
+#include "MouseDriver.h"
 #include "NullProcessorInterface.h"
 #include "frame/QXVGlobalInfo.h"
 #include "frame/QXVMessageManager.h"
@@ -59,17 +60,21 @@ public:
     juce::Component& host() { return *mHost; }
     juce::ComponentPeer& peer() const;
 
-    // Mouse events through the peer, at a position in the given component's coordinates.
+    // Mouse events through the window's peer.
+    MouseDriver& mouse() { return *mMouse; }
+    // Shortcuts that also run the messages the events posted.
     void moveMouse (juce::Component& target, juce::Point<float> position);
-    void pressMouse (juce::Component& target, juce::Point<float> position);
-    void releaseMouse (juce::Component& target, juce::Point<float> position);
+    // A left click.
     void click (juce::Component& target, juce::Point<float> position);
+    // A press and release with these buttons and modifier keys (for example ctrl with the right
+    // button); a press without any button flag presses the left one.
+    void click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys buttonsAndKeys);
+    // Two left clicks close enough in time for JUCE to count a double click.
+    void doubleClick (juce::Component& target, juce::Point<float> position);
 
 private:
-    void _send (juce::Component& target, juce::Point<float> position, juce::ModifierKeys modifiers);
-
     std::unique_ptr<juce::Component> mHost;
-    juce::int64 mEventTime = 0;
+    std::unique_ptr<MouseDriver> mMouse;
 };
 
 // A clock the test moves by hand, in milliseconds.

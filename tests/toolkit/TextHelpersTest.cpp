@@ -4,7 +4,7 @@
 #include "frame/QXVSharedDefines.h"
 #include "ui/toolkit/QXVGraphicHelpers.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
-#include "ui/toolkit/QXVSharedEffectTooltips.h"
+#include "ui/text/QXVSharedEffectTooltips.h"
 #include "ui/toolkit/QXVStringHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,50 @@
+#pragma once
+
+// The values of the button style factory (QXVButton::setButtonStyle). Every value 0 to 40 names
+// one style class; the factory builds those whose class exists and keeps the current style for
+// the others.
+enum QXVButtonStyle : int
+{
+    NeumorphicText = 0,
+    NeumorphicTextRed = 1,
+    NeumorphicTextAlt1 = 2,
+    NeumorphicTextAlt2 = 3,
+    NeumorphicV2 = 4,
+    FlatSVG = 5,
+    FlatSVGAlt = 6,
+    FlatSVGFill = 7,
+    FlatSVGBackplate = 8,
+    FlatSVGPrimaryColor = 9,
+    FlatDualSVG = 10,
+    FlatSVGText = 11,
+    FlatStroke = 12,
+    NeumorphicSVG = 13,
+    NeumorphicSVGAlt1 = 14,
+    TextOne = 15,
+    TextOneLabelled = 16,
+    TextTwo = 17,
+    MiniRadioWithText = 18,
+    ActionableIssuePanelButton = 19,
+    CheckBox = 20,
+    PresetBrowserTag = 21,
+    PresetBrowserRow = 22,
+    PackBrowserRow = 23,
+    EngineTabs = 24,
+    VerticalPill = 25,
+    Quarn_MBWidgetTab = 26,
+    Velmora_InstrumentTabButton = 27,
+    Velmora_LeftBarNavButton = 28,
+    Velmora_InstrumentPowerButton = 29,
+    Velmora_CurveCursorModeButton = 30,
+    Velmora_MBWidgetTab = 31,
+    Velmora_DistortionTabLeft = 32,
+    Velmora_DistortionTabRight = 33,
+    Velmora_TextAndSVGCentered = 34,
+    Velmora_OnlineOfflineButton = 35,
+    Velmora_ContentPopupRow = 36,
+    Velmora_TagChoicePresetPopup = 37,
+    PlenoraTab = 38,
+    PlenoraText = 39,
+    PlenoraPrimary = 40,
+    NumButtonStyles = 41
+};

@@ -1,0 +1,78 @@
+#include "QXVParameterControlBase.h"
+
+#include "frame/QXVLoggerStream.h"
+#include "frame/QXVProcessorInterface.h"
+#include "frame/QXVSharedDefines.h"
+#include "parameters/QXVParameterManagerInterface.h"
+
+QXVParameterControlBase::QXVParameterControlBase (QXVProcessorInterface* processorInterface)
+    : mProcessorInterface (processorInterface)
+{
+}
+
+QXVParameterControlBase::~QXVParameterControlBase()
+{
+    _disconnect();
+}
+
+void QXVParameterControlBase::_disconnect()
+{
+    if (mIsConnected && mParameter != nullptr)
+        mParameter->removeListener (this);
+    mIsConnected = false;
+}
+
+void QXVParameterControlBase::connectToParameter (int parameterIndex)
+{
+    auto* manager = mProcessorInterface != nullptr ? mProcessorInterface->getParameterManagerInterface() : nullptr;
+    _disconnect();
+
+    auto* parameter = manager != nullptr ? manager->getParameterForID (parameterIndex) : nullptr;
+    if (parameter == nullptr)
+    {
+        mParameter = nullptr;
+        mParameterIndex = -1;
+        if (mProcessorInterface != nullptr)
+            mProcessorInterface->getLogStream() << logError << "control not bound: no parameter with index " << parameterIndex;
+        return;
+    }
+
+    mIsConnected = true;
+    mParameterIndex = parameterIndex;
+    mParameter = parameter;
+    mParameter->addListener (this);
+
+    connectedParameterChanged();
+    updateFromParameter (mParameter->getValue(), mParameter->getMappedValue());
+}
+
+bool QXVParameterControlBase::_isBoundID (const juce::String& parameterID) const
+{
+    const auto& ids = QXVParameters::StringID;
+    const auto bound = juce::isPositiveAndBelow (mParameterIndex, ids.size()) ? ids[mParameterIndex] : juce::String();
+    return mParameter != nullptr && bound == parameterID;
+}
+
+void QXVParameterControlBase::parameterChanged (const juce::String& parameterID)
+{
+    if (_isBoundID (parameterID))
+        updateFromParameter (mParameter->getValue(), mParameter->getMappedValue());
+}
+
+void QXVParameterControlBase::parameterMappingChanged (const juce::String& parameterID)
+{
+    if (_isBoundID (parameterID))
+        updateParameterMapping();
+}
+
+void QXVParameterControlBase::modulatorConnectionChanged (const juce::String& parameterID, int)
+{
+    if (_isBoundID (parameterID))
+        updateDisplayedModulators();
+}
+
+void QXVParameterControlBase::lockStateChanged (const juce::String& parameterID)
+{
+    if (_isBoundID (parameterID))
+        updateLockedParameterDisplay();
+}

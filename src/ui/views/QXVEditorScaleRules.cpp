@@ -1,0 +1,118 @@
+#include "QXVEditorScaleRules.h"
+
+#include "frame/QXVGlobalInfoDefines.h"
+
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+std::optional<double> QXVEditorScaleRules::readStoredScale (const juce::var& stored)
+{
+    double value = 0.0;
+    if (stored.isDouble() || stored.isInt() || stored.isInt64())
+    {
+        value = (double) stored;
+    }
+    else if (stored.isString())
+    {
+        // Settings written as text come back as text; only text that is wholly a number counts.
+        const auto text = stored.toString().trim();
+        if (text.isEmpty())
+            return std::nullopt;
+        // Read in the classic locale: a host may have set another decimal separator.
+        std::istringstream stream (text.toStdString());
+        stream.imbue (std::locale::classic());
+        stream >> value;
+        if (stream.fail() || ! stream.eof())
+            return std::nullopt;
+    }
+    else
+    {
+        return std::nullopt;
+    }
+
+    if (! std::isfinite (value) || value < minimumScale || value > maximumScale)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<juce::Rectangle<int>> QXVEditorScaleRules::findUsableArea (juce::Point<int> windowCentre,
+                                                                          const std::vector<DisplayArea>& displays)
+{
+    for (const auto& display : displays)
+        if (display.totalArea.contains (windowCentre))
+            return display.userArea;
+
+    const DisplayArea* nearest = nullptr;
+    double nearestDistance = std::numeric_limits<double>::max();
+    for (const auto& display : displays)
+    {
+        const auto distance = display.totalArea.getCentre().toDouble().getDistanceFrom (windowCentre.toDouble());
+        if (distance <= nearestDistance)
+        {
+            nearestDistance = distance;
+            nearest = &display;
+        }
+    }
+    if (nearest == nullptr)
+        return std::nullopt;
+    return nearest->userArea;
+}
+
+double QXVEditorScaleRules::snapToDefinedScaleFactor (double requested, juce::Point<int> baseSize,
+                                                      std::optional<juce::Rectangle<int>> usableArea)
+{
+    const auto& factors = QXVGlobalInfoDefines::EDITOR_SCALE_FACTORS;
+    double bestDistance = std::numeric_limits<double>::max();
+    size_t bestIndex = 0;
+    for (size_t i = 0; i < factors.size(); ++i)
+    {
+        const double factor = factors[i];
+        const double distance = std::abs (requested - factor);
+        if (! (distance < bestDistance))
+            continue;
+        const double cap = usableArea.has_value()
+                               ? juce::jmin (factor, usableArea->getWidth() / (double) baseSize.x * usableWidthShare,
+                                             usableArea->getHeight() / (double) baseSize.y * usableHeightShare)
+                               : juce::jmin (factor, noDisplayCap);
+        if (cap == factor)
+        {
+            bestDistance = distance;
+            bestIndex = i;
+        }
+    }
+    return factors[bestIndex];
+}
+
+bool QXVEditorScaleRules::exceedsDisplay (juce::Point<int> size, juce::Rectangle<int> usableArea)
+{
+    return size.x > usableArea.getWidth() * usableWidthShare || size.y > usableArea.getHeight() * usableHeightShare;
+}
+
+juce::Point<int> QXVEditorScaleRules::openingSize (juce::Point<int> baseSize, double scale)
+{
+    return { (int) (scale * baseSize.x), (int) (scale * baseSize.y) };
+}
+
+juce::Point<int> QXVEditorScaleRules::resizedSize (juce::Point<int> baseSize, double scale)
+{
+    return { juce::roundToInt (baseSize.x * scale), juce::roundToInt (baseSize.y * scale) };
+}
+
+QXVEditorScaleRules::Opening QXVEditorScaleRules::open (const juce::var& stored, juce::Point<int> baseSize,
+                                                        std::optional<juce::Rectangle<int>> usableArea)
+{
+    // A damaged value is read as absent, so it is replaced by the snapped default and never
+    // gives the window a size of zero or an undefined one.
+    const double scale = readStoredScale (stored).value_or (snapToDefinedScaleFactor (1.0, baseSize, usableArea));
+    auto size = openingSize (baseSize, scale);
+    double storedScale = scaleForWidth (baseSize, size.x); // every resize stores its width's scale
+
+    if (usableArea.has_value() && exceedsDisplay (size, *usableArea))
+    {
+        size = resizedSize (baseSize, snapToDefinedScaleFactor (storedScale, baseSize, usableArea));
+        storedScale = scaleForWidth (baseSize, size.x);
+    }
+    return { size, storedScale };
+}

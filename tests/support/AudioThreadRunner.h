@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <thread>
+
+namespace orbitone::test
+{
+// A host's audio thread: prepares the processor the way the wrapper does, then calls its block
+// callback in real time (one block every block's duration) on its own thread, feeding a sine to
+// every input channel, until destroyed. After the first few blocks, which may apply pending
+// settings, every block runs under the allocation trap.
+class AudioThreadRunner
+{
+public:
+    explicit AudioThreadRunner (juce::AudioProcessor& processor, double sampleRate = 48000.0, int blockSize = 256);
+    ~AudioThreadRunner();
+
+    int getBlocks() const noexcept { return mBlocks.load(); }
+    // Whether every output sample so far was finite.
+    bool isOutputFinite() const noexcept { return ! mNonFinite.load(); }
+    // Allocations made by the block callback after the first blocks.
+    int getAllocations() const noexcept { return mAllocations.load(); }
+    // Pumps the message loop until the thread has run the given number of further blocks.
+    bool waitForBlocks (int further, int timeoutMilliseconds = 5000) const;
+
+    AudioThreadRunner (const AudioThreadRunner&) = delete;
+    AudioThreadRunner& operator= (const AudioThreadRunner&) = delete;
+
+    static constexpr int warmUpBlocks = 4;
+
+private:
+    void _run();
+
+    juce::AudioProcessor& mProcessor;
+    const double mSampleRate;
+    const int mBlockSize;
+    juce::AudioBuffer<float> mBuffer;
+    juce::MidiBuffer mMidi;
+    std::atomic<bool> mStop { false };
+    std::atomic<int> mBlocks { 0 };
+    std::atomic<int> mAllocations { 0 };
+    std::atomic<bool> mNonFinite { false };
+    std::thread mThread;
+};
+} // namespace orbitone::test

@@ -1,0 +1,117 @@
+#include "MouseDriver.h"
+
+namespace orbitone::test
+{
+namespace
+{
+constexpr int gestureStep = 10; // milliseconds between the events of one gesture
+} // namespace
+
+juce::ComponentPeer& MouseDriver::_peer() const
+{
+    auto* peer = mWindow.getPeer();
+    jassert (peer != nullptr); // the window must be on the desktop
+    return *peer;
+}
+
+juce::Point<float> MouseDriver::_inPeer (juce::Component& target, juce::Point<float> position) const
+{
+    // The peer works in the window's own, unscaled coordinates.
+    return mWindow.getLocalPoint (&target, position);
+}
+
+void MouseDriver::_send (juce::Point<float> positionInPeer, juce::ModifierKeys modifiers, int millisecondsAfterLast)
+{
+    // Never behind the real clock, which some of JUCE compares event times with.
+    mTime = juce::jmax (mTime + millisecondsAfterLast, juce::Time::currentTimeMillis());
+    mLastPosition = positionInPeer;
+    // The X11 peer publishes the modifiers before it dispatches, so code reading the current
+    // modifiers sees what the event carries.
+    juce::ModifierKeys::currentModifiers = modifiers;
+    _peer().handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, positionInPeer, modifiers,
+                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, mTime);
+    // Keys count as held only while a button is: nothing leaks into the next gesture or test.
+    if (! mButtons.isAnyMouseButtonDown())
+        juce::ModifierKeys::currentModifiers = {};
+}
+
+void MouseDriver::move (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
+{
+    _send (_inPeer (target, position), keys.withFlags (mButtons.getRawFlags()), gestureStep);
+}
+
+void MouseDriver::press (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys, juce::ModifierKeys buttons)
+{
+    const auto at = _inPeer (target, position);
+    if (at != mLastPosition)
+        _send (at, keys, gestureStep);
+    // A fresh press comes later than the double-click timeout after the last one.
+    mTime += juce::MouseEvent::getDoubleClickTimeout() + 100;
+    mButtons = buttons.withOnlyMouseButtons();
+    _send (at, keys.withFlags (mButtons.getRawFlags()), 0);
+}
+
+void MouseDriver::dragTo (juce::Component& target, juce::Point<float> position, int steps, juce::ModifierKeys keys)
+{
+    const auto from = mLastPosition;
+    const auto to = _inPeer (target, position);
+    steps = juce::jmax (1, steps);
+    for (int i = 1; i <= steps; ++i)
+        _send (from + (to - from) * ((float) i / (float) steps), keys.withFlags (mButtons.getRawFlags()), gestureStep);
+}
+
+void MouseDriver::release (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
+{
+    const auto at = _inPeer (target, position);
+    if (at != mLastPosition)
+        _send (at, keys.withFlags (mButtons.getRawFlags()), gestureStep);
+    mButtons = {};
+    _send (at, keys, gestureStep);
+}
+
+void MouseDriver::click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys, juce::ModifierKeys buttons)
+{
+    press (target, position, keys, buttons);
+    release (target, position, keys);
+}
+
+void MouseDriver::rightClick (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
+{
+    click (target, position, keys, juce::ModifierKeys::rightButtonModifier);
+}
+
+void MouseDriver::doubleClick (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
+{
+    click (target, position, keys);
+    // The second press well inside the double-click timeout, at the same place.
+    const auto at = _inPeer (target, position);
+    mButtons = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    _send (at, keys.withFlags (mButtons.getRawFlags()), gestureStep * 5);
+    mButtons = {};
+    _send (at, keys, gestureStep);
+}
+
+void MouseDriver::drag (juce::Component& target, juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys keys, int steps)
+{
+    press (target, from, keys);
+    dragTo (target, to, steps, keys);
+    release (target, to, keys);
+}
+
+void MouseDriver::wheel (juce::Component& target, juce::Point<float> position, float deltaY, float deltaX, juce::ModifierKeys keys)
+{
+    const auto at = _inPeer (target, position);
+    if (at != mLastPosition)
+        _send (at, keys, gestureStep);
+    mTime = juce::jmax (mTime + gestureStep, juce::Time::currentTimeMillis());
+    juce::ModifierKeys::currentModifiers = keys;
+    juce::MouseWheelDetails details;
+    details.deltaX = deltaX;
+    details.deltaY = deltaY;
+    details.isReversed = false;
+    details.isSmooth = false;
+    details.isInertial = false;
+    _peer().handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, mTime, details);
+    juce::ModifierKeys::currentModifiers = mButtons;
+}
+} // namespace orbitone::test

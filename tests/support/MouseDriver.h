@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orbitone::test
+{
+// Drives the mouse of one top-level window through its peer, the way the windowing system does,
+// so that scaling, hit tests, drag thresholds and click counts are JUCE's own. Positions are in
+// the coordinates of any component inside the window. Every event carries an event time, never
+// behind the real clock: events of one gesture are a few milliseconds apart, and separate presses
+// lie further apart than the double-click timeout, so only doubleClick makes a double click.
+class MouseDriver
+{
+public:
+    explicit MouseDriver (juce::Component& window) : mWindow (window) {}
+
+    void move (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
+    void press (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {},
+                juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+    // Moves with the pressed buttons held, in equal steps from the last position.
+    void dragTo (juce::Component& target, juce::Point<float> position, int steps = 8, juce::ModifierKeys keys = {});
+    void release (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
+
+    void click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {},
+                juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+    void rightClick (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
+    void doubleClick (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
+    void drag (juce::Component& target, juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys keys = {},
+               int steps = 8);
+
+    // One notch of a wheel is 1/8 in JUCE's units; positive deltaY scrolls up.
+    void wheel (juce::Component& target, juce::Point<float> position, float deltaY, float deltaX = 0.0f,
+                juce::ModifierKeys keys = {});
+
+    // Lets the given time pass before the next event.
+    void wait (int milliseconds) { mTime += milliseconds; }
+    juce::int64 lastEventTime() const noexcept { return mTime; }
+
+private:
+    juce::ComponentPeer& _peer() const;
+    juce::Point<float> _inPeer (juce::Component& target, juce::Point<float> position) const;
+    void _send (juce::Point<float> positionInPeer, juce::ModifierKeys modifiers, int millisecondsAfterLast);
+
+    juce::Component& mWindow;
+    juce::int64 mTime = juce::Time::currentTimeMillis();
+    juce::ModifierKeys mButtons;
+    juce::Point<float> mLastPosition { -1.0f, -1.0f };
+};
+} // namespace orbitone::test
