@@ -164,6 +164,8 @@ TEST_F (SubPresets, FilesThatCannotBeAppliedChangeNothing)
         effectStateOf (*target).setProperty ("Bypassed", true, nullptr);
         target->getSessionInfo()->setPropertyLocked (EFFECT_NODE, "MidSideActive", true);
         effectStateOf (*target).setProperty ("MidSideActive", true, nullptr);
+        // The usage session is already open, so a load's activity leaves the session record alone.
+        analyticsOf (*target)._getSessionFunnel();
         const auto before = stateOf (*target);
         MessageRecorder messages (*target, { "SUB_PRESET_LOAD_FINISHED" });
 
