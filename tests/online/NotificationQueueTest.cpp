@@ -339,6 +339,10 @@ TEST (NotificationQueue, ThreadsPushWhileTheMessageThreadPops)
         const auto all = queue.getAllIssues();
         const auto active = queue.getActiveIssue();
         const auto position = queue.getActiveIssuePosition();
+        // Pushers may move the focus between the two reads (pushes never clear it, nor move it back):
+        // only an unchanged active issue makes the pair one consistent view.
+        if (queue.getActiveIssue() != active)
+            return;
         if ((active == nullptr) != (position == 0) || (active != nullptr && ! queue.containsIssue (active)))
             ++inconsistencies;
     };
