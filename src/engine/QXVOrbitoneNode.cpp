@@ -52,8 +52,9 @@ void replaceNonFinite (float* data, int n) noexcept
 
 // The core's per-sample loop, the hot spot of the plug-in. Its recursive filters are bound by the
 // latency of multiply-then-add chains: where the processor fuses them (FMA), a second copy of the
-// loop built for it is chosen once at load time.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__)
+// loop built for it is chosen once at load time. ThreadSanitizer builds keep one copy: their
+// runtime is not up yet when the loader runs the chooser.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && ! defined(__SANITIZE_THREAD__)
     #define ORBITONE_CORE_LOOP_CLONES __attribute__ ((target_clones ("fma", "default")))
 #else
     #define ORBITONE_CORE_LOOP_CLONES
