@@ -1,4 +1,6 @@
 #include "QXVProcessorBase.h"
+#include "online/QXVPingTestRequest.h"
+#include "online/QXVRequestManagerInterface.h"
 
 #include "QXVPluginStateChunk.h"
 #include "QXVProcessorChannelHandler.h"
@@ -39,8 +41,9 @@ QXVProcessorBase::QXVProcessorBase()
       mChannelHandler (std::make_unique<QXVProcessorChannelHandler> (this, "Input", "Sidechain", "Output")),
       mStateChunk (std::make_unique<QXVPluginStateChunk> (*this))
 {
-    performGlobalSessionStartActions();
     _buildGraph();
+    // The start-up requests wait for the first tick: pool threads must not reach this object
+    // through its interface while it is still being constructed.
     startTimer (kMessageThreadTickMs);
 }
 
@@ -187,6 +190,13 @@ void QXVProcessorBase::applyPendingChanges()
 
 void QXVProcessorBase::timerCallback()
 {
+    if (mSessionRequestsPending.exchange (false))
+    {
+        if (auto* requests = getRequestManagerInterface())
+            requests->processRequest (std::make_shared<QXVPingTestRequest> (this));
+        performGlobalSessionStartActions();
+    }
+
     // Changes the host made off the message thread reach the parameters' listeners coalesced.
     for (auto* parameter : getParameters())
         if (auto* ownParameter = dynamic_cast<QXVParameter*> (parameter))

@@ -60,6 +60,7 @@ private:
     std::unique_ptr<QXVProcessorOversampling> mOversampling;
     std::unique_ptr<QXVProcessorChannelHandler> mChannelHandler;
     std::unique_ptr<QXVPluginStateChunk> mStateChunk;
+    std::atomic<bool> mSessionRequestsPending { true };
     std::atomic<bool> mIsLimiterOn { false };
     std::atomic<bool> mShouldOutputMidiFromGraph { false };
     std::atomic<bool> mHasProcessedAudio { false };

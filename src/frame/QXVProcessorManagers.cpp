@@ -14,7 +14,6 @@
 #include "online/QXVActionableIssueManager.h"
 #include "online/QXVAnalyticsManager.h"
 #include "online/QXVIssues.h"
-#include "online/QXVPingTestRequest.h"
 #include "online/QXVRequestManager.h"
 #include "parameters/QXVParameterManager.h"
 #include "presets/QXVPresetManager.h"
@@ -51,7 +50,6 @@ QXVProcessorManagers::QXVProcessorManagers()
     mAnalyticsManager = std::make_unique<QXVAnalyticsManager> (self);
     mAnalyticsManager->listenToMessage ("PERFORM_PRESET_LOAD_STATE_VALIDATIONS");
 
-    mRequestManager->processRequest (std::make_shared<QXVPingTestRequest> (self));
 
     // A root that is missing, is not a folder or cannot be written is as good as missing: nothing
     // the product keeps on disk could be saved.

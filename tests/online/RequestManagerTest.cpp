@@ -140,6 +140,8 @@ TEST (RequestManager, QueuesEachObjectOnceAndAnnouncesActivity)
 {
     auto processor = makeProcessor();
     auto* manager = processor->getRequestManagerInterface();
+    // The start-up requests are queued on the first tick after construction; let them pass first.
+    pumpMessages (200);
     ASSERT_TRUE (waitUntil ([&] { return manager->getNumQueuedRequests() == 0; }, 3000));
     MessageRecorder messages (processor.get());
 
