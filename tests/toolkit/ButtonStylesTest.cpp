@@ -1,13 +1,46 @@
 #include "support/UiHarness.h"
 
+#include "ui/toolkit/QXVBSQuarn_MBWidgetTab.h"
+#include "ui/toolkit/QXVBSVelmora_ContentPopupRow.h"
+#include "ui/toolkit/QXVBSVelmora_CurveCursorModeButton.h"
+#include "ui/toolkit/QXVBSVelmora_DistortionTabLeft.h"
+#include "ui/toolkit/QXVBSVelmora_DistortionTabRight.h"
+#include "ui/toolkit/QXVBSVelmora_InstrumentPowerButton.h"
+#include "ui/toolkit/QXVBSVelmora_InstrumentTabButton.h"
+#include "ui/toolkit/QXVBSVelmora_LeftBarNavButton.h"
+#include "ui/toolkit/QXVBSVelmora_MBWidgetTab.h"
+#include "ui/toolkit/QXVBSVelmora_OnlineOfflineButton.h"
+#include "ui/toolkit/QXVBSVelmora_TagChoicePresetPopup.h"
+#include "ui/toolkit/QXVBSVelmora_TextAndSVGCentered.h"
 #include "ui/toolkit/QXVBS_ActionableIssuePanelButton.h"
+#include "ui/toolkit/QXVBS_CheckBox.h"
+#include "ui/toolkit/QXVBS_EngineTabs.h"
 #include "ui/toolkit/QXVBS_FlatDualSVG.h"
 #include "ui/toolkit/QXVBS_FlatSVG.h"
 #include "ui/toolkit/QXVBS_FlatSVGAlt.h"
+#include "ui/toolkit/QXVBS_FlatSVGBackplate.h"
+#include "ui/toolkit/QXVBS_FlatSVGFill.h"
+#include "ui/toolkit/QXVBS_FlatSVGPrimaryColor.h"
+#include "ui/toolkit/QXVBS_FlatSVGText.h"
+#include "ui/toolkit/QXVBS_FlatStroke.h"
+#include "ui/toolkit/QXVBS_MiniRadioWithText.h"
 #include "ui/toolkit/QXVBS_NeumorphicSVG.h"
+#include "ui/toolkit/QXVBS_NeumorphicSVGAlt1.h"
 #include "ui/toolkit/QXVBS_NeumorphicText.h"
+#include "ui/toolkit/QXVBS_NeumorphicTextAlt1.h"
+#include "ui/toolkit/QXVBS_NeumorphicTextAlt2.h"
+#include "ui/toolkit/QXVBS_NeumorphicTextRed.h"
 #include "ui/toolkit/QXVBS_NeumorphicV2.h"
+#include "ui/toolkit/QXVBS_PackBrowserRow.h"
+#include "ui/toolkit/QXVBS_PlenoraPrimary.h"
+#include "ui/toolkit/QXVBS_PlenoraTab.h"
+#include "ui/toolkit/QXVBS_PlenoraText.h"
+#include "ui/toolkit/QXVBS_PresetBrowserRow.h"
+#include "ui/toolkit/QXVBS_PresetBrowserTag.h"
 #include "ui/toolkit/QXVBS_TextOne.h"
+#include "ui/toolkit/QXVBS_TextOneLabelled.h"
+#include "ui/toolkit/QXVBS_TextTwo.h"
+#include "ui/toolkit/QXVBS_VerticalPill.h"
 #include "ui/toolkit/QXVButton.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 
@@ -61,6 +94,8 @@ TEST (ButtonStyles, FactoryBuildsOnceAndKeepsTheStyleForUnknownValues)
     button.setButtonStyle (QXVButtonStyle::FlatSVG);
     EXPECT_NE (button.mStyle.get(), first) << "after an unknown value the same value builds again";
 
+    // Every value builds its own class; none imposes a size. Two report one without asking for it
+    // to be applied: the round icon (24 by 24) and the tag-choice pill (124 by 30).
     struct Case
     {
         QXVButtonStyle value;
@@ -68,20 +103,63 @@ TEST (ButtonStyles, FactoryBuildsOnceAndKeepsTheStyleForUnknownValues)
     };
     const Case cases[] = {
         { QXVButtonStyle::NeumorphicText, hasStyle<QXVBS_NeumorphicText> },
+        { QXVButtonStyle::NeumorphicTextRed, hasStyle<QXVBS_NeumorphicTextRed> },
+        { QXVButtonStyle::NeumorphicTextAlt1, hasStyle<QXVBS_NeumorphicTextAlt1> },
+        { QXVButtonStyle::NeumorphicTextAlt2, hasStyle<QXVBS_NeumorphicTextAlt2> },
         { QXVButtonStyle::NeumorphicV2, hasStyle<QXVBS_NeumorphicV2> },
         { QXVButtonStyle::FlatSVG, hasStyle<QXVBS_FlatSVG> },
         { QXVButtonStyle::FlatSVGAlt, hasStyle<QXVBS_FlatSVGAlt> },
+        { QXVButtonStyle::FlatSVGFill, hasStyle<QXVBS_FlatSVGFill> },
+        { QXVButtonStyle::FlatSVGBackplate, hasStyle<QXVBS_FlatSVGBackplate> },
+        { QXVButtonStyle::FlatSVGPrimaryColor, hasStyle<QXVBS_FlatSVGPrimaryColor> },
         { QXVButtonStyle::FlatDualSVG, hasStyle<QXVBS_FlatDualSVG> },
+        { QXVButtonStyle::FlatSVGText, hasStyle<QXVBS_FlatSVGText> },
+        { QXVButtonStyle::FlatStroke, hasStyle<QXVBS_FlatStroke> },
         { QXVButtonStyle::NeumorphicSVG, hasStyle<QXVBS_NeumorphicSVG> },
+        { QXVButtonStyle::NeumorphicSVGAlt1, hasStyle<QXVBS_NeumorphicSVGAlt1> },
         { QXVButtonStyle::TextOne, hasStyle<QXVBS_TextOne> },
+        { QXVButtonStyle::TextOneLabelled, hasStyle<QXVBS_TextOneLabelled> },
+        { QXVButtonStyle::TextTwo, hasStyle<QXVBS_TextTwo> },
+        { QXVButtonStyle::MiniRadioWithText, hasStyle<QXVBS_MiniRadioWithText> },
         { QXVButtonStyle::ActionableIssuePanelButton, hasStyle<QXVBS_ActionableIssuePanelButton> },
+        { QXVButtonStyle::CheckBox, hasStyle<QXVBS_CheckBox> },
+        { QXVButtonStyle::PresetBrowserTag, hasStyle<QXVBS_PresetBrowserTag> },
+        { QXVButtonStyle::PresetBrowserRow, hasStyle<QXVBS_PresetBrowserRow> },
+        { QXVButtonStyle::PackBrowserRow, hasStyle<QXVBS_PackBrowserRow> },
+        { QXVButtonStyle::EngineTabs, hasStyle<QXVBS_EngineTabs> },
+        { QXVButtonStyle::VerticalPill, hasStyle<QXVBS_VerticalPill> },
+        { QXVButtonStyle::Quarn_MBWidgetTab, hasStyle<QXVBSQuarn_MBWidgetTab> },
+        { QXVButtonStyle::Velmora_InstrumentTabButton, hasStyle<QXVBSVelmora_InstrumentTabButton> },
+        { QXVButtonStyle::Velmora_LeftBarNavButton, hasStyle<QXVBSVelmora_LeftBarNavButton> },
+        { QXVButtonStyle::Velmora_InstrumentPowerButton, hasStyle<QXVBSVelmora_InstrumentPowerButton> },
+        { QXVButtonStyle::Velmora_CurveCursorModeButton, hasStyle<QXVBSVelmora_CurveCursorModeButton> },
+        { QXVButtonStyle::Velmora_MBWidgetTab, hasStyle<QXVBSVelmora_MBWidgetTab> },
+        { QXVButtonStyle::Velmora_DistortionTabLeft, hasStyle<QXVBSVelmora_DistortionTabLeft> },
+        { QXVButtonStyle::Velmora_DistortionTabRight, hasStyle<QXVBSVelmora_DistortionTabRight> },
+        { QXVButtonStyle::Velmora_TextAndSVGCentered, hasStyle<QXVBSVelmora_TextAndSVGCentered> },
+        { QXVButtonStyle::Velmora_OnlineOfflineButton, hasStyle<QXVBSVelmora_OnlineOfflineButton> },
+        { QXVButtonStyle::Velmora_ContentPopupRow, hasStyle<QXVBSVelmora_ContentPopupRow> },
+        { QXVButtonStyle::Velmora_TagChoicePresetPopup, hasStyle<QXVBSVelmora_TagChoicePresetPopup> },
+        { QXVButtonStyle::PlenoraTab, hasStyle<QXVBS_PlenoraTab> },
+        { QXVButtonStyle::PlenoraText, hasStyle<QXVBS_PlenoraText> },
+        { QXVButtonStyle::PlenoraPrimary, hasStyle<QXVBS_PlenoraPrimary> },
     };
-    for (const auto& c : cases)
+    ASSERT_EQ (std::size (cases), (size_t) QXVButtonStyle::NumButtonStyles);
+    for (size_t i = 0; i < std::size (cases); ++i)
     {
+        const auto& c = cases[i];
+        EXPECT_EQ ((int) c.value, (int) i) << "one row per value, in order";
         QXVButton fresh (&processor);
-        fresh.setButtonStyle (QXVButtonStyle::FlatStroke); // not built yet: keeps the default
+        fresh.setBounds (10, 10, 60, 20);
+        fresh.setButtonStyle (QXVButtonStyle::NumButtonStyles); // no style: keeps the default
         fresh.setButtonStyle (c.value);
         EXPECT_TRUE (c.check (fresh)) << (int) c.value;
+        EXPECT_FALSE (fresh.mStyle->hasFixedSize()) << (int) c.value;
+        const auto expectedSize = c.value == QXVButtonStyle::NeumorphicSVG                  ? juce::Rectangle<int> (24, 24)
+                                  : c.value == QXVButtonStyle::Velmora_TagChoicePresetPopup ? juce::Rectangle<int> (124, 30)
+                                                                                            : juce::Rectangle<int>();
+        EXPECT_EQ (fresh.mStyle->getButtonSize(), expectedSize) << (int) c.value;
+        EXPECT_EQ (fresh.getBounds(), juce::Rectangle<int> (10, 10, 60, 20)) << (int) c.value;
     }
 
     // A style installed directly stays through setButtonStyle (0): the stored value is still 0.
@@ -190,7 +268,8 @@ namespace
 class StyleSheet : public juce::Component
 {
 public:
-    static constexpr int cellWidth = 110, cellHeight = 56, labelWidth = 120, headerHeight = 26;
+    static constexpr int cellHeight = 56, labelWidth = 160, headerHeight = 26;
+    const int cellWidth;
     static inline const char* stateNames[] = { "off", "over", "on", "on-over", "down", "disabled" };
 
     struct Row
@@ -199,9 +278,12 @@ public:
         const char* name;
         int width, height;
         juce::String text;
+        // Settings a view would make after choosing the style.
+        std::function<void (QXVButton&)> configure = {};
     };
 
-    StyleSheet (QXVProcessorInterface* processor, const std::vector<Row>& rows) : mRows (rows)
+    StyleSheet (QXVProcessorInterface* processor, const std::vector<Row>& rows, int widthOfCells = 110)
+        : cellWidth (widthOfCells), mRows (rows)
     {
         setSize (labelWidth + cellWidth * 6, headerHeight + cellHeight * (int) rows.size());
         for (size_t r = 0; r < rows.size(); ++r)
@@ -211,6 +293,8 @@ public:
                 button->setButtonStyle (rows[r].style);
                 button->setButtonText (rows[r].text);
                 _loadIcons (*button);
+                if (rows[r].configure)
+                    rows[r].configure (*button);
                 const auto cell = getCell ((int) r, s);
                 addAndMakeVisible (*button);
                 button->setBounds (juce::Rectangle<int> (rows[r].width, rows[r].height).withCentre (cell.getCentre()));
@@ -251,9 +335,11 @@ public:
     }
 
 private:
+    // Styles that load their own icon keep it.
     static void _loadIcons (QXVButton& button)
     {
-        loadIcon (button.mStyle->icon, BinaryData::Online_Button_Icon_svg, BinaryData::Online_Button_Icon_svgSize);
+        if (button.mStyle->icon.data == nullptr)
+            loadIcon (button.mStyle->icon, BinaryData::Online_Button_Icon_svg, BinaryData::Online_Button_Icon_svgSize);
         loadIcon (button.mStyle->secondIcon, BinaryData::Offline_Button_Icon_svg, BinaryData::Offline_Button_Icon_svgSize);
     }
 
@@ -328,4 +414,77 @@ TEST (ButtonStyles, SnapshotSheetOfTheViewsStyles)
     EXPECT_TRUE (pixelNear (image, centreOf (7, 1).x - 40, centreOf (7, 1).y, Colors::PURPS_200, 4));
     EXPECT_TRUE (pixelNear (image, centreOf (7, 4).x - 40, centreOf (7, 4).y, Colors::PURPS_200, 4));
     EXPECT_TRUE (pixelNear (image, centreOf (7, 0).x - 40, centreOf (7, 0).y, Colors::MONO_900, 4));
+}
+
+TEST (ButtonStyles, SnapshotSheetOfEveryStyle)
+{
+    UiTestProcessor processor;
+    auto label = [] (juce::String text, juce::Colour colour) { return [=] (QXVButton& b) { b.mStyle->setLabel (text, colour); }; };
+    auto fullLook = [] (QXVButton& b) { dynamic_cast<QXVBSVelmora_LeftBarNavButton&> (*b.mStyle).mSimpleLook = false; };
+    auto quarnPosition = [] (QXVButton& b) { dynamic_cast<QXVBSQuarn_MBWidgetTab&> (*b.mStyle).mTabPosition = 4; };
+    auto musicalNotes = [] (QXVButton& b) { b.mStyle->escapesMusicalNotes = true; };
+    const auto sharp = juce::String::fromUTF8 ("F\xe2\x99\xaf 3");
+    const std::vector<StyleSheet::Row> rows = {
+        { QXVButtonStyle::NeumorphicText, "pill", 80, 24, "Save" },
+        { QXVButtonStyle::NeumorphicTextRed, "red pill", 80, 24, "Solo" },
+        { QXVButtonStyle::NeumorphicTextAlt1, "pill with disc", 80, 24, sharp, musicalNotes },
+        { QXVButtonStyle::NeumorphicTextAlt2, "flat pill", 80, 24, "Sync" },
+        { QXVButtonStyle::NeumorphicV2, "raised", 84, 28, "Load" },
+        { QXVButtonStyle::FlatSVG, "flat icon", 28, 28, {} },
+        { QXVButtonStyle::FlatSVGAlt, "flat icon alt", 28, 28, {} },
+        { QXVButtonStyle::FlatSVGFill, "icon on circle", 30, 30, {} },
+        { QXVButtonStyle::FlatSVGBackplate, "icon on plate", 30, 30, {} },
+        { QXVButtonStyle::FlatSVGPrimaryColor, "purple icon", 28, 28, {} },
+        { QXVButtonStyle::FlatDualSVG, "dual icon", 28, 28, {} },
+        { QXVButtonStyle::FlatSVGText, "icon and text", 110, 26, "Cloud" },
+        { QXVButtonStyle::FlatStroke, "outlined", 100, 26, "Upload" },
+        { QXVButtonStyle::NeumorphicSVG, "round icon", 30, 30, {} },
+        { QXVButtonStyle::NeumorphicSVGAlt1, "icon pill", 56, 26, {} },
+        { QXVButtonStyle::TextOne, "text", 80, 24, "Mid\nSide" },
+        { QXVButtonStyle::TextOneLabelled, "labelled", 120, 24, "Wide", label ("Mode", Colors::PURPS_200) },
+        { QXVButtonStyle::TextTwo, "text two", 80, 24, "Hertz" },
+        { QXVButtonStyle::MiniRadioWithText, "radio", 90, 20, "Stereo" },
+        { QXVButtonStyle::ActionableIssuePanelButton, "panel", 96, 36, "Update" },
+        { QXVButtonStyle::CheckBox, "check box", 100, 24, "Limiter" },
+        { QXVButtonStyle::PresetBrowserTag, "tag", 70, 22, "Bass" },
+        { QXVButtonStyle::PresetBrowserRow, "list row", 180, 28, "Deep Shift" },
+        { QXVButtonStyle::PackBrowserRow, "pack card", 220, 44, "cx orbit pack" },
+        { QXVButtonStyle::EngineTabs, "engine tab", 100, 30, "Shift" },
+        { QXVButtonStyle::VerticalPill, "vertical pill", 24, 52, "Spread" },
+        { QXVButtonStyle::Quarn_MBWidgetTab, "Quarn tab 4", 110, 30, "Band", quarnPosition },
+        { QXVButtonStyle::Velmora_InstrumentTabButton, "instrument tab", 60, 40, "Osc" },
+        { QXVButtonStyle::Velmora_LeftBarNavButton, "nav (full look)", 64, 50, "Display", fullLook },
+        { QXVButtonStyle::Velmora_InstrumentPowerButton, "power", 90, 22, "Power" },
+        { QXVButtonStyle::Velmora_CurveCursorModeButton, "cursor mode", 30, 30, {} },
+        { QXVButtonStyle::Velmora_MBWidgetTab, "band tab", 80, 28, "Mid" },
+        { QXVButtonStyle::Velmora_DistortionTabLeft, "left tab", 70, 28, {} },
+        { QXVButtonStyle::Velmora_DistortionTabRight, "right tab", 70, 28, {} },
+        { QXVButtonStyle::Velmora_TextAndSVGCentered, "text and icon", 110, 26, "Cloud" },
+        { QXVButtonStyle::Velmora_OnlineOfflineButton, "local / cloud", 212, 22, {} },
+        { QXVButtonStyle::Velmora_ContentPopupRow, "popup row", 180, 26, "Factory" },
+        { QXVButtonStyle::Velmora_TagChoicePresetPopup, "tag choice", 124, 30, "All tags" },
+        { QXVButtonStyle::PlenoraTab, "mono tab", 90, 26, "Mix" },
+        { QXVButtonStyle::PlenoraText, "mono text", 90, 26, "Reset" },
+        { QXVButtonStyle::PlenoraPrimary, "mono primary", 110, 28, "Apply" },
+    };
+    ASSERT_EQ (rows.size(), (size_t) QXVButtonStyle::NumButtonStyles);
+    StyleSheet sheet (&processor, rows, 230);
+    TestWindow window (sheet, sheet.getWidth(), sheet.getHeight());
+    sheet.applyStates();
+    const auto image = renderComponent (sheet);
+    writeSnapshot (image, "button-styles-all");
+
+    // Every style draws something while off, and its on look differs from its off look, except
+    // the mono primary button, whose look ignores the toggle state, the panel button, which does
+    // not toggle, and the left distortion tab, which is purple whenever the mouse is away.
+    for (int r = 0; r < (int) rows.size(); ++r)
+    {
+        const auto off = image.getClippedImage (sheet.at (r, 0).getBounds());
+        const auto on = image.getClippedImage (sheet.at (r, 2).getBounds());
+        EXPECT_LT (countNear (image, sheet.at (r, 0).getBounds(), Colors::MONO_900, 2), off.getWidth() * off.getHeight()) << r;
+        const bool ignoresToggle = rows[(size_t) r].style == QXVButtonStyle::PlenoraPrimary
+                                   || rows[(size_t) r].style == QXVButtonStyle::ActionableIssuePanelButton
+                                   || rows[(size_t) r].style == QXVButtonStyle::Velmora_DistortionTabLeft;
+        EXPECT_EQ (countDifferingPixels (off, on, 4) == 0, ignoresToggle) << r;
+    }
 }
