@@ -1,11 +1,6 @@
 #include "OrbitoneAudioProcessor.h"
-#include "QXVGlobalInfoInterface.h"
+#include "ui/views/OrbitoneAudioProcessorEditor.h"
 
-juce::AudioProcessorEditor* OrbitoneAudioProcessor::createEditor()
-{
-    if (auto* globalInfo = getGlobalInfo())
-        globalInfo->loadFromDisk();
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* OrbitoneAudioProcessor::createEditor() { return new OrbitoneAudioProcessorEditor (*this, this); }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new OrbitoneAudioProcessor(); }
