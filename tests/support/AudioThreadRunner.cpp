@@ -54,6 +54,7 @@ void AudioThreadRunner::_run()
         }
         mMidi.clear();
 
+        const auto blockStart = Clock::now();
         {
             const ScopedAllocationCount allocations;
             // As the wrapper calls it: under the callback lock, silent while suspended.
@@ -64,6 +65,12 @@ void AudioThreadRunner::_run()
                 mProcessor.processBlock (mBuffer, mMidi);
             if (block >= warmUpBlocks)
                 mAllocations += allocations.count();
+        }
+        if (block >= warmUpBlocks)
+        {
+            const auto took = std::chrono::duration_cast<std::chrono::microseconds> (Clock::now() - blockStart).count();
+            if (took > mLongestBlockMicroseconds.load())
+                mLongestBlockMicroseconds = (long long) took;
         }
         for (int channel = 0; channel < mBuffer.getNumChannels(); ++channel)
             for (int i = 0; i < mBlockSize; ++i)

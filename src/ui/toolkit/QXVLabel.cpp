@@ -1,5 +1,6 @@
 #include "QXVLabel.h"
 
+#include "QXVDropdownBase.h"
 #include "QXVGraphicHelpers.h"
 #include "QXVInterfaceDefines.h"
 
@@ -72,6 +73,10 @@ juce::Colour QXVLabel::getShownTextColour()
 juce::AttributedString QXVLabel::buildAttributedText()
 {
     auto text = stripText (getText(), mStripList);
+    // The text label of a dropdown shows its text in brackets while the value behind it is locked.
+    if (auto* dropdown = dynamic_cast<QXVDropdownBase*> (getParentComponent()))
+        if (dropdown->mShowOptionsMenu && dropdown->isBoundValueLocked())
+            text = "[" + text + "]";
     auto prefix = mPrefixText;
     if (mUpperCase)
     {
