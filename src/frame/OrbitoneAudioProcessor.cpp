@@ -1,5 +1,5 @@
 #include "OrbitoneAudioProcessor.h"
-#include "QXVGlobalInfoInterface.h"
+#include "ui/views/OrbitoneAudioProcessorEditor.h"
 
 OrbitoneAudioProcessor::~OrbitoneAudioProcessor()
 {
@@ -7,11 +7,6 @@ OrbitoneAudioProcessor::~OrbitoneAudioProcessor()
     stopBackgroundWork();
 }
 
-juce::AudioProcessorEditor* OrbitoneAudioProcessor::createEditor()
-{
-    if (auto* globalInfo = getGlobalInfo())
-        globalInfo->loadFromDisk();
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* OrbitoneAudioProcessor::createEditor() { return new OrbitoneAudioProcessorEditor (*this, this); }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new OrbitoneAudioProcessor(); }

@@ -180,9 +180,9 @@ TEST (Component, BoundsRelativeToTheEditor)
 TEST (Component, EditorStoresTheDefaultScaleWhenMissing)
 {
     UiTestProcessor processor;
+    UiTestEditor editor (&processor, 100, 100); // reads the settings file as it opens
     auto& tree = processor.globalInfo().getGlobalValueTree();
     tree.removeProperty (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, nullptr);
-    UiTestEditor editor (&processor, 100, 100);
     EXPECT_DOUBLE_EQ (editor.getScaleFactor(), QXVEditorBase::defaultScaleFactor);
     EXPECT_TRUE (tree.hasProperty (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR));
 }

@@ -77,8 +77,8 @@ TEST (EditorScaleSetting, TheDefaultFitsTheDisplayTheWindowIsOn)
         GTEST_SKIP() << "no display";
 
     UiTestProcessor processor;
+    UiTestEditor editor (&processor, 746, 431); // reads the settings file as it opens
     processor.globalInfo().getGlobalValueTree().removeProperty (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, nullptr);
-    UiTestEditor editor (&processor, 746, 431);
     // A base size 1.2 times the usable area: 0.8 of it would fill 96 % of the height, more than
     // a window may; 0.7 fits.
     editor.setBaseSize (juce::roundToInt (display->userArea.getWidth() * 1.2), juce::roundToInt (display->userArea.getHeight() * 1.2));

@@ -1,14 +1,25 @@
 #pragma once
 
+#include "frame/QXVMessageListener.h"
 #include "frame/QXVProcessorAccess.h"
+#include "ui/toolkit/QXVLookAndFeel.h"
+#include "ui/views/QXVEditorScaleRules.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_opengl/juce_opengl.h>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
-// Base of the editor window. Components find their editor by walking up their parents.
+// Base of the editor window: everything that does not depend on the product. The shared
+// look-and-feel, the OpenGL switch, the resize corner, the UI scale kept in the machine-wide
+// settings, screenshots and the drag-and-drop container of the whole window. Components find
+// their editor by walking up their parents.
 class QXVEditorBase : public juce::AudioProcessorEditor,
-                      public QXVProcessorAccess
+                      public QXVProcessorAccess,
+                      public juce::DragAndDropContainer,
+                      public QXVMessageListener
 {
 public:
     QXVEditorBase (juce::AudioProcessor& audioProcessor, QXVProcessorInterface* processorInterface);
@@ -19,19 +30,55 @@ public:
     // first.
     double getScaleFactor() const;
 
-    // The window's size at scale 1, given by the product's editor.
+    // The window's size at scale 1, given by the product's editor; it also fixes the aspect ratio
+    // and the size limits (half and four times the base size).
     void setBaseSize (int width, int height);
     juce::Point<int> getBaseSize() const noexcept { return { mBaseWidth, mBaseHeight }; }
 
-    static constexpr double defaultScaleFactor = 1.0;
-
-protected:
     // The defined factor nearest to the request whose window fits the display the editor is on.
     double _snapToDefinedScaleFactorForDisplay (double requested) const;
+
+    // Shrinks the window to a defined scale that fits its display when it is too large for it.
+    void ensureAcceptableDimensionsForScreen();
+    // Attaches or detaches the OpenGL context as the machine-wide setting says.
+    void checkRenderEngine();
+
+    juce::OpenGLContext& getOpenGLContext() noexcept { return mOpenGLContext; }
+    QXVLookAndFeel& getSharedLookAndFeel() const noexcept { return mSharedLookAndFeel.get(); }
+
+    void messageReceived (const QXVMessage* message) override;
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics&) override {}
+    void resized() override;
+    void parentHierarchyChanged() override;
+
+    void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override;
+    void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
+
+    static constexpr double defaultScaleFactor = 1.0;
+
+    // Where editors look for the displays: the desktop's unless a test hands in its own list.
+    // An empty function restores the desktop's.
+    using DisplaySource = std::function<std::vector<QXVEditorScaleRules::DisplayArea>()>;
+    static void setDisplaySource (DisplaySource source);
+
+protected:
     // The usable area of the display the editor's centre is on; nothing without displays.
     std::optional<juce::Rectangle<int>> _findUsableArea() const;
+    // Copies the machine-wide tooltip switch into the tooltip window.
+    void _verifyTooltipState();
+    // Resizes to the base size times the stored scale, rounded, keeping the position.
+    void _resizeToScaleFactor();
+    // Puts a size the window must not take (from a host that sizes it directly) back within the
+    // aspect ratio and limits; true when it had to, the nested resize having laid everything out.
+    bool _constrainToLimits();
 
 private:
     int mBaseWidth = 0;
     int mBaseHeight = 0;
+    juce::SharedResourcePointer<QXVLookAndFeel> mSharedLookAndFeel;
+    juce::OpenGLContext mOpenGLContext;
+
+    void _takeScreenshot();
 };

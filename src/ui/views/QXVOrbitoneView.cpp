@@ -1,0 +1,6 @@
+#include "QXVOrbitoneView.h"
+
+QXVOrbitoneView::QXVOrbitoneView (QXVProcessorInterface* processorInterface) : QXVComponent (processorInterface)
+{
+    setName ("QXVOrbitoneView");
+}

@@ -1,0 +1,394 @@
+// The plug-in's window as a host opens it: its size from the stored scale and the display, host
+// and corner resizes, the messages it follows, the shared look-and-feel, the notification popup
+// over the main view, screenshots and snapshots of the shell.
+
+#include "frame/QXVGlobalInfoDefines.h"
+#include "frame/QXVGlobalInfoInterface.h"
+#include "frame/QXVMessageManagerInterface.h"
+#include "frame/QXVProcessorInterface.h"
+#include "online/QXVActionableIssueManagerInterface.h"
+#include "online/QXVNotification.h"
+#include "online/QXVYesNo.h"
+#include "support/DesktopActionsRecorder.h"
+#include "support/DisplayExtensions.h"
+#include "support/EditorUnderTest.h"
+#include "support/TemporaryDesktop.h"
+#include "support/TestEnvironment.h"
+#include "support/UiHarness.h"
+#include "ui/toolkit/QXVInterfaceDefines.h"
+#include "ui/views/OrbitoneAudioProcessorEditor.h"
+#include "ui/views/QXVActionableIssueView.h"
+#include "ui/views/QXVEditorScreenshot.h"
+#include "ui/views/QXVMainView.h"
+
+#include <gtest/gtest.h>
+
+using namespace orbitone::test;
+
+namespace
+{
+const auto& SCALE = QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR;
+using Size = juce::Point<int>;
+
+// The real plug-in with its editor open at scale 1, and the ways in that the tests use.
+struct Plugin
+{
+    EditorUnderTest host;
+
+    Plugin()
+    {
+        // The scale is machine-wide: start from the one a fresh machine opens at.
+        settings().setSetting (SCALE, 1.0);
+        post ("EDITOR_SCALE_FACTOR_CHANGED");
+    }
+
+    QXVProcessorInterface& processor() { return *dynamic_cast<QXVProcessorInterface*> (&host.processor()); }
+    QXVGlobalInfoInterface& settings() { return *processor().getGlobalInfo(); }
+    QXVActionableIssueManagerInterface& issues() { return *processor().getActionableIssueManager(); }
+    OrbitoneAudioProcessorEditor& editor() { return *dynamic_cast<OrbitoneAudioProcessorEditor*> (host.editor()); }
+    QXVActionableIssueView& popup() { return *editor().getMainView()->getActionableIssueView(); }
+    Size size() { return { editor().getWidth(), editor().getHeight() }; }
+    double storedScale() { return (double) settings().getSetting (SCALE, {}); }
+
+    void post (const juce::String& id)
+    {
+        processor().getMessageManagerInterface()->postMessage (id);
+        pumpMessages (10);
+    }
+
+    // Writes the scale into "global.settings" as a hand or another program would, so that the
+    // next editor reads it from disk; a void value removes it.
+    void writeScaleToDisk (const juce::var& value)
+    {
+        const auto file = settings().getGlobalSettingsFile();
+        auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr);
+        if (value.isVoid())
+            xml->removeAttribute (SCALE);
+        else
+            xml->setAttribute (SCALE, value.toString());
+        ASSERT_TRUE (xml->writeTo (file));
+    }
+};
+
+// One display of the given usable size, for every editor while it lives.
+struct ScopedDisplay
+{
+    explicit ScopedDisplay (juce::Rectangle<int> area)
+    {
+        QXVEditorBase::setDisplaySource ([area] { return std::vector<QXVEditorScaleRules::DisplayArea> { { area, area } }; });
+    }
+    ~ScopedDisplay() { QXVEditorBase::setDisplaySource ({}); }
+};
+
+const juce::Rectangle<int> fullHd (0, 0, 1920, 1080), vga (0, 0, 640, 480), small (0, 0, 800, 500);
+
+// A notification the user has to answer before anything else.
+class UnskippableNotice : public QXVIssues::Notification
+{
+public:
+    explicit UnskippableNotice (QXVProcessorInterface* processor) : Notification (processor, "Folder missing", "Reinstall.", "", {}) {}
+    bool isUnskippable() const override { return true; }
+};
+
+::testing::AssertionResult keepsAspectWithinLimits (Size size)
+{
+    const double heightForWidth = size.x * 431.0 / 746.0;
+    if (std::abs (size.y - heightForWidth) >= 1.0)
+        return ::testing::AssertionFailure() << size.x << "x" << size.y << " leaves 746:431";
+    if (size.x < 373 || size.x > 2984 || size.y < 216 || size.y > 1724)
+        return ::testing::AssertionFailure() << size.x << "x" << size.y << " leaves 373x216..2984x1724";
+    return ::testing::AssertionSuccess();
+}
+
+TEST (EditorWindow, OpensAtTheStoredScaleFittedToItsDisplay)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> display;
+        juce::var stored;
+        Size size;
+        double storedAfter;
+    };
+    const Case cases[] {
+        { "none on 1920x1080", fullHd, {}, { 746, 431 }, 1.0 },
+        { "none on 640x480", vga, {}, { 596, 344 }, 596.0 / 746.0 },
+        { "1.1 truncated", fullHd, 1.1, { 820, 474 }, 820.0 / 746.0 },
+        { "1.1 on 800x500", small, 1.1, { 746, 431 }, 1.0 },
+        { "an unsnapped ratio kept", fullHd, 1.34, { 999, 577 }, 999.0 / 746.0 },
+        { "zero", fullHd, 0.0, { 746, 431 }, 1.0 },
+        { "negative", fullHd, -1.5, { 746, 431 }, 1.0 },
+        { "not a number", fullHd, "nan", { 746, 431 }, 1.0 },
+        { "text", fullHd, "large", { 746, 431 }, 1.0 },
+        { "damaged on 640x480", vga, "-0", { 596, 344 }, 596.0 / 746.0 },
+    };
+
+    Plugin plugin;
+    for (const auto& c : cases)
+    {
+        plugin.host.close();
+        plugin.writeScaleToDisk (c.stored);
+        const ScopedDisplay display (c.display);
+        ASSERT_TRUE (plugin.host.open()) << c.name;
+        EXPECT_EQ (plugin.size(), c.size) << c.name;
+        EXPECT_DOUBLE_EQ (plugin.storedScale(), c.storedAfter) << c.name;
+        EXPECT_FLOAT_EQ (plugin.editor().getMainView()->getTransform().mat00, (float) c.storedAfter) << c.name;
+        EXPECT_EQ (plugin.editor().getMainView()->getBounds(), juce::Rectangle<int> (0, 0, 746, 431)) << c.name;
+    }
+
+    // A chosen scale is rounded where the opening truncated.
+    plugin.settings().setSetting (SCALE, 1.1);
+    plugin.post ("EDITOR_SCALE_FACTOR_CHANGED");
+    EXPECT_EQ (plugin.size(), Size (821, 474));
+    EXPECT_DOUBLE_EQ (plugin.storedScale(), 821.0 / 746.0);
+
+    // On a large display a request exactly between two factors takes the first.
+    const ScopedDisplay display (fullHd);
+    EXPECT_EQ (plugin.editor()._snapToDefinedScaleFactorForDisplay (1.625), 1.5);
+    EXPECT_EQ (plugin.editor()._snapToDefinedScaleFactorForDisplay (1.1), 1.1);
+}
+
+TEST (EditorWindow, HostResizesKeepTheAspectAndLimits)
+{
+    Plugin plugin;
+    auto& editor = plugin.editor();
+    ASSERT_EQ (plugin.size(), Size (746, 431));
+    EXPECT_TRUE (editor.isResizable());
+
+    struct Case
+    {
+        Size requested, expected;
+    };
+    // The larger of the sizes the width and the height ask for, as a corner drag would give it.
+    const Case cases[] {
+        { { 1000, 431 }, { 1000, 578 } }, { { 746, 800 }, { 1385, 800 } },  { { 100, 50 }, { 374, 216 } },
+        { { 5000, 5000 }, { 2984, 1724 } }, { { 373, 216 }, { 373, 216 } }, { { 1492, 862 }, { 1492, 862 } },
+        { { 1119, 646 }, { 1119, 646 } },
+    };
+    for (const auto& c : cases)
+    {
+        // The VST2 wrapper sets the editor's bounds directly when the host resizes its window.
+        editor.setSize (c.requested.x, c.requested.y);
+        EXPECT_EQ (plugin.size(), c.expected) << c.requested.x << "x" << c.requested.y;
+        EXPECT_TRUE (keepsAspectWithinLimits (plugin.size()));
+        EXPECT_DOUBLE_EQ (plugin.storedScale(), c.expected.x / 746.0);
+    }
+
+    // A finished preset load brings the window back to the stored scale.
+    plugin.settings().setSetting (SCALE, 1.25);
+    plugin.post ("PRESET_LOAD_FINISHED");
+    EXPECT_EQ (plugin.size(), Size (932, 539)) << "932.5 rounds to even";
+}
+
+TEST (EditorWindow, TheResizeCornerDragsAtTheFixedAspect)
+{
+    Plugin plugin;
+    auto& editor = plugin.editor();
+    juce::ResizableCornerComponent* corner = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* found = dynamic_cast<juce::ResizableCornerComponent*> (child))
+            corner = found;
+    ASSERT_NE (corner, nullptr);
+    EXPECT_EQ (corner->getBounds(), juce::Rectangle<int> (746 - 18, 431 - 18, 18, 18));
+    EXPECT_TRUE (corner->isVisible() && corner->isAlwaysOnTop());
+    EXPECT_EQ (editor.getIndexOfChildComponent (corner), editor.getNumChildComponents() - 1) << "above the main view";
+
+    plugin.host.mouse().drag (editor, { 741.0f, 426.0f }, { 941.0f, 526.0f });
+    pumpMessages (20);
+    EXPECT_EQ (plugin.size(), Size (946, 547));
+    EXPECT_DOUBLE_EQ (plugin.storedScale(), 946.0 / 746.0);
+    EXPECT_EQ (corner->getBounds(), juce::Rectangle<int> (946 - 18, 547 - 18, 18, 18));
+
+    plugin.host.mouse().drag (editor, { 941.0f, 542.0f }, { 41.0f, 42.0f });
+    pumpMessages (20);
+    EXPECT_EQ (plugin.size(), Size (374, 216)) << "no smaller than half the base size";
+    EXPECT_TRUE (keepsAspectWithinLimits (plugin.size()));
+}
+
+TEST (EditorWindow, EditorsShareOneLookAndFeelThatOutlivesEachOfThem)
+{
+    juce::WeakReference<juce::LookAndFeel> shared;
+    {
+        Plugin first;
+        Plugin second;
+        auto& lookAndFeel = first.editor().getSharedLookAndFeel();
+        EXPECT_EQ (&lookAndFeel, &second.editor().getSharedLookAndFeel());
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), static_cast<juce::LookAndFeel*> (&lookAndFeel));
+        EXPECT_EQ (&first.editor().getLookAndFeel(), static_cast<juce::LookAndFeel*> (&lookAndFeel));
+        shared = &lookAndFeel;
+
+        // The last editor opened points it at its processor.
+        EXPECT_EQ (lookAndFeel.mProcessorInterface, &second.processor());
+        second.host.close();
+        ASSERT_NE (shared.get(), nullptr) << "the first editor keeps it";
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared.get());
+        EXPECT_EQ (lookAndFeel.mProcessorInterface, nullptr) << "never left pointing at a processor that may go";
+        first.host.close();
+        EXPECT_EQ (shared.get(), nullptr) << "deleted with the last editor";
+    }
+
+    // A new editor makes a new one.
+    Plugin again;
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), static_cast<juce::LookAndFeel*> (&again.editor().getSharedLookAndFeel()));
+    EXPECT_EQ (again.editor().getSharedLookAndFeel().mProcessorInterface, &again.processor());
+}
+
+TEST (EditorWindow, ClosingDropsQueuedQuestionsOnly)
+{
+    Plugin plugin;
+    auto* processor = &plugin.processor();
+    auto question = std::make_shared<QXVIssues::YesNo> (processor, "Resave?", "All of them.", "Sure?", nullptr, nullptr, "Yes", "No",
+                                                        QXVIssues::IconData {});
+    auto notice = std::make_shared<QXVIssues::Notification> (processor, "Notice", "Read me.", "", QXVIssues::IconData {});
+    plugin.issues().addActionableIssue (question, true, true);
+    plugin.issues().addActionableIssue (notice, true, true);
+    pumpMessages (10);
+    ASSERT_EQ (plugin.issues().getNumIssues(), 2);
+
+    plugin.host.close();
+    EXPECT_FALSE (plugin.issues().containsIssue (question));
+    EXPECT_TRUE (plugin.issues().containsIssue (notice));
+}
+
+TEST (EditorWindow, ThePopupCoversTheWindowAboveTheEffectView)
+{
+    Plugin plugin;
+    auto& mainView = *plugin.editor().getMainView();
+    auto& popup = plugin.popup();
+    EXPECT_EQ (popup.getBounds(), juce::Rectangle<int> (0, 0, 746, 431));
+    EXPECT_FALSE (popup.isVisible()) << "nothing queued";
+    ASSERT_NE (mainView.getEffectView(), nullptr);
+    EXPECT_EQ (mainView.getEffectView()->getName(), "QXVOrbitoneView");
+    EXPECT_EQ (mainView.getEffectView()->getBounds(), juce::Rectangle<int> (0, 0, 746, 431));
+    EXPECT_LT (mainView.getIndexOfChildComponent (mainView.getEffectView()), mainView.getIndexOfChildComponent (&popup));
+    EXPECT_EQ (mainView.getIndexOfChildComponent (&popup), mainView.getNumChildComponents() - 1);
+
+    // The bell's request shows it, the main view's broadcast hides it and leaves the queue alone.
+    auto notice = std::make_shared<QXVIssues::Notification> (&plugin.processor(), "Notice", "Read me.", "", QXVIssues::IconData {});
+    plugin.issues().addActionableIssue (notice, false, true);
+    pumpMessages (10);
+    EXPECT_FALSE (popup.isVisible());
+    EXPECT_EQ (popup.getIssues().size(), 1u) << "updated from the queue";
+    plugin.post ("SHOW_ACTIONABLE_ISSUE_POPUP");
+    EXPECT_TRUE (popup.isShowing());
+    mainView.hideAllFloatingPanels();
+    pumpMessages (10);
+    EXPECT_FALSE (popup.isVisible());
+    EXPECT_TRUE (plugin.issues().containsIssue (notice));
+
+    plugin.post ("SHOW_ACTIONABLE_ISSUE_POPUP");
+    plugin.post ("HIDE_ACTIONABLE_ISSUE_POPUP");
+    EXPECT_FALSE (popup.isVisible());
+
+    // Shown while the queue empties: hidden with it.
+    plugin.post ("SHOW_ACTIONABLE_ISSUE_POPUP");
+    plugin.issues().popActionableIssue (notice);
+    pumpMessages (10);
+    EXPECT_FALSE (popup.isVisible());
+}
+
+TEST (EditorWindow, AnUnskippableNotificationOpensWithTheWindow)
+{
+    Plugin plugin;
+    plugin.host.close();
+    plugin.issues().addActionableIssue (std::make_shared<UnskippableNotice> (&plugin.processor()), true, true);
+    ASSERT_TRUE (plugin.host.open());
+
+    auto& mainView = *plugin.editor().getMainView();
+    EXPECT_TRUE (plugin.popup().isShowing());
+    EXPECT_EQ (mainView.getIndexOfChildComponent (&plugin.popup()), mainView.getNumChildComponents() - 1)
+        << "above the effect view added after it";
+    EXPECT_EQ (mainView.getComponentAt (300, 200), &plugin.popup()) << "clicks on the dim reach nothing beneath";
+}
+
+TEST (EditorWindow, ScreenshotGoesToTheDesktopCreatedWhenMissing)
+{
+    const TemporaryDesktop desktop (false);
+    const auto folder = TemporaryDesktop::getResolvedFolder();
+    folder.deleteRecursively();
+    const DesktopActionsRecorder recorder;
+    Plugin plugin;
+
+    const auto before = juce::Time::getCurrentTime();
+    plugin.post ("TAKE_UI_SCREENSHOT");
+    const auto after = juce::Time::getCurrentTime();
+
+    const auto files = folder.findChildFiles (juce::File::findFiles, false);
+    ASSERT_EQ (files.size(), 1);
+    const auto& file = files.getFirst();
+    const auto name = file.getFileName();
+    EXPECT_TRUE (name == QXVEditorScreenshot::getFileName (before) || name == QXVEditorScreenshot::getFileName (after)) << name;
+    const auto image = juce::ImageFileFormat::loadFrom (file);
+    EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 1492, 862));
+    EXPECT_TRUE (pixelNear (image, 700, 400, QXVInterfaceDefines::Colors::MONO_900, 2));
+    const std::vector<DesktopActionsRecorder::Request> reveals { { DesktopActionsRecorder::Action::Reveal, file.getFullPathName() } };
+    EXPECT_EQ (recorder.getRequests(), reveals);
+}
+
+TEST (EditorWindow, OpenGLFollowsItsSetting)
+{
+    if (! displayHasExtension ("GLX"))
+        GTEST_SKIP() << "the display offers no OpenGL";
+
+    Plugin plugin;
+    auto& context = plugin.editor().getOpenGLContext();
+    EXPECT_EQ (context.getTargetComponent(), nullptr) << "off by default";
+
+    plugin.settings().setSetting (QXVGlobalInfoDefines::ENABLE_OPEN_GL, true);
+    plugin.post ("ENABLE_OPEN_GL_CHANGED");
+    EXPECT_EQ (context.getTargetComponent(), &plugin.editor());
+    pumpMessages (100); // a few frames drawn through the context
+    plugin.post ("ENABLE_OPEN_GL_CHANGED");
+    EXPECT_EQ (context.getTargetComponent(), &plugin.editor()) << "attached once";
+
+    // Closed while attached; a new window attaches once it is on the screen.
+    plugin.host.close();
+    ASSERT_TRUE (plugin.host.open());
+    EXPECT_EQ (plugin.editor().getOpenGLContext().getTargetComponent(), &plugin.editor());
+
+    plugin.settings().setSetting (QXVGlobalInfoDefines::ENABLE_OPEN_GL, false);
+    plugin.post ("ENABLE_OPEN_GL_CHANGED");
+    EXPECT_EQ (plugin.editor().getOpenGLContext().getTargetComponent(), nullptr);
+}
+
+// A bright patch on the effect view, so the popup's dim shows in the pictures.
+class Patch : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override { g.fillAll (QXVInterfaceDefines::Colors::MONO_000); }
+};
+
+TEST (EditorWindow, ShellSnapshots)
+{
+    using namespace QXVInterfaceDefines::Colors;
+    Plugin plugin;
+    Patch patch;
+    patch.setBounds (20, 20, 100, 60);
+    plugin.editor().getMainView()->getEffectView()->addAndMakeVisible (patch);
+    const auto dimmed = MONO_000.overlaidWith (MONO_900.withAlpha ((juce::uint8) 0x80));
+
+    const auto plain = renderComponent (plugin.editor());
+    writeSnapshot (plain, "editor-shell-100");
+    ASSERT_EQ (plain.getBounds(), juce::Rectangle<int> (0, 0, 746, 431));
+    EXPECT_TRUE (pixelNear (plain, 400, 300, MONO_900, 1));
+    EXPECT_TRUE (pixelNear (plain, 60, 50, MONO_000, 1));
+
+    plugin.issues().addActionableIssue (std::make_shared<UnskippableNotice> (&plugin.processor()), true, true);
+    pumpMessages (10);
+    ASSERT_TRUE (plugin.popup().isShowing());
+    const auto withPopup = renderComponent (plugin.editor());
+    EXPECT_TRUE (pixelNear (withPopup, 60, 50, dimmed, 2));
+    EXPECT_TRUE (pixelNear (withPopup, 400, 300, MONO_900, 1)) << "the dim over the window's own colour";
+
+    plugin.settings().setSetting (SCALE, 2.0);
+    plugin.post ("EDITOR_SCALE_FACTOR_CHANGED");
+    ASSERT_EQ (plugin.size(), Size (1492, 862));
+    const auto doubled = renderComponent (plugin.editor());
+    writeSnapshot (doubled, "editor-shell-200");
+    EXPECT_TRUE (pixelNear (doubled, 120, 100, dimmed, 2)) << "the patch drawn at twice its size";
+    EXPECT_TRUE (pixelNear (doubled, 236, 156, dimmed, 2));
+    EXPECT_TRUE (pixelNear (doubled, 244, 164, MONO_900, 1));
+    EXPECT_TRUE (pixelNear (doubled, 1400, 800, MONO_900, 1));
+}
+} // namespace
