@@ -130,6 +130,9 @@ TEST (LoadingButton, ClickEntersLoadingAndRunsTheActionOnce)
     f.button.setButtonTexts ("Update", {});
     f.click();
     EXPECT_FALSE (f.button.isLoading()) << "without an action a click does nothing";
+    f.button.setOnClick ({});
+    f.click();
+    EXPECT_FALSE (f.button.isLoading()) << "an empty action installs nothing: no loading state nobody would end";
     EXPECT_FALSE (f.button.mSpinner->isVisible());
 
     f.button.setOnClick (
