@@ -2,6 +2,7 @@
 
 #include "QXVDSPBase.h"
 #include "QXVFilterMode.h"
+#include "QXVIIRCoefficientSnapshot.h"
 #include "QXVIIRCoefficients.h"
 #include "QXVIIRFilter.h"
 
@@ -135,6 +136,7 @@ public:
             }
 
         mNeedsUpdate = _anyRampRunning();
+        mPublishedCoefficients.publish (mCoefficients, mSampleRate);
         mCoefficientsUpdated.store (true, std::memory_order_release);
     }
 
@@ -150,31 +152,20 @@ public:
         right = mFilters[1].processSample (sanitize (right));
     }
 
-    // The current response of each channel at a frequency in Hz; reads the sets, advances nothing.
+    // The current response of each channel at a frequency in Hz, from the last published sets:
+    // safe on any thread while the audio thread runs; advances nothing.
     void getComplexResponseForFrequency (float frequency, std::complex<float>& left, std::complex<float>& right) const noexcept
     {
-        left = _response (mCoefficients[0], frequency);
-        right = _response (mCoefficients[1], frequency);
+        const auto published = mPublishedCoefficients.read();
+        left = getResponse (published.sets[0], published.sampleRate, frequency);
+        right = getResponse (published.sets[1], published.sampleRate, frequency);
     }
 
-    std::array<QXVIIRCoefficients, 2> mCoefficients;
-    std::array<QXVFilterType, 2> mFilters;
-    QXVFilterMode mMode = LowPass;
-    bool mNeedsUpdate = true;
-    int mUpdateState = 2;
-    float mMaxCutoff = QXVMultiFilterDefines::MAX_CUTOFF_OF_NYQUIST * 22050.0f;
-    // Set whenever the coefficients are recomputed; the filter display clears it after repainting.
-    std::atomic<bool> mCoefficientsUpdated { false };
-
-private:
-    bool _anyRampRunning() const noexcept
+    // The response of one set at a frequency in Hz and a sample rate; for readers that take one
+    // snapshot and evaluate it at many frequencies.
+    static std::complex<float> getResponse (const QXVIIRCoefficients& c, float sampleRate, float frequency) noexcept
     {
-        return std::any_of (mRamps.begin(), mRamps.end(), [] (const QXVSmoothedValue& r) { return r.isRamping(); });
-    }
-
-    std::complex<float> _response (const QXVIIRCoefficients& c, float frequency) const noexcept
-    {
-        const double omega = 2.0 * 3.14159265358979323846 * (double) frequency / (double) mSampleRate;
+        const double omega = 2.0 * 3.14159265358979323846 * (double) frequency / (double) sampleRate;
         const std::complex<double> z1 = std::polar (1.0, -omega);
         std::complex<double> numerator = c.b0 + c.b1 * z1;
         std::complex<double> denominator = 1.0 + c.a1 * z1;
@@ -186,6 +177,24 @@ private:
         }
         const auto h = numerator / denominator;
         return { (float) h.real(), (float) h.imag() };
+    }
+
+    std::array<QXVIIRCoefficients, 2> mCoefficients;
+    std::array<QXVFilterType, 2> mFilters;
+    QXVFilterMode mMode = LowPass;
+    bool mNeedsUpdate = true;
+    int mUpdateState = 2;
+    float mMaxCutoff = QXVMultiFilterDefines::MAX_CUTOFF_OF_NYQUIST * 22050.0f;
+    // What other threads read of mCoefficients: published with every recomputation.
+    QXVIIRCoefficientSnapshot mPublishedCoefficients;
+    // Set whenever the coefficients are recomputed (after they are published); the filter display
+    // clears it with an exchange after repainting.
+    std::atomic<bool> mCoefficientsUpdated { false };
+
+private:
+    bool _anyRampRunning() const noexcept
+    {
+        return std::any_of (mRamps.begin(), mRamps.end(), [] (const QXVSmoothedValue& r) { return r.isRamping(); });
     }
 };
 

@@ -14,6 +14,7 @@ void QXVVariableBandpass::prepareToPlay (float sampleRate, float maxBlockSize)
     QXVDSPBase<0>::prepareToPlay (sampleRate, maxBlockSize);
     mUpperFilter.prepareToPlay (sampleRate, maxBlockSize);
     mLowerFilter.prepareToPlay (sampleRate, maxBlockSize);
+    mPreparedForDisplay.store (true, std::memory_order_release);
 }
 
 float QXVVariableBandpass::_frequencyToPosition (float hz) const noexcept
@@ -43,7 +44,7 @@ void QXVVariableBandpass::setBand (float centreHz, float width, bool immediate) 
     const float position = _frequencyToPosition (centreHz);
     mUpperFilter.setParameters (mUpperMode, immediate, _positionToFrequency (position + 0.5f * width), kEdgeQ);
 
-    if (mLowerFilterActive)
+    if (mLowerFilterActive.load (std::memory_order_relaxed))
         mLowerFilter.setParameters (mLowerMode, immediate, _positionToFrequency (position - 0.5f * width), kEdgeQ);
 }
 

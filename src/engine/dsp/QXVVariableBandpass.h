@@ -22,7 +22,7 @@ public:
     QXV_DSP_INLINE void processSample (float& left, float& right) noexcept
     {
         mUpperFilter.processSample (left, right);
-        if (mLowerFilterActive)
+        if (mLowerFilterActive.load (std::memory_order_relaxed))
             mLowerFilter.processSample (left, right);
     }
 
@@ -37,10 +37,13 @@ public:
     QXVMultiFilter<0, QXVIIRFilter> mLowerFilter;
     float mMinFrequency = 20.0f;
     float mMaxFrequency = 20000.0f;
-    bool mLowerFilterActive = true;
+    // Read by the filter display on the message thread, hence atomic.
+    std::atomic<bool> mLowerFilterActive { true };
     QXVFilterMode mUpperMode = LowPass;
     QXVFilterMode mLowerMode = HighPass;
     QXVPeakFollower mEnvelopeFollower;
-    // Set at construction; the filter display clears it once it has drawn the band.
+    // Set at construction; the filter display clears it (an exchange) once it has drawn the band.
     std::atomic<bool> mDisplayNeedsRefresh { true };
+    // The prepared state as other threads see it: set once prepareToPlay has run.
+    std::atomic<bool> mPreparedForDisplay { false };
 };

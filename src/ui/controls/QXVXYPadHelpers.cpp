@@ -1,0 +1,45 @@
+#include "QXVXYPadHelpers.h"
+
+#include "parameters/QXVParameter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+bool QXVXYPadHelpers::approximatelyEqual (float a, float b) noexcept
+{
+    if (! (std::isfinite (a) && std::isfinite (b)))
+        return a == b;
+
+    const auto difference = std::abs (a - b);
+    return difference <= std::numeric_limits<float>::min()
+           || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+
+void QXVXYPadHelpers::setParameterMappedValue (QXVParameter* parameter, float mappedValue)
+{
+    if (parameter == nullptr || ! std::isfinite (mappedValue))
+        return;
+    const auto& mapping = parameter->getCurrentMapping();
+    _write (parameter, QXVParameter::normalise (mapping, QXVParameter::snap (mapping, mappedValue)));
+}
+
+void QXVXYPadHelpers::setParameterNormValue (QXVParameter* parameter, float normalisedValue)
+{
+    if (parameter == nullptr || ! std::isfinite (normalisedValue))
+        return;
+    const auto& mapping = parameter->getCurrentMapping();
+    const auto mapped = QXVParameter::denormalise (mapping, std::clamp (normalisedValue, 0.0f, 1.0f));
+    _write (parameter, QXVParameter::normalise (mapping, QXVParameter::snap (mapping, mapped)));
+}
+
+void QXVXYPadHelpers::_write (QXVParameter* parameter, float normalisedValue)
+{
+    if (approximatelyEqual (normalisedValue, parameter->getValue()))
+        return;
+
+    parameter->beginChangeGesture();
+    parameter->setValue (normalisedValue);
+    parameter->sendValueChangedMessageToListeners (normalisedValue);
+    parameter->endChangeGesture();
+}
