@@ -508,6 +508,7 @@ TEST (Dropdown, ChoiceOnANodePropertyWhileAudioRunsStallsNoLongerThanTheFade)
     EXPECT_EQ (calls, 4);
 
     // The output fade lasts 40 ms; the audio thread never waits on the message thread that long.
+    ::testing::Test::RecordProperty ("longestBlockMicroseconds", (int) (audio.getLongestBlockMilliseconds() * 1000.0));
     EXPECT_LT (audio.getLongestBlockMilliseconds(), 40.0);
     EXPECT_TRUE (audio.isOutputFinite());
     EXPECT_EQ (audio.getAllocations(), 0);
