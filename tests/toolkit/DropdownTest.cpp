@@ -58,6 +58,15 @@ struct DropdownFixture
     juce::ValueTree& node() { return processor.nodeTree (effectNode); }
     juce::ValueTree& session() { return processor.getSessionInfo()->mSessionTree; }
     QXVSessionInfo& sessionInfo() { return *processor.getSessionInfo(); }
+
+    // The effect view's shift-style dropdown, fading the output around its writes.
+    QXVDropdownBase& fadedShiftStyleBox()
+    {
+        addItems (box(), { { "Frequency", 1 }, { "Ring", 2 }, { "Amplitude", 3 } });
+        box().setNodePropertyID (effectNode, shiftMode);
+        box().mFadeOnPropertyChange = true;
+        return box();
+    }
 };
 
 // A style with the base defaults, painting only what every look shares.
@@ -454,10 +463,7 @@ TEST (Dropdown, SessionAndSettingsBoundWritesRunTheCallbackWithoutANode)
 TEST (Dropdown, FadedNodeWriteWaitsBeforeTheLockAndFadesInAfterIt)
 {
     DropdownFixture f;
-    auto& box = f.box();
-    addItems (box, { { "Frequency", 1 }, { "Ring", 2 }, { "Amplitude", 3 } });
-    box.setNodePropertyID (effectNode, shiftMode);
-    box.mFadeOnPropertyChange = true;
+    auto& box = f.fadedShiftStyleBox();
     auto* node = f.processor.getAudioGraphManagerInterface()->getNodeProcessor (effectNode);
     ASSERT_NE (node, nullptr);
 
@@ -489,10 +495,7 @@ TEST (Dropdown, FadedNodeWriteWaitsBeforeTheLockAndFadesInAfterIt)
 TEST (Dropdown, ChoiceOnANodePropertyWhileAudioRunsStallsNoLongerThanTheFade)
 {
     DropdownFixture f;
-    auto& box = f.box();
-    addItems (box, { { "Frequency", 1 }, { "Ring", 2 }, { "Amplitude", 3 } });
-    box.setNodePropertyID (effectNode, shiftMode);
-    box.mFadeOnPropertyChange = true;
+    auto& box = f.fadedShiftStyleBox();
     int calls = 0;
     box.mOnPropertyChange = [&calls] { ++calls; };
 
