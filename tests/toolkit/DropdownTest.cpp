@@ -239,7 +239,11 @@ TEST (Dropdown, ArrowClicksStepThroughTheWindow)
     f.dropdown->setSize (160, 24);
     TestWindow window (*f.dropdown, 160, 24);
     juce::StringArray presses;
-    f.dropdown->mOnMouseDown = [&presses] (const juce::MouseEvent& e) { presses.add (e.originalComponent->getName()); };
+    f.dropdown->mOnMouseDown = [&] (const juce::MouseEvent& e)
+    {
+        const auto* origin = e.originalComponent;
+        presses.add (origin == f.dropdown.get() ? "container" : (origin == &box || box.isParentOf (origin)) ? "box" : "other");
+    };
 
     EXPECT_EQ ((int) f.node().getProperty (fmSource), 0);
     window.click (*f.dropdown->mRightArrowButton, { 7.0f, 12.0f });
@@ -250,6 +254,12 @@ TEST (Dropdown, ArrowClicksStepThroughTheWindow)
     pumpMessages (20);
     EXPECT_EQ ((int) f.node().getProperty (fmSource), 2);
     EXPECT_TRUE (presses.isEmpty()) << "presses on the arrows are not reported";
+
+    // Presses elsewhere are reported once each, from the container and from nested children.
+    window.click (*f.dropdown, { 2.0f, 12.0f });
+    window.click (box, { 10.0f, 12.0f });
+    pumpMessages (20);
+    EXPECT_EQ (presses, (juce::StringArray { "container", "box" }));
     juce::PopupMenu::dismissAllActiveMenus();
 }
 
