@@ -58,6 +58,15 @@ struct DropdownFixture
     juce::ValueTree& node() { return processor.nodeTree (effectNode); }
     juce::ValueTree& session() { return processor.getSessionInfo()->mSessionTree; }
     QXVSessionInfo& sessionInfo() { return *processor.getSessionInfo(); }
+
+    // The effect view's shift-style dropdown, fading the output around its writes.
+    QXVDropdownBase& fadedShiftStyleBox()
+    {
+        addItems (box(), { { "Frequency", 1 }, { "Ring", 2 }, { "Amplitude", 3 } });
+        box().setNodePropertyID (effectNode, shiftMode);
+        box().mFadeOnPropertyChange = true;
+        return box();
+    }
 };
 
 // A style with the base defaults, painting only what every look shares.
@@ -230,7 +239,11 @@ TEST (Dropdown, ArrowClicksStepThroughTheWindow)
     f.dropdown->setSize (160, 24);
     TestWindow window (*f.dropdown, 160, 24);
     juce::StringArray presses;
-    f.dropdown->mOnMouseDown = [&presses] (const juce::MouseEvent& e) { presses.add (e.originalComponent->getName()); };
+    f.dropdown->mOnMouseDown = [&] (const juce::MouseEvent& e)
+    {
+        const auto* origin = e.originalComponent;
+        presses.add (origin == f.dropdown.get() ? "container" : (origin == &box || box.isParentOf (origin)) ? "box" : "other");
+    };
 
     EXPECT_EQ ((int) f.node().getProperty (fmSource), 0);
     window.click (*f.dropdown->mRightArrowButton, { 7.0f, 12.0f });
@@ -241,6 +254,12 @@ TEST (Dropdown, ArrowClicksStepThroughTheWindow)
     pumpMessages (20);
     EXPECT_EQ ((int) f.node().getProperty (fmSource), 2);
     EXPECT_TRUE (presses.isEmpty()) << "presses on the arrows are not reported";
+
+    // Presses elsewhere are reported once each, from the container and from nested children.
+    window.click (*f.dropdown, { 2.0f, 12.0f });
+    window.click (box, { 10.0f, 12.0f });
+    pumpMessages (20);
+    EXPECT_EQ (presses, (juce::StringArray { "container", "box" }));
     juce::PopupMenu::dismissAllActiveMenus();
 }
 
@@ -454,10 +473,7 @@ TEST (Dropdown, SessionAndSettingsBoundWritesRunTheCallbackWithoutANode)
 TEST (Dropdown, FadedNodeWriteWaitsBeforeTheLockAndFadesInAfterIt)
 {
     DropdownFixture f;
-    auto& box = f.box();
-    addItems (box, { { "Frequency", 1 }, { "Ring", 2 }, { "Amplitude", 3 } });
-    box.setNodePropertyID (effectNode, shiftMode);
-    box.mFadeOnPropertyChange = true;
+    auto& box = f.fadedShiftStyleBox();
     auto* node = f.processor.getAudioGraphManagerInterface()->getNodeProcessor (effectNode);
     ASSERT_NE (node, nullptr);
 
@@ -489,10 +505,7 @@ TEST (Dropdown, FadedNodeWriteWaitsBeforeTheLockAndFadesInAfterIt)
 TEST (Dropdown, ChoiceOnANodePropertyWhileAudioRunsStallsNoLongerThanTheFade)
 {
     DropdownFixture f;
-    auto& box = f.box();
-    addItems (box, { { "Frequency", 1 }, { "Ring", 2 }, { "Amplitude", 3 } });
-    box.setNodePropertyID (effectNode, shiftMode);
-    box.mFadeOnPropertyChange = true;
+    auto& box = f.fadedShiftStyleBox();
     int calls = 0;
     box.mOnPropertyChange = [&calls] { ++calls; };
 
@@ -508,6 +521,7 @@ TEST (Dropdown, ChoiceOnANodePropertyWhileAudioRunsStallsNoLongerThanTheFade)
     EXPECT_EQ (calls, 4);
 
     // The output fade lasts 40 ms; the audio thread never waits on the message thread that long.
+    ::testing::Test::RecordProperty ("longestBlockMicroseconds", (int) (audio.getLongestBlockMilliseconds() * 1000.0));
     EXPECT_LT (audio.getLongestBlockMilliseconds(), 40.0);
     EXPECT_TRUE (audio.isOutputFinite());
     EXPECT_EQ (audio.getAllocations(), 0);

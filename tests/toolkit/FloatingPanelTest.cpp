@@ -152,75 +152,79 @@ public:
     }
 };
 
-bool bringToFront (TestWindow& window)
+// A control with a tip in a focused window, and the tooltip window over it (switched off, as
+// before the editor copies the setting).
+struct TooltipScene
 {
-    window.host().setWantsKeyboardFocus (true);
-    window.host().toFront (true);
-    window.host().grabKeyboardFocus();
-    return waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000);
-}
+    TooltipScene()
+    {
+        view.setSize (300, 200);
+        view.addAndMakeVisible (button);
+        window = std::make_unique<TestWindow> (view, 300, 200);
+        tooltips = std::make_unique<QXVTooltipWindow> (&view);
+    }
+
+    bool bringToFront()
+    {
+        window->host().setWantsKeyboardFocus (true);
+        window->host().toFront (true);
+        window->host().grabKeyboardFocus();
+        return waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000);
+    }
+
+    WhiteView view;
+    TippedButton button;
+    std::unique_ptr<TestWindow> window;
+    std::unique_ptr<QXVTooltipWindow> tooltips;
+};
 } // namespace
 
 TEST (TooltipWindow, SwitchDecidesBetweenNoTipAndTheControlsTip)
 {
-    WhiteView view;
-    view.setSize (300, 200);
-    TippedButton button;
-    view.addAndMakeVisible (button);
-    TestWindow window (view, 300, 200);
-    ASSERT_TRUE (bringToFront (window)) << "the test window must have the focus";
-
-    QXVTooltipWindow tooltips (&view);
+    TooltipScene scene;
+    ASSERT_TRUE (scene.bringToFront()) << "the test window must have the focus";
+    auto& tooltips = *scene.tooltips;
     EXPECT_FALSE (tooltips.isOpaque());
 
-    EXPECT_EQ (tooltips.getTipFor (button), "") << "tips are off until the editor copies the setting";
+    EXPECT_EQ (tooltips.getTipFor (scene.button), "") << "tips are off until the editor copies the setting";
     tooltips.mTooltipsEnabled = true;
-    EXPECT_EQ (tooltips.getTipFor (button), "Shift the input");
-    EXPECT_EQ (tooltips.getTipFor (view), "") << "not a tooltip client";
+    EXPECT_EQ (tooltips.getTipFor (scene.button), "Shift the input");
+    EXPECT_EQ (tooltips.getTipFor (scene.view), "") << "not a tooltip client";
     tooltips.mTooltipsEnabled = false;
-    EXPECT_EQ (tooltips.getTipFor (button), "");
+    EXPECT_EQ (tooltips.getTipFor (scene.button), "");
 }
 
 TEST (TooltipWindow, NoTipWhileAButtonIsDownOrAModalComponentBlocks)
 {
-    WhiteView view;
-    view.setSize (300, 200);
-    TippedButton button;
-    view.addAndMakeVisible (button);
-    TestWindow window (view, 300, 200);
-    ASSERT_TRUE (bringToFront (window));
-
-    QXVTooltipWindow tooltips (&view);
+    TooltipScene scene;
+    ASSERT_TRUE (scene.bringToFront());
+    auto& tooltips = *scene.tooltips;
     tooltips.mTooltipsEnabled = true;
 
     const auto before = juce::ModifierKeys::currentModifiers;
     juce::ModifierKeys::currentModifiers = before.withFlags (juce::ModifierKeys::leftButtonModifier);
-    EXPECT_EQ (tooltips.getTipFor (button), "");
+    EXPECT_EQ (tooltips.getTipFor (scene.button), "");
     juce::ModifierKeys::currentModifiers = before.withoutMouseButtons();
-    EXPECT_EQ (tooltips.getTipFor (button), "Shift the input");
+    EXPECT_EQ (tooltips.getTipFor (scene.button), "Shift the input");
 
     juce::Component modal;
     modal.setSize (10, 10);
     modal.addToDesktop (0);
     modal.enterModalState (false);
-    EXPECT_EQ (tooltips.getTipFor (button), "");
+    EXPECT_EQ (tooltips.getTipFor (scene.button), "");
     modal.exitModalState (0);
     pumpMessages (5);
-    EXPECT_EQ (tooltips.getTipFor (button), "Shift the input");
+    EXPECT_EQ (tooltips.getTipFor (scene.button), "Shift the input");
 }
 
 TEST (TooltipWindow, HoveringShowsTheTipOnlyWhileSwitchedOn)
 {
-    WhiteView view;
-    view.setSize (300, 200);
-    TippedButton button;
-    view.addAndMakeVisible (button);
-    TestWindow window (view, 300, 200);
-    ASSERT_TRUE (bringToFront (window));
+    TooltipScene scene;
+    ASSERT_TRUE (scene.bringToFront());
+    auto& tooltips = *scene.tooltips;
 
-    QXVTooltipWindow tooltips (&view);
     // The tooltip window follows the display's real pointer.
-    const auto centre = button.getScreenBounds().getCentre();
+    const auto centre = scene.button.getScreenBounds().getCentre();
     ASSERT_TRUE (warpPointerTo (centre.x, centre.y));
 
     pumpMessages (10);
@@ -231,5 +235,5 @@ TEST (TooltipWindow, HoveringShowsTheTipOnlyWhileSwitchedOn)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (waitUntil ([&tooltips] { return tooltips.isVisible(); }, 3000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 600.0) << "the tip waits for the delay";
-    EXPECT_EQ (tooltips.getTipFor (button), "Shift the input");
+    EXPECT_EQ (tooltips.getTipFor (scene.button), "Shift the input");
 }

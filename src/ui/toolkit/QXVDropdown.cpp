@@ -122,6 +122,15 @@ void QXVDropdown::paint (juce::Graphics& g)
 
 void QXVDropdown::mouseDown (const juce::MouseEvent& e)
 {
+    // A press on the dropdown itself arrives twice: as its own event and again through its
+    // listener on itself. The second one is not reported.
+    if (e.eventComponent == this)
+    {
+        mOwnPressPending = ! mOwnPressPending;
+        if (! mOwnPressPending)
+            return;
+    }
+
     const auto* origin = e.originalComponent;
     const bool onArrow = origin != nullptr
                          && (mLeftArrowButton->isParentOf (origin) || origin == mLeftArrowButton.get()

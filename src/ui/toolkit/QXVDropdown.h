@@ -36,5 +36,8 @@ public:
     std::unique_ptr<QXVDD_LookAndFeel> mLookAndFeel;
     std::unique_ptr<QXVDropdownStyleBase> mDropdownStyle;
 
+private:
+    bool mOwnPressPending = false;
+
     JUCE_DECLARE_NON_COPYABLE (QXVDropdown)
 };
