@@ -452,7 +452,7 @@ TEST (ButtonStyles, SnapshotSheetOfEveryStyle)
         { QXVButtonStyle::EngineTabs, "engine tab", 100, 30, "Shift" },
         { QXVButtonStyle::VerticalPill, "vertical pill", 24, 52, "Spread" },
         { QXVButtonStyle::Quarn_MBWidgetTab, "Quarn tab 4", 110, 30, "Band", quarnPosition },
-        { QXVButtonStyle::Velmora_InstrumentTabButton, "instrument tab", 60, 40, "Osc" },
+        { QXVButtonStyle::Velmora_InstrumentTabButton, "instrument tab", 100, 40, "Osc" },
         { QXVButtonStyle::Velmora_LeftBarNavButton, "nav (full look)", 64, 50, "Display", fullLook },
         { QXVButtonStyle::Velmora_InstrumentPowerButton, "power", 90, 22, "Power" },
         { QXVButtonStyle::Velmora_CurveCursorModeButton, "cursor mode", 30, 30, {} },
