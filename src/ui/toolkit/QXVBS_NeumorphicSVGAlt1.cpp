@@ -23,15 +23,7 @@ void QXVBS_NeumorphicSVGAlt1::paint (juce::Graphics& g, bool isMouseOver, bool)
     const juce::Point<float> origin, far ((float) w, (float) h);
 
     if (! _isOn())
-    {
-        g.setColour (Colors::MONO_600);
-        g.fillPath (mOutline);
-        if (isMouseOver)
-        {
-            g.setColour (Colors::PURPS_200);
-            _stroke (g, mOutline);
-        }
-    }
+        QXVButtonStyleHelpers::paintIdlePill (g, mOutline, isMouseOver);
     else
     {
         if (isMouseOver)

@@ -23,16 +23,8 @@ void QXVBS_NeumorphicTextAlt1::paint (juce::Graphics& g, bool isMouseOver, bool)
     const int w = _width(), h = _height();
     const juce::Point<float> origin, far ((float) w, (float) h);
 
-    g.setColour (Colors::MONO_600);
     if (! _isOn())
-    {
-        g.fillPath (mOutline);
-        if (isMouseOver)
-        {
-            g.setColour (Colors::PURPS_200);
-            _stroke (g, mOutline);
-        }
-    }
+        QXVButtonStyleHelpers::paintIdlePill (g, mOutline, isMouseOver);
     else
     {
         if (isMouseOver)

@@ -1,5 +1,7 @@
 #include "QXVButtonStyleHelpers.h"
 
+#include "QXVInterfaceDefines.h"
+
 #include <limits>
 
 juce::Rectangle<float> QXVButtonStyleHelpers::getStringBounds (const juce::Font& font, const juce::String& text)
@@ -71,4 +73,15 @@ juce::Path QXVButtonStyleHelpers::makeRectangle (juce::Rectangle<float> area, fl
     shape.addRoundedRectangle (area.getX(), area.getY(), area.getWidth(), area.getHeight(), radius, radius, topLeft, topRight, bottomLeft,
                                bottomRight);
     return shape;
+}
+
+void QXVButtonStyleHelpers::paintIdlePill (juce::Graphics& g, const juce::Path& outline, bool isMouseOver)
+{
+    g.setColour (QXVInterfaceDefines::Colors::MONO_600);
+    g.fillPath (outline);
+    if (isMouseOver)
+    {
+        g.setColour (QXVInterfaceDefines::Colors::PURPS_200);
+        g.strokePath (outline, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
 }

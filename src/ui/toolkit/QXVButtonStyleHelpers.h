@@ -33,6 +33,9 @@ public:
     // The disc inside the one-pixel pill, 2 pixels in from every edge.
     static juce::Rectangle<float> getInnerEllipse (int width, int height);
 
+    // The off look of the disc pills: a flat MONO_600 fill, outlined in PURPS_200 under the mouse.
+    static void paintIdlePill (juce::Graphics& g, const juce::Path& outline, bool isMouseOver);
+
     // A rectangle with only the chosen corners rounded.
     static juce::Path makeRectangle (juce::Rectangle<float> area, float radius, bool topLeft, bool topRight, bool bottomLeft,
                                      bool bottomRight);
