@@ -75,13 +75,32 @@ juce::Path QXVButtonStyleHelpers::makeRectangle (juce::Rectangle<float> area, fl
     return shape;
 }
 
-void QXVButtonStyleHelpers::paintIdlePill (juce::Graphics& g, const juce::Path& outline, bool isMouseOver)
+void QXVButtonStyleHelpers::paintDiscPill (juce::Graphics& g, const juce::Path& outline, int width, int height, bool on, bool isMouseOver,
+                                           std::pair<juce::Colour, juce::Colour> onFill, std::pair<juce::Colour, juce::Colour> onDisc)
 {
-    g.setColour (QXVInterfaceDefines::Colors::MONO_600);
-    g.fillPath (outline);
+    using namespace QXVInterfaceDefines;
+    if (! on)
+    {
+        g.setColour (Colors::MONO_600);
+        g.fillPath (outline);
+        if (isMouseOver)
+        {
+            g.setColour (Colors::PURPS_200);
+            g.strokePath (outline, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        }
+        return;
+    }
+    const auto w = (float) width, h = (float) height;
+    const auto diagonal = [w, h] (std::pair<juce::Colour, juce::Colour> colours)
+    { return juce::ColourGradient (colours.first, 0.0f, 0.0f, colours.second, w, h, false); };
     if (isMouseOver)
     {
-        g.setColour (QXVInterfaceDefines::Colors::PURPS_200);
-        g.strokePath (outline, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.setColour (Colors::MONO_000);
+        onDisc = { Colors::PURPS_200, Colors::PURPS_400 };
     }
+    else
+        g.setGradientFill (diagonal (onFill));
+    g.fillPath (outline);
+    g.setGradientFill (diagonal (onDisc));
+    g.fillEllipse (getInnerEllipse (width, height));
 }
