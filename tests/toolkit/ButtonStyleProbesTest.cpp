@@ -1,3 +1,4 @@
+#include "PixelCount.h"
 #include "support/UiHarness.h"
 
 #include "ui/toolkit/QXVBSQuarn_MBWidgetTab.h"
@@ -57,17 +58,6 @@ juce::Image paintState (QXVButton& button, ButtonState state)
     g.fillAll (BACKDROP);
     button.mStyle->paint (g, state.over, state.down);
     return image;
-}
-
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int count = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (colourDistance (image.getPixelAt (x, y), colour) <= tolerance)
-                ++count;
-    return count;
 }
 
 // A pixel near a colour, or (differs) at least the tolerance away from it.

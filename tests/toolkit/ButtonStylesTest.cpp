@@ -1,3 +1,4 @@
+#include "PixelCount.h"
 #include "support/UiHarness.h"
 
 #include "ui/toolkit/QXVBSQuarn_MBWidgetTab.h"
@@ -59,18 +60,6 @@ bool hasStyle (const QXVButton& button)
 }
 
 void loadIcon (QXVSvg& svg, const char* data, int size) { svg.setData (data, (size_t) size); }
-
-// Pixels of the area within the tolerance of a colour.
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int count = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (colourDistance (image.getPixelAt (x, y), colour) <= tolerance)
-                ++count;
-    return count;
-}
 } // namespace
 
 TEST (ButtonStyles, FactoryBuildsOnceAndKeepsTheStyleForUnknownValues)
@@ -452,7 +441,7 @@ TEST (ButtonStyles, SnapshotSheetOfEveryStyle)
         { QXVButtonStyle::EngineTabs, "engine tab", 100, 30, "Shift" },
         { QXVButtonStyle::VerticalPill, "vertical pill", 24, 52, "Spread" },
         { QXVButtonStyle::Quarn_MBWidgetTab, "Quarn tab 4", 110, 30, "Band", quarnPosition },
-        { QXVButtonStyle::Velmora_InstrumentTabButton, "instrument tab", 60, 40, "Osc" },
+        { QXVButtonStyle::Velmora_InstrumentTabButton, "instrument tab", 100, 40, "Osc" },
         { QXVButtonStyle::Velmora_LeftBarNavButton, "nav (full look)", 64, 50, "Display", fullLook },
         { QXVButtonStyle::Velmora_InstrumentPowerButton, "power", 90, 22, "Power" },
         { QXVButtonStyle::Velmora_CurveCursorModeButton, "cursor mode", 30, 30, {} },

@@ -20,33 +20,11 @@ void QXVBS_NeumorphicSVGAlt1::resized()
 void QXVBS_NeumorphicSVGAlt1::paint (juce::Graphics& g, bool isMouseOver, bool)
 {
     const int w = _width(), h = _height();
-    const juce::Point<float> origin, far ((float) w, (float) h);
-
-    if (! _isOn())
-    {
-        g.setColour (Colors::MONO_600);
-        g.fillPath (mOutline);
-        if (isMouseOver)
-        {
-            g.setColour (Colors::PURPS_200);
-            _stroke (g, mOutline);
-        }
-    }
-    else
-    {
-        if (isMouseOver)
-            g.setColour (Colors::MONO_000);
-        else
-            g.setGradientFill (_gradient (Colors::PURPS_200, origin, Colors::PURPS_400, far));
-        g.fillPath (mOutline);
-        if (isMouseOver)
-            g.setGradientFill (_gradient (Colors::PURPS_200, origin, Colors::PURPS_400, far));
-        else
-            g.setGradientFill (_gradient (Colors::BLUE_300, origin, Colors::PURPS_200, far));
-        g.fillEllipse (QXVButtonStyleHelpers::getInnerEllipse (w, h));
-        // The icon keeps this colour afterwards, also when the button is off again.
+    QXVButtonStyleHelpers::paintDiscPill (g, mOutline, w, h, _isOn(), isMouseOver, { Colors::PURPS_200, Colors::PURPS_400 },
+                                          { Colors::BLUE_300, Colors::PURPS_200 });
+    // The icon keeps this colour afterwards, also when the button is off again.
+    if (_isOn())
         icon.setColour (Colors::MONO_000, false);
-    }
 
     _paintIconCentred (g, icon, { (float) (1 + juce::jmax (0, w - 2) / 2), (float) (1 + juce::jmax (0, h - 2) / 2) });
 }

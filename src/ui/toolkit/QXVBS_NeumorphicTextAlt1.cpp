@@ -21,28 +21,8 @@ void QXVBS_NeumorphicTextAlt1::resized()
 void QXVBS_NeumorphicTextAlt1::paint (juce::Graphics& g, bool isMouseOver, bool)
 {
     const int w = _width(), h = _height();
-    const juce::Point<float> origin, far ((float) w, (float) h);
-
-    g.setColour (Colors::MONO_600);
-    if (! _isOn())
-    {
-        g.fillPath (mOutline);
-        if (isMouseOver)
-        {
-            g.setColour (Colors::PURPS_200);
-            _stroke (g, mOutline);
-        }
-    }
-    else
-    {
-        if (isMouseOver)
-            g.setColour (Colors::MONO_000);
-        else
-            g.setGradientFill (_gradient (Colors::BLUE_300, origin, Colors::PURPS_200, far));
-        g.fillPath (mOutline);
-        g.setGradientFill (_gradient (Colors::PURPS_200, origin, Colors::PURPS_400, far));
-        g.fillEllipse (QXVButtonStyleHelpers::getInnerEllipse (w, h));
-    }
+    QXVButtonStyleHelpers::paintDiscPill (g, mOutline, w, h, _isOn(), isMouseOver, { Colors::BLUE_300, Colors::PURPS_200 },
+                                          { Colors::PURPS_200, Colors::PURPS_400 });
 
     const auto text = button->getButtonText();
     if (! escapesMusicalNotes)

@@ -1,5 +1,7 @@
 #include "QXVButtonStyleHelpers.h"
 
+#include "QXVInterfaceDefines.h"
+
 #include <limits>
 
 juce::Rectangle<float> QXVButtonStyleHelpers::getStringBounds (const juce::Font& font, const juce::String& text)
@@ -71,4 +73,34 @@ juce::Path QXVButtonStyleHelpers::makeRectangle (juce::Rectangle<float> area, fl
     shape.addRoundedRectangle (area.getX(), area.getY(), area.getWidth(), area.getHeight(), radius, radius, topLeft, topRight, bottomLeft,
                                bottomRight);
     return shape;
+}
+
+void QXVButtonStyleHelpers::paintDiscPill (juce::Graphics& g, const juce::Path& outline, int width, int height, bool on, bool isMouseOver,
+                                           std::pair<juce::Colour, juce::Colour> onFill, std::pair<juce::Colour, juce::Colour> onDisc)
+{
+    using namespace QXVInterfaceDefines;
+    if (! on)
+    {
+        g.setColour (Colors::MONO_600);
+        g.fillPath (outline);
+        if (isMouseOver)
+        {
+            g.setColour (Colors::PURPS_200);
+            g.strokePath (outline, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        }
+        return;
+    }
+    const auto w = (float) width, h = (float) height;
+    const auto diagonal = [w, h] (std::pair<juce::Colour, juce::Colour> colours)
+    { return juce::ColourGradient (colours.first, 0.0f, 0.0f, colours.second, w, h, false); };
+    if (isMouseOver)
+    {
+        g.setColour (Colors::MONO_000);
+        onDisc = { Colors::PURPS_200, Colors::PURPS_400 };
+    }
+    else
+        g.setGradientFill (diagonal (onFill));
+    g.fillPath (outline);
+    g.setGradientFill (diagonal (onDisc));
+    g.fillEllipse (getInnerEllipse (width, height));
 }

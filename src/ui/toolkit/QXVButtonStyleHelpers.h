@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 // Shapes and measurements that several button styles share.
 class QXVButtonStyleHelpers
 {
@@ -32,6 +34,12 @@ public:
     static juce::Path makeOneInsetPill (int width, int height);
     // The disc inside the one-pixel pill, 2 pixels in from every edge.
     static juce::Rectangle<float> getInnerEllipse (int width, int height);
+
+    // The disc pills. Off: a flat MONO_600 fill, outlined in PURPS_200 under the mouse. On: the
+    // outline filled with onFill and the inner disc with onDisc; on and under the mouse a MONO_000
+    // rim around a PURPS_200 to PURPS_400 disc. Both gradients run from (0, 0) to (w, h).
+    static void paintDiscPill (juce::Graphics& g, const juce::Path& outline, int width, int height, bool on, bool isMouseOver,
+                               std::pair<juce::Colour, juce::Colour> onFill, std::pair<juce::Colour, juce::Colour> onDisc);
 
     // A rectangle with only the chosen corners rounded.
     static juce::Path makeRectangle (juce::Rectangle<float> area, float radius, bool topLeft, bool topRight, bool bottomLeft,
