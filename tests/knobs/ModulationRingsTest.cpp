@@ -40,7 +40,7 @@ struct ModulatedKnob
     void setValue (float p)
     {
         processor.parameter (parameterIndex).setValue (p);
-        fixture.knob.setValue (p, juce::dontSendNotification);
+        fixture.show (p);
     }
 
     void connect() { processor.graph.connections.insert ({ -1, 0, info->nodeID, channel }); }
@@ -175,7 +175,7 @@ TEST (ModulationRings, ValueArcFollowsTheLiveValueAndTheTickTheKnob)
     // The parameter (and so its live value) moved to 0.8 while the knob still shows 0.5, as while
     // the mouse holds it.
     knob.processor.parameter (parameterIndex).setValue (0.8f);
-    knob.fixture.knob.setValue (0.5, juce::dontSendNotification);
+    knob.fixture.show (0.5);
     const auto image = knob.render();
     auto& rings = knob.rings();
     for (auto [q, colour] : { std::pair { 0.65f, Colors::MONO_200 }, std::pair { 0.9f, Colors::MONO_400 } })

@@ -9,6 +9,9 @@
 QXVRotaryKnobFaceBase::QXVRotaryKnobFaceBase (QXVParameterKnob* knob, juce::Point<float> centre, float faceDiameter)
     : QXVKnobLayerBase (knob), mKnobCentre (centre), mFaceDiameter (faceDiameter)
 {
+    // The rings above repaint at frame rate while the live value moves; the face keeps its last
+    // rendering until the knob's own value changes.
+    setBufferedToImage (true);
 }
 
 juce::Point<float> QXVRotaryKnobFaceBase::_updateValueAndAngle()
