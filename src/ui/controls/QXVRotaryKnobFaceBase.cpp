@@ -51,6 +51,16 @@ void QXVRotaryKnobFaceBase::_renderShadow (juce::Graphics& g, QXVNewShadows& sha
     shadow.renderForPath (g, { 0, 0, mKnob->getWidth(), mKnob->getHeight() }, path);
 }
 
+void QXVRotaryKnobFaceBase::_paintRimAndBezel (juce::Graphics& g, QXVNewShadows& rimShadow, QXVNewShadows& rimShadow2, juce::Colour rimTop,
+                                               juce::Colour rimBottom, float bezelDiameter, juce::Colour bezelTop, juce::Colour bezelBottom) const
+{
+    const auto shadowDisc = _shadowDisc();
+    _renderShadow (g, rimShadow, shadowDisc);
+    _renderShadow (g, rimShadow2, shadowDisc);
+    _fillDiscVertical (g, mFaceDiameter, rimTop, rimBottom);
+    _fillDiscVertical (g, bezelDiameter, bezelTop, bezelBottom);
+}
+
 void QXVRotaryKnobFaceBase::_paintBrushedInsert (juce::Graphics& g, float radius, ColourStops stops, float margin, float offset) const
 {
     const auto cx = mKnobCentre.x;
