@@ -165,7 +165,9 @@ void QXVParameterKnob::enablementChanged()
     if (disabled == mDisabledLook)
         return;
     mDisabledLook = disabled;
-    // Disabled knobs are drawn at three quarters opacity (191 of 255).
-    setAlpha (disabled ? 191.0f / 255.0f : 1.0f);
+    // Disabled knobs are drawn at three quarters opacity (191 of 255). Inside a container the
+    // container dims itself with everything in it; dimming the knob again would draw it at
+    // little more than half.
+    setAlpha (disabled && mContainer == nullptr ? 191.0f / 255.0f : 1.0f);
     alphaChanged();
 }
