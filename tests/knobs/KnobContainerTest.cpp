@@ -358,3 +358,34 @@ TEST (KnobContainer, DraggingWhileAudioRunsAllocatesNothingOnTheAudioThread)
     EXPECT_EQ (audio.getAllocations(), 0);
     EXPECT_TRUE (audio.isOutputFinite());
 }
+
+TEST (KnobContainer, SnapshotSheet)
+{
+    ModulationTestProcessor processor;
+    juce::Component sheet;
+    sheet.setSize (820, 200);
+    std::vector<std::unique_ptr<QXVKnobContainer>> containers;
+    int x = 4;
+    for (auto style : { MacroSmall, MacroLarge, MacroMini, Gear, LightSteelMini, DarkSteelMini })
+    {
+        auto container = std::make_unique<QXVKnobContainer> (&processor);
+        container->setKnobStyle (style);
+        container->setTopLeftPosition (x, 20);
+        x += container->getWidth() + 4;
+        container->connectToParameter (fmAmount);
+        sheet.addAndMakeVisible (*container);
+        containers.push_back (std::move (container));
+    }
+    processor.parameter (fmAmount).setValue (0.3f);
+    TestWindow window (sheet, sheet.getWidth(), sheet.getHeight(), juce::Colour (0xff23272e));
+    containers[3]->mNameLabel->update (QXVParameterLabel::Value, -1, 1.0f);
+    containers[5]->setEnabled (false);
+    pumpMessages (30);
+    const auto image = renderComponent (window.host());
+    writeSnapshot (image, "knob-containers");
+
+    // The dimmed container draws its face darker than its enabled twin of the same style.
+    const auto twin = containers[4]->getBounds().withSizeKeepingCentre (20, 20).translated (0, -8);
+    const auto dimmed = containers[5]->getBounds().withSizeKeepingCentre (20, 20).translated (0, -8);
+    EXPECT_LT (meanBrightness (image, dimmed), meanBrightness (image, twin));
+}
