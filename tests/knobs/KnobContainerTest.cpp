@@ -1,5 +1,5 @@
 #include "KnobTestSupport.h"
-#include "ModulationTestProcessor.h"
+#include "KnobTestProcessor.h"
 #include "support/AudioThreadRunner.h"
 #include "support/GestureRecorder.h"
 
@@ -48,7 +48,7 @@ struct ContainerFixture
         return n;
     }
 
-    ModulationTestProcessor processor;
+    KnobTestProcessor processor;
     juce::Component parent;
     std::unique_ptr<QXVKnobContainer> container;
     std::unique_ptr<TestWindow> window;
@@ -57,7 +57,7 @@ struct ContainerFixture
 
 TEST (KnobContainer, SizeAndKnobBoundsPerStyle)
 {
-    ModulationTestProcessor processor;
+    KnobTestProcessor processor;
     QXVKnobContainer container (&processor);
     EXPECT_EQ (container.mKnobStyle, Gear) << "never restyled";
     EXPECT_EQ (container.getBounds(), juce::Rectangle<int> (0, 0, 110, 89));
@@ -256,7 +256,7 @@ TEST (KnobContainer, RightClickOnTheDepthSliderOpensOnlyItsMenu)
 {
     ContainerFixture f;
     const auto& info = f.parameter().getParamInfo();
-    f.processor.graph.modulated.insert ({ info.nodeID, info.modulationChannelOffset + 0 });
+    f.processor.graph.connections.insert ({ -1, 0, info.nodeID, info.modulationChannelOffset + 0 });
     f.processor.getModulationManager()->getModulationHighlightState()->setSelectedModulator (0);
     pumpMessages (20);
     auto& slider = *f.container->mModulationSlider;
@@ -361,7 +361,7 @@ TEST (KnobContainer, DraggingWhileAudioRunsAllocatesNothingOnTheAudioThread)
 
 TEST (KnobContainer, SnapshotSheet)
 {
-    ModulationTestProcessor processor;
+    KnobTestProcessor processor;
     juce::Component sheet;
     sheet.setSize (820, 200);
     std::vector<std::unique_ptr<QXVKnobContainer>> containers;
