@@ -1,5 +1,7 @@
 #include "QXVModulationSlider.h"
 
+#include "QXVKnobContainer.h"
+
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
@@ -265,6 +267,8 @@ void QXVModulationSlider::applyContextMenuChoice (int choice)
             repaint();
             break;
         case ViewInModMatrixItem:
+            if (auto* container = dynamic_cast<QXVKnobContainer*> (mOwner))
+                container->setSelectedModMatrixParameter();
             bus->postMessage ("OPEN_MOD_MATRIX", {}, {}, {}, {});
             break;
         case RemoveItem:
