@@ -26,6 +26,13 @@ public:
 
     int getShownModulatorIndex() const override { return shownModulator; }
 
+    // Moves the knob as a drag or the parameter would: the value, then every layer repainted.
+    void show (double value)
+    {
+        knob.setValue (value, juce::dontSendNotification);
+        knob.getLayerGroup()->repaintAllLayers();
+    }
+
     int shownModulator = -1;
     QXVParameterKnob knob;
 };

@@ -24,23 +24,18 @@ using namespace orbitone::test;
 
 namespace
 {
-juce::Array<QXVKnobLayerBase*> layersOf (const juce::Component& group)
+template <typename Child>
+juce::Array<Child*> childrenOfType (const juce::Component& parent)
 {
-    juce::Array<QXVKnobLayerBase*> layers;
-    for (auto* child : group.getChildren())
-        if (auto* layer = dynamic_cast<QXVKnobLayerBase*> (child))
-            layers.add (layer);
-    return layers;
+    juce::Array<Child*> children;
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<Child*> (child))
+            children.add (typed);
+    return children;
 }
 
-juce::Array<QXVKnobLayerGroupBase*> groupsOf (const juce::Component& knob)
-{
-    juce::Array<QXVKnobLayerGroupBase*> groups;
-    for (auto* child : knob.getChildren())
-        if (auto* group = dynamic_cast<QXVKnobLayerGroupBase*> (child))
-            groups.add (group);
-    return groups;
-}
+juce::Array<QXVKnobLayerBase*> layersOf (const juce::Component& group) { return childrenOfType<QXVKnobLayerBase> (group); }
+juce::Array<QXVKnobLayerGroupBase*> groupsOf (const juce::Component& knob) { return childrenOfType<QXVKnobLayerGroupBase> (knob); }
 } // namespace
 
 TEST (KnobStyles, EachRotaryStyleBuildsItsGroupFaceAndRings)

@@ -1,5 +1,6 @@
 #include "KnobFixture.h"
 #include "KnobTestProcessor.h"
+#include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
 #include "modulation/QXVModulationManager.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -38,7 +40,7 @@ struct ModulatedKnob
     void setValue (float p)
     {
         processor.parameter (parameterIndex).setValue (p);
-        fixture.knob.setValue (p, juce::dontSendNotification);
+        fixture.show (p);
     }
 
     void connect() { processor.graph.connections.insert ({ -1, 0, info->nodeID, channel }); }
@@ -173,7 +175,7 @@ TEST (ModulationRings, ValueArcFollowsTheLiveValueAndTheTickTheKnob)
     // The parameter (and so its live value) moved to 0.8 while the knob still shows 0.5, as while
     // the mouse holds it.
     knob.processor.parameter (parameterIndex).setValue (0.8f);
-    knob.fixture.knob.setValue (0.5, juce::dontSendNotification);
+    knob.fixture.show (0.5);
     const auto image = knob.render();
     auto& rings = knob.rings();
     for (auto [q, colour] : { std::pair { 0.65f, Colors::MONO_200 }, std::pair { 0.9f, Colors::MONO_400 } })
@@ -195,4 +197,24 @@ TEST (ModulationRings, KnobOutsideAContainerDrawsNoModulation)
     knob.fixture.knob.mContainer = nullptr;
     checkProbes (knob, knob.render(), { { 0.6f, {} } });
     EXPECT_EQ (knob.rings().getShownModulator(), -1);
+}
+
+TEST (ModulationRings, RepaintsOnHighlightChangesAndItsOwnBypassChanges)
+{
+    ModulatedKnob knob;
+    TestWindow window (knob.fixture, knob.fixture.getWidth(), knob.fixture.getHeight());
+    auto& rings = knob.rings();
+    // Every paint writes the value proportion: a marker shows whether the layer painted since.
+    const auto paintedAfter = [&] (const std::function<void()>& trigger)
+    {
+        pumpMessages (50);
+        rings.mValueProportion = -1.0f;
+        trigger();
+        return waitUntil ([&] { return rings.mValueProportion >= 0.0f; }, 500);
+    };
+
+    EXPECT_TRUE (paintedAfter ([&] { knob.modulation().getModulationHighlightState()->setSelectedModulator (2); }));
+    EXPECT_TRUE (paintedAfter ([&] { knob.modulation().sendConnectionBypassChangedMessage (parameterIndex, 0); }));
+    EXPECT_FALSE (paintedAfter ([&] { knob.modulation().sendConnectionBypassChangedMessage (parameterIndex, 1); }));
+    EXPECT_FALSE (paintedAfter ([&] { knob.modulation().sendConnectionBypassChangedMessage (parameterIndex + 1, 0); }));
 }

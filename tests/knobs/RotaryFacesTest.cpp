@@ -1,5 +1,6 @@
 #include "KnobFixture.h"
 #include "KnobTestProcessor.h"
+#include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
 #include "ui/controls/QXVRotaryGearKnob.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 using namespace orbitone::test;
 using namespace QXVInterfaceDefines;
@@ -52,9 +55,9 @@ TEST (RotaryFaces, TrackAndTickFollowTheValueOnEveryStyle)
         const auto topOfTrack = polar (c, rings.mTrackRadius, 0.0f, scale);
 
         // 12 o'clock is half way: on the dark track below it, on the bright value arc above it.
-        knob.setValue (0.25, juce::dontSendNotification);
+        fixture.show (0.25);
         EXPECT_TRUE (pixelNear (renderComponent (knob, scale), topOfTrack.x, topOfTrack.y, Colors::MONO_400, 3));
-        knob.setValue (0.75, juce::dontSendNotification);
+        fixture.show (0.75);
         EXPECT_TRUE (pixelNear (renderComponent (knob, scale), topOfTrack.x, topOfTrack.y, Colors::MONO_200, 3));
 
         // The tick crosses the gap between the face's edge and the track: at 7:30 for the
@@ -62,11 +65,11 @@ TEST (RotaryFaces, TrackAndTickFollowTheValueOnEveryStyle)
         const auto tickRadius = (rings.mFaceDiameter / 2.0f + rings.mTrackRadius - rings.mTrackWidth / 2.0f) / 2.0f;
         const auto sevenThirty = polar (c, tickRadius, 1.25f * pi, scale);
         const auto fourThirty = polar (c, tickRadius, 2.75f * pi, scale);
-        knob.setValue (0.0, juce::dontSendNotification);
+        fixture.show (0.0);
         auto image = renderComponent (knob, scale);
         EXPECT_TRUE (pixelNear (image, sevenThirty.x, sevenThirty.y, Colors::MONO_200, 3));
         EXPECT_TRUE (pixelDiffers (image, fourThirty.x, fourThirty.y, Colors::MONO_200, 40));
-        knob.setValue (1.0, juce::dontSendNotification);
+        fixture.show (1.0);
         image = renderComponent (knob, scale);
         EXPECT_TRUE (pixelNear (image, fourThirty.x, fourThirty.y, Colors::MONO_200, 3));
         EXPECT_TRUE (pixelDiffers (image, sevenThirty.x, sevenThirty.y, Colors::MONO_200, 40));
@@ -80,7 +83,7 @@ TEST (RotaryFaces, MacroMiniAndDarkSteelMiniDrawTheSameKnob)
     {
         KnobFixture macroMini (&processor, MacroMini), darkSteel (&processor, DarkSteelMini), lightSteel (&processor, LightSteelMini);
         for (auto* f : { &macroMini, &darkSteel, &lightSteel })
-            f->knob.setValue (value, juce::dontSendNotification);
+            f->show (value);
         const auto dark = renderComponent (darkSteel.knob, 2.0f);
         EXPECT_EQ (countDifferingPixels (renderComponent (macroMini.knob, 2.0f), dark, 0), 0) << value;
         // The light cap differs from the dark one only inside the cap.
@@ -111,7 +114,7 @@ TEST (RotaryFaces, IndicatorAndBrushedInsertTurnWithTheValue)
         const auto middle = (c.indicatorFrom + c.indicatorTo) / 2.0f;
         for (float p : { 0.0f, 0.5f, 1.0f })
         {
-            knob.setValue (p, juce::dontSendNotification);
+            fixture.show (p);
             const auto image = renderComponent (knob, scale);
             EXPECT_FLOAT_EQ (face->mValueProportion, p);
             EXPECT_FLOAT_EQ (face->mValueAngle, 1.25f * pi + 1.5f * pi * p);
@@ -122,9 +125,9 @@ TEST (RotaryFaces, IndicatorAndBrushedInsertTurnWithTheValue)
         }
 
         // The brushed insert turns: the cap's pixels change between two values even away from the indicator.
-        knob.setValue (0.2, juce::dontSendNotification);
+        fixture.show (0.2);
         const auto a = renderComponent (knob, 1.0f);
-        knob.setValue (0.21, juce::dontSendNotification);
+        fixture.show (0.21);
         const auto b = renderComponent (knob, 1.0f);
         EXPECT_GT (countDifferingPixels (a, b, 6), 10);
     }
@@ -161,7 +164,7 @@ TEST (RotaryFaces, GearTurnsWithTheValue)
     const juce::Point<float> c (55.0f, 42.0f);
     const auto render = [&] (double p)
     {
-        knob.setValue (p, juce::dontSendNotification);
+        fixture.show (p);
         return renderComponent (knob, scale);
     };
     // Pixels of the gear's rim band (radius 14.2 to 15.6) that differ between two renders.
@@ -208,7 +211,7 @@ TEST (RotaryFaces, SnapshotSheet)
         for (int column = 0; column < 3; ++column)
         {
             KnobFixture fixture (&processor, (QXVParameterKnobStyle) s);
-            fixture.knob.setValue (values[column], juce::dontSendNotification);
+            fixture.show (values[column]);
             const auto image = renderComponent (fixture.knob);
             const auto x = labelWidth + column * cellWidth + (cellWidth - image.getWidth()) / 2;
             g.drawImageAt (image, x, y + (cellHeight - image.getHeight()) / 2);
@@ -216,4 +219,26 @@ TEST (RotaryFaces, SnapshotSheet)
     }
     const auto file = writeSnapshot (sheet, "knobs-rotary");
     EXPECT_TRUE (file.existsAsFile());
+}
+
+TEST (RotaryFaces, AnimationRepaintsLeaveTheFaceAlone)
+{
+    KnobTestProcessor processor;
+    KnobFixture fixture (&processor, MacroSmall);
+    TestWindow window (fixture, fixture.getWidth(), fixture.getHeight());
+    auto& group = rotaryGroup (fixture.knob);
+    auto& face = *dynamic_cast<QXVRotaryKnobFaceBase*> (group.mKnobFace.get());
+    auto& rings = *group.mModulationRings;
+    // Every paint writes the value proportion: markers show which layers painted since.
+    const auto repaintAndSee = [&] (const std::function<void()>& trigger)
+    {
+        pumpMessages (50);
+        face.mValueProportion = rings.mValueProportion = -1.0f;
+        trigger();
+        waitUntil ([&] { return rings.mValueProportion >= 0.0f; }, 500);
+        pumpMessages (50);
+        return std::pair { face.mValueProportion >= 0.0f, rings.mValueProportion >= 0.0f };
+    };
+    EXPECT_EQ (repaintAndSee ([&] { group.repaintAnimatedLayers(); }), std::pair (false, true));
+    EXPECT_EQ (repaintAndSee ([&] { group.repaintAllLayers(); }), std::pair (true, true));
 }

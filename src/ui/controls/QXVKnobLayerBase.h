@@ -12,6 +12,10 @@ public:
     explicit QXVKnobLayerBase (QXVParameterKnob* knob);
     ~QXVKnobLayerBase() override = default;
 
+    // The knob, or the container holding it, dims the whole knob while disabled; a layer dimming
+    // itself as well would draw the knob at little more than half.
+    void enablementChanged() override {}
+
     // Not owned: the knob owns the group that owns this layer.
     QXVParameterKnob* mKnob;
 

@@ -24,12 +24,8 @@ void QXVRotaryDarkSteelMiniKnob::_paintCapInsert (juce::Graphics& g)
 void QXVRotaryDarkSteelMiniKnob::paint (juce::Graphics& g)
 {
     const auto direction = _updateValueAndAngle();
-    const auto shadowDisc = _shadowDisc();
-    _renderShadow (g, mRimShadow, shadowDisc);
-    _renderShadow (g, mRimShadow2, shadowDisc);
-
-    _fillDiscVertical (g, mFaceDiameter, juce::Colour (0xff99a7be), juce::Colour (0xff656f81));
-    _fillDiscVertical (g, 28.0f, juce::Colour (0xff4b5461), juce::Colour (0xff1d2127));
+    _paintRimAndBezel (g, mRimShadow, mRimShadow2, juce::Colour (0xff99a7be), juce::Colour (0xff656f81), 28.0f, juce::Colour (0xff4b5461),
+                       juce::Colour (0xff1d2127));
     _renderShadow (g, mCapShadow, _disc (20.0f));
     _paintCapInsert (g);
 

@@ -9,6 +9,9 @@
 QXVRotaryKnobFaceBase::QXVRotaryKnobFaceBase (QXVParameterKnob* knob, juce::Point<float> centre, float faceDiameter)
     : QXVKnobLayerBase (knob), mKnobCentre (centre), mFaceDiameter (faceDiameter)
 {
+    // The rings above repaint at frame rate while the live value moves; the face keeps its last
+    // rendering until the knob's own value changes.
+    setBufferedToImage (true);
 }
 
 juce::Point<float> QXVRotaryKnobFaceBase::_updateValueAndAngle()
@@ -46,6 +49,16 @@ juce::Path QXVRotaryKnobFaceBase::_shadowDisc() const
 void QXVRotaryKnobFaceBase::_renderShadow (juce::Graphics& g, QXVNewShadows& shadow, const juce::Path& path) const
 {
     shadow.renderForPath (g, { 0, 0, mKnob->getWidth(), mKnob->getHeight() }, path);
+}
+
+void QXVRotaryKnobFaceBase::_paintRimAndBezel (juce::Graphics& g, QXVNewShadows& rimShadow, QXVNewShadows& rimShadow2, juce::Colour rimTop,
+                                               juce::Colour rimBottom, float bezelDiameter, juce::Colour bezelTop, juce::Colour bezelBottom) const
+{
+    const auto shadowDisc = _shadowDisc();
+    _renderShadow (g, rimShadow, shadowDisc);
+    _renderShadow (g, rimShadow2, shadowDisc);
+    _fillDiscVertical (g, mFaceDiameter, rimTop, rimBottom);
+    _fillDiscVertical (g, bezelDiameter, bezelTop, bezelBottom);
 }
 
 void QXVRotaryKnobFaceBase::_paintBrushedInsert (juce::Graphics& g, float radius, ColourStops stops, float margin, float offset) const

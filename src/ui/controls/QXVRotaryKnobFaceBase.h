@@ -33,6 +33,10 @@ protected:
     // The outline shadows are rendered from: the rim shrunk by half a percent of the knob's width per side.
     juce::Path _shadowDisc() const;
     void _renderShadow (juce::Graphics& g, QXVNewShadows& shadow, const juce::Path& path) const;
+    // How the disc faces begin: both rim shadows, the rim (the face's full diameter) and the bezel,
+    // each with a vertical gradient.
+    void _paintRimAndBezel (juce::Graphics& g, QXVNewShadows& rimShadow, QXVNewShadows& rimShadow2, juce::Colour rimTop,
+                            juce::Colour rimBottom, float bezelDiameter, juce::Colour bezelTop, juce::Colour bezelBottom) const;
     // A conic gradient of the stops inside a disc of the radius, drawn over the disc's box plus the margin.
     void _paintBrushedInsert (juce::Graphics& g, float radius, ColourStops stops, float margin, float offset) const;
     void _paintIndicator (juce::Graphics& g, juce::Point<float> direction, float fromRadius, float toRadius, float thickness) const;

@@ -16,12 +16,8 @@ QXVRotaryMacroLargeKnob::QXVRotaryMacroLargeKnob (QXVParameterKnob* knob)
 void QXVRotaryMacroLargeKnob::paint (juce::Graphics& g)
 {
     const auto direction = _updateValueAndAngle();
-    const auto shadowDisc = _shadowDisc();
-    _renderShadow (g, mRimShadow, shadowDisc);
-    _renderShadow (g, mRimShadow2, shadowDisc);
-
-    _fillDiscVertical (g, mFaceDiameter, juce::Colour (0xff4e5766), juce::Colour (0xff39404a));
-    _fillDiscVertical (g, 83.0f, juce::Colour (0xff2b3038), juce::Colour (0xff2b2f36));
+    _paintRimAndBezel (g, mRimShadow, mRimShadow2, juce::Colour (0xff4e5766), juce::Colour (0xff39404a), 83.0f, juce::Colour (0xff2b3038),
+                       juce::Colour (0xff2b2f36));
 
     const auto cap = _disc (67.0f);
     _renderShadow (g, mCapShadow, cap);

@@ -15,12 +15,8 @@ QXVRotaryMacroSmallKnob::QXVRotaryMacroSmallKnob (QXVParameterKnob* knob)
 void QXVRotaryMacroSmallKnob::paint (juce::Graphics& g)
 {
     const auto direction = _updateValueAndAngle();
-    const auto shadowDisc = _shadowDisc();
-    _renderShadow (g, mRimShadow, shadowDisc);
-    _renderShadow (g, mRimShadow2, shadowDisc);
-
-    _fillDiscVertical (g, mFaceDiameter, juce::Colour (0xff4c5563), juce::Colour (0xff39404a));
-    _fillDiscVertical (g, 54.0f, juce::Colour (0xff2b3038), juce::Colour (0xff2b2f36));
+    _paintRimAndBezel (g, mRimShadow, mRimShadow2, juce::Colour (0xff4c5563), juce::Colour (0xff39404a), 54.0f, juce::Colour (0xff2b3038),
+                       juce::Colour (0xff2b2f36));
 
     auto cap = _disc (44.0f);
     _renderShadow (g, mCapShadow, cap);

@@ -1,0 +1,157 @@
+#include "KnobTestSupport.h"
+#include "support/GestureRecorder.h"
+#include "toolkit/ToolkitTestProcessor.h"
+
+#include "frame/QXVSessionInfo.h"
+#include "frame/QXVSharedDefines.h"
+#include "ui/controls/QXVParameterLabel.h"
+#include "ui/toolkit/QXVComponent.h"
+#include "ui/toolkit/QXVParameterControlBase.h"
+#include "ui/views/QXVParameterOptionsPopupMenu.h"
+
+#include <gtest/gtest.h>
+
+using namespace orbitone::test;
+using namespace orbitone::test::knobs;
+
+namespace
+{
+constexpr int fmAmount = 11;
+
+// A control component bound to a parameter, as the readout slider and the knob container are.
+class ProbeControl : public QXVComponent,
+                     public QXVParameterControlBase
+{
+public:
+    explicit ProbeControl (QXVProcessorInterface* processor) : QXVComponent (processor), QXVParameterControlBase (processor) {}
+    void updateFromParameter (float, float) override {}
+};
+
+juce::StringArray itemsOf (const juce::PopupMenu& menu)
+{
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        texts.add (it.getItem().isSeparator ? "-" : it.getItem().text);
+    return texts;
+}
+
+juce::MouseEvent rightClickAt (juce::Component& component, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+             0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &component, &component, now, position, now, 1, false };
+}
+
+struct MenuFixture
+{
+    ToolkitTestProcessor processor;
+    QXVParameter& parameter = processor.parameter (fmAmount);
+    ProbeControl control { &processor };
+
+    MenuFixture()
+    {
+        control.setSize (80, 60);
+        control.connectToParameter (fmAmount);
+        control.mShowLockOption = true;
+    }
+    bool locked() { return processor.getSessionInfo()->isParameterLocked (QXVParameters::StringID[fmAmount]); }
+};
+} // namespace
+
+TEST (ParameterOptionsMenu, ItemsByCaller)
+{
+    MenuFixture f;
+    struct Case
+    {
+        bool allowMatrix, lockable, locked;
+        juce::StringArray items;
+    };
+    // The mod-matrix flag is never set in this product, so "View in Mod Matrix" never shows and
+    // the separator after it is dropped by JUCE as the first entry.
+    const Case cases[] = {
+        { true, true, false, { "Reset", "Lock" } },
+        { true, true, true, { "Reset", "Unlock" } },
+        { false, true, false, { "Reset", "Lock" } },
+        { false, false, false, { "Reset" } },
+    };
+    for (const auto& c : cases)
+    {
+        f.control.mShowLockOption = c.lockable;
+        f.processor.getSessionInfo()->getValueTree().setProperty ("PARAM_LOCK_" + QXVParameters::StringID[fmAmount], c.locked, nullptr);
+        QXVParameterOptionsPopupMenu menu (&f.control, c.allowMatrix);
+        auto items = itemsOf (menu.getMenu());
+        items.removeString ("-");
+        EXPECT_EQ (items, c.items) << c.allowMatrix << c.lockable << c.locked;
+    }
+}
+
+TEST (ParameterOptionsMenu, ResetRestoresTheDefaultInsideOneGesture)
+{
+    MenuFixture f;
+    f.parameter.setValue (0.8f);
+    GestureRecorder recorder (f.processor.processor());
+
+    QXVParameterOptionsPopupMenu::applyChoice (QXVParameterOptionsPopupMenu::ResetItem, f.control, f.control);
+    EXPECT_FLOAT_EQ (f.parameter.getValue(), f.parameter.getDefaultValue());
+    EXPECT_EQ (recorder.events.joinIntoString (", "),
+               "begin 11, value 11 " + juce::String (f.parameter.getDefaultValue(), 3) + ", end 11");
+
+    // Unbound controls and dismissed menus change nothing.
+    recorder.events.clear();
+    f.parameter.setValue (0.8f);
+    ProbeControl unbound (&f.processor);
+    QXVParameterOptionsPopupMenu::applyChoice (QXVParameterOptionsPopupMenu::ResetItem, unbound, unbound);
+    QXVParameterOptionsPopupMenu::applyChoice (0, f.control, f.control);
+    EXPECT_FLOAT_EQ (f.parameter.getValue(), 0.8f);
+    EXPECT_TRUE (recorder.events.isEmpty());
+    EXPECT_FALSE (f.locked());
+}
+
+TEST (ParameterOptionsMenu, LockTogglesTheSessionLockAndBracketsTheLabel)
+{
+    MenuFixture f;
+    QXVParameterLabel label (&f.processor);
+    label.connectToParameter (fmAmount);
+    label.update (QXVParameterLabel::Name, -1, 1.0f);
+
+    QXVParameterOptionsPopupMenu::applyChoice (QXVParameterOptionsPopupMenu::LockItem, f.control, f.control);
+    EXPECT_TRUE (f.locked());
+    EXPECT_TRUE (f.processor.getSessionInfo()->getValueTree()["PARAM_LOCK_QXVOrbitoneNode_Main_FMAmount"].isBool());
+    EXPECT_EQ (label.getText(), "[Amount]");
+    EXPECT_TRUE (itemsOf (QXVParameterOptionsPopupMenu (&f.control, true).getMenu()).contains ("Unlock"));
+
+    QXVParameterOptionsPopupMenu::applyChoice (QXVParameterOptionsPopupMenu::LockItem, f.control, f.control);
+    EXPECT_FALSE (f.locked());
+    EXPECT_EQ (label.getText(), "Amount");
+}
+
+TEST (ParameterOptionsMenu, ShownMenuChoosesAsyncAndIgnoresAControlThatIsGone)
+{
+    MenuFixture f;
+    auto control = std::make_unique<ProbeControl> (&f.processor);
+    control->setSize (80, 60);
+    control->connectToParameter (fmAmount);
+    control->mShowLockOption = true;
+    juce::Component parent;
+    parent.setSize (200, 120);
+    parent.addAndMakeVisible (*control);
+    TestWindow window (parent, 200, 120);
+
+    QXVParameterOptionsPopupMenu (control.get(), true).showAt (control.get(), rightClickAt (*control, { 20.0f, 20.0f }));
+    ASSERT_TRUE (waitUntil ([] { return findOpenMenu() != nullptr; }, 2000));
+    EXPECT_EQ (openMenuItems(), juce::StringArray ({ "Reset", "Lock" }));
+    ASSERT_TRUE (chooseOpenMenuItem ("Lock"));
+    EXPECT_TRUE (f.locked());
+    EXPECT_EQ (control->getNumChildComponents(), 0) << "the anchor leaves with the menu";
+
+    f.parameter.setValue (0.8f);
+    QXVParameterOptionsPopupMenu (control.get(), true).showAt (control.get(), rightClickAt (*control, { 20.0f, 20.0f }));
+    ASSERT_TRUE (waitUntil ([] { return findOpenMenu() != nullptr; }, 2000));
+    control.reset();
+    ASSERT_TRUE (chooseOpenMenuItem ("Reset"));
+    EXPECT_FLOAT_EQ (f.parameter.getValue(), 0.8f) << "a choice arriving after its control is gone does nothing";
+    dismissMenus();
+}
