@@ -4,7 +4,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
-#include "ui/controls/QXVParameterKnob.h"
+#include "ui/controls/QXVKnobContainer.h"
 #include "ui/controls/QXVThreeStateButton.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +16,12 @@ namespace
 constexpr int dryWet = 2;
 const juce::Identifier limiterMode ("OutputLimiterMode");
 
-// A knob as its container sets it up: the range of the parameter's mapping, no snapping to the
-// mouse, 185 px for the whole range.
-std::unique_ptr<QXVParameterKnob> makeDraggableSlider (QXVProcessorInterface* processor, int style, int parameterIndex)
+std::unique_ptr<QXVKnobContainer> makeContainer (QXVProcessorInterface* processor, int style, int parameterIndex)
 {
-    auto knob = std::make_unique<QXVParameterKnob> (processor);
-    knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    knob->setSliderSnapsToMousePosition (false);
-    knob->setMouseDragSensitivity (185);
-    knob->setVelocityBasedMode (false);
-    auto* parameter = processor->getParameterManagerInterface()->getParameterForID (parameterIndex);
-    knob->setRange (parameter->getCurrentMapping().start, parameter->getCurrentMapping().end, 0.0);
-    knob->setKnobStyle ((QXVParameterKnobStyle) style);
-    knob->connectToParameter (parameterIndex);
-    return knob;
+    auto container = std::make_unique<QXVKnobContainer> (processor);
+    container->setKnobStyle ((QXVParameterKnobStyle) style);
+    container->connectToParameter (parameterIndex);
+    return container;
 }
 } // namespace
 
@@ -43,7 +35,7 @@ TEST (SliderDrags, OneHundredEightyFivePixelsCoverTheRangeThroughThePeer)
     const Case cases[] = {
         { 12, { 2.0f, 5.0f }, { 185.0f, 0.0f } },
         { 13, { 26.0f, 10.0f }, { 185.0f, 0.0f } },
-        { 7, { 17.0f, 68.0f }, { 0.0f, -185.0f } },
+        { 7, { 17.0f, 40.0f }, { 0.0f, -185.0f } },
     };
     for (const auto& c : cases)
     {
@@ -51,12 +43,14 @@ TEST (SliderDrags, OneHundredEightyFivePixelsCoverTheRangeThroughThePeer)
         SlidersTestProcessor processor;
         auto& parameter = processor.parameter (dryWet);
         parameter.setValue (0.0f);
-        auto knob = makeDraggableSlider (&processor, c.style, dryWet);
+        auto container = makeContainer (&processor, c.style, dryWet);
+        auto* knob = &container->mKnob;
         juce::Component host;
         host.setSize (520, 320);
-        knob->setTopLeftPosition (20, 220);
-        host.addAndMakeVisible (*knob);
+        container->setTopLeftPosition (20, 220);
+        host.addAndMakeVisible (*container);
         TestWindow window (host, 520, 320);
+        pumpMessages (10);
         ASSERT_EQ (knob->getValue(), 0.0);
 
         GestureRecorder recorder (processor.processor());
@@ -80,16 +74,17 @@ TEST (SliderDrags, OneHundredEightyFivePixelsCoverTheRangeThroughThePeer)
 TEST (SlidersAudio, DraggingDryWetAndClickingTheLimiterAllocateNothing)
 {
     SlidersTestProcessor processor;
-    auto knob = makeDraggableSlider (&processor, 13, dryWet);
+    auto container = makeContainer (&processor, 13, dryWet);
+    auto* knob = &container->mKnob;
     QXVThreeStateButton limiter (&processor);
     limiter.setNodePropertyID (SlidersTestProcessor::effectNode, limiterMode);
     juce::Component host;
-    host.setSize (400, 80);
-    knob->setTopLeftPosition (10, 10);
-    limiter.setTopLeftPosition (300, 40);
-    host.addAndMakeVisible (*knob);
+    host.setSize (420, 80);
+    container->setTopLeftPosition (10, 10);
+    limiter.setTopLeftPosition (360, 40);
+    host.addAndMakeVisible (*container);
     host.addAndMakeVisible (limiter);
-    TestWindow window (host, 400, 80);
+    TestWindow window (host, 420, 80);
 
     AudioThreadRunner runner (processor.processor());
     ASSERT_TRUE (runner.waitForBlocks (AudioThreadRunner::warmUpBlocks + 4));

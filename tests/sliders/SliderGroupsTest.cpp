@@ -5,7 +5,7 @@
 #include "support/UiHarness.h"
 
 #include "ui/controls/QXVKnobContainerInterface.h"
-#include "ui/controls/QXVParameterKnob.h"
+#include "ui/controls/QXVKnobContainer.h"
 #include "ui/controls/QXVSliderHorizontalMeterLargeTrack.h"
 #include "ui/controls/QXVSliderLayerGroupBase.h"
 #include "ui/controls/QXVSliderMeter.h"
@@ -25,21 +25,13 @@ namespace
 {
 constexpr int inputGain = 0, outputGain = 1, dryWet = 2;
 
-// A knob as its container sets it up: the range of the parameter's mapping, no snapping to the mouse, 185 px
-// for the whole range.
-std::unique_ptr<QXVParameterKnob> makeSlider (QXVProcessorInterface* processor, int style, int parameterIndex)
+// A knob container of a slider style bound to a parameter, as the effect view builds it.
+std::unique_ptr<QXVKnobContainer> makeContainer (QXVProcessorInterface* processor, int style, int parameterIndex)
 {
-    auto knob = std::make_unique<QXVParameterKnob> (processor);
-    knob->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    knob->setSliderSnapsToMousePosition (false);
-    knob->setMouseDragSensitivity (185);
-    knob->setVelocityBasedMode (false);
-    auto* parameter = processor->getParameterManagerInterface()->getParameterForID (parameterIndex);
-    const auto& mapping = parameter->getCurrentMapping();
-    knob->setRange (mapping.start, mapping.end, 0.0);
-    knob->setKnobStyle ((QXVParameterKnobStyle) style);
-    knob->connectToParameter (parameterIndex);
-    return knob;
+    auto container = std::make_unique<QXVKnobContainer> (processor);
+    container->setKnobStyle ((QXVParameterKnobStyle) style);
+    container->connectToParameter (parameterIndex);
+    return container;
 }
 
 QXVSliderLayerGroupBase& groupOf (QXVParameterKnob& knob)
@@ -52,20 +44,6 @@ void setProportion (QXVParameterKnob& knob, float p)
 {
     knob.mParameter->setValue (p);
     knob.setValue (knob.proportionOfLengthToValue (p), juce::dontSendNotification);
-}
-
-// The container's label rule: width as a fraction of the container, top at labelY (height 14) or 20 px above
-// the bottom (height 16), centred on the container or on the knob.
-juce::Rectangle<int> labelBoundsFor (const QXVKnobLayerGroupBase& group)
-{
-    const auto container = group.getKnobContainerSize();
-    const auto knob = group.getParameterKnobBounds();
-    const int w = (int) (group.getLabelWidth() * (float) container.getWidth());
-    const int y = group.getLabelY() != 0 ? group.getLabelY() : container.getHeight() - 20;
-    const int h = group.getLabelY() != 0 ? 14 : 16;
-    const int x = group.getLabelLayout() == QXVKnobLayerGroupBase::centredOnKnob ? knob.getX() + knob.getWidth() / 2 - w / 2
-                                                                                 : container.getWidth() / 2 - w / 2;
-    return { x, y, w, h };
 }
 
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
@@ -99,25 +77,28 @@ TEST (SliderGroups, GeometryOfTheEightSliders)
         { 10, H, { 0, 0, 180, 30 }, { 19, 0, 156, 30 }, { 1, 1, 15, 15 }, { 1, 16, 15, 15 }, { 0, 224, 180, 14 }, 10.0f, 20, false },
         { 11, V, { 0, 0, 40, 176 }, { 5, 0, 30, 156 }, { 0, 161, 15, 15 }, { 21, 160, 17, 17 }, { 0, 224, 40, 14 }, 10.0f, 20, false },
         { 12, H, { 0, 0, 130, 22 }, { 37, 0, 93, 10 }, { 16, 4, 15, 15 }, { 0, 4, 15, 15 }, { 38, 10, 91, 14 }, 8.0f, 36, true },
-        { 13, H, { 0, 0, 317, 20 }, { 38, 0, 239, 20 }, { 17, 3, 15, 15 }, { 0, 3, 15, 15 }, { 32, 0, 253, 16 }, 10.0f, 33, true },
+        // The dry/wet container puts its label, "Wet", right of the slider.
+        { 13, H, { 0, 0, 317, 20 }, { 38, 0, 239, 20 }, { 17, 3, 15, 15 }, { 0, 3, 15, 15 }, { 258, 2, 35, 14 }, 10.0f, 33, true },
     };
     SlidersTestProcessor processor;
     for (const auto& c : cases)
     {
         SCOPED_TRACE ("style " + juce::String (c.style));
-        auto knob = makeSlider (&processor, c.style, dryWet);
-        auto& group = groupOf (*knob);
+        auto container = makeContainer (&processor, c.style, dryWet);
+        auto& knob = container->mKnob;
+        auto& group = groupOf (knob);
         EXPECT_EQ (group.getDragType(), c.dragType);
-        EXPECT_EQ (knob->getSliderStyle(), (juce::Slider::SliderStyle) c.dragType);
+        EXPECT_EQ (knob.getSliderStyle(), (juce::Slider::SliderStyle) c.dragType);
         EXPECT_EQ (group.getKnobContainerSize(), c.container);
+        EXPECT_EQ (container->getLocalBounds(), c.container);
         EXPECT_EQ (group.getParameterKnobBounds(), c.knob);
-        EXPECT_EQ (knob->getBounds().withZeroOrigin(), c.knob.withZeroOrigin()) << "the knob takes the group's slider size";
-        EXPECT_EQ (group.getBounds(), knob->getLocalBounds());
-        EXPECT_EQ (group.getModSliderBounds(), c.modSlider);
-        EXPECT_EQ (group.getModDropdownBounds(), c.modDropdown);
-        EXPECT_EQ (labelBoundsFor (group), c.label);
-        EXPECT_NEAR (group.getLabelFont().getHeightInPoints(), c.labelPointHeight, 0.01f);
-        EXPECT_EQ (group.getLabelJustification(), c.justification);
+        EXPECT_EQ (knob.getBounds(), c.knob);
+        EXPECT_EQ (group.getBounds(), knob.getLocalBounds());
+        EXPECT_EQ (container->mModulationSlider->getBounds(), c.modSlider);
+        EXPECT_EQ (container->mModulationDropdown->getBounds(), c.modDropdown);
+        EXPECT_EQ (container->mNameLabel->getBounds(), c.label);
+        EXPECT_NEAR (container->mNameLabel->getFont().getHeightInPoints(), c.labelPointHeight, 0.01f);
+        EXPECT_EQ (container->mNameLabel->getJustificationType().getFlags(), c.justification);
         EXPECT_EQ (group.shouldBufferToImage(), c.buffered);
         EXPECT_TRUE (group.hasLabel());
         EXPECT_TRUE (group.hasFixedSize());
@@ -136,23 +117,23 @@ TEST (SliderGroups, SnapshotSheetAndProbes)
 {
     SlidersTestProcessor processor;
     const float proportions[] = { 0.0f, 0.5f, 1.0f };
-    // One row per style, as tall as its slider; the three proportions side by side.
-    constexpr int column = 260, gap = 10, scale = 2;
+    // One row per style, as tall as its container; the three proportions side by side.
+    constexpr int column = 330, gap = 10, scale = 2;
     std::map<std::pair<int, int>, juce::Image> images;
     std::vector<int> rowTops;
     int height = gap;
     for (int style = 6; style <= 13; ++style)
     {
-        auto knob = makeSlider (&processor, style, style == 10 || style == 11 ? outputGain : dryWet);
-        TestWindow window (*knob, 400, 200, MONO_600);
+        auto container = makeContainer (&processor, style, style == 10 || style == 11 ? outputGain : dryWet);
+        TestWindow window (*container, 400, 200, MONO_600);
         for (int i = 0; i < 3; ++i)
         {
-            setProportion (*knob, proportions[i]);
-            groupOf (*knob).repaintAllLayers();
-            images[{ style, i }] = renderComponent (*knob);
+            setProportion (container->mKnob, proportions[i]);
+            groupOf (container->mKnob).repaintAllLayers();
+            images[{ style, i }] = renderComponent (*container);
         }
         rowTops.push_back (height);
-        height += knob->getHeight() + gap;
+        height += container->getHeight() + gap;
     }
     juce::Image sheet (juce::Image::ARGB, column * 3 * scale, height * scale, true);
     {
@@ -165,48 +146,57 @@ TEST (SliderGroups, SnapshotSheetAndProbes)
     writeSnapshot (sheet, "knobs-linear");
 
     {
-        SCOPED_TRACE ("style 13: \"Dry\" left of the track, the light thumb centred "
-                      "on the track's start");
+        SCOPED_TRACE ("style 13: Dry left of the track, Wet right of it, the light thumb on the track's start");
         const auto& atStart = images[{ 13, 0 }];
-        EXPECT_GT (countNear (atStart, { 0, 0, 24, 20 }, MONO_100, 60), 6) << "the word is drawn left of the track";
-        // In the container the slider starts at x 38: the thumb spans 62 to 66 there, 24 to 28 here.
-        for (int x = 24; x < 28; ++x)
+        EXPECT_GT (countNear (atStart, { 38, 0, 24, 20 }, MONO_100, 60), 6) << "Dry between the dropdown's column and the track";
+        EXPECT_GT (countNear (atStart, { 258, 2, 35, 14 }, MONO_100, 60), 6) << "Wet in the label";
+        EXPECT_EQ (countNear (atStart, { 293, 0, 24, 20 }, MONO_100, 60), 0);
+        for (int x = 62; x < 66; ++x)
             EXPECT_TRUE (pixelNear (atStart, x, 10, MONO_000, 8)) << x;
-        EXPECT_TRUE (pixelDiffers (atStart, 23, 10, MONO_000, 30));
-        EXPECT_TRUE (pixelDiffers (atStart, 28, 10, MONO_000, 30));
-        EXPECT_TRUE (pixelNear (images[{ 13, 2 }], 212, 10, MONO_000, 8)) << "at the end the thumb is centred on x 213";
+        EXPECT_TRUE (pixelDiffers (atStart, 61, 10, MONO_000, 30));
+        EXPECT_TRUE (pixelDiffers (atStart, 66, 10, MONO_000, 30));
+        EXPECT_TRUE (pixelNear (images[{ 13, 2 }], 38 + 212, 10, MONO_000, 8)) << "at the end the thumb is centred on x 251";
     }
     {
-        SCOPED_TRACE ("style 12: only the right half of the thumb shows at p = 0");
+        SCOPED_TRACE ("style 12: only the right half of the thumb shows at p = 0; the name under the track");
         const auto& atStart = images[{ 12, 0 }];
         const auto& middle = images[{ 12, 1 }];
-        // The thumb's light centre line (x - 1 to x + 1) is clipped to its right half, pixel 0.
-        EXPECT_TRUE (pixelNear (atStart, 0, 7, MONO_300, 40));
-        EXPECT_TRUE (pixelDiffers (atStart, 1, 7, MONO_300, 20));
-        // In the middle both halves show: the line covers 45.5 to 47.5 and the value fill ends there.
-        EXPECT_TRUE (pixelNear (middle, 46, 7, MONO_300, 20));
-        EXPECT_TRUE (pixelNear (middle, 48, 7, MONO_400, 30)) << "the dark flank right of the line";
+        // The thumb's light centre line (x - 1 to x + 1) is clipped to its right half: the slider's
+        // first column, 37 in the container.
+        EXPECT_TRUE (pixelNear (atStart, 37, 7, MONO_300, 40));
+        EXPECT_TRUE (pixelDiffers (atStart, 38, 7, MONO_300, 20));
+        // In the middle both halves show: the line covers 45.5 to 47.5 of the slider.
+        EXPECT_TRUE (pixelNear (middle, 37 + 46, 7, MONO_300, 20));
+        EXPECT_TRUE (pixelNear (middle, 37 + 48, 7, MONO_400, 30)) << "the dark flank right of the line";
+        EXPECT_GT (countNear (atStart, { 38, 10, 91, 12 }, MONO_100, 80), 4) << "the 8-pt name in (38, 10, 91, 14)";
     }
     {
-        SCOPED_TRACE ("styles 10 and 11: the modulation lines lie under the track, "
-                      "never cached");
-        for (int style : { 10, 11 })
+        SCOPED_TRACE ("styles 10 and 11: the modulation lines lie under the track, never cached");
+        for (int style : { 10, 11, 12 })
         {
-            auto knob = makeSlider (&processor, style, outputGain);
-            auto& group = groupOf (*knob);
-            const int lines = group.getIndexOfChildComponent (group.mModulationLines.get());
-            const int lines2 = group.getIndexOfChildComponent (group.mModulationLines2.get());
+            SCOPED_TRACE (style);
+            auto container = makeContainer (&processor, style, style == 12 ? dryWet : outputGain);
+            TestWindow window (*container, 400, 200, MONO_600);
+            auto& group = groupOf (container->mKnob);
             const int track = group.getIndexOfChildComponent (group.mTrack.get());
+            const int lines = group.getIndexOfChildComponent (group.mModulationLines.get());
             const int thumb = group.getIndexOfChildComponent (group.mThumb.get());
-            EXPECT_LT (lines, track);
-            EXPECT_LT (lines2, track);
             EXPECT_LT (track, thumb);
-            EXPECT_FALSE (group.shouldBufferToImage());
+            if (style == 12)
+            {
+                EXPECT_LT (track, lines);
+                EXPECT_LT (lines, thumb);
+                EXPECT_EQ (group.mModulationLines2, nullptr);
+            }
+            else
+            {
+                EXPECT_LT (lines, track);
+                EXPECT_LT (group.getIndexOfChildComponent (group.mModulationLines2.get()), track);
+            }
+            // Still frames: the container settles; only the plain sliders keep an image.
+            container->onVBlankCallback();
+            container->onVBlankCallback();
+            EXPECT_EQ (container->getCachedComponentImage() != nullptr, style == 12);
         }
-        auto knob = makeSlider (&processor, 12, dryWet);
-        auto& group = groupOf (*knob);
-        EXPECT_LT (group.getIndexOfChildComponent (group.mTrack.get()), group.getIndexOfChildComponent (group.mModulationLines.get()));
-        EXPECT_LT (group.getIndexOfChildComponent (group.mModulationLines.get()), group.getIndexOfChildComponent (group.mThumb.get()));
-        EXPECT_EQ (group.mModulationLines2, nullptr);
     }
 }

@@ -67,7 +67,6 @@ void QXVSliderModulationLines::paint (juce::Graphics& g)
     if (! info.isModulatable || ! graph->connectionExists (-1, 0, info.nodeID, channel))
         return;
 
-    const int index = mKnob->mParameterIndex;
     const int current = modulation->getModulationHighlightState()->getCurrentModulator();
     const bool bypassed = _readConnection (k).bypassed;
     using Which = QXVModulationManager::ModulationColour;
