@@ -1,4 +1,5 @@
 #include "SlidersTestProcessor.h"
+#include "knobs/ModulationTestProcessor.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
@@ -19,58 +20,6 @@ using namespace QXVInterfaceDefines::Colors;
 namespace
 {
 constexpr int outputGain = 1, dryWet = 2;
-
-// The real graph, except that it reports the modulation connections the test asks for.
-class FakeModulationGraph : public QXVAudioGraphManagerInterface
-{
-public:
-    explicit FakeModulationGraph (QXVAudioGraphManagerInterface& real) : mReal (real) {}
-
-    bool connected = false;
-    bool depthModulated = false;
-
-    bool connectionExists (int sourceNode, int sourceChannel, int destNode, int destChannel) override
-    {
-        return (sourceNode == -1 && connected) || mReal.connectionExists (sourceNode, sourceChannel, destNode, destChannel);
-    }
-    bool destinationContainsAnyConnections (int nodeID, int channel) override
-    {
-        return depthModulated || mReal.destinationContainsAnyConnections (nodeID, channel);
-    }
-
-    QXVProcessorNodeBase* getNodeProcessor (int nodeID) override { return mReal.getNodeProcessor (nodeID); }
-    juce::Array<QXVProcessorNodeBase*> getNodeProcessors() override { return mReal.getNodeProcessors(); }
-    void createAndAddConnection (int a, int b, int c, int d, bool s) override { mReal.createAndAddConnection (a, b, c, d, s); }
-    void findAndRemoveConnection (int a, int b, int c, int d, bool s) override { mReal.findAndRemoveConnection (a, b, c, d, s); }
-    bool sourceHasConnectionToDestination (int a, int b) override { return mReal.sourceHasConnectionToDestination (a, b); }
-    void removeAllConnectionsToDestination (int a, int b) override { mReal.removeAllConnectionsToDestination (a, b); }
-    int getSourceNodeToDestination (int a, int b) override { return mReal.getSourceNodeToDestination (a, b); }
-    void setNodeBypassed (int a, bool b) override { mReal.setNodeBypassed (a, b); }
-    bool getNodeBypassed (int a) override { return mReal.getNodeBypassed (a); }
-    QXVProcessorGroup* getProcessorGroup (int a) override { return mReal.getProcessorGroup (a); }
-    QXVProcessorGroupBank* getProcessorGroupBank (int a) override { return mReal.getProcessorGroupBank (a); }
-    juce::ValueTree getConnectionsValueTree (juce::String t) override { return mReal.getConnectionsValueTree (t); }
-    void setConnectionsValueTree (juce::ValueTree t) override { mReal.setConnectionsValueTree (t); }
-    void setRebuildGraphOnChange (bool r) override { mReal.setRebuildGraphOnChange (r); }
-    void resetGraph() override { mReal.resetGraph(); }
-    void prepareNode (int a) override { mReal.prepareNode (a); }
-    void releaseNode (int a) override { mReal.releaseNode (a); }
-    bool isGraphPrepared() override { return mReal.isGraphPrepared(); }
-    void rebuildGraph() override { mReal.rebuildGraph(); }
-    void notifyLatencyChangeInGraphNode() override { mReal.notifyLatencyChangeInGraphNode(); }
-    bool didAnyNodeLatencyChanged() const override { return mReal.didAnyNodeLatencyChanged(); }
-    void addGraphListener (GraphListener* l) override { mReal.addGraphListener (l); }
-    void removeGraphListener (GraphListener* l) override { mReal.removeGraphListener (l); }
-
-private:
-    QXVAudioGraphManagerInterface& mReal;
-};
-
-struct FakeGraphProcessor : SlidersTestProcessor
-{
-    FakeModulationGraph graph{ *SlidersTestProcessor::getAudioGraphManagerInterface() };
-    QXVAudioGraphManagerInterface* getAudioGraphManagerInterface() override { return &graph; }
-};
 
 // A container that shows one modulator.
 struct ShownModulator : QXVKnobContainerInterface
@@ -114,7 +63,7 @@ class LinesUnderTest : public QXVSliderModulationLines
 {
 public:
     using QXVSliderModulationLines::QXVSliderModulationLines;
-    ConnectionSettings settings { 0.0f, 0.0f, false, false };
+    ConnectionSettings settings{ 0.0f, 0.0f, false, false };
 
 protected:
     ConnectionSettings _readConnection (int) override { return settings; }
@@ -153,7 +102,7 @@ TEST (SliderModulationLines, ValueFillFollowsTheParameterAndUnboundDrawsNothing)
 
 TEST (SliderModulationLines, AmountBarsFromTheThumbInAFakeGraph)
 {
-    FakeGraphProcessor processor;
+    ModulationTestProcessor processor;
     auto knob = makeSlider (&processor, 12, dryWet);
     ShownModulator container;
     knob->mContainer = &container;
@@ -180,7 +129,9 @@ TEST (SliderModulationLines, AmountBarsFromTheThumbInAFakeGraph)
     lines.settings = { -0.25f, 0.0f, false, false };
     EXPECT_TRUE (columnsNear (renderComponent (lines), 1, other, 12).isEmpty());
 
-    processor.graph.connected = true;
+    // Modulator 0 of the parameter feeds input channel (offset + 0) of the effect node.
+    const int channel = knob->mParameter->getParamInfo().modulationChannelOffset;
+    processor.graph.modulated.insert ({ SlidersTestProcessor::effectNode, channel });
     struct Case
     {
         const char* name;
@@ -215,7 +166,7 @@ TEST (SliderModulationLines, AmountBarsFromTheThumbInAFakeGraph)
 
     // A depth-modulated connection: the envelope (depth colour) runs from the thumb to the end of the
     // range bar at (0.25 + 0.5 + 0.25) x 93, and the amount bar is drawn inside it.
-    processor.graph.depthModulated = true;
+    processor.graph.depthModulated.insert ({ SlidersTestProcessor::effectNode, channel });
     lines.settings = { 0.25f, 0.25f, false, false };
     const auto depthColour = modulation->getModulationColours (QXVModulationManager::CurrentModulatorColour).second;
     const auto envelope = renderComponent (lines);

@@ -1,31 +1,10 @@
 #include "QXVSliderHorizontalSmallThumb.h"
 
-#include "QXVParameterKnob.h"
-#include "ui/toolkit/QXVInterfaceDefines.h"
-
-using namespace QXVInterfaceDefines::Colors;
-
 QXVSliderHorizontalSmallThumb::QXVSliderHorizontalSmallThumb (QXVParameterKnob* knob) : QXVSliderThumbBase (knob) {}
 
 QXVSliderHorizontalSmallThumb::~QXVSliderHorizontalSmallThumb() = default;
 
 void QXVSliderHorizontalSmallThumb::paint (juce::Graphics& g)
 {
-    const float x = _getThumbX();
-    juce::Path pill;
-    pill.addRoundedRectangle (juce::Rectangle<float> (x - 4.0f, 0.0f, 8.0f, 16.0f), 4.0f);
-    // The shadow follows the thumb: a moved pill renders it anew.
-    mShadow.setShadowMode (PILL_SHADOW);
-    if (pill != mLastPill)
-        mShadow.mCacheValid = false;
-    mLastPill = pill;
-    mShadow.renderForPath (g, _getKnobArea(), pill);
-
-    g.setColour (MONO_400);
-    g.fillPath (pill);
-    g.setColour (MONO_700);
-    g.fillRect (juce::Rectangle<float> (x - 2.0f, 0.0f, 4.0f, 16.0f));
-    g.setColour (MONO_400);
-    for (const float y : { 3.0f, 6.0f, 9.0f, 12.0f })
-        g.fillEllipse (x - 0.85f, y, 1.5f, 1.5f);
+    _paintPillThumb (g, mShadow, mLastPill, { 8.0f, 16.0f, 4.0f, 0.85f, 1.5f, { 3.0f, 6.0f, 9.0f, 12.0f } });
 }
