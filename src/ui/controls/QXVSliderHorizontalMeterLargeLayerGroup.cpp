@@ -13,8 +13,6 @@ QXVSliderHorizontalMeterLargeLayerGroup::QXVSliderHorizontalMeterLargeLayerGroup
                                centredInContainer,
                                false })
 {
-    // The meter repaints on every frame with its track.
-    mTrackIsAnimated = true;
 }
 
 QXVSliderHorizontalMeterLargeLayerGroup::~QXVSliderHorizontalMeterLargeLayerGroup() = default;

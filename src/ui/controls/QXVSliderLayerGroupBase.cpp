@@ -27,7 +27,8 @@ void QXVSliderLayerGroupBase::repaintAnimatedLayers()
     for (auto* lines : { mModulationLines.get(), mModulationLines2.get() })
         if (lines != nullptr)
             lines->repaint();
-    if (mTrackIsAnimated && mTrack != nullptr)
+    // The groups that must not be cached are the meter groups: their track's meter moves every frame.
+    if (! mGeometry.bufferToImage && mTrack != nullptr)
         mTrack->repaint();
 }
 

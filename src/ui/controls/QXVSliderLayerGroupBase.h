@@ -52,10 +52,6 @@ public:
     std::unique_ptr<QXVSliderModulationLines> mModulationLines;
     std::unique_ptr<QXVSliderModulationLines> mModulationLines2;
 
-protected:
-    // Whether the track repaints on frames too (the meter tracks).
-    bool mTrackIsAnimated = false;
-
 private:
     const Geometry mGeometry;
 

@@ -13,8 +13,6 @@ QXVSliderVerticalMeterLargeLayerGroup::QXVSliderVerticalMeterLargeLayerGroup() :
                                centredInContainer,
                                false })
 {
-    // The meter repaints on every frame with its track.
-    mTrackIsAnimated = true;
 }
 
 QXVSliderVerticalMeterLargeLayerGroup::~QXVSliderVerticalMeterLargeLayerGroup() = default;
