@@ -1,5 +1,5 @@
 #include "KnobTestSupport.h"
-#include "ModulationTestProcessor.h"
+#include "KnobTestProcessor.h"
 #include "support/AudioThreadRunner.h"
 #include "support/GestureRecorder.h"
 
@@ -48,7 +48,7 @@ struct ContainerFixture
         return n;
     }
 
-    ModulationTestProcessor processor;
+    KnobTestProcessor processor;
     juce::Component parent;
     std::unique_ptr<QXVKnobContainer> container;
     std::unique_ptr<TestWindow> window;
@@ -57,7 +57,7 @@ struct ContainerFixture
 
 TEST (KnobContainer, SizeAndKnobBoundsPerStyle)
 {
-    ModulationTestProcessor processor;
+    KnobTestProcessor processor;
     QXVKnobContainer container (&processor);
     EXPECT_EQ (container.mKnobStyle, Gear) << "never restyled";
     EXPECT_EQ (container.getBounds(), juce::Rectangle<int> (0, 0, 110, 89));
@@ -256,7 +256,7 @@ TEST (KnobContainer, RightClickOnTheDepthSliderOpensOnlyItsMenu)
 {
     ContainerFixture f;
     const auto& info = f.parameter().getParamInfo();
-    f.processor.graph.modulated.insert ({ info.nodeID, info.modulationChannelOffset + 0 });
+    f.processor.graph.connections.insert ({ -1, 0, info.nodeID, info.modulationChannelOffset + 0 });
     f.processor.getModulationManager()->getModulationHighlightState()->setSelectedModulator (0);
     pumpMessages (20);
     auto& slider = *f.container->mModulationSlider;
@@ -357,4 +357,35 @@ TEST (KnobContainer, DraggingWhileAudioRunsAllocatesNothingOnTheAudioThread)
     ASSERT_TRUE (audio.waitForBlocks (4));
     EXPECT_EQ (audio.getAllocations(), 0);
     EXPECT_TRUE (audio.isOutputFinite());
+}
+
+TEST (KnobContainer, SnapshotSheet)
+{
+    KnobTestProcessor processor;
+    juce::Component sheet;
+    sheet.setSize (820, 200);
+    std::vector<std::unique_ptr<QXVKnobContainer>> containers;
+    int x = 4;
+    for (auto style : { MacroSmall, MacroLarge, MacroMini, Gear, LightSteelMini, DarkSteelMini })
+    {
+        auto container = std::make_unique<QXVKnobContainer> (&processor);
+        container->setKnobStyle (style);
+        container->setTopLeftPosition (x, 20);
+        x += container->getWidth() + 4;
+        container->connectToParameter (fmAmount);
+        sheet.addAndMakeVisible (*container);
+        containers.push_back (std::move (container));
+    }
+    processor.parameter (fmAmount).setValue (0.3f);
+    TestWindow window (sheet, sheet.getWidth(), sheet.getHeight(), juce::Colour (0xff23272e));
+    containers[3]->mNameLabel->update (QXVParameterLabel::Value, -1, 1.0f);
+    containers[5]->setEnabled (false);
+    pumpMessages (30);
+    const auto image = renderComponent (window.host());
+    writeSnapshot (image, "knob-containers");
+
+    // The dimmed container draws its face darker than its enabled twin of the same style.
+    const auto twin = containers[4]->getBounds().withSizeKeepingCentre (20, 20).translated (0, -8);
+    const auto dimmed = containers[5]->getBounds().withSizeKeepingCentre (20, 20).translated (0, -8);
+    EXPECT_LT (meanBrightness (image, dimmed), meanBrightness (image, twin));
 }

@@ -1,5 +1,5 @@
 #include "KnobTestSupport.h"
-#include "ModulationTestProcessor.h"
+#include "KnobTestProcessor.h"
 
 #include "modulation/QXVModulationManager.h"
 #include "ui/controls/QXVModulationAssignmentDropdown.h"
@@ -26,7 +26,7 @@ juce::StringArray itemsOf (const juce::PopupMenu& menu)
 // A depth slider editing the connection of modulator 0 to FMAmount, which the fake graph holds.
 struct DepthFixture
 {
-    ModulationTestProcessor processor;
+    KnobTestProcessor processor;
     QXVModulationManager& modulation = *processor.getModulationManager();
     const QXVParamInfo& info = processor.parameter (fmAmount).getParamInfo();
     juce::Component parent;
@@ -34,7 +34,7 @@ struct DepthFixture
 
     DepthFixture()
     {
-        processor.graph.modulated.insert ({ effectNode, channel() });
+        processor.graph.connections.insert ({ -1, 0, effectNode, channel() });
         parent.setSize (100, 100);
         slider.setBounds (30, 30, 40, 40);
         parent.addAndMakeVisible (slider);
@@ -130,9 +130,9 @@ TEST (ModulationDepthSlider, MenuItemsByConnectionState)
     {
         f.modulation.setModulationBipolar (fmAmount, 0, c.bipolar);
         f.processor.nodeTree (effectNode).setProperty (f.id (QXVParamInfo::ModBypass), c.bypassed, nullptr);
-        f.processor.graph.depthModulated.clear();
+        f.processor.graph.connectedDestinations.clear();
         if (c.depthModulated)
-            f.processor.graph.depthModulated.insert ({ effectNode, f.channel() });
+            f.processor.graph.connectedDestinations.insert ({ effectNode, f.channel() });
         EXPECT_EQ (itemsOf (f.slider.buildContextMenu()), c.items) << c.bipolar << c.bypassed << c.depthModulated;
     }
 }
@@ -161,7 +161,7 @@ TEST (ModulationDepthSlider, MenuChoicesWriteTheConnection)
 
 TEST (ModulationAssignmentDropdown, MenuIsEmptyWithoutTheMatrix)
 {
-    ModulationTestProcessor processor;
+    KnobTestProcessor processor;
     QXVModulationAssignmentDropdown dropdown (&processor);
     dropdown.setSize (15, 15);
     EXPECT_EQ (dropdown.buildMenu().getNumItems(), 0);

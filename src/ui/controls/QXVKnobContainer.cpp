@@ -10,6 +10,8 @@
 #include "ui/views/QXVEditorBase.h"
 #include "ui/views/QXVParameterOptionsPopupMenu.h"
 
+#include <limits>
+
 QXVKnobContainer::QXVKnobContainer (QXVProcessorInterface* processorInterface)
     : QXVComponent (processorInterface),
       QXVParameterControlBase (processorInterface),
