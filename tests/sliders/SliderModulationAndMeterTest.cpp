@@ -1,5 +1,5 @@
 #include "SlidersTestProcessor.h"
-#include "knobs/ModulationTestProcessor.h"
+#include "knobs/KnobTestProcessor.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
@@ -102,7 +102,7 @@ TEST (SliderModulationLines, ValueFillFollowsTheParameterAndUnboundDrawsNothing)
 
 TEST (SliderModulationLines, AmountBarsFromTheThumbInAFakeGraph)
 {
-    ModulationTestProcessor processor;
+    KnobTestProcessor processor;
     auto knob = makeSlider (&processor, 12, dryWet);
     ShownModulator container;
     knob->mContainer = &container;
@@ -131,7 +131,7 @@ TEST (SliderModulationLines, AmountBarsFromTheThumbInAFakeGraph)
 
     // Modulator 0 of the parameter feeds input channel (offset + 0) of the effect node.
     const int channel = knob->mParameter->getParamInfo().modulationChannelOffset;
-    processor.graph.modulated.insert ({ SlidersTestProcessor::effectNode, channel });
+    processor.graph.connections.insert ({ -1, 0, SlidersTestProcessor::effectNode, channel });
     struct Case
     {
         const char* name;
@@ -166,7 +166,7 @@ TEST (SliderModulationLines, AmountBarsFromTheThumbInAFakeGraph)
 
     // A depth-modulated connection: the envelope (depth colour) runs from the thumb to the end of the
     // range bar at (0.25 + 0.5 + 0.25) x 93, and the amount bar is drawn inside it.
-    processor.graph.depthModulated.insert ({ SlidersTestProcessor::effectNode, channel });
+    processor.graph.connectedDestinations.insert ({ SlidersTestProcessor::effectNode, channel });
     lines.settings = { 0.25f, 0.25f, false, false };
     const auto depthColour = modulation->getModulationColours (QXVModulationManager::CurrentModulatorColour).second;
     const auto envelope = renderComponent (lines);
