@@ -7,7 +7,7 @@ class OrbitoneAudioProcessor : public QXVProcessorBase
 {
 public:
     OrbitoneAudioProcessor() = default;
-    ~OrbitoneAudioProcessor() override = default;
+    ~OrbitoneAudioProcessor() override;
 
     juce::AudioProcessorEditor* createEditor() override;
 };

@@ -50,6 +50,7 @@ QXVProcessorBase::QXVProcessorBase()
 QXVProcessorBase::~QXVProcessorBase()
 {
     stopTimer();
+    stopBackgroundWork();
     if (auto* graph = getAudioGraphManager())
         graph->releaseResources();
 }

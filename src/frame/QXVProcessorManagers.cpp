@@ -57,8 +57,12 @@ QXVProcessorManagers::QXVProcessorManagers()
         mActionableIssueManager->addActionableIssue (std::make_shared<QXVIssues::NoDiskAccess> (self), true, true);
 }
 
-QXVProcessorManagers::~QXVProcessorManagers()
+void QXVProcessorManagers::stopBackgroundWork()
 {
+    if (mBackgroundWorkStopped)
+        return;
+    mBackgroundWorkStopped = true;
+
     // The session's end event is queued first; stopping the pools would drop it, so it gets a short
     // while to leave its pool.
     if (mAnalyticsManager != nullptr && mAnalyticsManager->hasOpenSessionFunnel())
@@ -69,6 +73,12 @@ QXVProcessorManagers::~QXVProcessorManagers()
 
     if (mThreadPoolManager != nullptr)
         mThreadPoolManager->stopAllJobs();
+}
+
+QXVProcessorManagers::~QXVProcessorManagers()
+{
+    // Classes below the most-derived one that forgot to call it still get the same order.
+    stopBackgroundWork();
 
     // unique_ptr::reset nulls the pointer before deleting, so a dying manager finds itself and
     // everything deleted before it gone, and everything deleted after it still there.

@@ -43,7 +43,15 @@ public:
     // The graph manager as the graph the processor drives.
     QXVAudioGraphManager* getAudioGraphManager() noexcept { return mAudioGraphManager.get(); }
 
+protected:
+    // Ends the session's funnel and stops every pool job. The most-derived destructor calls it first:
+    // pool jobs reach this object through its interface, which must stay whole until they are gone.
+    // Calling it again does nothing.
+    void stopBackgroundWork();
+
 private:
+    bool mBackgroundWorkStopped = false;
+
     // Declaration order: destruction runs in exactly the reverse.
     std::unique_ptr<QXVGlobalInfo> mGlobalInfo;
     std::unique_ptr<QXVMessageManager> mMessageManager;
