@@ -14,7 +14,6 @@
 #include "ui/controls/QXVRotaryMacroMiniKnobLayerGroup.h"
 #include "ui/controls/QXVRotaryMacroSmallKnob.h"
 #include "ui/controls/QXVRotaryMacroSmallKnobLayerGroup.h"
-#include "ui/controls/QXVSliderStandInLayerGroup.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 
 #include <gtest/gtest.h>
@@ -147,35 +146,6 @@ TEST (KnobStyles, RingGeometryPerStyle)
     }
 }
 
-TEST (KnobStyles, SliderStylesStandInWithTheirDirectionAndSize)
-{
-    KnobTestProcessor processor;
-    struct Case
-    {
-        QXVParameterKnobStyle style;
-        int dragType, width, height;
-    };
-    const Case cases[] = {
-        { SliderHorizontalSmall, 0, 115, 46 },      { SliderVerticalSmall, 1, 34, 92 },      { SliderVerticalMini, 1, 40, 64 },
-        { SliderHorizontalLarge, 0, 189, 48 },      { SliderHorizontalMeterLarge, 0, 180, 30 }, { SliderVerticalMeterLarge, 1, 40, 176 },
-        { SliderHorizontalTiny, 0, 130, 22 },       { SliderHorizontalDryWet, 0, 317, 20 },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE ((int) c.style);
-        KnobFixture fixture (&processor, c.style);
-        auto* group = fixture.knob.getLayerGroup();
-        ASSERT_NE (group, nullptr);
-        EXPECT_EQ (group->getDragType(), c.dragType);
-        EXPECT_EQ ((int) fixture.knob.getSliderStyle(), c.dragType);
-        EXPECT_EQ (group->getKnobContainerSize(), juce::Rectangle<int> (0, 0, c.width, c.height));
-        EXPECT_EQ (fixture.knob.getLocalBounds(), juce::Rectangle<int> (0, 0, c.width, c.height));
-        EXPECT_EQ (group->getBounds(), fixture.knob.getLocalBounds());
-        EXPECT_TRUE (group->hasFixedSize());
-        EXPECT_TRUE (group->hasLabel());
-    }
-}
-
 TEST (KnobStyles, RestylingReplacesTheWholeGroup)
 {
     KnobTestProcessor processor;
@@ -192,7 +162,7 @@ TEST (KnobStyles, RestylingReplacesTheWholeGroup)
     EXPECT_EQ (oldRings.getComponent(), nullptr);
     EXPECT_EQ (groupsOf (knob).size(), 1);
     EXPECT_EQ (knob.getSliderStyle(), juce::Slider::LinearHorizontal);
-    EXPECT_EQ (knob.getLocalBounds(), juce::Rectangle<int> (0, 0, 130, 22));
+    EXPECT_EQ (knob.getLocalBounds(), juce::Rectangle<int> (0, 0, 93, 10));
 
     // The same style again still builds a fresh group.
     EXPECT_TRUE (knob.setKnobStyle (DarkSteelMini));

@@ -11,7 +11,7 @@
 #include "QXVRotaryMacroMiniKnobLayerGroup.h"
 #include "QXVRotaryMacroSmallKnob.h"
 #include "QXVRotaryMacroSmallKnobLayerGroup.h"
-#include "QXVSliderStandInLayerGroup.h"
+#include "QXVSliderStyleFactory.h"
 
 namespace QXVKnobStyleFactory
 {
@@ -43,8 +43,6 @@ std::unique_ptr<QXVKnobLayerGroupBase> makeRotary (QXVParameterKnob* knob, const
     return group;
 }
 
-constexpr int horizontal = juce::Slider::LinearHorizontal;
-constexpr int vertical = juce::Slider::LinearVertical;
 } // namespace
 
 std::unique_ptr<QXVKnobLayerGroupBase> createLayerGroup (QXVParameterKnobStyle style, QXVParameterKnob* knob)
@@ -61,15 +59,14 @@ std::unique_ptr<QXVKnobLayerGroupBase> createLayerGroup (QXVParameterKnobStyle s
         case LightSteelMini: return makeRotary<QXVRotaryLightSteelMiniKnobLayerGroup, QXVRotaryLightSteelMiniKnob> (knob, mini);
         case DarkSteelMini: return makeRotary<QXVRotaryDarkSteelMiniKnobLayerGroup, QXVRotaryDarkSteelMiniKnob> (knob, mini);
 
-        // The linear sliders' looks are not built yet: each stands in with its drag direction and size.
-        case SliderHorizontalSmall: return std::make_unique<QXVSliderStandInLayerGroup> (horizontal, 115, 46);
-        case SliderVerticalSmall: return std::make_unique<QXVSliderStandInLayerGroup> (vertical, 34, 92);
-        case SliderVerticalMini: return std::make_unique<QXVSliderStandInLayerGroup> (vertical, 40, 64);
-        case SliderHorizontalLarge: return std::make_unique<QXVSliderStandInLayerGroup> (horizontal, 189, 48);
-        case SliderHorizontalMeterLarge: return std::make_unique<QXVSliderStandInLayerGroup> (horizontal, 180, 30);
-        case SliderVerticalMeterLarge: return std::make_unique<QXVSliderStandInLayerGroup> (vertical, 40, 176);
-        case SliderHorizontalTiny: return std::make_unique<QXVSliderStandInLayerGroup> (horizontal, 130, 22);
-        case SliderHorizontalDryWet: return std::make_unique<QXVSliderStandInLayerGroup> (horizontal, 317, 20);
+        case SliderHorizontalSmall:
+        case SliderVerticalSmall:
+        case SliderVerticalMini:
+        case SliderHorizontalLarge:
+        case SliderHorizontalMeterLarge:
+        case SliderVerticalMeterLarge:
+        case SliderHorizontalTiny:
+        case SliderHorizontalDryWet: return QXVSliderStyleFactory::createSliderLayerGroup (style, knob);
         default: return nullptr;
     }
 }
