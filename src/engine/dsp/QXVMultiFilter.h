@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <complex>
+#include <type_traits>
 
 namespace QXVMultiFilterDefines
 {
@@ -134,6 +135,12 @@ public:
                 mFilters[channel].mLastOrder = mCoefficients[channel].order;
             }
 
+        mPairs.b0 = Pair { mCoefficients[0].b0, mCoefficients[1].b0 };
+        mPairs.b1 = Pair { mCoefficients[0].b1, mCoefficients[1].b1 };
+        mPairs.b2 = Pair { mCoefficients[0].b2, mCoefficients[1].b2 };
+        mPairs.a1 = Pair { mCoefficients[0].a1, mCoefficients[1].a1 };
+        mPairs.a2 = Pair { mCoefficients[0].a2, mCoefficients[1].a2 };
+
         mNeedsUpdate = _anyRampRunning();
         mCoefficientsUpdated.store (true, std::memory_order_release);
     }
@@ -145,6 +152,39 @@ public:
         {
             mUpdateState = 1;
             filterUpdateTick();
+        }
+        if constexpr (std::is_same_v<QXVFilterType, QXVIIRFilter>)
+        {
+            // Both channels side by side in the two double lanes of one vector: the same operations
+            // in the same order as QXVIIRFilter::processSample, so the results are identical.
+            auto& filterL = mFilters[0];
+            auto& filterR = mFilters[1];
+            if (filterL.mLastOrder == mCoefficients[0].order && filterR.mLastOrder == mCoefficients[1].order)
+            {
+                const Pair x { (double) sanitize (left), (double) sanitize (right) };
+                const Pair s1 { filterL.mS1, filterR.mS1 };
+                const Pair s2 { filterL.mS2, filterR.mS2 };
+                const Pair y = mPairs.b0 * x + s1;
+                const Pair n1 = mPairs.b1 * x + s2 - mPairs.a1 * y;
+                const Pair n2 = mPairs.b2 * x - mPairs.a2 * y;
+                const Pair size = _abs (n1) + _abs (n2);
+                const auto inRange = (size >= QXVIIRFilter::DENORMAL_GUARD) & (size <= QXVIIRFilter::MAX_STATE);
+                const auto outL = (float) y[0];
+                const auto outR = (float) y[1];
+                if (inRange[0] != 0 && inRange[1] != 0 && std::isfinite (outL) && std::isfinite (outR)) [[likely]]
+                {
+                    filterL.mS1 = n1[0];
+                    filterR.mS1 = n1[1];
+                    filterL.mS2 = n2[0];
+                    filterR.mS2 = n2[1];
+                    left = outL;
+                    right = outR;
+                    return;
+                }
+                left = _finishRareLane (filterL, y[0], n1[0], n2[0]);
+                right = _finishRareLane (filterR, y[1], n1[1], n2[1]);
+                return;
+            }
         }
         left = mFilters[0].processSample (sanitize (left));
         right = mFilters[1].processSample (sanitize (right));
@@ -167,6 +207,35 @@ public:
     std::atomic<bool> mCoefficientsUpdated { false };
 
 private:
+    typedef double Pair __attribute__ ((vector_size (16)));
+
+    // The two channels' coefficient sets lane by lane, refreshed with them.
+    struct CoefficientPairs
+    {
+        Pair b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    };
+    CoefficientPairs mPairs;
+
+    static QXV_DSP_INLINE Pair _abs (Pair v) noexcept { return Pair { std::abs (v[0]), std::abs (v[1]) }; }
+
+    // A lane whose state left the guarded range or whose output is not finite: exactly what
+    // QXVIIRFilter::processSample does after its step.
+    static float _finishRareLane (QXVIIRFilter& filter, double y, double s1, double s2) noexcept
+    {
+        filter.mS1 = s1;
+        filter.mS2 = s2;
+        const double size = std::abs (s1) + std::abs (s2);
+        if (! (size >= QXVIIRFilter::DENORMAL_GUARD && size <= QXVIIRFilter::MAX_STATE))
+        {
+            const bool finite = std::isfinite (size) && std::isfinite (y);
+            filter.reset();
+            if (! finite)
+                return 0.0f;
+        }
+        const auto out = (float) y;
+        return std::isfinite (out) ? out : 0.0f;
+    }
+
     bool _anyRampRunning() const noexcept
     {
         return std::any_of (mRamps.begin(), mRamps.end(), [] (const QXVSmoothedValue& r) { return r.isRamping(); });

@@ -286,7 +286,7 @@ public:
     std::atomic<bool> mDisplayChanged { false };
 
 private:
-    inline float _fmDepthForStyle() const noexcept
+    QXV_DSP_INLINE float _fmDepthForStyle() const noexcept
     {
         return mFMDepthByStyle[(size_t) std::clamp (mSettings.mShiftStyle, 0, 2)];
     }

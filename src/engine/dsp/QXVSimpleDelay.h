@@ -67,7 +67,7 @@ public:
 
     // Delay in samples for a time in seconds: at least one sample, at most the line's length minus
     // its headroom. A non-finite time gives one sample.
-    inline float delayInSamples (float seconds) const noexcept
+    QXV_DSP_INLINE float delayInSamples (float seconds) const noexcept
     {
         const auto d = seconds * mSampleRate;
         const auto longest = (float) std::max (1, mLength - QXVSimpleDelayDefines::HEADROOM_SAMPLES);
@@ -96,7 +96,7 @@ private:
         return (1.0f - f) * line[i] + f * line[next];
     }
 
-    inline int _wholeSampleIndex (float seconds) const noexcept
+    QXV_DSP_INLINE int _wholeSampleIndex (float seconds) const noexcept
     {
         const auto d = std::max (1, (int) std::nearbyint (delayInSamples (seconds) + 1.5e-8f));
         auto pos = mWriteIndex - d;
