@@ -79,6 +79,10 @@ public:
     // non-finite values, give 0.
     static QXV_DSP_INLINE float fractionalPart (float x) noexcept
     {
+        // Phases mostly stay within one cycle: then the answer is x itself, and a phase accumulator
+        // waits for one addition per sample instead of the conversions below.
+        if (x >= 0.0f && x < 1.0f) [[likely]]
+            return x;
         if (! (std::abs (x) < 8388608.0f)) // 2^23; NaN fails too
             return 0.0f;
         const auto whole = (float) (int) x;

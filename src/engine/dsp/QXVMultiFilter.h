@@ -190,6 +190,55 @@ public:
         right = mFilters[1].processSample (sanitize (right));
     }
 
+    // Audio thread: a run of stereo samples in place, exactly as processSample on each in turn. While
+    // no coefficient update is due, both channels' states stay in registers for the whole run.
+    QXV_DSP_INLINE void processRun (float* left, float* right, int numSamples) noexcept
+    {
+        int i = 0;
+        if constexpr (std::is_same_v<QXVFilterType, QXVIIRFilter>)
+        {
+            auto& filterL = mFilters[0];
+            auto& filterR = mFilters[1];
+            if (! mNeedsUpdate && mUpdateState == 1 && filterL.mLastOrder == mCoefficients[0].order
+                && filterR.mLastOrder == mCoefficients[1].order)
+            {
+                const auto pairs = mPairs;
+                Pair s1 { filterL.mS1, filterR.mS1 };
+                Pair s2 { filterL.mS2, filterR.mS2 };
+                for (; i < numSamples; ++i)
+                {
+                    const Pair x { (double) sanitize (left[i]), (double) sanitize (right[i]) };
+                    const Pair y = pairs.b0 * x + s1;
+                    const Pair n1 = pairs.b1 * x + s2 - pairs.a1 * y;
+                    const Pair n2 = pairs.b2 * x - pairs.a2 * y;
+                    const Pair size = _abs (n1) + _abs (n2);
+                    const auto inRange = (size >= QXVIIRFilter::DENORMAL_GUARD) & (size <= QXVIIRFilter::MAX_STATE);
+                    const auto outL = (float) y[0];
+                    const auto outR = (float) y[1];
+                    if (inRange[0] == 0 || inRange[1] == 0 || ! std::isfinite (outL) || ! std::isfinite (outR)) [[unlikely]]
+                    {
+                        left[i] = _finishRareLane (filterL, y[0], n1[0], n2[0]);
+                        right[i] = _finishRareLane (filterR, y[1], n1[1], n2[1]);
+                        s1 = Pair { filterL.mS1, filterR.mS1 };
+                        s2 = Pair { filterL.mS2, filterR.mS2 };
+                        continue;
+                    }
+                    s1 = n1;
+                    s2 = n2;
+                    left[i] = outL;
+                    right[i] = outR;
+                }
+                filterL.mS1 = s1[0];
+                filterR.mS1 = s1[1];
+                filterL.mS2 = s2[0];
+                filterR.mS2 = s2[1];
+                return;
+            }
+        }
+        for (; i < numSamples; ++i)
+            processSample (left[i], right[i]);
+    }
+
     // The current response of each channel at a frequency in Hz; reads the sets, advances nothing.
     void getComplexResponseForFrequency (float frequency, std::complex<float>& left, std::complex<float>& right) const noexcept
     {
