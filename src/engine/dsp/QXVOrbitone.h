@@ -511,7 +511,60 @@ private:
         auto& shifter = mShifter;
         const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
 
-        for (int i = 0; i < n; ++i)
+        // While no anti-fold section updates its coefficients, the eight sections' states stay in
+        // registers for the run (the same operations as processSampleUnchecked).
+        constexpr size_t numSections = 2 * ANTI_FOLD_SECTIONS_PER_CHANNEL;
+        bool steadySections = shifter.mAntiFoldActive;
+        for (const auto& section : shifter.mAntiFoldFilters)
+            steadySections = steadySections && ! section.mNeedsUpdate && section.mCoefficients.mode == HighPass;
+        if (steadySections)
+        {
+            std::array<float, numSections> g, h, r2, s1, s2;
+            for (size_t k = 0; k < numSections; ++k)
+            {
+                const auto& section = shifter.mAntiFoldFilters[k];
+                g[k] = section.mCoefficients.g;
+                h[k] = section.mCoefficients.h;
+                r2[k] = section.mCoefficients.R2;
+                s1[k] = section.mS1;
+                s2[k] = section.mS2;
+            }
+            const auto highPass = [&] (size_t k, float x) {
+                const float stateTerm = ((g[k] + r2[k]) * s1[k] + s2[k]) * h[k];
+                const float hp = x * h[k] - stateTerm;
+                const float v1 = g[k] * hp;
+                const float bp = s1[k] + v1;
+                s1[k] = v1 + bp;
+                const float v2 = g[k] * bp;
+                const float lp = s2[k] + v2;
+                s2[k] = v2 + lp;
+                if (std::abs (s1[k]) + std::abs (s2[k]) < QXVMonoTPTFilter::DENORMAL_GUARD)
+                    s1[k] = s2[k] = 0.0f;
+                return hp;
+            };
+            for (int i = 0; i < n; ++i)
+            {
+                const auto xL = sanitize (left[i]);
+                const auto xR = sanitize (right[i]);
+                auto hL = xL, hR = xR;
+                for (size_t k = 0; k < ANTI_FOLD_SECTIONS_PER_CHANNEL; ++k)
+                {
+                    hL = highPass (k, hL);
+                    hR = highPass (ANTI_FOLD_SECTIONS_PER_CHANNEL + k, hR);
+                }
+                const auto mL = finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ;
+                const auto mR = finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ;
+                b.shiftInL[(size_t) i] = mL <= 0.0f ? hL : (mL >= 1.0f ? xL : hL * (1.0f - mL) + xL * mL);
+                b.shiftInR[(size_t) i] = mR <= 0.0f ? hR : (mR >= 1.0f ? xR : hR * (1.0f - mR) + xR * mR);
+            }
+            for (size_t k = 0; k < numSections; ++k)
+            {
+                shifter.mAntiFoldFilters[k].mS1 = s1[k];
+                shifter.mAntiFoldFilters[k].mS2 = s2[k];
+            }
+        }
+
+        for (int i = 0; i < n && ! steadySections; ++i)
         {
             const auto xL = sanitize (left[i]);
             const auto xR = sanitize (right[i]);
