@@ -161,17 +161,11 @@ public:
             auto& filterR = mFilters[1];
             if (filterL.mLastOrder == mCoefficients[0].order && filterR.mLastOrder == mCoefficients[1].order)
             {
-                const Pair x { (double) sanitize (left), (double) sanitize (right) };
                 const Pair s1 { filterL.mS1, filterR.mS1 };
                 const Pair s2 { filterL.mS2, filterR.mS2 };
-                const Pair y = mPairs.b0 * x + s1;
-                const Pair n1 = mPairs.b1 * x + s2 - mPairs.a1 * y;
-                const Pair n2 = mPairs.b2 * x - mPairs.a2 * y;
-                const Pair size = _abs (n1) + _abs (n2);
-                const auto inRange = (size >= QXVIIRFilter::DENORMAL_GUARD) & (size <= QXVIIRFilter::MAX_STATE);
-                const auto outL = (float) y[0];
-                const auto outR = (float) y[1];
-                if (inRange[0] != 0 && inRange[1] != 0 && std::isfinite (outL) && std::isfinite (outR)) [[likely]]
+                Pair y, n1, n2;
+                float outL, outR;
+                if (_pairStep (mPairs, left, right, s1, s2, y, n1, n2, outL, outR)) [[likely]]
                 {
                     filterL.mS1 = n1[0];
                     filterR.mS1 = n1[1];
@@ -207,15 +201,9 @@ public:
                 Pair s2 { filterL.mS2, filterR.mS2 };
                 for (; i < numSamples; ++i)
                 {
-                    const Pair x { (double) sanitize (left[i]), (double) sanitize (right[i]) };
-                    const Pair y = pairs.b0 * x + s1;
-                    const Pair n1 = pairs.b1 * x + s2 - pairs.a1 * y;
-                    const Pair n2 = pairs.b2 * x - pairs.a2 * y;
-                    const Pair size = _abs (n1) + _abs (n2);
-                    const auto inRange = (size >= QXVIIRFilter::DENORMAL_GUARD) & (size <= QXVIIRFilter::MAX_STATE);
-                    const auto outL = (float) y[0];
-                    const auto outR = (float) y[1];
-                    if (inRange[0] == 0 || inRange[1] == 0 || ! std::isfinite (outL) || ! std::isfinite (outR)) [[unlikely]]
+                    Pair y, n1, n2;
+                    float outL, outR;
+                    if (! _pairStep (pairs, left[i], right[i], s1, s2, y, n1, n2, outL, outR)) [[unlikely]]
                     {
                         left[i] = _finishRareLane (filterL, y[0], n1[0], n2[0]);
                         right[i] = _finishRareLane (filterR, y[1], n1[1], n2[1]);
@@ -266,6 +254,22 @@ private:
     CoefficientPairs mPairs;
 
     static QXV_DSP_INLINE Pair _abs (Pair v) noexcept { return Pair { std::abs (v[0]), std::abs (v[1]) }; }
+
+    // One step of both lanes from the states s1, s2: the output y (and as floats), the next states
+    // n1, n2. False when a lane's state left the guarded range or its output is not finite.
+    static QXV_DSP_INLINE bool _pairStep (const CoefficientPairs& c, float left, float right, Pair s1, Pair s2, Pair& y, Pair& n1, Pair& n2,
+                                          float& outL, float& outR) noexcept
+    {
+        const Pair x { (double) sanitize (left), (double) sanitize (right) };
+        y = c.b0 * x + s1;
+        n1 = c.b1 * x + s2 - c.a1 * y;
+        n2 = c.b2 * x - c.a2 * y;
+        const Pair size = _abs (n1) + _abs (n2);
+        const auto inRange = (size >= QXVIIRFilter::DENORMAL_GUARD) & (size <= QXVIIRFilter::MAX_STATE);
+        outL = (float) y[0];
+        outR = (float) y[1];
+        return inRange[0] != 0 && inRange[1] != 0 && std::isfinite (outL) && std::isfinite (outR);
+    }
 
     // A lane whose state left the guarded range or whose output is not finite: exactly what
     // QXVIIRFilter::processSample does after its step.

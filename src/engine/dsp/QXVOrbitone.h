@@ -151,47 +151,7 @@ public:
         const auto ratio = mRamps[FMRatioRamp].advance();
 
         float sL = 0.0f, sR = 0.0f;
-        switch (source)
-        {
-            case DirtySource:
-            {
-                const auto d = amount * amount * _fmDepthForStyle() * 0.5f;
-                mFMOscillators[0].mPhaseOffset = d * mLastOutput[0];
-                mFMOscillators[1].mPhaseOffset = d * mLastOutput[1];
-            }
-                [[fallthrough]];
-            case SineSource:
-            case EvenSource:
-                mFMOscillators[0].mFrequency = ratio * fL;
-                mFMOscillators[1].mFrequency = ratio * fR;
-                sL = mFMOscillators[0].processSample();
-                sR = mFMOscillators[1].processSample();
-                break;
-            case NoiseSource:
-            {
-                const auto r = std::min (mNoiseRandom.nextFloat(), QXVOscDefines::MAX_PHASE);
-                const auto scale = 0.5f * amount;
-                sL = sR = (2.0f * r - 1.0f) * scale * scale;
-                break;
-            }
-            case InputSource:
-                sL = SIGNAL_SOURCE_GAIN * left;
-                sR = SIGNAL_SOURCE_GAIN * right;
-                break;
-            case OutputSource:
-            {
-                const auto v = SIGNAL_SOURCE_GAIN * amount * amount * _fmDepthForStyle();
-                sL = v * mLastOutput[0];
-                sR = v * mLastOutput[1];
-                break;
-            }
-            case SidechainSource:
-                sL = SIGNAL_SOURCE_GAIN * sidechainLeft;
-                sR = SIGNAL_SOURCE_GAIN * sidechainRight;
-                break;
-            default:
-                break;
-        }
+        _fmSource (source, amount, ratio, fL, fR, left, right, sidechainLeft, sidechainRight, sL, sR);
 
         mFMSignal[0] = 0.5f * (mFMSignal[0] + amount * mFMChannelGain[0] * sL);
         mFMSignal[1] = 0.5f * (mFMSignal[1] + amount * mFMChannelGain[1] * sR);
@@ -319,6 +279,55 @@ public:
     std::atomic<bool> mDisplayChanged { false };
 
 private:
+    // The FM source pair of one sample, before the FM amount and the channel gains; the input pair
+    // is the one before the feedback is added.
+    QXV_DSP_INLINE void _fmSource (int source, float amount, float ratio, float fL, float fR, float left, float right, float sidechainLeft,
+                                   float sidechainRight, float& sL, float& sR) noexcept
+    {
+        using namespace QXVOrbitoneDefines;
+        switch (source)
+        {
+            case DirtySource:
+            {
+                const auto d = amount * amount * _fmDepthForStyle() * 0.5f;
+                mFMOscillators[0].mPhaseOffset = d * mLastOutput[0];
+                mFMOscillators[1].mPhaseOffset = d * mLastOutput[1];
+            }
+                [[fallthrough]];
+            case SineSource:
+            case EvenSource:
+                mFMOscillators[0].mFrequency = ratio * fL;
+                mFMOscillators[1].mFrequency = ratio * fR;
+                sL = mFMOscillators[0].processSample();
+                sR = mFMOscillators[1].processSample();
+                break;
+            case NoiseSource:
+            {
+                const auto r = std::min (mNoiseRandom.nextFloat(), QXVOscDefines::MAX_PHASE);
+                const auto scale = 0.5f * amount;
+                sL = sR = (2.0f * r - 1.0f) * scale * scale;
+                break;
+            }
+            case InputSource:
+                sL = SIGNAL_SOURCE_GAIN * left;
+                sR = SIGNAL_SOURCE_GAIN * right;
+                break;
+            case OutputSource:
+            {
+                const auto v = SIGNAL_SOURCE_GAIN * amount * amount * _fmDepthForStyle();
+                sL = v * mLastOutput[0];
+                sR = v * mLastOutput[1];
+                break;
+            }
+            case SidechainSource:
+                sL = SIGNAL_SOURCE_GAIN * sidechainLeft;
+                sR = SIGNAL_SOURCE_GAIN * sidechainRight;
+                break;
+            default:
+                break;
+        }
+    }
+
     // Longest run processed stage by stage, and the shortest worth the staging.
     static constexpr int STAGE_LENGTH = 64;
     static constexpr int MIN_STAGE_LENGTH = 8;
@@ -382,33 +391,7 @@ private:
             const auto ratio = mRamps[FMRatioRamp].advance();
 
             float sL = 0.0f, sR = 0.0f;
-            switch (source)
-            {
-                case SineSource:
-                case EvenSource:
-                    mFMOscillators[0].mFrequency = ratio * fL;
-                    mFMOscillators[1].mFrequency = ratio * fR;
-                    sL = mFMOscillators[0].processSample();
-                    sR = mFMOscillators[1].processSample();
-                    break;
-                case NoiseSource:
-                {
-                    const auto r = std::min (mNoiseRandom.nextFloat(), QXVOscDefines::MAX_PHASE);
-                    const auto scale = 0.5f * amount;
-                    sL = sR = (2.0f * r - 1.0f) * scale * scale;
-                    break;
-                }
-                case InputSource:
-                    sL = SIGNAL_SOURCE_GAIN * left[i];
-                    sR = SIGNAL_SOURCE_GAIN * right[i];
-                    break;
-                case SidechainSource:
-                    sL = SIGNAL_SOURCE_GAIN * sideL;
-                    sR = SIGNAL_SOURCE_GAIN * sideR;
-                    break;
-                default:
-                    break;
-            }
+            _fmSource (source, amount, ratio, fL, fR, left[i], right[i], sideL, sideR, sL, sR);
             mFMSignal[0] = 0.5f * (mFMSignal[0] + amount * mFMChannelGain[0] * sL);
             mFMSignal[1] = 0.5f * (mFMSignal[1] + amount * mFMChannelGain[1] * sR);
             mFMFilter.processSample (mFMSignal[0], mFMSignal[1]);
