@@ -63,12 +63,7 @@ void replaceNonFinite (float* data, int n) noexcept
 ORBITONE_CORE_LOOP_CLONES
 void runCore (QXVOrbitone& core, float* left, float* right, const float* sidechainLeft, const float* sidechainRight, int numSamples) noexcept
 {
-    if (sidechainLeft != nullptr && sidechainRight != nullptr)
-        for (int i = 0; i < numSamples; ++i)
-            core.processSample (left[i], right[i], sidechainLeft[i], sidechainRight[i]);
-    else
-        for (int i = 0; i < numSamples; ++i)
-            core.processSample (left[i], right[i], 0.0f, 0.0f);
+    core.processBlock (left, right, sidechainLeft, sidechainRight, numSamples);
 }
 
 template <typename Ramped>

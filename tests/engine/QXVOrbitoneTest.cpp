@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -266,4 +268,92 @@ TEST (QXVOrbitone, TimelinePositionPlacesLfoAndOscillatorPhases)
     EXPECT_NEAR (core->mShifter.mPhase[0], 0.25f, 1.0e-4f);
     // The carriers keep their last frequency (440 Hz here): 133.1 cycles plus the start phase.
     EXPECT_NEAR (core->mAmpModulator.mOscillators[0].mPhase, 0.35f, 1.0e-3f);
+}
+
+// The block processing (staged runs where the feedback delay allows, sample by sample elsewhere)
+// gives what processSample gives, through moving ramps, feedback with saturation, delays that cross
+// from long to a single sample and back, every style and source, and both delay read modes.
+TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
+{
+    struct Case
+    {
+        int style;
+        int source;
+        int interpolate;
+        bool crossFeedback;
+        bool softSync;
+    };
+    const Case cases[] = {
+        { FrequencyShift, SineSource, 1, false, false },   { FrequencyShift, EvenSource, 1, true, false },
+        { FrequencyShift, DirtySource, 1, false, false },  { FrequencyShift, NoiseSource, 0, false, false },
+        { FrequencyShift, InputSource, 1, false, true },   { FrequencyShift, OutputSource, 0, true, false },
+        { FrequencyShift, SidechainSource, 1, false, true }, { RingModulation, SineSource, 1, false, false },
+        { AmplitudeModulation, SidechainSource, 0, true, false }, { RingModulation, NoiseSource, 1, false, true },
+    };
+
+    const auto input = makeNoise (24000, 11u, 0.5f);
+    auto sidechain = makeNoise (24000, 12u, 0.5f);
+
+    for (const auto& c : cases)
+    {
+        std::array<std::unique_ptr<QXVOrbitone>, 2> cores;
+        for (auto& core : cores)
+        {
+            core = makeCore (c.style, -150.0f, c.source, 0.6f, 2.0f);
+            core->mNoiseRandom.setSeed (7);
+            core->mDelay.mInterpolate = c.interpolate;
+            core->mSettings.mSoftSyncActive = c.softSync;
+            core->mFeedbackReadChannel = c.crossFeedback ? std::array<int, 2> { { 1, 0 } } : std::array<int, 2> { { 0, 1 } };
+            core->mFeedbackFilter.setBand (900.0f, 0.6f, true);
+            // Delay times glide in 2 ms, so each segment reaches its delay and holds it.
+            for (auto& ramp : core->mDelay.mRamps)
+                ramp.resetRamp (RATE, 0.002);
+            core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
+            core->mRamps[QXVOrbitone::DriveRamp].jump (0.7f);
+        }
+
+        std::array<std::vector<float>, 2> left, right;
+        for (size_t k = 0; k < 2; ++k)
+        {
+            left[k] = input;
+            right[k] = input;
+            std::reverse (right[k].begin(), right[k].end());
+        }
+
+        // Every 1000 samples new targets: shift frequencies across 0 Hz, phase offsets, FM amount,
+        // and delay times between 0.02 s (staged) and 0 (one sample, sample by sample).
+        const float delayTimes[] = { 0.02f, 0.0f, 0.0013f, 0.00015f, 0.01f, 0.0002f };
+        for (int start = 0, step = 0; start < (int) input.size(); start += 1000, ++step)
+        {
+            for (auto& core : cores)
+            {
+                core->mRamps[QXVOrbitone::LeftFrequencyRamp].setTargetValue (step % 2 == 0 ? 300.0f : -40.0f);
+                core->mRamps[QXVOrbitone::RightFrequencyRamp].setTargetValue (step % 3 == 0 ? -500.0f : 5.0f);
+                core->mRamps[QXVOrbitone::LeftPhaseOffsetRamp].setTargetValue (0.1f * (float) step);
+                core->mRamps[QXVOrbitone::FMAmountRamp].setTargetValue (step % 2 == 0 ? 0.9f : 0.1f);
+                core->mShifter.setAntiFoldCutoffs (step % 2 == 0 ? 300.0f : -40.0f, step % 3 == 0 ? -500.0f : 5.0f, false);
+                core->mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].setTargetValue (delayTimes[step % 6]);
+                core->mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].setTargetValue (delayTimes[(step + 2) % 6]);
+            }
+            const int length = std::min (1000, (int) input.size() - start);
+            for (int i = start; i < start + length; ++i)
+                cores[0]->processSample (left[0][(size_t) i], right[0][(size_t) i], sidechain[(size_t) i], sidechain[(size_t) i]);
+            // Host-like pieces of uneven lengths.
+            for (int i = start, piece = 0; i < start + length; ++piece)
+            {
+                const int n = std::min (start + length - i, piece % 2 == 0 ? 333 : 97);
+                cores[1]->processBlock (left[1].data() + i, right[1].data() + i, sidechain.data() + i, sidechain.data() + i, n);
+                i += n;
+            }
+        }
+
+        float largest = 0.0f, difference = 0.0f;
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            largest = std::max ({ largest, std::abs (left[0][i]), std::abs (right[0][i]) });
+            difference = std::max ({ difference, std::abs (left[0][i] - left[1][i]), std::abs (right[0][i] - right[1][i]) });
+        }
+        EXPECT_GT (largest, 0.05f) << c.style << " " << c.source;
+        EXPECT_LE (difference, 1.0e-6f * std::max (1.0f, largest)) << c.style << " " << c.source << " largest " << largest;
+    }
 }

@@ -62,7 +62,7 @@ public:
 
     // A finite sample no larger than MAX_SIGNAL_MAGNITUDE: NaN becomes 0, infinities and huge values
     // are limited, so one bad input sample never stays in a block's state.
-    static inline float sanitize (float x) noexcept
+    static QXV_DSP_INLINE float sanitize (float x) noexcept
     {
         constexpr auto limit = QXVDSPDefines::MAX_SIGNAL_MAGNITUDE;
         if (x >= -limit && x <= limit)
@@ -77,8 +77,12 @@ public:
     // x - floor (x), in 0..1, without a library call (the baseline instruction set has no rounding
     // instruction, so std::floor is a function call). Values too large to carry a fraction, and
     // non-finite values, give 0.
-    static inline float fractionalPart (float x) noexcept
+    static QXV_DSP_INLINE float fractionalPart (float x) noexcept
     {
+        // Phases mostly stay within one cycle: then the answer is x itself, and a phase accumulator
+        // waits for one addition per sample instead of the conversions below.
+        if (x >= 0.0f && x < 1.0f) [[likely]]
+            return x;
         if (! (std::abs (x) < 8388608.0f)) // 2^23; NaN fails too
             return 0.0f;
         const auto whole = (float) (int) x;

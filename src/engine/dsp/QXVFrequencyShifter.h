@@ -122,5 +122,5 @@ public:
 
 private:
     static constexpr float TWO_PI_EXACT = 6.28318531f;
-    static inline float _finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+    static QXV_DSP_INLINE float _finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 };

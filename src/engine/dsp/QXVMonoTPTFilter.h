@@ -50,7 +50,11 @@ public:
 
         const float g = mCoefficients.g;
         const float r2 = mCoefficients.R2;
-        const float hp = (x - (g + r2) * mS1 - mS2) * mCoefficients.h;
+        // The states' part is formed before the input arrives, so a cascade of sections waits for
+        // one multiply-add per section on its input instead of three dependent operations.
+        const float h = mCoefficients.h;
+        const float stateTerm = ((g + r2) * mS1 + mS2) * h;
+        const float hp = x * h - stateTerm;
         const float v1 = g * hp;
         const float bp = mS1 + v1;
         mS1 = v1 + bp;

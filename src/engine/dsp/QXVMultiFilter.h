@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <complex>
+#include <type_traits>
 
 namespace QXVMultiFilterDefines
 {
@@ -135,6 +136,12 @@ public:
                 mFilters[channel].mLastOrder = mCoefficients[channel].order;
             }
 
+        mPairs.b0 = Pair { mCoefficients[0].b0, mCoefficients[1].b0 };
+        mPairs.b1 = Pair { mCoefficients[0].b1, mCoefficients[1].b1 };
+        mPairs.b2 = Pair { mCoefficients[0].b2, mCoefficients[1].b2 };
+        mPairs.a1 = Pair { mCoefficients[0].a1, mCoefficients[1].a1 };
+        mPairs.a2 = Pair { mCoefficients[0].a2, mCoefficients[1].a2 };
+
         mNeedsUpdate = _anyRampRunning();
         mPublishedCoefficients.publish (mCoefficients, mSampleRate);
         mCoefficientsUpdated.store (true, std::memory_order_release);
@@ -148,8 +155,78 @@ public:
             mUpdateState = 1;
             filterUpdateTick();
         }
+        if constexpr (std::is_same_v<QXVFilterType, QXVIIRFilter>)
+        {
+            // Both channels side by side in the two double lanes of one vector: the same operations
+            // in the same order as QXVIIRFilter::processSample, so the results are identical.
+            auto& filterL = mFilters[0];
+            auto& filterR = mFilters[1];
+            if (filterL.mLastOrder == mCoefficients[0].order && filterR.mLastOrder == mCoefficients[1].order)
+            {
+                const Pair s1 { filterL.mS1, filterR.mS1 };
+                const Pair s2 { filterL.mS2, filterR.mS2 };
+                Pair y, n1, n2;
+                float outL, outR;
+                if (_pairStep (mPairs, left, right, s1, s2, y, n1, n2, outL, outR)) [[likely]]
+                {
+                    filterL.mS1 = n1[0];
+                    filterR.mS1 = n1[1];
+                    filterL.mS2 = n2[0];
+                    filterR.mS2 = n2[1];
+                    left = outL;
+                    right = outR;
+                    return;
+                }
+                left = _finishRareLane (filterL, y[0], n1[0], n2[0]);
+                right = _finishRareLane (filterR, y[1], n1[1], n2[1]);
+                return;
+            }
+        }
         left = mFilters[0].processSample (sanitize (left));
         right = mFilters[1].processSample (sanitize (right));
+    }
+
+    // Audio thread: a run of stereo samples in place, exactly as processSample on each in turn. While
+    // no coefficient update is due, both channels' states stay in registers for the whole run.
+    QXV_DSP_INLINE void processRun (float* left, float* right, int numSamples) noexcept
+    {
+        int i = 0;
+        if constexpr (std::is_same_v<QXVFilterType, QXVIIRFilter>)
+        {
+            auto& filterL = mFilters[0];
+            auto& filterR = mFilters[1];
+            if (! mNeedsUpdate && mUpdateState == 1 && filterL.mLastOrder == mCoefficients[0].order
+                && filterR.mLastOrder == mCoefficients[1].order)
+            {
+                const auto pairs = mPairs;
+                Pair s1 { filterL.mS1, filterR.mS1 };
+                Pair s2 { filterL.mS2, filterR.mS2 };
+                for (; i < numSamples; ++i)
+                {
+                    Pair y, n1, n2;
+                    float outL, outR;
+                    if (! _pairStep (pairs, left[i], right[i], s1, s2, y, n1, n2, outL, outR)) [[unlikely]]
+                    {
+                        left[i] = _finishRareLane (filterL, y[0], n1[0], n2[0]);
+                        right[i] = _finishRareLane (filterR, y[1], n1[1], n2[1]);
+                        s1 = Pair { filterL.mS1, filterR.mS1 };
+                        s2 = Pair { filterL.mS2, filterR.mS2 };
+                        continue;
+                    }
+                    s1 = n1;
+                    s2 = n2;
+                    left[i] = outL;
+                    right[i] = outR;
+                }
+                filterL.mS1 = s1[0];
+                filterR.mS1 = s1[1];
+                filterL.mS2 = s2[0];
+                filterR.mS2 = s2[1];
+                return;
+            }
+        }
+        for (; i < numSamples; ++i)
+            processSample (left[i], right[i]);
     }
 
     // The current response of each channel at a frequency in Hz, from the last published sets:
@@ -192,6 +269,51 @@ public:
     std::atomic<bool> mCoefficientsUpdated { false };
 
 private:
+    typedef double Pair __attribute__ ((vector_size (16)));
+
+    // The two channels' coefficient sets lane by lane, refreshed with them.
+    struct CoefficientPairs
+    {
+        Pair b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    };
+    CoefficientPairs mPairs;
+
+    static QXV_DSP_INLINE Pair _abs (Pair v) noexcept { return Pair { std::abs (v[0]), std::abs (v[1]) }; }
+
+    // One step of both lanes from the states s1, s2: the output y (and as floats), the next states
+    // n1, n2. False when a lane's state left the guarded range or its output is not finite.
+    static QXV_DSP_INLINE bool _pairStep (const CoefficientPairs& c, float left, float right, Pair s1, Pair s2, Pair& y, Pair& n1, Pair& n2,
+                                          float& outL, float& outR) noexcept
+    {
+        const Pair x { (double) sanitize (left), (double) sanitize (right) };
+        y = c.b0 * x + s1;
+        n1 = c.b1 * x + s2 - c.a1 * y;
+        n2 = c.b2 * x - c.a2 * y;
+        const Pair size = _abs (n1) + _abs (n2);
+        const auto inRange = (size >= QXVIIRFilter::DENORMAL_GUARD) & (size <= QXVIIRFilter::MAX_STATE);
+        outL = (float) y[0];
+        outR = (float) y[1];
+        return inRange[0] != 0 && inRange[1] != 0 && std::isfinite (outL) && std::isfinite (outR);
+    }
+
+    // A lane whose state left the guarded range or whose output is not finite: exactly what
+    // QXVIIRFilter::processSample does after its step.
+    static float _finishRareLane (QXVIIRFilter& filter, double y, double s1, double s2) noexcept
+    {
+        filter.mS1 = s1;
+        filter.mS2 = s2;
+        const double size = std::abs (s1) + std::abs (s2);
+        if (! (size >= QXVIIRFilter::DENORMAL_GUARD && size <= QXVIIRFilter::MAX_STATE))
+        {
+            const bool finite = std::isfinite (size) && std::isfinite (y);
+            filter.reset();
+            if (! finite)
+                return 0.0f;
+        }
+        const auto out = (float) y;
+        return std::isfinite (out) ? out : 0.0f;
+    }
+
     bool _anyRampRunning() const noexcept
     {
         return std::any_of (mRamps.begin(), mRamps.end(), [] (const QXVSmoothedValue& r) { return r.isRamping(); });

@@ -18,7 +18,7 @@ public:
     void prepareToPlay (float sampleRate, float maxBlockSize) override;
 
     // Fraction of a cycle in 0..MAX_PHASE; a non-finite phase restarts the cycle at 0.
-    static inline float wrapPhase (float x) noexcept
+    static QXV_DSP_INLINE float wrapPhase (float x) noexcept
     {
         const auto p = fractionalPart (x);
         return p > QXVOscDefines::MAX_PHASE ? QXVOscDefines::MAX_PHASE : p;

@@ -151,47 +151,7 @@ public:
         const auto ratio = mRamps[FMRatioRamp].advance();
 
         float sL = 0.0f, sR = 0.0f;
-        switch (source)
-        {
-            case DirtySource:
-            {
-                const auto d = amount * amount * _fmDepthForStyle() * 0.5f;
-                mFMOscillators[0].mPhaseOffset = d * mLastOutput[0];
-                mFMOscillators[1].mPhaseOffset = d * mLastOutput[1];
-            }
-                [[fallthrough]];
-            case SineSource:
-            case EvenSource:
-                mFMOscillators[0].mFrequency = ratio * fL;
-                mFMOscillators[1].mFrequency = ratio * fR;
-                sL = mFMOscillators[0].processSample();
-                sR = mFMOscillators[1].processSample();
-                break;
-            case NoiseSource:
-            {
-                const auto r = std::min (mNoiseRandom.nextFloat(), QXVOscDefines::MAX_PHASE);
-                const auto scale = 0.5f * amount;
-                sL = sR = (2.0f * r - 1.0f) * scale * scale;
-                break;
-            }
-            case InputSource:
-                sL = SIGNAL_SOURCE_GAIN * left;
-                sR = SIGNAL_SOURCE_GAIN * right;
-                break;
-            case OutputSource:
-            {
-                const auto v = SIGNAL_SOURCE_GAIN * amount * amount * _fmDepthForStyle();
-                sL = v * mLastOutput[0];
-                sR = v * mLastOutput[1];
-                break;
-            }
-            case SidechainSource:
-                sL = SIGNAL_SOURCE_GAIN * sidechainLeft;
-                sR = SIGNAL_SOURCE_GAIN * sidechainRight;
-                break;
-            default:
-                break;
-        }
+        _fmSource (source, amount, ratio, fL, fR, left, right, sidechainLeft, sidechainRight, sL, sR);
 
         mFMSignal[0] = 0.5f * (mFMSignal[0] + amount * mFMChannelGain[0] * sL);
         mFMSignal[1] = 0.5f * (mFMSignal[1] + amount * mFMChannelGain[1] * sR);
@@ -232,14 +192,47 @@ public:
         mDelay.step (left, right);
     }
 
+    // Audio thread, a run of oversampled samples in place (side-chain pointers may be null: silence).
+    // Gives what processSample gives sample by sample. Where every feedback delay in a run is longer
+    // than the run and the FM signal does not follow the output, the run is processed stage by stage
+    // (ramps and FM, feedback, anti-fold, Hilbert pair, rotation), so each stage's recursion runs
+    // without waiting for the others; otherwise sample by sample.
+    QXV_DSP_INLINE void processBlock (float* left, float* right, const float* sidechainLeft, const float* sidechainRight, int numSamples) noexcept
+    {
+        using namespace QXVOrbitoneDefines;
+        for (int start = 0; start < numSamples;)
+        {
+            const int remaining = numSamples - start;
+            const float* scL = sidechainLeft != nullptr ? sidechainLeft + start : nullptr;
+            const float* scR = sidechainRight != nullptr ? sidechainRight + start : nullptr;
+            const int run = _stagedRunLength (remaining);
+            if (run > 0)
+            {
+                _processStaged (left + start, right + start, scL, scR, run);
+                start += run;
+                continue;
+            }
+
+            const int length = std::min (remaining, STAGE_LENGTH);
+            for (int i = 0; i < length; ++i)
+                processSample (left[start + i], right[start + i], scL != nullptr ? scL[i] : 0.0f, scR != nullptr ? scR[i] : 0.0f);
+            start += length;
+        }
+    }
+
     // The shifter core's own handling of the delayed pair before it is fed back: the band-pass, the
     // envelope of the saturation and the saturation itself.
     QXV_DSP_INLINE void _feedbackHook (float& fbL, float& fbR) noexcept
     {
-        using namespace QXVOrbitoneDefines;
         if (mFeedbackFilterActive)
             mFeedbackFilter.processSample (fbL, fbR);
+        _saturateFeedback (fbL, fbR);
+    }
 
+    // The hook's envelope and saturation, after the band-pass.
+    QXV_DSP_INLINE void _saturateFeedback (float& fbL, float& fbR) noexcept
+    {
+        using namespace QXVOrbitoneDefines;
         const auto envelope = mFeedbackFilter.mEnvelopeFollower.processSampleAbs (std::max (std::abs (fbL), std::abs (fbR)));
         const auto drive = mRamps[DriveRamp].advance();
         if (drive <= 0.0f)
@@ -286,7 +279,343 @@ public:
     std::atomic<bool> mDisplayChanged { false };
 
 private:
-    inline float _fmDepthForStyle() const noexcept
+    // The FM source pair of one sample, before the FM amount and the channel gains; the input pair
+    // is the one before the feedback is added.
+    QXV_DSP_INLINE void _fmSource (int source, float amount, float ratio, float fL, float fR, float left, float right, float sidechainLeft,
+                                   float sidechainRight, float& sL, float& sR) noexcept
+    {
+        using namespace QXVOrbitoneDefines;
+        switch (source)
+        {
+            case DirtySource:
+            {
+                const auto d = amount * amount * _fmDepthForStyle() * 0.5f;
+                mFMOscillators[0].mPhaseOffset = d * mLastOutput[0];
+                mFMOscillators[1].mPhaseOffset = d * mLastOutput[1];
+            }
+                [[fallthrough]];
+            case SineSource:
+            case EvenSource:
+                mFMOscillators[0].mFrequency = ratio * fL;
+                mFMOscillators[1].mFrequency = ratio * fR;
+                sL = mFMOscillators[0].processSample();
+                sR = mFMOscillators[1].processSample();
+                break;
+            case NoiseSource:
+            {
+                const auto r = std::min (mNoiseRandom.nextFloat(), QXVOscDefines::MAX_PHASE);
+                const auto scale = 0.5f * amount;
+                sL = sR = (2.0f * r - 1.0f) * scale * scale;
+                break;
+            }
+            case InputSource:
+                sL = SIGNAL_SOURCE_GAIN * left;
+                sR = SIGNAL_SOURCE_GAIN * right;
+                break;
+            case OutputSource:
+            {
+                const auto v = SIGNAL_SOURCE_GAIN * amount * amount * _fmDepthForStyle();
+                sL = v * mLastOutput[0];
+                sR = v * mLastOutput[1];
+                break;
+            }
+            case SidechainSource:
+                sL = SIGNAL_SOURCE_GAIN * sidechainLeft;
+                sR = SIGNAL_SOURCE_GAIN * sidechainRight;
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Longest run processed stage by stage, and the shortest worth the staging.
+    static constexpr int STAGE_LENGTH = 64;
+    static constexpr int MIN_STAGE_LENGTH = 8;
+
+    // Per-sample values of one staged run.
+    struct StageBuffers
+    {
+        std::array<float, STAGE_LENGTH> frequencyL, frequencyR;   // shift frequencies after soft sync
+        std::array<float, STAGE_LENGTH> phaseL, phaseR;           // FM signal plus phase offset
+        std::array<float, STAGE_LENGTH> fmSum;                    // sum of both FM signals (finiteness)
+        std::array<float, STAGE_LENGTH> delayedL, delayedR;       // delay line output of each step
+        std::array<float, STAGE_LENGTH> feedbackL, feedbackR;     // delayed pair times the gain
+        std::array<float, STAGE_LENGTH> shiftInL, shiftInR;       // after the anti-fold stage
+        std::array<float, STAGE_LENGTH> hilbertAL, hilbertBL, hilbertAR, hilbertBR;
+    };
+
+    // How many of the next samples can run staged: 0 when they must run sample by sample.
+    QXV_DSP_INLINE int _stagedRunLength (int remaining) const noexcept
+    {
+        using namespace QXVOrbitoneDefines;
+        const int source = mSettings.mFMSource;
+        if (source == DirtySource || source == OutputSource || mDelay.mLength <= 0 || remaining < MIN_STAGE_LENGTH)
+            return 0;
+
+        // Step n reads the line at least floor (d) samples back, so the steps of a run shorter than
+        // every delay in it read only what earlier runs wrote (one more sample of margin covers the
+        // rounding of the read position on long lines). The time ramps are linear: the
+        // shortest delay of the run is at one of their ends.
+        float shortest = 1.0e30f;
+        for (auto index : { QXVSimpleDelay::LeftTimeRamp, QXVSimpleDelay::RightTimeRamp })
+        {
+            const auto& ramp = mDelay.mRamps[index];
+            const auto seconds = ramp.isRamping() ? std::min (ramp.getCurrentValue(), ramp.getTargetValue()) : ramp.getTargetValue();
+            shortest = std::min (shortest, mDelay.delayInSamples (seconds));
+        }
+        const int run = std::min ({ remaining, STAGE_LENGTH, (int) std::floor (shortest) - 2 });
+        return run >= MIN_STAGE_LENGTH ? run : 0;
+    }
+
+    QXV_DSP_INLINE void _processStaged (float* left, float* right, const float* scL, const float* scR, int n) noexcept
+    {
+        using namespace QXVOrbitoneDefines;
+        auto& b = mStage;
+        const int source = mSettings.mFMSource;
+
+        // Ramps, soft sync and the FM signal (from sources that do not follow the output).
+        for (int i = 0; i < n; ++i)
+        {
+            const auto sideL = scL != nullptr ? scL[i] : 0.0f;
+            const auto sideR = scR != nullptr ? scR[i] : 0.0f;
+            auto fL = mRamps[LeftFrequencyRamp].advance();
+            auto fR = mRamps[RightFrequencyRamp].advance();
+            const auto oL = mRamps[LeftPhaseOffsetRamp].advance();
+            const auto oR = mRamps[RightPhaseOffsetRamp].advance();
+            if (mSettings.mSoftSyncActive)
+            {
+                fL = std::copysign (fL, source == SidechainSource ? sideL : left[i]);
+                fR = std::copysign (fR, source == SidechainSource ? sideR : right[i]);
+            }
+            const auto amount = mRamps[FMAmountRamp].advance();
+            const auto ratio = mRamps[FMRatioRamp].advance();
+
+            float sL = 0.0f, sR = 0.0f;
+            _fmSource (source, amount, ratio, fL, fR, left[i], right[i], sideL, sideR, sL, sR);
+            mFMSignal[0] = 0.5f * (mFMSignal[0] + amount * mFMChannelGain[0] * sL);
+            mFMSignal[1] = 0.5f * (mFMSignal[1] + amount * mFMChannelGain[1] * sR);
+            mFMFilter.processSample (mFMSignal[0], mFMSignal[1]);
+
+            b.frequencyL[(size_t) i] = fL;
+            b.frequencyR[(size_t) i] = fR;
+            b.phaseL[(size_t) i] = mFMSignal[0] + oL;
+            b.phaseR[(size_t) i] = mFMSignal[1] + oR;
+            b.fmSum[(size_t) i] = mFMSignal[0] + mFMSignal[1];
+        }
+
+        // What each step of the run reads from the line: only samples written before the run.
+        const int firstWrite = mDelay.mWriteIndex;
+        for (int i = 0, w = firstWrite; i < n; ++i)
+        {
+            const auto tL = mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].advance();
+            const auto tR = mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].advance();
+            mDelay.readPairAt (w, tL, tR, b.delayedL[(size_t) i], b.delayedR[(size_t) i]);
+            if (++w >= mDelay.mLength)
+                w = 0;
+        }
+
+        // Feedback into the input; each sample takes the previous step's delayed pair.
+        for (int i = 0; i < n; ++i)
+        {
+            const auto gain = mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].advance();
+            b.feedbackL[(size_t) i] = (i == 0 ? mDelay.mOutput[0] : b.delayedL[(size_t) i - 1]) * gain;
+            b.feedbackR[(size_t) i] = (i == 0 ? mDelay.mOutput[1] : b.delayedR[(size_t) i - 1]) * gain;
+        }
+        if (mFeedbackFilterActive)
+        {
+            mFeedbackFilter.mUpperFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
+            if (mFeedbackFilter.mLowerFilterActive)
+                mFeedbackFilter.mLowerFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            std::array<float, 2> fb { { b.feedbackL[(size_t) i], b.feedbackR[(size_t) i] } };
+            _saturateFeedback (fb[0], fb[1]);
+            left[i] += fb[(size_t) mFeedbackReadChannel[0]];
+            right[i] += fb[(size_t) mFeedbackReadChannel[1]];
+        }
+
+        bool finite = true;
+        int i = 0;
+        if (mSettings.mShiftStyle != FrequencyShift)
+        {
+            auto& carriers = mAmpModulator.mOscillators;
+            for (; i < n; ++i)
+            {
+                carriers[0].mFrequency = b.frequencyL[(size_t) i];
+                carriers[1].mFrequency = b.frequencyR[(size_t) i];
+                carriers[0].mPhaseOffset = b.phaseL[(size_t) i];
+                carriers[1].mPhaseOffset = b.phaseR[(size_t) i];
+                mAmpModulator.processStereo (left[i], right[i]);
+                if (! (std::isfinite (left[i]) && std::isfinite (right[i]) && std::isfinite (b.fmSum[(size_t) i]))) [[unlikely]]
+                {
+                    finite = false;
+                    break;
+                }
+            }
+        }
+        else
+        {
+            finite = _shiftStaged (left, right, n, i);
+        }
+
+        auto* lineL = mDelay.mBuffer.getWritePointer (0);
+        auto* lineR = mDelay.mBuffer.getWritePointer (1);
+        if (! finite) [[unlikely]]
+        {
+            // Something overflowed: the whole core starts clean and the rest of the run is silent.
+            reset (true);
+            std::fill (left + i, left + n, 0.0f);
+            std::fill (right + i, right + n, 0.0f);
+            mDelay.mWriteIndex = (firstWrite + n) % mDelay.mLength;
+            mDelay.mBufferClear = false;
+            return;
+        }
+
+        for (int k = 0, w = firstWrite; k < n; ++k)
+        {
+            lineL[w] = left[k];
+            lineR[w] = right[k];
+            if (++w >= mDelay.mLength)
+                w = 0;
+        }
+        mDelay.mBufferClear = false;
+        mDelay.mWriteIndex = (firstWrite + n) % mDelay.mLength;
+        mDelay.mOutput = { { b.delayedL[(size_t) n - 1], b.delayedR[(size_t) n - 1] } };
+        mLastOutput = { { left[n - 1], right[n - 1] } };
+    }
+
+    // The frequency shifter's step (QXVFrequencyShifter::processStereo) stage by stage over a run.
+    // Returns false at the first sample whose result or FM signal is not finite; failedAt is its index.
+    QXV_DSP_INLINE bool _shiftStaged (float* left, float* right, int n, int& failedAt) noexcept
+    {
+        using namespace QXVFrequencyShifterDefines;
+        auto& b = mStage;
+        auto& shifter = mShifter;
+        const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
+
+        // While no anti-fold section updates its coefficients, the eight sections' states stay in
+        // registers for the run (the same operations as processSampleUnchecked).
+        constexpr size_t numSections = 2 * ANTI_FOLD_SECTIONS_PER_CHANNEL;
+        bool steadySections = shifter.mAntiFoldActive;
+        for (const auto& section : shifter.mAntiFoldFilters)
+            steadySections = steadySections && ! section.mNeedsUpdate && section.mCoefficients.mode == HighPass;
+        if (steadySections)
+        {
+            std::array<float, numSections> g, h, r2, s1, s2;
+            for (size_t k = 0; k < numSections; ++k)
+            {
+                const auto& section = shifter.mAntiFoldFilters[k];
+                g[k] = section.mCoefficients.g;
+                h[k] = section.mCoefficients.h;
+                r2[k] = section.mCoefficients.R2;
+                s1[k] = section.mS1;
+                s2[k] = section.mS2;
+            }
+            const auto highPass = [&] (size_t k, float x) {
+                const float stateTerm = ((g[k] + r2[k]) * s1[k] + s2[k]) * h[k];
+                const float hp = x * h[k] - stateTerm;
+                const float v1 = g[k] * hp;
+                const float bp = s1[k] + v1;
+                s1[k] = v1 + bp;
+                const float v2 = g[k] * bp;
+                const float lp = s2[k] + v2;
+                s2[k] = v2 + lp;
+                if (std::abs (s1[k]) + std::abs (s2[k]) < QXVMonoTPTFilter::DENORMAL_GUARD)
+                    s1[k] = s2[k] = 0.0f;
+                return hp;
+            };
+            for (int i = 0; i < n; ++i)
+            {
+                const auto xL = sanitize (left[i]);
+                const auto xR = sanitize (right[i]);
+                auto hL = xL, hR = xR;
+                for (size_t k = 0; k < ANTI_FOLD_SECTIONS_PER_CHANNEL; ++k)
+                {
+                    hL = highPass (k, hL);
+                    hR = highPass (ANTI_FOLD_SECTIONS_PER_CHANNEL + k, hR);
+                }
+                const auto mL = finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ;
+                const auto mR = finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ;
+                b.shiftInL[(size_t) i] = mL <= 0.0f ? hL : (mL >= 1.0f ? xL : hL * (1.0f - mL) + xL * mL);
+                b.shiftInR[(size_t) i] = mR <= 0.0f ? hR : (mR >= 1.0f ? xR : hR * (1.0f - mR) + xR * mR);
+            }
+            for (size_t k = 0; k < numSections; ++k)
+            {
+                shifter.mAntiFoldFilters[k].mS1 = s1[k];
+                shifter.mAntiFoldFilters[k].mS2 = s2[k];
+            }
+        }
+
+        for (int i = 0; i < n && ! steadySections; ++i)
+        {
+            const auto xL = sanitize (left[i]);
+            const auto xR = sanitize (right[i]);
+            auto vL = xL, vR = xR;
+            if (shifter.mAntiFoldActive)
+            {
+                auto hL = xL, hR = xR;
+                for (size_t s = 0; s < ANTI_FOLD_SECTIONS_PER_CHANNEL; ++s)
+                {
+                    hL = shifter.mAntiFoldFilters[s].processSampleUnchecked (hL);
+                    hR = shifter.mAntiFoldFilters[ANTI_FOLD_SECTIONS_PER_CHANNEL + s].processSampleUnchecked (hR);
+                }
+                const auto mL = finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ;
+                const auto mR = finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ;
+                vL = mL <= 0.0f ? hL : (mL >= 1.0f ? xL : hL * (1.0f - mL) + xL * mL);
+                vR = mR <= 0.0f ? hR : (mR >= 1.0f ? xR : hR * (1.0f - mR) + xR * mR);
+            }
+            b.shiftInL[(size_t) i] = vL;
+            b.shiftInR[(size_t) i] = vR;
+        }
+
+        for (int i = 0; i < n; ++i)
+            shifter.mHilbert.processSample (b.shiftInL[(size_t) i], b.shiftInR[(size_t) i], b.hilbertAL[(size_t) i], b.hilbertBL[(size_t) i],
+                                            b.hilbertAR[(size_t) i], b.hilbertBR[(size_t) i]);
+        shifter.mHilbertOut = { { { { b.hilbertAL[(size_t) n - 1], b.hilbertBL[(size_t) n - 1] } },
+                                  { { b.hilbertAR[(size_t) n - 1], b.hilbertBR[(size_t) n - 1] } } } };
+
+        auto phaseL = shifter.mPhase[0];
+        auto phaseR = shifter.mPhase[1];
+        const auto rate = shifter.mSampleRate;
+        bool finite = true;
+        int i = 0;
+        for (; i < n; ++i)
+        {
+            const auto fL = finiteOrZero (b.frequencyL[(size_t) i]);
+            const auto fR = finiteOrZero (b.frequencyR[(size_t) i]);
+            auto pL = fractionalPart (phaseL);
+            auto pR = fractionalPart (phaseR);
+            pL = pL > MAX_PHASE ? MAX_PHASE : pL;
+            pR = pR > MAX_PHASE ? MAX_PHASE : pR;
+            float sineL, cosineL, sineR, cosineR;
+            QXVFrequencyShifter::sinCosOfTurn (fractionalPart (b.phaseL[(size_t) i] + pL), sineL, cosineL);
+            QXVFrequencyShifter::sinCosOfTurn (fractionalPart (b.phaseR[(size_t) i] + pR), sineR, cosineR);
+            left[i] = cosineL * b.hilbertBL[(size_t) i] - sineL * b.hilbertAL[(size_t) i];
+            right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
+            phaseL = pL + fL / rate;
+            phaseR = pR + fR / rate;
+        }
+        shifter.mPhase = { { phaseL, phaseR } };
+
+        shifter.mLowpass.processRun (left, right, n);
+        shifter.mHighpass.processRun (left, right, n);
+        for (i = 0; i < n; ++i)
+            if (! (std::isfinite (left[i] + right[i]) && std::isfinite (b.fmSum[(size_t) i]))) [[unlikely]]
+            {
+                finite = false;
+                break;
+            }
+        const auto last = (size_t) std::min (i, n - 1);
+        shifter.mFrequency = { { b.frequencyL[last], b.frequencyR[last] } };
+        shifter.mPhaseOffset = { { b.phaseL[last], b.phaseR[last] } };
+        failedAt = i;
+        return finite;
+    }
+
+    StageBuffers mStage;
+
+    QXV_DSP_INLINE float _fmDepthForStyle() const noexcept
     {
         return mFMDepthByStyle[(size_t) std::clamp (mSettings.mShiftStyle, 0, 2)];
     }

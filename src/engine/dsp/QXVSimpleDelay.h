@@ -50,24 +50,34 @@ public:
         lineR[mWriteIndex] = right;
         mBufferClear = false;
 
-        if (mInterpolate != 0)
-        {
-            mOutput[0] = _readInterpolated (lineL, tL);
-            mOutput[1] = _readInterpolated (lineR, tR);
-        }
-        else
-        {
-            mOutput[0] = lineL[_wholeSampleIndex (tL)];
-            mOutput[1] = lineR[_wholeSampleIndex (tR)];
-        }
+        readPairAt (mWriteIndex, tL, tR, mOutput[0], mOutput[1]);
 
         if (++mWriteIndex >= mLength)
             mWriteIndex = 0;
     }
 
+    // The pair a step writing at writeIndex reads for the given delay times, without writing or
+    // advancing anything. The shifter core's block processing reads a run of steps ahead with it
+    // when every delay in the run is longer than the run.
+    QXV_DSP_INLINE void readPairAt (int writeIndex, float secondsLeft, float secondsRight, float& outLeft, float& outRight) const noexcept
+    {
+        const auto* lineL = mBuffer.getReadPointer (0);
+        const auto* lineR = mBuffer.getReadPointer (1);
+        if (mInterpolate != 0)
+        {
+            outLeft = _readInterpolated (lineL, writeIndex, secondsLeft);
+            outRight = _readInterpolated (lineR, writeIndex, secondsRight);
+        }
+        else
+        {
+            outLeft = lineL[_wholeSampleIndex (writeIndex, secondsLeft)];
+            outRight = lineR[_wholeSampleIndex (writeIndex, secondsRight)];
+        }
+    }
+
     // Delay in samples for a time in seconds: at least one sample, at most the line's length minus
     // its headroom. A non-finite time gives one sample.
-    inline float delayInSamples (float seconds) const noexcept
+    QXV_DSP_INLINE float delayInSamples (float seconds) const noexcept
     {
         const auto d = seconds * mSampleRate;
         const auto longest = (float) std::max (1, mLength - QXVSimpleDelayDefines::HEADROOM_SAMPLES);
@@ -83,9 +93,9 @@ public:
     bool mBufferClear = true;
 
 private:
-    QXV_DSP_INLINE float _readInterpolated (const float* line, float seconds) const noexcept
+    QXV_DSP_INLINE float _readInterpolated (const float* line, int writeIndex, float seconds) const noexcept
     {
-        auto pos = (float) mWriteIndex - delayInSamples (seconds);
+        auto pos = (float) writeIndex - delayInSamples (seconds);
         if (pos < 0.0f)
             pos += (float) mLength;
         auto i = (int) pos;
@@ -96,10 +106,10 @@ private:
         return (1.0f - f) * line[i] + f * line[next];
     }
 
-    inline int _wholeSampleIndex (float seconds) const noexcept
+    QXV_DSP_INLINE int _wholeSampleIndex (int writeIndex, float seconds) const noexcept
     {
         const auto d = std::max (1, (int) std::nearbyint (delayInSamples (seconds) + 1.5e-8f));
-        auto pos = mWriteIndex - d;
+        auto pos = writeIndex - d;
         if (pos < 0)
             pos += mLength;
         return pos;
