@@ -6,6 +6,7 @@
 #include "frame/QXVSharedDefines.h"
 #include "modulation/QXVModulationManager.h"
 #include "parameters/QXVParameterManagerInterface.h"
+#include "ui/controls/QXVKnobContainer.h"
 #include "ui/toolkit/QXVComponent.h"
 #include "ui/toolkit/QXVParameterControlBase.h"
 
@@ -81,8 +82,15 @@ void QXVParameterOptionsPopupMenu::applyChoice (int choice, QXVParameterControlB
         case ViewInModMatrixItem:
         {
             auto* modulation = processor->getModulationManager();
-            const auto area = component.getBoundsRelativeToEditor();
-            modulation->getModulationMatrixState()->setSelectedParameter (parameterIndex, area, area);
+            if (auto* container = dynamic_cast<QXVKnobContainer*> (&component))
+            {
+                container->setSelectedModMatrixParameter();
+            }
+            else
+            {
+                const auto area = component.getBoundsRelativeToEditor();
+                modulation->getModulationMatrixState()->setSelectedParameter (parameterIndex, area, area);
+            }
             processor->getMessageManagerInterface()->postMessage ("OPEN_MOD_MATRIX", {}, {}, {}, {});
             break;
         }
