@@ -5,6 +5,9 @@
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "modulation/QXVModulationManager.h"
 #include "ui/controls/QXVModulationContainer.h"
+#include "ui/controls/QXVModulationAssignmentDropdown.h"
+#include "ui/controls/QXVModulationRenderer.h"
+#include "ui/controls/QXVModulationSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -76,11 +79,17 @@ juce::var modulationSource (int modulator)
 }
 } // namespace
 
-TEST (ModulationContainer, DropConnectsAndShiftAltMakesItBipolar)
+TEST (ModulationContainer, DropConnectsWithShiftAltBipolarAndOnlyItsOwnParameterShowsTheRenderer)
 {
     FakeGraphProcessor processor;
     QXVModulationContainer container (&processor);
     container.setBounds (0, 0, 80, 20);
+    auto rendererToGive = std::make_unique<QXVModulationRenderer> (&processor);
+    QXVModulationSlider depthSlider (&processor, rendererToGive.get());
+    QXVModulationAssignmentDropdown dropdown (&processor);
+    rendererToGive->mModulationSlider = &depthSlider;
+    rendererToGive->mAssignmentDropdown = &dropdown;
+    container.setRenderer (std::move (rendererToGive));
     container.attachToParameter (filterFrequency);
     container.mOpenMatrixOnDrop = true;
 
@@ -130,4 +139,25 @@ TEST (ModulationContainer, DropConnectsAndShiftAltMakesItBipolar)
     EXPECT_FALSE (writes.wroteBipolar (info.getModIdentifier (QXVParamInfo::ModBiPolar, 1)));
     EXPECT_EQ (posted.size(), 2);
     EXPECT_EQ (modulation.getModulationMatrixState()->getSelectedParameter(), filterFrequency);
+
+    // The renderer shows the current modulator's connection, and follows connection changes of its
+    // own parameter only.
+    auto& renderer = *container.mRenderer;
+    auto& highlight = *modulation.getModulationHighlightState();
+    EXPECT_TRUE (renderer.isVisible()); // the drop selected modulator 1, now connected
+    EXPECT_EQ (renderer.mParameterIndex, filterFrequency);
+    highlight.setSelectedModulator (2);
+    EXPECT_FALSE (renderer.isVisible());
+    processor.graph.modulation.add ({ effectNode, info.modulationChannelOffset + 2 });
+    processor.parameter (filterWidth).sendModulatorConnectionChangedMessage (2);
+    EXPECT_FALSE (renderer.isVisible());
+    processor.parameter (filterFrequency).sendModulatorConnectionChangedMessage (2);
+    EXPECT_TRUE (renderer.isVisible());
+
+    // Its depth slider edits that connection's amount; the dropdown stays hidden.
+    EXPECT_EQ (depthSlider.mModulatorIndex, 2);
+    EXPECT_EQ (depthSlider.mParameterIndex, filterFrequency);
+    EXPECT_EQ (depthSlider.mPropertyID, info.getModIdentifier (QXVParamInfo::ModAmount, 2));
+    EXPECT_FALSE (dropdown.isVisible());
+    container.setRenderer (nullptr); // the renderer goes before the slider and dropdown it points at
 }

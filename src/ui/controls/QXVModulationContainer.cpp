@@ -1,7 +1,9 @@
 #include "QXVModulationContainer.h"
 
+#include "QXVModulationRenderer.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
+#include "graph/QXVAudioGraphManagerInterface.h"
 #include "modulation/QXVModulationManager.h"
 #include "parameters/QXVParameterManagerInterface.h"
 
@@ -17,6 +19,7 @@ QXVModulationContainer::~QXVModulationContainer()
 {
     if (mParameter != nullptr)
         mParameter->removeListener (this);
+    mRenderer.reset();
     mOnDragHoverChanged = nullptr;
 }
 
@@ -40,6 +43,22 @@ void QXVModulationContainer::attachToParameter (int parameterIndex)
         return;
 
     mParameter->addListener (this);
+    if (mRenderer != nullptr)
+        mRenderer->setParameterIndex (parameterIndex);
+}
+
+void QXVModulationContainer::setRenderer (std::unique_ptr<QXVModulationRenderer> renderer)
+{
+    if (mRenderer != nullptr)
+        removeChildComponent (mRenderer.get());
+    mRenderer = std::move (renderer);
+    if (mRenderer == nullptr)
+        return;
+
+    addChildComponent (*mRenderer);
+    mRenderer->setBounds (getLocalBounds());
+    if (mParameter != nullptr)
+        mRenderer->setParameterIndex (_parameterIndex());
 }
 
 //==============================================================================
@@ -54,6 +73,12 @@ bool QXVModulationContainer::hitTest (int x, int y)
             return true;
 
     return juce::Component::hitTest (x, y);
+}
+
+void QXVModulationContainer::resized()
+{
+    if (mRenderer != nullptr)
+        mRenderer->setBounds (getLocalBounds());
 }
 
 void QXVModulationContainer::mouseDown (const juce::MouseEvent&)
@@ -117,6 +142,34 @@ void QXVModulationContainer::itemDropped (const SourceDetails& details)
 //==============================================================================
 void QXVModulationContainer::parameterChanged (const juce::String&) {}
 
-void QXVModulationContainer::modulatorConnectionChanged (const juce::String&, int) {}
+void QXVModulationContainer::modulatorConnectionChanged (const juce::String& parameterID, int)
+{
+    if (mParameter != nullptr && parameterID == mParameter->getParameterID())
+        _updateRenderer();
+}
 
-void QXVModulationContainer::modulatorsHighlightStateChanged() {}
+void QXVModulationContainer::modulatorsHighlightStateChanged()
+{
+    if (mParameter != nullptr)
+        _updateRenderer();
+}
+
+void QXVModulationContainer::_updateRenderer()
+{
+    auto* highlight = mModulationManager != nullptr ? mModulationManager->getModulationHighlightState() : nullptr;
+    auto* graph = QXVComponent::mProcessorInterface != nullptr ? QXVComponent::mProcessorInterface->getAudioGraphManagerInterface() : nullptr;
+    if (highlight == nullptr || graph == nullptr)
+        return;
+
+    const auto& info = mParameter->getParamInfo();
+    const auto current = highlight->getCurrentModulator();
+    const bool visible = info.isModulatable
+                         && graph->connectionExists (-1, 0, info.nodeID, info.modulationChannelOffset + current)
+                         && (highlight->getSelectedModulator() >= 0 || highlight->getDefaultModulator() != -1);
+
+    if (mRenderer != nullptr)
+    {
+        mRenderer->setVisible (visible);
+        mRenderer->updateModulationState();
+    }
+}

@@ -8,11 +8,13 @@
 #include <memory>
 
 class QXVModulationManager;
+class QXVModulationRenderer;
 
 // A transparent layer over a parameter control that turns two gestures into modulation actions: a
 // dropped "modulation source" drag connects that modulator to the parameter, and a Ctrl-click
 // selects the parameter in the modulation matrix. Every other click falls through to the control
-// beneath. Message thread only.
+// beneath. It may carry a renderer showing the depth slider of the current modulator's connection.
+// Message thread only.
 class QXVModulationContainer : public QXVComponent,
                                public juce::DragAndDropTarget,
                                public QXVParameter::Listener,
@@ -24,8 +26,11 @@ public:
 
     // Attaches to a parameter by index (-1 detaches).
     void attachToParameter (int parameterIndex);
+    // Gives the container a renderer (or none), laid over the whole container.
+    void setRenderer (std::unique_ptr<QXVModulationRenderer> renderer);
 
     bool hitTest (int x, int y) override;
+    void resized() override;
     void mouseDown (const juce::MouseEvent& e) override;
 
     void parameterChanged (const juce::String& parameterID) override;
@@ -44,10 +49,12 @@ public:
     QXVModulationManager* mModulationManager = nullptr;
     QXVParameter* mParameter = nullptr;
     bool mOpenMatrixOnDrop = false;
+    std::unique_ptr<QXVModulationRenderer> mRenderer;
 
 private:
     int _parameterIndex() const;
     void _selectInMatrixAndOpen();
+    void _updateRenderer();
 
     JUCE_DECLARE_NON_COPYABLE (QXVModulationContainer)
 };
