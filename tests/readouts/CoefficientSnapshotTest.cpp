@@ -43,7 +43,10 @@ TEST (CoefficientSnapshotThreads, ReadersNeverSeeAHalfPublishedSet)
         std::this_thread::yield();
 
     int torn = 0, changes = 0, last = 0;
-    for (int i = 0; i < 200000; ++i)
+    // At least 200000 reads, and on until they have overlapped some writes (a busy machine may
+    // hold the writer back for a while).
+    const auto overlapDeadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    for (int i = 0; i < 200000 || (changes <= 10 && std::chrono::steady_clock::now() < overlapDeadline); ++i)
     {
         const auto read = snapshot.read();
         torn += isWhole (read) ? 0 : 1;
