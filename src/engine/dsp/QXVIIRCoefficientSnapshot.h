@@ -4,12 +4,14 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
-// The left and right coefficient sets of a stereo biquad and the rate they run at, published by the audio thread for
-// readers on other threads (the filter display). A sequence counter guards the copy: the writer
-// makes it odd while it stores and even again after, and a reader retries until it sees the same
-// even count before and after its copy. No lock and no allocation on either side; one writer.
+// The left and right coefficient sets of a stereo biquad and the rate they run at, published by the
+// audio thread for readers on other threads (the filter display). A sequence counter guards the
+// copy: the writer makes it odd while it stores and even again after, and a reader retries until it
+// sees the same even count before and after its copy. No lock and no allocation on either side;
+// one writer.
 class QXVIIRCoefficientSnapshot
 {
 public:
@@ -26,19 +28,20 @@ public:
     {
         const auto sequence = mSequence.load (std::memory_order_relaxed);
         mSequence.store (sequence + 1, std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_release);
-        for (size_t channel = 0; channel < 2; ++channel)
+        // Release stores keep the odd count ahead of every value (no fence needed, and none for
+        // ThreadSanitizer to miss); on x86 they are plain moves.
+        for (std::size_t channel = 0; channel < 2; ++channel)
         {
             const auto& c = sets[channel];
             auto& slot = mSlots[channel];
-            slot.b0.store (c.b0, std::memory_order_relaxed);
-            slot.b1.store (c.b1, std::memory_order_relaxed);
-            slot.b2.store (c.b2, std::memory_order_relaxed);
-            slot.a1.store (c.a1, std::memory_order_relaxed);
-            slot.a2.store (c.a2, std::memory_order_relaxed);
-            slot.order.store (c.order, std::memory_order_relaxed);
+            slot.b0.store (c.b0, std::memory_order_release);
+            slot.b1.store (c.b1, std::memory_order_release);
+            slot.b2.store (c.b2, std::memory_order_release);
+            slot.a1.store (c.a1, std::memory_order_release);
+            slot.a2.store (c.a2, std::memory_order_release);
+            slot.order.store (c.order, std::memory_order_release);
         }
-        mSampleRate.store (sampleRate, std::memory_order_relaxed);
+        mSampleRate.store (sampleRate, std::memory_order_release);
         mSequence.store (sequence + 2, std::memory_order_release);
     }
 
@@ -52,19 +55,19 @@ public:
             const auto before = mSequence.load (std::memory_order_acquire);
             if ((before & 1u) == 0)
             {
-                for (size_t channel = 0; channel < 2; ++channel)
+                for (std::size_t channel = 0; channel < 2; ++channel)
                 {
                     const auto& slot = mSlots[channel];
                     auto& c = sets[channel];
-                    c.b0 = slot.b0.load (std::memory_order_relaxed);
-                    c.b1 = slot.b1.load (std::memory_order_relaxed);
-                    c.b2 = slot.b2.load (std::memory_order_relaxed);
-                    c.a1 = slot.a1.load (std::memory_order_relaxed);
-                    c.a2 = slot.a2.load (std::memory_order_relaxed);
-                    c.order = slot.order.load (std::memory_order_relaxed);
+                    c.b0 = slot.b0.load (std::memory_order_acquire);
+                    c.b1 = slot.b1.load (std::memory_order_acquire);
+                    c.b2 = slot.b2.load (std::memory_order_acquire);
+                    c.a1 = slot.a1.load (std::memory_order_acquire);
+                    c.a2 = slot.a2.load (std::memory_order_acquire);
+                    c.order = slot.order.load (std::memory_order_acquire);
                 }
-                published.sampleRate = mSampleRate.load (std::memory_order_relaxed);
-                std::atomic_thread_fence (std::memory_order_acquire);
+                published.sampleRate = mSampleRate.load (std::memory_order_acquire);
+                // The acquire loads above keep this second read of the count after them.
                 if (mSequence.load (std::memory_order_relaxed) == before)
                     return published;
             }

@@ -168,6 +168,15 @@ void QXVXYPad::_anchorDrag (juce::Point<float> position, bool zDrag)
         mYAtMouseDown = mYParameter != nullptr ? mYParameter->getValue() : 0.0f;
 }
 
+void QXVXYPad::_writeCircular (juce::Point<float> position)
+{
+    if (mXParameter == nullptr || mYParameter == nullptr)
+        return;
+    const auto [xValue, yValue] = getMappedValuesFromXYCircular (position.x, position.y);
+    QXVXYPadHelpers::setParameterMappedValue (mXParameter, xValue);
+    QXVXYPadHelpers::setParameterMappedValue (mYParameter, yValue);
+}
+
 void QXVXYPad::mouseDown (const juce::MouseEvent& e)
 {
     mWheelWasUsed = false;
@@ -184,14 +193,7 @@ void QXVXYPad::mouseDown (const juce::MouseEvent& e)
         }
 
         if (mIsCircular)
-        {
-            if (mXParameter != nullptr && mYParameter != nullptr)
-            {
-                const auto [xValue, yValue] = getMappedValuesFromXYCircular (e.position.x, e.position.y);
-                QXVXYPadHelpers::setParameterMappedValue (mXParameter, xValue);
-                QXVXYPadHelpers::setParameterMappedValue (mYParameter, yValue);
-            }
-        }
+            _writeCircular (e.position);
         else
         {
             if (mXParameter != nullptr)
@@ -215,12 +217,7 @@ void QXVXYPad::mouseDrag (const juce::MouseEvent& e)
 
     if (mIsCircular)
     {
-        if (mXParameter != nullptr && mYParameter != nullptr)
-        {
-            const auto [xValue, yValue] = getMappedValuesFromXYCircular (e.position.x, e.position.y);
-            QXVXYPadHelpers::setParameterMappedValue (mXParameter, xValue);
-            QXVXYPadHelpers::setParameterMappedValue (mYParameter, yValue);
-        }
+        _writeCircular (e.position);
     }
     else
     {

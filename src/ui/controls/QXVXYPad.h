@@ -86,6 +86,8 @@ protected:
 
 private:
     void _anchorDrag (juce::Point<float> position, bool zDrag);
+    // Circular mode: both values from a point of the pad.
+    void _writeCircular (juce::Point<float> position);
     void _stopListening();
 
     JUCE_DECLARE_NON_COPYABLE (QXVXYPad)
