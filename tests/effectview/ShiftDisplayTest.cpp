@@ -140,7 +140,7 @@ TEST (ShiftDisplayEchoes, CountFollowsTheFeedbackAndCrossFeedbackAlternatesTheSh
     H::forEachEcho (1000.0f, -500.0f, 0.9f, [&] (float hz, float) { return left.size() < 4 && (left.push_back (hz), true); });
     H::forEachEcho (-500.0f, 1000.0f, 0.9f, [&] (float hz, float) { return right.size() < 4 && (right.push_back (hz), true); });
     EXPECT_EQ (left, (std::vector<float> { 2000.0f, 1500.0f, 2500.0f, 2000.0f }));
-    EXPECT_EQ (right, (std::vector<float> { -1000.0f, 0.0f, -500.0f, 0.0f }));
+    EXPECT_EQ (right, (std::vector<float> { -1000.0f, 0.0f, -500.0f, 500.0f }));
 }
 
 //==============================================================================
@@ -236,7 +236,7 @@ TEST (ShiftDisplay, MidSideRedrawsTheLettersAndAnUnpreparedNodeDrawsNothing)
     EXPECT_NE (leftRight, midSide) << "the letters are drawn again as M and S";
     EXPECT_TRUE (std::any_of (midSide.begin(), midSide.end(), [] (juce::uint32 argb) { return argb != 0; }));
 
-    fixture.processor->releaseResources();
+    fixture.node->releaseResources();
     ASSERT_FALSE (fixture.node->isPrepared());
     const auto blank = paintDisplay (display);
     for (int y = 0; y < blank.getHeight(); y += 2)

@@ -116,7 +116,12 @@ float QXVOrbitoneDisplay::xOfFrequency (float hz) const noexcept
 
 void QXVOrbitoneDisplay::paint (juce::Graphics&)
 {
-    if (! _isNodePrepared())
+    // The backplate's buffered grid must go when the node is released and come back with it.
+    const bool prepared = _isNodePrepared();
+    if (prepared != mWasPrepared)
+        mBackplate->repaint();
+    mWasPrepared = prepared;
+    if (! prepared)
         return;
 
     const auto previous = mRecord;

@@ -71,6 +71,7 @@ private:
     float mLastFeedback = -1.0f;
     float mEchoIntensity = 0.0f;
     bool mLastMidSide = false;
+    bool mWasPrepared = false;
     std::array<int, 2> mLastEchoCounts { { 0, 0 } };
 
     JUCE_DECLARE_NON_COPYABLE (QXVOrbitoneDisplay)
