@@ -2,6 +2,7 @@
 // display driven by a real effect node (published record, dirty flag, tempo, mid/side).
 #include "EffectViewFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/UiHarness.h"
 
 #include "frame/QXVSessionInfo.h"
 #include "ui/views/QXVOrbitoneDisplay.h"
@@ -185,8 +186,14 @@ TEST (ShiftDisplay, DrawsTheShiftsTheNodePublishesAndClearsTheDirtyFlag)
     fixture.parameter (QXVOrbitoneNodeDefines::Feedback)->setValue (0.01f);
     fixture.set (QXVOrbitoneNodeDefines::Frequency, 20.0f);
     fixture.runBlocks (40);
-    paintDisplay (display);
+    const auto echoes = paintDisplay (display);
     EXPECT_EQ (display.getLastEchoCounts(), (std::array<int, 2> { { 14, 14 } }));
+
+    juce::Image snapshot (juce::Image::ARGB, echoes.getWidth(), echoes.getHeight(), true);
+    juce::Graphics g (snapshot);
+    g.fillAll (juce::Colour (0xFF1B1F25));
+    g.drawImageAt (echoes, 0, 0);
+    writeSnapshot (snapshot, "shift-display-echoes");
 }
 
 TEST (ShiftDisplay, SyncedGridFollowsTheTempoTheNodePlacesShiftsAt)
