@@ -580,6 +580,7 @@ void QXVOrbitoneNode::_setOrbitoneParams (int numSamples, bool immediate)
         mCore.mDisplayChanged = true;
         display = { F, fL, fR, mapping, displayRange, mCore.mFrequencyCurveExponent, P[Feedback], P[StereoPhaseOffset], crossFeedback, style };
     }
+    _publishShiftDisplayRecord ({ fL, fR, mapping, displayRange, mCore.mFrequencyCurveExponent, crossFeedback, (float) bpm, (float) rate });
 
     // 17. Cross feedback.
     mCore.mFeedbackReadChannel = crossFeedback ? std::array<int, 2> { { 1, 0 } } : std::array<int, 2> { { 0, 1 } };
@@ -700,4 +701,66 @@ void QXVOrbitoneNode::stateInformationUpdated (bool)
             }
             parameter->setNotificationsDeferred (false);
         }
+}
+
+//==============================================================================
+bool QXVOrbitoneNode::ShiftDisplayRecord::operator== (const ShiftDisplayRecord& other) const noexcept
+{
+    return leftShift == other.leftShift && rightShift == other.rightShift && mapping == other.mapping
+           && displayRange == other.displayRange && curveExponent == other.curveExponent && crossFeedback == other.crossFeedback
+           && bpm == other.bpm && sampleRate == other.sampleRate;
+}
+
+void QXVOrbitoneNode::_publishShiftDisplayRecord (const ShiftDisplayRecord& record) noexcept
+{
+    // Audio thread: no lock, no allocation. Unchanged records are not published again.
+    if (mShiftDisplayPublished && record == mLastPublishedShiftDisplay)
+        return;
+
+    auto& published = mPublishedShiftDisplay;
+    const auto sequence = published.sequence.load (std::memory_order_relaxed);
+    published.sequence.store (sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    published.leftShift.store (record.leftShift, std::memory_order_relaxed);
+    published.rightShift.store (record.rightShift, std::memory_order_relaxed);
+    published.mapping.store (record.mapping, std::memory_order_relaxed);
+    published.displayRange.store (record.displayRange, std::memory_order_relaxed);
+    published.curveExponent.store (record.curveExponent, std::memory_order_relaxed);
+    published.crossFeedback.store (record.crossFeedback, std::memory_order_relaxed);
+    published.bpm.store (record.bpm, std::memory_order_relaxed);
+    published.sampleRate.store (record.sampleRate, std::memory_order_relaxed);
+    published.sequence.store (sequence + 2, std::memory_order_release);
+
+    mLastPublishedShiftDisplay = record;
+    mShiftDisplayPublished = true;
+    mShiftDisplayDirty.store (true, std::memory_order_release);
+}
+
+bool QXVOrbitoneNode::readShiftDisplayRecord (ShiftDisplayRecord& destination) const noexcept
+{
+    const auto& published = mPublishedShiftDisplay;
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        const auto before = published.sequence.load (std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            continue;
+
+        ShiftDisplayRecord copy;
+        copy.leftShift = published.leftShift.load (std::memory_order_relaxed);
+        copy.rightShift = published.rightShift.load (std::memory_order_relaxed);
+        copy.mapping = published.mapping.load (std::memory_order_relaxed);
+        copy.displayRange = published.displayRange.load (std::memory_order_relaxed);
+        copy.curveExponent = published.curveExponent.load (std::memory_order_relaxed);
+        copy.crossFeedback = published.crossFeedback.load (std::memory_order_relaxed);
+        copy.bpm = published.bpm.load (std::memory_order_relaxed);
+        copy.sampleRate = published.sampleRate.load (std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (published.sequence.load (std::memory_order_relaxed) == before)
+        {
+            destination = copy;
+            return true;
+        }
+    }
+    return false;
 }

@@ -135,8 +135,36 @@ public:
     // thread then prepares it.
     std::atomic<bool> mPreparationRequested { false };
 
+    // What the shift display draws: the two channels' shifts and the grid's mapping, range, curve
+    // and timing, as the last block applied them.
+    struct ShiftDisplayRecord
+    {
+        float leftShift = 0.0f;
+        float rightShift = 0.0f;
+        int mapping = 0;
+        float displayRange = 10000.0f;
+        float curveExponent = 2.0f;
+        bool crossFeedback = false;
+        // The tempo the node places synced shifts at (host tempo times the session's scalar).
+        float bpm = 120.0f;
+        float sampleRate = 44100.0f;
+
+        bool operator== (const ShiftDisplayRecord& other) const noexcept;
+        bool operator!= (const ShiftDisplayRecord& other) const noexcept { return ! operator== (other); }
+    };
+
+    // Any thread: copies the last published record whole. False (and the destination untouched)
+    // only while the audio thread keeps rewriting it; the next dirty flag brings the new record.
+    bool readShiftDisplayRecord (ShiftDisplayRecord& destination) const noexcept;
+    // Reads and clears the flag the audio thread raises after publishing a changed record.
+    bool consumeShiftDisplayDirty() noexcept { return mShiftDisplayDirty.exchange (false, std::memory_order_acq_rel); }
+    bool isPrepared() const noexcept { return mIsNodePrepared.load (std::memory_order_acquire); }
+    bool isMidSideActive() const noexcept { return mLivePropertyCache.mMidSideActive.get().load(); }
+
 private:
     void timerCallback() override;
+    // Audio thread: publishes a changed display record (sequence counter, no lock or allocation).
+    void _publishShiftDisplayRecord (const ShiftDisplayRecord& record) noexcept;
     void _processSubBlock (juce::AudioBuffer<float>& buffer);
     float _bpm();
 
@@ -145,6 +173,21 @@ private:
     std::atomic<float>* mMeterInputRight = nullptr;
     std::atomic<float>* mMeterOutputLeft = nullptr;
     std::atomic<float>* mMeterOutputRight = nullptr;
+
+    // The shift display's record: every field an atomic, bracketed by a sequence counter that is odd
+    // while the audio thread writes, so a reader detects and retries a torn copy.
+    struct PublishedShiftDisplay
+    {
+        std::atomic<juce::uint32> sequence { 0 };
+        std::atomic<float> leftShift { 0.0f }, rightShift { 0.0f }, displayRange { 10000.0f }, curveExponent { 2.0f };
+        std::atomic<float> bpm { 120.0f }, sampleRate { 44100.0f };
+        std::atomic<int> mapping { 0 };
+        std::atomic<bool> crossFeedback { false };
+    };
+    PublishedShiftDisplay mPublishedShiftDisplay;
+    ShiftDisplayRecord mLastPublishedShiftDisplay;
+    bool mShiftDisplayPublished = false;
+    std::atomic<bool> mShiftDisplayDirty { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVOrbitoneNode)
 };

@@ -1,0 +1,74 @@
+#include "QXVOrbitoneFilterDisplay.h"
+
+#include "engine/QXVOrbitoneNode.h"
+#include "ui/toolkit/QXVInterfaceDefines.h"
+
+using namespace QXVInterfaceDefines::Colors;
+
+QXVOrbitoneFilterDisplay::QXVOrbitoneFilterDisplay (QXVProcessorInterface* processorInterface) :
+    QXVComponent (processorInterface)
+{
+}
+
+QXVOrbitoneFilterDisplay::~QXVOrbitoneFilterDisplay()
+{
+    // A registration left behind would keep the analysis thread running for a viewer that is gone.
+    if (mNode != nullptr && mNode->mAnalyser != nullptr)
+        mNode->mAnalyser->removeViewer (this);
+}
+
+void QXVOrbitoneFilterDisplay::setNode (int nodeId, QXVOrbitoneNode* node) noexcept
+{
+    mNodeId = nodeId;
+    mNode = node;
+}
+
+bool QXVOrbitoneFilterDisplay::_isNodePrepared() const noexcept
+{
+    return mNode != nullptr && mNode->mAnalyser != nullptr && mNode->isPrepared();
+}
+
+void QXVOrbitoneFilterDisplay::resized()
+{
+    mClipPath.clear();
+    mClipPath.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 8.0f, 8.0f, true, true, false, false);
+}
+
+void QXVOrbitoneFilterDisplay::onVBlankCallback()
+{
+    if (mNode == nullptr || mNode->mAnalyser == nullptr)
+        return;
+
+    const bool showing = isShowing();
+    if (showing && _isNodePrepared())
+    {
+        mNode->mAnalyser->setProcessActive (this, getLocalBounds(), true);
+        repaint();
+    }
+    else if (! showing)
+    {
+        // Withdrawn whatever the prepared flag: an editor hidden while the node is released must
+        // not leave the analyser running once the node is prepared again.
+        mNode->mAnalyser->setProcessActive (this, getLocalBounds(), false);
+    }
+}
+
+void QXVOrbitoneFilterDisplay::paint (juce::Graphics& g)
+{
+    if (! _isNodePrepared())
+        return;
+
+    auto& analyser = *mNode->mAnalyser;
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (mClipPath);
+
+    const juce::ScopedLock lock (analyser.getDisplayLock());
+    analyser.copyCurveIfNew (mSpectrum);
+    const auto viewer = analyser.getBounds();
+
+    g.setColour (MONO_400);
+    g.strokePath (mSpectrum, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.setGradientFill (juce::ColourGradient (MONO_400.withAlpha ((juce::uint8) 0x80), 0.0f, viewer.getY(), MONO_400.withAlpha (0.0f), 0.0f,
+                                             viewer.getBottom(), false));
+    g.fillPath (mSpectrum);
+}

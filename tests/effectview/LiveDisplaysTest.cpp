@@ -1,0 +1,137 @@
+// The LFO display's traces and the feedback-filter display's hold on the spectrum analyser.
+#include "EffectViewFixture.h"
+#include "support/TestEnvironment.h"
+
+#include "ui/views/QXVEffectMorphingLFODisplay.h"
+#include "ui/views/QXVOrbitoneFilterDisplay.h"
+
+#include <gtest/gtest.h>
+
+using namespace orbitone::test;
+
+namespace
+{
+void paintOnce (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, component.getWidth()), std::max (1, component.getHeight()), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, false);
+}
+
+bool allAt (const std::vector<float>& history, float y)
+{
+    return std::all_of (history.begin(), history.end(), [y] (float v) { return std::abs (v - y) < 1.0e-4f; });
+}
+} // namespace
+
+TEST (LfoDisplay, LayoutPutsTheCentreLineAt28AndAHalf)
+{
+    QXVEffectMorphingLFODisplay display (nullptr);
+    display.setBounds (0, 0, 159, 57);
+    EXPECT_FLOAT_EQ (display.getCentreY(), 28.5f);
+    EXPECT_FLOAT_EQ (display.yOfValue (1.0f), 6.0f);
+    EXPECT_FLOAT_EQ (display.yOfValue (0.0f), 51.0f);
+    EXPECT_EQ (display.getFirstHistory().size(), 159u);
+    paintOnce (display); // no node: the traces stay flat
+    EXPECT_TRUE (allAt (display.getFirstHistory(), 28.5f));
+}
+
+TEST (LfoDisplay, DepthZeroOrBypassKeepsBothTracesOnTheCentreLine)
+{
+    struct Case
+    {
+        const char* name;
+        float depth;
+        bool bypass;
+    };
+    for (const auto& c : { Case { "depth 0", 0.0f, false }, Case { "bypass", 1.0f, true } })
+    {
+        EffectViewFixture fixture;
+        fixture.set (QXVOrbitoneNodeDefines::ModDepth, c.depth);
+        fixture.set (QXVOrbitoneNodeDefines::ModRate, 1.0f);
+        fixture.setProperty ("ModBypassActive", c.bypass);
+
+        QXVEffectMorphingLFODisplay display (fixture.processor.get());
+        display.setNodeId (QXVOrbitoneNodeDefines::NODE_ID);
+        display.setBounds (0, 0, 159, 57);
+        fixture.runBlocks (200);
+        paintOnce (display);
+        EXPECT_TRUE (allAt (display.getFirstHistory(), 28.5f)) << c.name;
+        EXPECT_TRUE (allAt (display.getSecondHistory(), 28.5f)) << c.name;
+    }
+}
+
+TEST (LfoDisplay, KeepsTheNewestValuesAndAResizeFlattensThem)
+{
+    EffectViewFixture fixture;
+    fixture.set (QXVOrbitoneNodeDefines::ModDepth, 1.0f);
+    QXVEffectMorphingLFODisplay display (fixture.processor.get());
+    display.setNodeId (QXVOrbitoneNodeDefines::NODE_ID);
+    display.setBounds (0, 0, 159, 57);
+
+    // More blocks than columns between two frames: only the newest 159 values remain, in order.
+    auto& ring = *fixture.node->mCircularBuffers[0];
+    auto& secondRing = *fixture.node->mCircularBuffers[1];
+    float scratch[512];
+    while (ring.getNumReady() > 0)
+        ring.pop (scratch, 512);
+    while (secondRing.getNumReady() > 0)
+        secondRing.pop (scratch, 512);
+    for (int i = 0; i < 300; ++i)
+    {
+        ring.push ((float) (i % 2));
+        secondRing.push (0.25f);
+    }
+    paintOnce (display);
+    const auto history = display.getFirstHistory();
+    ASSERT_EQ (history.size(), 159u);
+    // Value 299 (odd, so 1) is the newest, at the right.
+    for (size_t i = 0; i < history.size(); ++i)
+        EXPECT_FLOAT_EQ (history[i], display.yOfValue ((float) ((300 - 159 + (int) i) % 2))) << i;
+    EXPECT_TRUE (allAt (display.getSecondHistory(), display.yOfValue (0.25f)));
+
+    display.setBounds (0, 0, 120, 57);
+    EXPECT_EQ (display.getFirstHistory().size(), 120u);
+    EXPECT_TRUE (allAt (display.getFirstHistory(), display.getCentreY()));
+}
+
+//==============================================================================
+TEST (FilterDisplay, AnalyserRunsOnlyWhileTheDisplayShows)
+{
+    EffectViewFixture fixture;
+    auto& analyser = *fixture.node->mAnalyser;
+    {
+        juce::Component window;
+        QXVOrbitoneFilterDisplay display (fixture.processor.get());
+        window.addAndMakeVisible (display);
+        display.setBounds (0, 0, 214, 68);
+        window.setBounds (0, 0, 300, 100);
+
+        display.onVBlankCallback();
+        EXPECT_FALSE (analyser.isProcessActive()) << "no node bound yet";
+
+        display.setNode (QXVOrbitoneNodeDefines::NODE_ID, fixture.node);
+        display.onVBlankCallback();
+        EXPECT_FALSE (analyser.isProcessActive()) << "a window that is not on the desktop does not show";
+
+        window.addToDesktop (0);
+        window.setVisible (true);
+        ASSERT_TRUE (display.isShowing());
+        display.onVBlankCallback();
+        EXPECT_TRUE (analyser.isProcessActive());
+        paintOnce (display);
+
+        // Hidden while the node is released: withdrawn all the same.
+        fixture.node->releaseResources();
+        ASSERT_FALSE (fixture.node->isPrepared());
+        window.setVisible (false);
+        display.onVBlankCallback();
+        EXPECT_FALSE (analyser.isProcessActive());
+
+        fixture.node->prepareToPlay (48000.0, 512);
+        window.setVisible (true);
+        display.onVBlankCallback();
+        EXPECT_TRUE (analyser.isProcessActive()) << "showing again registers again";
+    }
+    EXPECT_FALSE (analyser.isProcessActive()) << "destroying the display leaves the registry";
+}
