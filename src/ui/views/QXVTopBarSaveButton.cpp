@@ -1,0 +1,5 @@
+#include "QXVTopBarSaveButton.h"
+
+QXVTopBarSaveButton::QXVTopBarSaveButton (QXVProcessorInterface* processorInterface) : QXVButton (processorInterface) {}
+
+QXVTopBarSaveButton::~QXVTopBarSaveButton() = default;

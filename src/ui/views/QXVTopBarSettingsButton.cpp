@@ -1,0 +1,5 @@
+#include "QXVTopBarSettingsButton.h"
+
+QXVTopBarSettingsButton::QXVTopBarSettingsButton (QXVProcessorInterface* processorInterface) : QXVButton (processorInterface) {}
+
+QXVTopBarSettingsButton::~QXVTopBarSettingsButton() = default;

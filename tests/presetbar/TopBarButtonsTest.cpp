@@ -1,0 +1,138 @@
+#include "PresetBarFixture.h"
+#include "support/TestEnvironment.h"
+#include "support/UiHarness.h"
+
+#include "frame/QXVGlobalInfoDefines.h"
+#include "frame/QXVGlobalInfoInterface.h"
+#include "frame/QXVThreadPoolManagerInterface.h"
+#include "online/QXVActionableIssueManagerInterface.h"
+#include "online/QXVDownloadUpdateJob.h"
+#include "online/QXVNotification.h"
+#include "ui/controls/QXVLoadingAnimation.h"
+#include "ui/toolkit/QXVInterfaceDefines.h"
+#include "ui/views/QXVTopBarNotificationButton.h"
+#include "ui/views/QXVTopBarTooltipButton.h"
+
+using namespace orbitone::test;
+using namespace orbitone::test::presetbar;
+
+namespace
+{
+// An installer download that runs until the test lets it end.
+class HeldDownloadJob : public QXVDownloadUpdateJob
+{
+public:
+    explicit HeldDownloadJob (QXVProcessorInterface* processor) : QXVDownloadUpdateJob (processor, "9.9.9", false) {}
+    JobStatus runJob() override
+    {
+        started.signal();
+        release.wait (10000);
+        return jobHasFinished;
+    }
+    juce::WaitableEvent started, release;
+};
+
+class TopBarButtons : public SubPresetTree
+{
+protected:
+    std::unique_ptr<QXVTopBarNotificationButton> makeBell()
+    {
+        auto bell = std::make_unique<QXVTopBarNotificationButton> (processor.get());
+        bell->setButtonStyle (QXVButtonStyle::FlatSVG);
+        bell->setBounds (0, 0, 24, 24);
+        return bell;
+    }
+
+    static bool badgeDrawn (juce::Component& bell)
+    {
+        const auto image = renderComponent (bell);
+        return pixelNear (image, 19, 5, QXVInterfaceDefines::Colors::RED_100, 24);
+    }
+};
+} // namespace
+
+TEST_F (TopBarButtons, TheBellCarriesABadgeExactlyWhileNotificationsWait)
+{
+    auto bell = makeBell();
+    EXPECT_EQ (bell->getBadgeBounds(), juce::Rectangle<float> (16.0f, 2.0f, 6.0f, 6.0f));
+    auto* issues = processor->getActionableIssueManager();
+    ASSERT_FALSE (issues->hasIssuesInQueue());
+    EXPECT_FALSE (badgeDrawn (*bell));
+
+    issues->addActionableIssue (std::make_shared<QXVIssues::Notification> (processor.get(), "Title", "Text", "", QXVIssues::IconData { nullptr, 0 }), true, true);
+    EXPECT_TRUE (badgeDrawn (*bell)) << "drawn at once, without waiting for a tick";
+}
+
+TEST_F (TopBarButtons, TheBellTurnsIntoASpinnerWhileAnInstallerDownloadRuns)
+{
+    auto bell = makeBell();
+    TestWindow window (*bell, 24, 24);
+    processor->getActionableIssueManager()->addActionableIssue (
+        std::make_shared<QXVIssues::Notification> (processor.get(), "Title", "Text", "", QXVIssues::IconData { nullptr, 0 }), true, true);
+    EXPECT_EQ (bell->getTimerInterval(), 100);
+    EXPECT_EQ (bell->getSpinner().getBounds(), juce::Rectangle<int> (5, 5, 14, 14));
+    EXPECT_FALSE (bell->getSpinner().isVisible());
+
+    auto job = std::make_shared<HeldDownloadJob> (processor.get());
+    processor->getThreadPoolManagerInterface()->processJob (job, {}, {});
+    ASSERT_TRUE (job->started.wait (5000));
+
+    // The next tick of the 100 ms timer swaps the face for the spinner.
+    bell->timerCallback();
+    EXPECT_TRUE (bell->isShowingSpinner());
+    EXPECT_TRUE (waitUntil ([&] { return bell->isShowingSpinner(); }, 1000));
+    EXPECT_TRUE (bell->getSpinner().isVisible());
+    EXPECT_TRUE (bell->getSpinner().isCallingVBlankCallback());
+    const auto spinning = renderComponent (*bell);
+    EXPECT_FALSE (pixelNear (spinning, 19, 5, QXVInterfaceDefines::Colors::RED_100, 24)) << "no badge over the spinner";
+
+    job->release.signal();
+    ASSERT_TRUE (waitUntil ([&] { return ! processor->getThreadPoolManagerInterface()->anyActiveJobsMatchingType<QXVDownloadUpdateJob>(); }, 5000));
+    bell->timerCallback();
+    EXPECT_FALSE (bell->isShowingSpinner()) << "the icon returns at the next tick";
+    EXPECT_TRUE (waitUntil ([&] { return ! bell->isShowingSpinner(); }, 1000));
+    EXPECT_FALSE (bell->getSpinner().isVisible());
+    EXPECT_FALSE (bell->getSpinner().isCallingVBlankCallback());
+    EXPECT_TRUE (badgeDrawn (*bell));
+}
+
+TEST_F (TopBarButtons, AnyClickOnTheBellClosesTheMatrixThenShowsThePopup)
+{
+    auto bell = makeBell();
+    TestWindow window (*bell, 24, 24);
+    MessageLog log (processor.get(), { "CLOSE_MOD_MATRIX", "SHOW_ACTIONABLE_ISSUE_POPUP" });
+
+    window.click (*bell, { 12.0f, 12.0f });
+    window.click (*bell, { 12.0f, 12.0f }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (log.received, juce::StringArray ({ "CLOSE_MOD_MATRIX", "SHOW_ACTIONABLE_ISSUE_POPUP", "CLOSE_MOD_MATRIX", "SHOW_ACTIONABLE_ISSUE_POPUP" }));
+    EXPECT_FALSE (bell->getToggleState());
+}
+
+TEST_F (TopBarButtons, TheTooltipToggleFlipsTheMachineWideSettingForEveryEditor)
+{
+    auto* settings = processor->getGlobalInfo();
+    ASSERT_TRUE ((bool) settings->getSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, false)) << "tooltips are on at first start";
+
+    QXVTopBarTooltipButton toggle (processor.get()), sameInstanceToggle (processor.get());
+    toggle.setBounds (0, 0, 24, 24);
+    TestWindow window (toggle, 24, 24);
+    EXPECT_TRUE (toggle.getToggleState());
+
+    window.click (toggle, { 12.0f, 12.0f });
+    EXPECT_FALSE ((bool) settings->getSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, true));
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_FALSE (sameInstanceToggle.getToggleState()) << "open toggles follow the change";
+    {
+        // Another instance's editor opened now starts with the stored state.
+        FadeSpyProcessor other;
+        QXVTopBarTooltipButton otherToggle (&other);
+        EXPECT_FALSE (otherToggle.getToggleState());
+    }
+
+    window.click (toggle, { 12.0f, 12.0f }, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE ((bool) settings->getSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, false));
+    EXPECT_TRUE (toggle.getToggleState());
+    EXPECT_TRUE (sameInstanceToggle.getToggleState());
+    QXVTopBarTooltipButton reopened (processor.get());
+    EXPECT_TRUE (reopened.getToggleState());
+}
