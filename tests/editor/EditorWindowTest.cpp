@@ -12,6 +12,7 @@
 #include "support/DesktopActionsRecorder.h"
 #include "support/DisplayExtensions.h"
 #include "support/EditorUnderTest.h"
+#include "support/PointerWarp.h"
 #include "support/TemporaryDesktop.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
@@ -330,6 +331,10 @@ TEST (EditorWindow, OpenGLFollowsItsSetting)
 {
     if (! displayHasExtension ("GLX"))
         GTEST_SKIP() << "the display offers no OpenGL";
+#if defined(__SANITIZE_ADDRESS__)
+    // JUCE 7.0.5's OpenGL attachment on X11 never frees the visual list it asks the display for.
+    GTEST_SKIP() << "the OpenGL attachment leaks inside JUCE and the GL driver";
+#endif
 
     Plugin plugin;
     auto& context = plugin.editor().getOpenGLContext();
@@ -350,6 +355,60 @@ TEST (EditorWindow, OpenGLFollowsItsSetting)
     plugin.settings().setSetting (QXVGlobalInfoDefines::ENABLE_OPEN_GL, false);
     plugin.post ("ENABLE_OPEN_GL_CHANGED");
     EXPECT_EQ (plugin.editor().getOpenGLContext().getTargetComponent(), nullptr);
+}
+
+TEST (EditorWindow, TooltipsAppearAfterTheirDelayWhileSwitchedOn)
+{
+    Plugin plugin;
+    auto& editor = plugin.editor();
+    auto& tips = editor.getTooltipWindow();
+    EXPECT_EQ (tips.getParentComponent(), &editor);
+    EXPECT_FALSE (tips.isOpaque());
+    juce::TextButton control ("Shift");
+    control.setTooltip ("Shift the input");
+    control.setBounds (300, 200, 80, 30);
+    editor.getMainView()->getEffectView()->addAndMakeVisible (control);
+
+    // Tips need the focused window in front.
+    editor.setWantsKeyboardFocus (true);
+    editor.toFront (true);
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
+
+    const auto setSwitch = [&plugin] (bool on)
+    {
+        plugin.settings().setSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, on);
+        plugin.post ("TOOLTIP_STATE_CHANGED");
+    };
+    // The tooltip window follows the display's real pointer.
+    const auto hover = [&control] (int dx)
+    {
+        const auto centre = control.getScreenBounds().getCentre();
+        return warpPointerTo (centre.x + dx, centre.y);
+    };
+
+    setSwitch (false);
+    ASSERT_TRUE (hover (0));
+    EXPECT_FALSE (waitUntil ([&tips] { return tips.isVisible(); }, 1500)) << "switched off: no tip";
+    EXPECT_EQ (tips.getTipFor (control), "");
+
+    setSwitch (true);
+    EXPECT_EQ (tips.getTipFor (control), "Shift the input");
+    ASSERT_TRUE (hover (1));
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (waitUntil ([&tips] { return tips.isVisible(); }, 500)) << "not before the delay";
+    ASSERT_TRUE (waitUntil ([&tips] { return tips.isVisible(); }, 2000));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 700.0);
+
+    // Away from the control the tip goes; back on it with a button held, none comes.
+    ASSERT_TRUE (hover (200));
+    ASSERT_TRUE (waitUntil ([&tips] { return ! tips.isVisible(); }, 2000));
+    pumpMessages (600);
+    plugin.host.mouse().press (control, { 30.0f, 15.0f });
+    ASSERT_TRUE (hover (-10));
+    EXPECT_FALSE (waitUntil ([&tips] { return tips.isVisible(); }, 1500)) << "no tip while a button is down";
+    plugin.host.mouse().release (control, { 30.0f, 15.0f });
+    editor.getMainView()->getEffectView()->removeChildComponent (&control);
 }
 
 // A bright patch on the effect view, so the popup's dim shows in the pictures.

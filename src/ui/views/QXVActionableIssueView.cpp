@@ -1,18 +1,15 @@
 #include "QXVActionableIssueView.h"
 #include "frame/QXVProcessorInterface.h"
-#include "ui/toolkit/QXVInterfaceDefines.h"
 
 namespace
 {
-const juce::String HIDE_ALL_FLOATING_PANELS { "HIDE_ALL_FLOATING_PANELS" };
 const juce::String ACTIONABLE_ISSUE_QUEUE_CHANGED { "ACTIONABLE_ISSUE_QUEUE_CHANGED" };
 const juce::String SHOW_ACTIONABLE_ISSUE_POPUP { "SHOW_ACTIONABLE_ISSUE_POPUP" };
 const juce::String HIDE_ACTIONABLE_ISSUE_POPUP { "HIDE_ACTIONABLE_ISSUE_POPUP" };
 } // namespace
 
-QXVActionableIssueView::QXVActionableIssueView (QXVProcessorInterface* processorInterface) : QXVComponent (processorInterface)
+QXVActionableIssueView::QXVActionableIssueView (QXVProcessorInterface* processorInterface) : QXVFloatingPanelBase (processorInterface)
 {
-    listenToMessage (HIDE_ALL_FLOATING_PANELS);
     setVisible (false);
     update();
     if (auto* queue = _getQueue(); queue != nullptr && queue->shouldShowOnEditorConstruction())
@@ -42,7 +39,7 @@ void QXVActionableIssueView::update()
 void QXVActionableIssueView::messageReceived (const QXVMessage* message)
 {
     const auto& id = message->identifier;
-    if (id == HIDE_ALL_FLOATING_PANELS || id == HIDE_ACTIONABLE_ISSUE_POPUP)
+    if (id == HIDE_ACTIONABLE_ISSUE_POPUP)
     {
         setVisible (false);
     }
@@ -55,6 +52,11 @@ void QXVActionableIssueView::messageReceived (const QXVMessage* message)
     {
         update();
     }
+    else
+    {
+        QXVFloatingPanelBase::messageReceived (message);
+    }
 }
 
-void QXVActionableIssueView::paint (juce::Graphics& g) { g.fillAll (QXVInterfaceDefines::Colors::MONO_900.withAlpha ((juce::uint8) 0x80)); }
+// No card of its own: the base draws only the dim layer.
+void QXVActionableIssueView::paint (juce::Graphics& g) { paintFloatingPanelBase (g, false, false); }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "online/QXVActionableIssueManagerInterface.h"
-#include "ui/toolkit/QXVComponent.h"
+#include "ui/toolkit/QXVFloatingPanelBase.h"
 
 #include <deque>
 
 // The notification popup over the whole editor: dims the window while notifications wait for
 // the user. Shown when the queue asks for it, hidden by its own message, by the message that
 // hides every floating panel, and when the queue runs empty. Its cards come with their own view.
-class QXVActionableIssueView : public QXVComponent
+class QXVActionableIssueView : public QXVFloatingPanelBase
 {
 public:
     explicit QXVActionableIssueView (QXVProcessorInterface* processorInterface);
@@ -21,6 +21,7 @@ public:
 
     void messageReceived (const QXVMessage* message) override;
     void paint (juce::Graphics& g) override;
+    void resized() override {}
 
 private:
     std::deque<QXVActionableIssueManagerInterface::IssuePtr> mIssues;

@@ -56,6 +56,7 @@ QXVEditorBase::QXVEditorBase (juce::AudioProcessor& audioProcessor, QXVProcessor
                                         &ENABLE_OPEN_GL_CHANGED, &TAKE_UI_SCREENSHOT })
             listenToMessage (*identifier);
 
+    mTooltipShadower.setOwner (&mTooltipWindow);
     _verifyTooltipState();
 }
 
@@ -157,7 +158,11 @@ void QXVEditorBase::checkRenderEngine()
     }
 }
 
-void QXVEditorBase::_verifyTooltipState() {}
+void QXVEditorBase::_verifyTooltipState()
+{
+    auto* globalInfo = mProcessorInterface != nullptr ? mProcessorInterface->getGlobalInfo() : nullptr;
+    mTooltipWindow.mTooltipsEnabled = globalInfo != nullptr && (bool) globalInfo->getSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, false);
+}
 
 void QXVEditorBase::_resizeToScaleFactor()
 {

@@ -3,6 +3,7 @@
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVProcessorAccess.h"
 #include "ui/toolkit/QXVLookAndFeel.h"
+#include "ui/toolkit/QXVTooltipWindow.h"
 #include "ui/views/QXVEditorScaleRules.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -45,6 +46,7 @@ public:
 
     juce::OpenGLContext& getOpenGLContext() noexcept { return mOpenGLContext; }
     QXVLookAndFeel& getSharedLookAndFeel() const noexcept { return mSharedLookAndFeel.get(); }
+    QXVTooltipWindow& getTooltipWindow() noexcept { return mTooltipWindow; }
 
     void messageReceived (const QXVMessage* message) override;
 
@@ -57,6 +59,7 @@ public:
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
 
     static constexpr double defaultScaleFactor = 1.0;
+    static constexpr int tooltipDelayMilliseconds = 750;
 
     // Where editors look for the displays: the desktop's unless a test hands in its own list.
     // An empty function restores the desktop's.
@@ -78,6 +81,8 @@ private:
     int mBaseWidth = 0;
     int mBaseHeight = 0;
     juce::SharedResourcePointer<QXVLookAndFeel> mSharedLookAndFeel;
+    QXVTooltipWindow mTooltipWindow { this, tooltipDelayMilliseconds };
+    juce::DropShadower mTooltipShadower { juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x66), 10, { 0, 2 }) };
     juce::OpenGLContext mOpenGLContext;
 
     void _takeScreenshot();
