@@ -424,6 +424,25 @@ TEST (Dropdown, RightClickOpensTheLockMenuOnlyWhenOptionsAreOn)
     pumpMessages (20);
 }
 
+TEST (Dropdown, RightClickOnAParameterBoxOpensTheParameterMenu)
+{
+    DropdownFixture f;
+    auto& box = f.box();
+    addItems (box, { { "Sine", 1 }, { "Triangle", 2 }, { "Square", 3 } });
+    f.dropdown->setSize (160, 24);
+    TestWindow window (*f.dropdown, 160, 24);
+
+    window.click (box, { 30.0f, 12.0f }, juce::ModifierKeys::rightButtonModifier);
+    pumpMessages (50);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "unbound: nothing opens";
+
+    box.connectToParameter (modShapeIndex);
+    window.click (box, { 30.0f, 12.0f }, juce::ModifierKeys::rightButtonModifier);
+    pumpMessages (50);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the parameter's reset and lock menu opened";
+    pumpMessages (20);
+}
+
 TEST (Dropdown, ListTicksTheSubMenuHoldingTheSelection)
 {
     DropdownFixture f;

@@ -5,6 +5,8 @@
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "frame/QXVSharedDefines.h"
+#include "QXVComponent.h"
+#include "ui/views/QXVParameterOptionsPopupMenu.h"
 
 #include <optional>
 
@@ -183,7 +185,13 @@ void QXVDropdownBase::mouseDown (const juce::MouseEvent& e)
                                             if (auto* dropdown = self.getComponent())
                                                 dropdown->applyLockMenuResult (result);
                                         });
+        return;
     }
+
+    // A parameter-bound box offers the parameter's own menu: reset and lock.
+    if (mIsConnected)
+        if (auto* parent = dynamic_cast<QXVComponent*> (getParentComponent()))
+            QXVParameterOptionsPopupMenu (this, false).showAt (parent, e);
 }
 
 void QXVDropdownBase::showPopup()
