@@ -49,8 +49,9 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
     cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $(printf '%s\n' "${tsan_groups[@]}" | cut -d' ' -f1 | sort -u))
     for group in "${tsan_groups[@]}"; do
         read -r module filter <<< "$group"
-        # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders.
-        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" xvfb-run -a -s "-screen 0 1920x1080x24" \
+        # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
+        # the suppressions cover only a library that is not instrumented.
+        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" xvfb-run -a -s "-screen 0 1920x1080x24" \
             "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1
         passed=$((passed + $("build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ')))
     done
