@@ -33,8 +33,13 @@ TEST (CoefficientSnapshotThreads, ReadersNeverSeeAHalfPublishedSet)
     snapshot.publish (setsOf (1), 1.0f);
     std::atomic<bool> stop { false };
     std::thread writer ([&] {
+        // A pause between publishes, as between audio blocks: a writer that never pauses can keep
+        // a reader retrying for as long as it runs.
         for (int k = 2; ! stop.load(); k = k % 100000 + 2)
+        {
             snapshot.publish (setsOf (k), (float) k);
+            std::this_thread::yield();
+        }
     });
 
     // Start reading once the writer runs.
