@@ -35,13 +35,8 @@ void QXVOversampler::prepareToPlay (float sampleRate, float maxBlockSize)
     if (mFactorExponent > 0)
     {
         const auto channels = (size_t) std::max (1, std::max (mChannelsUp, mChannelsDown));
-        mOversampling = std::make_unique<juce::dsp::Oversampling<float>> (channels,
-                                                                          (size_t) mFactorExponent,
-                                                                          juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-                                                                          mMaxQuality,
-                                                                          true);
-        mOversampling->initProcessing ((size_t) blockSize);
-        mOversampling->reset();
+        mOversampling = std::make_unique<QXVHalfBandOversampling> ((int) channels, mFactorExponent);
+        mOversampling->initProcessing (blockSize);
     }
     else
     {
@@ -82,7 +77,7 @@ int QXVOversampler::getLatencyInSamples() const noexcept
 {
     if (! isOversampling())
         return 0;
-    return (int) std::lround (mOversampling->getLatencyInSamples());
+    return mOversampling->getLatencyInSamples();
 }
 
 juce::dsp::AudioBlock<float> QXVOversampler::processSamplesUp (float* const* channels, int numChannels, int numSamples) noexcept

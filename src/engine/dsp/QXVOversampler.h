@@ -1,20 +1,20 @@
 #pragma once
 
 #include "QXVDSPBase.h"
+#include "QXVHalfBandOversampling.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <memory>
 #include <vector>
 
-// The oversampling stage around the DSP core: 2^k times with JUCE's equiripple FIR half-band
-// stages and integer-latency compensation, k chosen so the core runs at mMinimumRate or above.
+// The oversampling stage around the DSP core: 2^k times in equiripple FIR half-band stages whose
+// latency is a whole number of samples, k chosen so the core runs at mMinimumRate or above.
 // The oversampling object is created, replaced or destroyed in prepareToPlay only.
 class QXVOversampler : public QXVDSPBase<0>
 {
 public:
-    // JUCE's oversampling object takes at most four stages.
-    static constexpr int MAX_FACTOR_EXPONENT = 4;
+    static constexpr int MAX_FACTOR_EXPONENT = QXVHalfBandOversampling::MAX_STAGES;
 
     void prepareToPlay (float sampleRate, float maxBlockSize) override;
 
@@ -45,14 +45,14 @@ public:
     void reset() noexcept;
 
     int mFactorExponent = 0;
-    bool mMaxQuality = false;
+    bool mMaxQuality = false; // nothing sets it; the half-band stages have a single design
     int mOversampledRate = 0;
     int mOversampledBlockSize = 0;
     bool mAutoFactor = false;
     float mMinimumRate = 88200.0f;
     int mChannelsUp = 2;
     int mChannelsDown = 2;
-    std::unique_ptr<juce::dsp::Oversampling<float>> mOversampling;
+    std::unique_ptr<QXVHalfBandOversampling> mOversampling;
     std::vector<float*> mChannelPointers;
     juce::dsp::AudioBlock<float> mOversampledBlock;
 };

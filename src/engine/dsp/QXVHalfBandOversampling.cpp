@@ -1,0 +1,332 @@
+#include "QXVHalfBandOversampling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace
+{
+constexpr double PI = 3.14159265358979323846;
+
+// Solves a · x = b (dense, n × n, row-major) by Gaussian elimination with partial pivoting.
+std::vector<double> solve (std::vector<double> a, std::vector<double> b, int n)
+{
+    for (int col = 0; col < n; ++col)
+    {
+        int pivot = col;
+        for (int row = col + 1; row < n; ++row)
+            if (std::abs (a[(size_t) (row * n + col)]) > std::abs (a[(size_t) (pivot * n + col)]))
+                pivot = row;
+        if (pivot != col)
+        {
+            for (int k = 0; k < n; ++k)
+                std::swap (a[(size_t) (col * n + k)], a[(size_t) (pivot * n + k)]);
+            std::swap (b[(size_t) col], b[(size_t) pivot]);
+        }
+        const auto diagonal = a[(size_t) (col * n + col)];
+        if (diagonal == 0.0)
+            continue;
+        for (int row = col + 1; row < n; ++row)
+        {
+            const auto f = a[(size_t) (row * n + col)] / diagonal;
+            if (f == 0.0)
+                continue;
+            for (int k = col; k < n; ++k)
+                a[(size_t) (row * n + k)] -= f * a[(size_t) (col * n + k)];
+            b[(size_t) row] -= f * b[(size_t) col];
+        }
+    }
+    std::vector<double> x ((size_t) n, 0.0);
+    for (int row = n - 1; row >= 0; --row)
+    {
+        auto sum = b[(size_t) row];
+        for (int k = row + 1; k < n; ++k)
+            sum -= a[(size_t) (row * n + k)] * x[(size_t) k];
+        const auto diagonal = a[(size_t) (row * n + row)];
+        x[(size_t) row] = diagonal != 0.0 ? sum / diagonal : 0.0;
+    }
+    return x;
+}
+
+// Lawson's iteratively reweighted least squares, which converges to the minimax solution. A
+// half-band response satisfies H(pi - w) = 1 - H(w), so making it small on the stop band makes it
+// equally close to 1 on the pass band.
+std::vector<double> designMinimax (int order, double transitionWidth)
+{
+    const int unknowns = order + 1;
+    const double stopEdge = 2.0 * PI * (0.25 + 0.5 * transitionWidth);
+    const int gridSize = std::max (512, 48 * unknowns);
+
+    std::vector<double> basis ((size_t) (gridSize * unknowns));
+    for (int i = 0; i < gridSize; ++i)
+    {
+        const double w = stopEdge + (PI - stopEdge) * (double) i / (double) (gridSize - 1);
+        for (int m = 0; m < unknowns; ++m)
+            basis[(size_t) (i * unknowns + m)] = std::cos ((double) (2 * m + 1) * w);
+    }
+
+    std::vector<double> weights ((size_t) gridSize, 1.0 / (double) gridSize);
+    std::vector<double> g ((size_t) unknowns, 0.0), best;
+    double bestError = 1.0e30;
+    for (int iteration = 0; iteration < 400; ++iteration)
+    {
+        std::vector<double> normal ((size_t) (unknowns * unknowns), 0.0), rhs ((size_t) unknowns, 0.0);
+        for (int i = 0; i < gridSize; ++i)
+        {
+            const double* row = &basis[(size_t) (i * unknowns)];
+            const double w = weights[(size_t) i];
+            for (int r = 0; r < unknowns; ++r)
+            {
+                const double wr = w * row[r];
+                rhs[(size_t) r] -= 0.5 * wr;
+                for (int c = r; c < unknowns; ++c)
+                    normal[(size_t) (r * unknowns + c)] += wr * row[c];
+            }
+        }
+        for (int r = 0; r < unknowns; ++r)
+            for (int c = 0; c < r; ++c)
+                normal[(size_t) (r * unknowns + c)] = normal[(size_t) (c * unknowns + r)];
+        g = solve (std::move (normal), std::move (rhs), unknowns);
+
+        double maxError = 0.0, sum = 0.0;
+        for (int i = 0; i < gridSize; ++i)
+        {
+            double e = 0.5;
+            for (int m = 0; m < unknowns; ++m)
+                e += g[(size_t) m] * basis[(size_t) (i * unknowns + m)];
+            e = std::abs (e);
+            maxError = std::max (maxError, e);
+            weights[(size_t) i] *= e;
+            sum += weights[(size_t) i];
+        }
+        if (maxError < bestError)
+        {
+            bestError = maxError;
+            best = g;
+        }
+        if (! (sum > 0.0))
+            break;
+        for (auto& w : weights)
+            w /= sum;
+    }
+    return best;
+}
+
+// The up-path filter's history: 2·order + 1 input samples; the down path's even phase the same,
+// its odd phase order + 1.
+int historyOf (int order) noexcept { return 2 * order + 1; }
+} // namespace
+
+QXVHalfBandOversampling::FilterShape QXVHalfBandOversampling::upShape (int stage) noexcept
+{
+    // The first stage works at the input rate's band edge and needs the steepest filters; the later
+    // ones only remove images an octave and more away. The orders keep every stage's latency, and so
+    // the total, a whole number of input samples.
+    static constexpr std::array<FilterShape, MAX_STAGES> shapes { { { 18, 0.06 }, { 8, 0.12 }, { 7, 0.12 }, { 9, 0.12 } } };
+    return shapes[(size_t) std::clamp (stage, 0, MAX_STAGES - 1)];
+}
+
+QXVHalfBandOversampling::FilterShape QXVHalfBandOversampling::downShape (int stage) noexcept
+{
+    static constexpr std::array<FilterShape, MAX_STAGES> shapes { { { 12, 0.075 }, { 5, 0.15 }, { 4, 0.15 }, { 6, 0.15 } } };
+    return shapes[(size_t) std::clamp (stage, 0, MAX_STAGES - 1)];
+}
+
+std::vector<double> QXVHalfBandOversampling::designHalfBand (const FilterShape& shape)
+{
+    // Designs are made once per shape and shared; preparation runs off the audio thread.
+    static std::mutex lock;
+    static std::map<std::pair<int, double>, std::vector<double>> designs;
+    const std::lock_guard<std::mutex> guard (lock);
+    auto& design = designs[{ shape.order, shape.transitionWidth }];
+    if (design.empty())
+        design = designMinimax (shape.order, shape.transitionWidth);
+    return design;
+}
+
+double QXVHalfBandOversampling::magnitudeAt (const std::vector<double>& g, double frequency) noexcept
+{
+    double h = 0.5;
+    for (size_t m = 0; m < g.size(); ++m)
+        h += g[m] * std::cos ((double) (2 * m + 1) * 2.0 * PI * frequency);
+    return std::abs (h);
+}
+
+QXVHalfBandOversampling::QXVHalfBandOversampling (int numChannels, int numStages)
+    : mNumChannels (std::max (1, numChannels)),
+      mNumStages (std::clamp (numStages, 1, MAX_STAGES))
+{
+    mStages.resize ((size_t) mNumStages);
+    for (int s = 0; s < mNumStages; ++s)
+    {
+        auto& stage = mStages[(size_t) s];
+        const auto up = designHalfBand (upShape (s));
+        const auto down = designHalfBand (downShape (s));
+        stage.up.order = upShape (s).order;
+        stage.down.order = downShape (s).order;
+        for (auto g : up)
+            stage.up.taps.push_back ((float) g);
+        for (auto g : down)
+            stage.down.taps.push_back ((float) (0.5 * g));
+        stage.up.evenHistory = historyOf (stage.up.order);
+        stage.down.evenHistory = historyOf (stage.down.order);
+        stage.down.oddHistory = stage.down.order + 1;
+    }
+}
+
+void QXVHalfBandOversampling::initProcessing (int maxSamples)
+{
+    mMaxSamples = std::max (1, maxSamples);
+    int length = mMaxSamples;
+    for (auto& stage : mStages)
+    {
+        stage.up.even.assign ((size_t) mNumChannels, std::vector<float> ((size_t) (stage.up.evenHistory + length), 0.0f));
+        stage.down.even.assign ((size_t) mNumChannels, std::vector<float> ((size_t) (stage.down.evenHistory + length), 0.0f));
+        stage.down.odd.assign ((size_t) mNumChannels, std::vector<float> ((size_t) (stage.down.oddHistory + length), 0.0f));
+        stage.output.setSize (mNumChannels, 2 * length);
+        length *= 2;
+    }
+    mAccumulator.assign ((size_t) (length / 2), 0.0f);
+    reset();
+}
+
+void QXVHalfBandOversampling::reset() noexcept
+{
+    for (auto& stage : mStages)
+    {
+        for (auto* phases : { &stage.up.even, &stage.down.even, &stage.down.odd })
+            for (auto& channel : *phases)
+                std::fill (channel.begin(), channel.end(), 0.0f);
+        stage.output.clear();
+    }
+}
+
+int QXVHalfBandOversampling::getLatencyInSamples() const noexcept
+{
+    // A half-band filter of order n delays by 2n + 1 samples at its stage's output rate.
+    int latency = 0;
+    for (int s = 0; s < mNumStages; ++s)
+    {
+        const auto& stage = mStages[(size_t) s];
+        latency += (historyOf (stage.up.order) + historyOf (stage.down.order)) >> (s + 1);
+    }
+    return latency;
+}
+
+juce::dsp::AudioBlock<float> QXVHalfBandOversampling::processSamplesUp (const juce::dsp::AudioBlock<const float>& input) noexcept
+{
+    const int channels = std::min ((int) input.getNumChannels(), mNumChannels);
+    int length = std::clamp ((int) input.getNumSamples(), 0, mMaxSamples);
+    mLastChannels = channels;
+    mLastSamples = length;
+
+    std::array<const float*, 8> pointers {};
+    const int used = std::min (channels, (int) pointers.size());
+    for (int c = 0; c < used; ++c)
+        pointers[(size_t) c] = input.getChannelPointer ((size_t) c);
+
+    for (auto& stage : mStages)
+    {
+        _upStage (stage, pointers.data(), used, length);
+        for (int c = 0; c < used; ++c)
+            pointers[(size_t) c] = stage.output.getReadPointer (c);
+        length *= 2;
+    }
+    return juce::dsp::AudioBlock<float> (mStages.back().output).getSubBlock (0, (size_t) length).getSubsetChannelBlock (0, (size_t) used);
+}
+
+void QXVHalfBandOversampling::processSamplesDown (juce::dsp::AudioBlock<float>& output) noexcept
+{
+    const int channels = std::min ({ (int) output.getNumChannels(), mLastChannels, 8 });
+    const int length = std::min ((int) output.getNumSamples(), mLastSamples);
+
+    std::array<float*, 8> out {};
+    for (int s = mNumStages - 1; s >= 0; --s)
+    {
+        const auto stageLength = length << s;
+        std::array<const float*, 8> in {};
+        for (int c = 0; c < channels; ++c)
+        {
+            in[(size_t) c] = mStages[(size_t) s].output.getReadPointer (c);
+            out[(size_t) c] = s > 0 ? mStages[(size_t) s - 1].output.getWritePointer (c) : output.getChannelPointer ((size_t) c);
+        }
+        _downStage (mStages[(size_t) s], in.data(), out.data(), channels, stageLength);
+    }
+}
+
+void QXVHalfBandOversampling::_upStage (Stage& stage, const float* const* input, int numChannels, int numSamples) noexcept
+{
+    auto& direction = stage.up;
+    const int n = direction.order;
+    const int history = direction.evenHistory;
+    const float* taps = direction.taps.data();
+    float* __restrict acc = mAccumulator.data();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* __restrict line = direction.even[(size_t) c].data();
+        std::memcpy (line + history, input[c], sizeof (float) * (size_t) numSamples);
+
+        // Even outputs: the symmetric pairs around the centre. Odd outputs: the input, delayed.
+        const float* base = line + history - n;
+        std::fill (acc, acc + numSamples, 0.0f);
+        for (int m = 0; m <= n; ++m)
+        {
+            const float g = taps[m];
+            const float* __restrict a = base + m;
+            const float* __restrict b = base - m - 1;
+            for (int i = 0; i < numSamples; ++i)
+                acc[i] += g * (a[i] + b[i]);
+        }
+
+        float* __restrict out = stage.output.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            out[2 * i] = acc[i];
+            out[2 * i + 1] = base[i];
+        }
+        std::memmove (line, line + numSamples, sizeof (float) * (size_t) history);
+    }
+}
+
+void QXVHalfBandOversampling::_downStage (Stage& stage, const float* const* input, float* const* output, int numChannels, int numSamples) noexcept
+{
+    auto& direction = stage.down;
+    const int n = direction.order;
+    const int evenHistory = direction.evenHistory;
+    const int oddHistory = direction.oddHistory;
+    const float* taps = direction.taps.data();
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* __restrict even = direction.even[(size_t) c].data();
+        float* __restrict odd = direction.odd[(size_t) c].data();
+        const float* __restrict in = input[c];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            even[evenHistory + i] = in[2 * i];
+            odd[oddHistory + i] = in[2 * i + 1];
+        }
+
+        // The centre tap (1/2) meets the odd phase, the pairs the even one.
+        float* __restrict out = output[c];
+        const float* delayedOdd = odd + oddHistory - n - 1;
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = 0.5f * delayedOdd[i];
+        const float* base = even + evenHistory - n;
+        for (int m = 0; m <= n; ++m)
+        {
+            const float g = taps[m];
+            const float* __restrict a = base + m;
+            const float* __restrict b = base - m - 1;
+            for (int i = 0; i < numSamples; ++i)
+                out[i] += g * (a[i] + b[i]);
+        }
+
+        std::memmove (even, even + numSamples, sizeof (float) * (size_t) evenHistory);
+        std::memmove (odd, odd + numSamples, sizeof (float) * (size_t) oddHistory);
+    }
+}
