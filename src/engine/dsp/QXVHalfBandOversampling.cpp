@@ -115,6 +115,20 @@ std::vector<double> designMinimax (int order, double transitionWidth)
     return best;
 }
 
+// out[i] += sum of taps[m] · (line[i + m] + line[i − m − 1]) for m = 0..order: the symmetric tap
+// pairs of a half-band filter around the centre, tap by tap so the inner loop runs in vectors.
+void addSymmetricPairs (float* __restrict out, const float* line, const float* taps, int order, int numSamples) noexcept
+{
+    for (int m = 0; m <= order; ++m)
+    {
+        const float g = taps[m];
+        const float* __restrict a = line + m;
+        const float* __restrict b = line - m - 1;
+        for (int i = 0; i < numSamples; ++i)
+            out[i] += g * (a[i] + b[i]);
+    }
+}
+
 // The up-path filter's history: 2·order + 1 input samples; the down path's even phase the same,
 // its odd phase order + 1.
 int historyOf (int order) noexcept { return 2 * order + 1; }
@@ -273,14 +287,7 @@ void QXVHalfBandOversampling::_upStage (Stage& stage, const float* const* input,
         // Even outputs: the symmetric pairs around the centre. Odd outputs: the input, delayed.
         const float* base = line + history - n;
         std::fill (acc, acc + numSamples, 0.0f);
-        for (int m = 0; m <= n; ++m)
-        {
-            const float g = taps[m];
-            const float* __restrict a = base + m;
-            const float* __restrict b = base - m - 1;
-            for (int i = 0; i < numSamples; ++i)
-                acc[i] += g * (a[i] + b[i]);
-        }
+        addSymmetricPairs (acc, base, taps, n, numSamples);
 
         float* __restrict out = stage.output.getWritePointer (c);
         for (int i = 0; i < numSamples; ++i)
@@ -317,14 +324,7 @@ void QXVHalfBandOversampling::_downStage (Stage& stage, const float* const* inpu
         for (int i = 0; i < numSamples; ++i)
             out[i] = 0.5f * delayedOdd[i];
         const float* base = even + evenHistory - n;
-        for (int m = 0; m <= n; ++m)
-        {
-            const float g = taps[m];
-            const float* __restrict a = base + m;
-            const float* __restrict b = base - m - 1;
-            for (int i = 0; i < numSamples; ++i)
-                out[i] += g * (a[i] + b[i]);
-        }
+        addSymmetricPairs (out, base, taps, n, numSamples);
 
         std::memmove (even, even + numSamples, sizeof (float) * (size_t) evenHistory);
         std::memmove (odd, odd + numSamples, sizeof (float) * (size_t) oddHistory);
