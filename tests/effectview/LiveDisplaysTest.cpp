@@ -189,15 +189,19 @@ TEST (FilterDisplay, ConnectingBindsTheBandpassDisplayToTheFilterAndItsPadToTheP
     EXPECT_LT (fixture.parameter (QXVOrbitoneNodeDefines::FeedbackFilterFrequency)->getMappedValue(), before * 0.5f);
     EXPECT_LT (pad.mHandleBounds.getCentre().getDistanceFrom (handleAt()), 0.01f);
 
+    fixture.set (QXVOrbitoneNodeDefines::FeedbackFilterBandWidth, 0.0f);
     fixture.runBlocks (20);
     const auto image = renderComponent (display);
+    const auto purpleRows = [&image] (int x) {
+        int rows = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            const auto c = image.getPixelAt (x, y);
+            rows += (c.getAlpha() > 40 && c.getBlue() > c.getGreen() + 30) ? 1 : 0;
+        }
+        return rows;
+    };
     const int peakX = juce::roundToInt (pad.mHandleBounds.getCentreX());
-    int purple = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        const auto c = image.getPixelAt (peakX, y);
-        purple += (c.getBlue() > 120 && c.getBlue() > c.getGreen() + 40) ? 1 : 0;
-    }
-    EXPECT_GT (purple, 5) << "the response curve shows at the filter's frequency";
+    EXPECT_GT (purpleRows (peakX), purpleRows (2) + 10) << "the narrow band's curve peaks at the handle's column";
     writeSnapshot (image, "filter-display");
 }
