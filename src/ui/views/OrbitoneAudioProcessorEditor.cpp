@@ -1,5 +1,7 @@
 #include "OrbitoneAudioProcessorEditor.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
+#include "engine/QXVOrbitoneNode.h"
+#include "ui/views/QXVEffectPanelPresetBar.h"
 #include "ui/views/QXVMainView.h"
 #include "ui/views/QXVOrbitoneView.h"
 
@@ -9,8 +11,15 @@ OrbitoneAudioProcessorEditor::OrbitoneAudioProcessorEditor (juce::AudioProcessor
 {
     mMainView = std::make_unique<QXVMainView> (processorInterface);
 
-    // Views are built first; the effect view goes behind the floating panels the main view made.
-    mMainView->setEffectView (std::make_unique<QXVOrbitoneView> (processorInterface));
+    // Views are built first and bound afterwards: the effect view gets its node, its preset bar
+    // (before it is first laid out) and its meters, then binds its controls.
+    auto effectView = std::make_unique<QXVOrbitoneView> (processorInterface, QXVEffectPanelType::FullTopBar);
+    effectView->setNodeId (QXVOrbitoneNodeDefines::NODE_ID);
+    effectView->setPresetBar (std::make_unique<QXVEffectPanelPresetBar> (processorInterface, effectView.get(), effectView->getOptionsConfig()));
+    effectView->connectToNode();
+
+    // The effect view goes behind the floating panels the main view made.
+    mMainView->setEffectView (std::move (effectView));
     mMainView->bringFloatingPanelsToFront();
 
     addAndMakeVisible (*mMainView);
