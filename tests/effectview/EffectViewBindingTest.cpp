@@ -81,7 +81,7 @@ TEST (EffectViewBinding, TheSwitchesThatWouldClickFadeTheOutputAroundTheirWrite)
     {
         events.clear();
         c.act();
-        EXPECT_EQ (events, c.expected) << c.name;
+        EXPECT_EQ (events.joinIntoString (", "), c.expected.joinIntoString (", ")) << c.name;
     }
 }
 
