@@ -50,11 +50,12 @@ endif()
 list(APPEND orbitone_font_outputs ${orbitone_inter_output})
 
 file(GLOB orbitone_icons CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/*.svg)
+file(GLOB orbitone_images CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/images/*.png)
 
 juce_add_binary_data(OrbitoneBinaryData
     HEADER_NAME BinaryData.h
     NAMESPACE BinaryData
-    SOURCES ${orbitone_font_outputs} ${orbitone_icons})
+    SOURCES ${orbitone_font_outputs} ${orbitone_icons} ${orbitone_images})
 set_target_properties(OrbitoneBinaryData PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # The fonts' licence texts travel beside the plug-in.

@@ -1,5 +1,25 @@
 #include "QXVEffectPanelBase.h"
 
+#include "ui/text/QXVSharedEffectTooltips.h"
+#include "ui/toolkit/QXVNewShadows.h"
+
+#include <BinaryData.h>
+
+namespace
+{
+// The shadow preset of the strip's two round buttons.
+constexpr QXVNewShadows::QXVNewShadowsMode roundButtonShadow = 18;
+
+std::unique_ptr<QXVKnobContainer> makeStripKnob (QXVProcessorInterface* processorInterface, QXVParameterKnobStyle style,
+                                                 const juce::String& tooltip)
+{
+    auto knob = std::make_unique<QXVKnobContainer> (processorInterface);
+    knob->setKnobStyle (style);
+    knob->mKnob.setTooltip (tooltip);
+    return knob;
+}
+} // namespace
+
 QXVEffectPanelBase::QXVEffectPanelBase (QXVProcessorInterface* processorInterface,
                                         QXVEffectPanelType panelType,
                                         QXVFXGlobalOptionsConfig optionsConfig,
@@ -7,10 +27,35 @@ QXVEffectPanelBase::QXVEffectPanelBase (QXVProcessorInterface* processorInterfac
                                         std::size_t backplateImageSize) :
     QXVComponent (processorInterface),
     mPanelType (panelType),
-    mOptionsConfig (optionsConfig),
-    mBackplateImageData (backplateImageData),
-    mBackplateImageSize (backplateImageSize)
+    mOptionsConfig (optionsConfig)
 {
+    // The backplate first, so it is the lowest child.
+    mBackplate = std::make_unique<QXVEffectPanelBackplate> (processorInterface);
+    mBackplate->setImageResource (backplateImageData, backplateImageSize);
+    addAndMakeVisible (*mBackplate);
+
+    mInputMeter = std::make_unique<QXVEffectPanelMiniMeter> (processorInterface);
+    addAndMakeVisible (*mInputMeter);
+    mOutputMeter = std::make_unique<QXVEffectPanelMiniMeter> (processorInterface);
+    addAndMakeVisible (*mOutputMeter);
+
+    mInputKnob = makeStripKnob (processorInterface, SliderHorizontalTiny, QXVSharedEffectTooltips::EffectInputGain);
+    mOutputKnob = makeStripKnob (processorInterface, SliderHorizontalTiny, QXVSharedEffectTooltips::EffectOutputGain);
+    mDryWetKnob = makeStripKnob (processorInterface, SliderHorizontalDryWet, QXVSharedEffectTooltips::EffectDryWet);
+
+    mInputSendButton = std::make_unique<QXVButton> (processorInterface);
+    mInputSendButton->setButtonStyle (QXVButtonStyle::NeumorphicSVG);
+    mInputSendButton->mStyle->icon.setData (BinaryData::Send_Icon_svg, (size_t) BinaryData::Send_Icon_svgSize);
+    mInputSendButton->setTooltip (QXVSharedEffectTooltips::EffectInputSend);
+    if (mInputSendButton->mStyle->shadow != nullptr)
+        mInputSendButton->mStyle->shadow->setShadowMode (roundButtonShadow);
+    addAndMakeVisible (*mInputSendButton);
+
+    mLimiterButton = std::make_unique<QXVThreeStateButton> (processorInterface);
+    mLimiterButton->mIcon.setData (BinaryData::Output_Clip_Small_svg, (size_t) BinaryData::Output_Clip_Small_svgSize);
+    mLimiterButton->setTooltip (QXVSharedEffectTooltips::SoftClipLimiterButton);
+    mLimiterButton->getShadow()->setShadowMode (roundButtonShadow);
+    addAndMakeVisible (*mLimiterButton);
 }
 
 QXVEffectPanelBase::~QXVEffectPanelBase() = default;
@@ -19,6 +64,7 @@ void QXVEffectPanelBase::verifyEnablementStates()
 {
     for (auto* child : getChildren())
         child->setEnabled (! mIsDisabled);
+    mBackplate->setEnabled (true);
 }
 
 void QXVEffectPanelBase::setPresetBar (std::unique_ptr<juce::Component> presetBar)
@@ -34,6 +80,22 @@ void QXVEffectPanelBase::setPresetBar (std::unique_ptr<juce::Component> presetBa
 
 void QXVEffectPanelBase::resized()
 {
+    const int w = getWidth();
+    const int h = getHeight();
+
+    juce::Path outline;
+    outline.addRoundedRectangle (0.0f, 0.0f, (float) w, (float) h, cornerSize);
+    mShadow->setCustomPath (outline);
+
+    mBackplate->setBounds (0, 0, w, h);
     if (mPresetBar != nullptr)
-        mPresetBar->setBounds (0, 1, getWidth(), 26);
+        mPresetBar->setBounds (0, 1, w, 26);
+
+    mInputKnob->setBounds (9, 405, 130, 22);
+    mDryWetKnob->setCentrePosition (w / 2, 406 + mDryWetKnob->getHeight() / 2);
+    mOutputKnob->setBounds (569, 405, 130, 22);
+    mInputMeter->setBounds (174, 406, 29, 20);
+    mOutputMeter->setBounds (543, 406, 29, 20);
+    mInputSendButton->setBounds (148, 405, 20, 20);
+    mLimiterButton->setBounds (708, 405, 20, 20);
 }

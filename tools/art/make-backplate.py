@@ -1,0 +1,152 @@
+#!/usr/bin/python3
+"""Draws the effect panel's backplate (resources/images/Orbitone_Backplate.png).
+
+The picture is the panel at twice its 746 x 431 layout size: a dark plate with a soft vertical
+gradient, the top-bar band, recessed wells under the LFO panel, the shift display, the shift/FM
+section and the feedback section, and the bottom strip with its gain and dry/wet grooves.
+Run by hand when the artwork changes (needs numpy); the build embeds the PNG it writes.
+"""
+
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+import numpy as np
+
+SCALE = 2
+WIDTH, HEIGHT = 746, 431
+
+W, H = WIDTH * SCALE, HEIGHT * SCALE
+ys, xs = np.mgrid[0:H, 0:W].astype(np.float64)
+xs = (xs + 0.5) / SCALE
+ys = (ys + 0.5) / SCALE
+
+
+def rgb(hex_colour):
+    return np.array([(hex_colour >> 16) & 0xFF, (hex_colour >> 8) & 0xFF, hex_colour & 0xFF], dtype=np.float64)
+
+
+def rounded_rect_distance(x, y, w, h, r):
+    """Signed distance (layout pixels) to a rounded rectangle; negative inside."""
+    cx, cy = x + w / 2.0, y + h / 2.0
+    qx = np.abs(xs - cx) - (w / 2.0 - r)
+    qy = np.abs(ys - cy) - (h / 2.0 - r)
+    outside = np.hypot(np.maximum(qx, 0.0), np.maximum(qy, 0.0))
+    inside = np.minimum(np.maximum(qx, qy), 0.0)
+    return outside + inside - r
+
+
+def coverage(distance):
+    return np.clip(0.5 - distance * SCALE, 0.0, 1.0)
+
+
+def blend(image, colour, alpha):
+    alpha = alpha[..., None]
+    image[:] = image * (1.0 - alpha) + colour * alpha
+
+
+def vertical_gradient(top, bottom, y0, y1):
+    t = np.clip((ys - y0) / float(y1 - y0), 0.0, 1.0)[..., None]
+    return top * (1.0 - t) + bottom * t
+
+
+def well(image, x, y, w, h, r, fill_top, fill_bottom, strength=1.0):
+    """A recessed area: darker fill, a shadowed upper rim and a lit lower rim."""
+    d = rounded_rect_distance(x, y, w, h, r)
+    inside = coverage(d)
+    fill = vertical_gradient(rgb(fill_top), rgb(fill_bottom), y, y + h)
+    image[:] = image * (1.0 - inside[..., None]) + fill * inside[..., None]
+    # Inner shadow along the top and left edges.
+    shade = inside * np.clip(1.0 - (-d) / 5.0, 0.0, 1.0) * np.clip((y + h * 0.5 - ys) / (h * 0.5), 0.0, 1.0)
+    blend(image, rgb(0x0B0C0F), 0.55 * strength * shade)
+    # A thin dark outline and a faint light lip just outside the lower edge.
+    rim = np.clip(1.0 - np.abs(d + 0.5) * SCALE, 0.0, 1.0)
+    blend(image, rgb(0x121418), 0.9 * strength * rim)
+    lip = np.clip(1.0 - np.abs(d - 0.8) * SCALE, 0.0, 1.0) * np.clip((ys - (y + h * 0.5)) / (h * 0.5), 0.0, 1.0)
+    blend(image, rgb(0x4E5765), 0.45 * strength * lip)
+
+
+def engraved_line(image, x0, y0, x1, y1):
+    """A groove: a dark line with a light line one pixel below or right of it."""
+    def segment_distance(ax, ay, bx, by):
+        px, py = xs - ax, ys - ay
+        vx, vy = bx - ax, by - ay
+        t = np.clip((px * vx + py * vy) / max(vx * vx + vy * vy, 1e-9), 0.0, 1.0)
+        return np.hypot(px - t * vx, py - t * vy)
+
+    dark = np.clip(1.0 - (segment_distance(x0, y0, x1, y1) - 0.25) * SCALE, 0.0, 1.0)
+    dx, dy = (0.0, 1.0) if y0 == y1 else (1.0, 0.0)
+    light = np.clip(1.0 - (segment_distance(x0 + dx, y0 + dy, x1 + dx, y1 + dy) - 0.25) * SCALE, 0.0, 1.0)
+    blend(image, rgb(0x111317), 0.85 * dark)
+    blend(image, rgb(0x434C5A), 0.35 * light)
+
+
+def dots(image, x, y, columns, rows, step, colour, alpha):
+    for row in range(rows):
+        for column in range(columns):
+            cx, cy = x + column * step, y + row * step
+            d = np.hypot(xs - cx, ys - cy) - 0.6
+            blend(image, rgb(colour), alpha * coverage(d))
+
+
+def draw():
+    image = vertical_gradient(rgb(0x2C3139), rgb(0x1E2126), 0, HEIGHT)
+    # A soft light from the upper middle.
+    glow = np.exp(-(((xs - WIDTH * 0.45) / 420.0) ** 2 + ((ys - 40.0) / 260.0) ** 2))
+    blend(image, rgb(0x4E5765), 0.22 * glow)
+
+    # Top-bar band and its separator.
+    band = coverage(ys - 28.0)
+    blend(image, rgb(0x181A1F), 0.75 * band)
+    engraved_line(image, 0, 28.5, WIDTH, 28.5)
+
+    # LFO panel: header lip and body.
+    well(image, 10, 35, 177, 356, 8, 0x23272D, 0x1F2227)
+    engraved_line(image, 14, 59.0, 183, 59.0)
+    engraved_line(image, 14, 176.0, 183, 176.0)
+
+    # Shift display with the style and stereo-mode column.
+    well(image, 192, 32, 547, 166, 8, 0x181A1F, 0x15171B)
+    engraved_line(image, 655, 114, 735, 114)
+
+    # Shift, FM and stereo section.
+    well(image, 190, 204, 324, 188, 8, 0x24282F, 0x202329, strength=0.8)
+    engraved_line(image, 287, 214, 287, 382)
+    engraved_line(image, 415, 214, 415, 382)
+
+    # Feedback section: filter display, readouts, feedback and delay.
+    well(image, 517, 200, 222, 192, 8, 0x24282F, 0x202329, strength=0.8)
+    engraved_line(image, 525, 291, 731, 291)
+    engraved_line(image, 641, 300, 641, 382)
+
+    # Bottom strip with its gain and dry/wet grooves.
+    strip = coverage(397.0 - ys)
+    blend(image, rgb(0x16181C), 0.7 * (1.0 - strip))
+    engraved_line(image, 0, 397.5, WIDTH, 397.5)
+    for x, y, w, h in ((7, 403, 134, 26), (211, 404, 325, 24), (567, 403, 134, 26)):
+        well(image, x, y, w, h, h / 2.0, 0x131519, 0x15171B, strength=0.7)
+
+    # Fine dot grids at the ends of the top band, as a maker's mark of the plate.
+    dots(image, 720, 10, 4, 3, 4, 0x6F788A, 0.5)
+
+    return np.clip(np.round(image), 0, 255).astype(np.uint8)
+
+
+def write_png(path, pixels):
+    height, width, _ = pixels.shape
+    raw = b"".join(b"\x00" + pixels[row].tobytes() for row in range(height))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    Path(path).write_bytes(png)
+
+
+if __name__ == "__main__":
+    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2] / "resources" / "images" / "Orbitone_Backplate.png"
+    write_png(out, draw())
+    print(out)
