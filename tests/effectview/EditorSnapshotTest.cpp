@@ -7,6 +7,8 @@
 #include "support/UiHarness.h"
 #include "ui/controls/QXVKnobContainer.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
+#include "ui/views/QXVEffectPanelBackplate.h"
+#include "ui/views/QXVEffectPanelMiniMeter.h"
 #include "ui/views/QXVOrbitoneDisplay.h"
 #include "ui/views/QXVOrbitoneFilterDisplay.h"
 
@@ -65,9 +67,22 @@ TEST (EditorSnapshot, TheWholeWindowWhileAudioRuns)
         { "shift display", v.mShiftDisplay.get(), 2000 },
         { "filter display", v.mFilterDisplay.get(), 300 },
         { "preset bar", v.getPresetBar(), 300 },
+        { "LFO display", v.mLfoPanel->mLfoDisplay.get(), 1000 },
+        { "LFO depth knob", v.mLfoPanel->mDepthKnob.get(), 1000 },
+        { "input meter", &v.getInputMeter(), 60 },
+        { "output meter", &v.getOutputMeter(), 60 },
+        { "dry/wet", &v.getDryWetKnob(), 300 },
+        { "backplate", &v.getBackplate(), 3000 },
         { "frequency knob", v.mFrequencyKnob.get(), 1000 },
         { "feedback knob", v.mFeedbackKnob.get(), 1000 },
     };
+
+    // The LFO traces move and the meters are lit.
+    const auto history = v.mLfoPanel->mLfoDisplay->getFirstHistory();
+    const auto [low, high] = std::minmax_element (history.begin(), history.end());
+    EXPECT_GT (*high - *low, 5.0f) << "the first LFO trace swings";
+    for (auto* meter : { &v.getInputMeter(), &v.getOutputMeter() })
+        EXPECT_GT (meter->mBallistics.mFastLevelDb[0], -30.0f);
 
     const auto plain = renderComponent (plugin.editor());
     writeSnapshot (plain, "editor-100");

@@ -5,6 +5,7 @@
 #include "EffectViewEditor.h"
 #include "support/AudioThreadRunner.h"
 #include "ui/controls/QXVKnobContainer.h"
+#include "ui/controls/QXVThreeStateButton.h"
 #include "ui/toolkit/QXVButton.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 
@@ -123,6 +124,43 @@ TEST (EffectViewBinding, ButtonTextsAndTheFMKnobFollowTheNodeAfterLoads)
     }
 }
 
+TEST (EffectViewBinding, TheLimiterStepsThroughItsThreeModes)
+{
+    EffectViewEditor plugin;
+    auto& limiter = plugin.view().getLimiterButton();
+    EXPECT_EQ ((int) plugin.property ("OutputLimiterMode"), 0);
+    for (const int expected : { 1, 2, 0, 1 })
+    {
+        plugin.click (limiter);
+        EXPECT_EQ ((int) plugin.property ("OutputLimiterMode"), expected);
+        EXPECT_EQ (limiter.getCurrentState(), expected);
+    }
+
+    plugin.click (plugin.view().getInputSendButton());
+    EXPECT_EQ ((int) plugin.property ("InputSendMode"), 1);
+}
+
+TEST (EffectViewBinding, DoubleOrAltClickPutsTheStereoOffsetBackToZero)
+{
+    EffectViewEditor plugin;
+    auto& knob = plugin.view().mLfoPanel->mStereoOffsetKnob->mKnob;
+    auto& offset = plugin.parameter (7);
+    const auto centre = knob.getLocalBounds().toFloat().getCentre();
+
+    for (const bool alt : { false, true })
+    {
+        offset.setValueNotifyingHost (0.8f);
+        pumpMessages (20);
+        ASSERT_NE (offset.getMappedValue(), 0.0f);
+        if (alt)
+            plugin.host.mouse().click (knob, centre, juce::ModifierKeys::altModifier);
+        else
+            plugin.host.mouse().doubleClick (knob, centre);
+        pumpMessages (20);
+        EXPECT_EQ (offset.getMappedValue(), 0.0f) << (alt ? "alt-click" : "double-click");
+    }
+}
+
 TEST (EffectViewBinding, TheFMAmountLineGlowsWithTheAmount)
 {
     using namespace QXVInterfaceDefines::Colors;
@@ -175,7 +213,10 @@ TEST (EffectViewBinding, TheAudioThreadAllocatesNothingWhileTheUserEdits)
     plugin.click (*v.mStereoModeButton);
     plugin.click (*v.mInvertLeftButton);
 
-    for (auto* knob : { v.mFrequencyKnob.get(), v.mFeedbackKnob.get(), v.mFMAmountKnob.get(), v.mDelayTimeKnob.get() })
+    plugin.click (*v.mLfoPanel->mRateSyncButton);
+    plugin.click (v.getLimiterButton());
+    for (auto* knob : { v.mFrequencyKnob.get(), v.mFeedbackKnob.get(), v.mFMAmountKnob.get(), v.mDelayTimeKnob.get(),
+                        v.mLfoPanel->mDepthKnob.get(), v.mLfoPanel->mRateKnob.get() })
     {
         const float before = knob->mParameter->getValue();
         const auto centre = knob->mKnob.getLocalBounds().toFloat().getCentre();

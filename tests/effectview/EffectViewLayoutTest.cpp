@@ -5,7 +5,10 @@
 #include "support/PointerWarp.h"
 #include "ui/controls/QXVKnobContainer.h"
 #include "ui/controls/QXVValueReadoutSlider.h"
+#include "ui/controls/QXVThreeStateButton.h"
+#include "ui/text/QXVMorphingLFOTooltips.h"
 #include "ui/text/QXVOrbitoneTooltips.h"
+#include "ui/views/QXVEffectPanelMiniMeter.h"
 #include "ui/text/QXVSharedEffectTooltips.h"
 #include "ui/toolkit/QXVButton.h"
 #include "ui/views/QXVOrbitoneDisplay.h"
@@ -64,11 +67,33 @@ TEST (EffectViewLayout, EveryControlLiesWhereTheWindowPutsIt)
         { "filter frequency readout", v.mFilterFrequencyReadout.get(), { 521, 273, 106, 16 } },
         { "filter width readout", v.mFilterWidthReadout.get(), { 628, 273, 107, 16 } },
         { "preset bar", v.getPresetBar(), { 0, 1, 746, 26 } },
+        { "LFO panel", v.mLfoPanel.get(), { 10, 35, 177, 356 } },
+        { "input", &v.getInputKnob(), { 9, 405, 130, 22 } },
+        { "dry/wet", &v.getDryWetKnob(), { 215, 406, 317, 20 } },
+        { "output", &v.getOutputKnob(), { 569, 405, 130, 22 } },
+        { "input meter", &v.getInputMeter(), { 174, 406, 29, 20 } },
+        { "output meter", &v.getOutputMeter(), { 543, 406, 29, 20 } },
+        { "input send", &v.getInputSendButton(), { 148, 405, 20, 20 } },
+        { "limiter", &v.getLimiterButton(), { 708, 405, 20, 20 } },
     };
     for (const auto& c : cases)
     {
         ASSERT_NE (c.control, nullptr) << c.name;
         EXPECT_EQ (plugin.inEditor (*c.control), c.bounds) << c.name;
+    }
+    EXPECT_EQ (plugin.inEditor (*v.mLfoPanel->mDepthKnob).getTopLeft(), juce::Point<int> (43, 123)) << "LFO depth";
+
+    // The strip's knobs lie above every other control of the view (shadows aside).
+    const std::set<juce::Component*> strip { &v.getInputKnob(), &v.getDryWetKnob(), &v.getOutputKnob() };
+    int lowestKnob = v.getNumChildComponents();
+    for (auto* knob : strip)
+        lowestKnob = std::min (lowestKnob, v.getIndexOfChildComponent (knob));
+    for (auto* child : v.getChildren())
+    {
+        if (strip.count (child) == 0 && dynamic_cast<QXVComponentShadow*> (child) == nullptr)
+        {
+            EXPECT_LT (v.getIndexOfChildComponent (child), lowestKnob) << child->getName();
+        }
     }
 }
 
@@ -77,7 +102,11 @@ TEST (EffectViewLayout, ControlsAreBoundToTheirParametersAndPropertiesOnly)
     EffectViewEditor plugin;
     auto& v = plugin.view();
 
+    auto& lfo = *v.mLfoPanel;
     const std::pair<QXVParameterControlBase*, int> parameters[] {
+        { &v.getInputKnob(), 0 },               { &v.getOutputKnob(), 1 },        { &v.getDryWetKnob(), 2 },
+        { lfo.mDepthKnob.get(), 3 },            { lfo.mRateKnob.get(), 4 },       { lfo.mShapeKnob.get(), 5 },
+        { lfo.mRandomizeKnob.get(), 6 },        { lfo.mStereoOffsetKnob.get(), 7 },
         { v.mFrequencyKnob.get(), 8 },          { v.mSpreadKnob.get(), 9 },       { v.mStereoReadout.get(), 10 },
         { v.mFMAmountKnob.get(), 11 },          { v.mFMRatioKnob.get(), 12 },     { v.mFMFilterKnob.get(), 13 },
         { v.mFeedbackKnob.get(), 15 },          { v.mDelayTimeKnob.get(), 16 },   { v.mFilterFrequencyReadout.get(), 17 },
@@ -102,6 +131,12 @@ TEST (EffectViewLayout, ControlsAreBoundToTheirParametersAndPropertiesOnly)
         { v.mInvertRightButton.get(), "RightInvertActive" },
         { v.mCrossFeedbackButton.get(), "CrossFeedbackActive" },
         { v.mDelaySyncButton.get(), "DelayTimeCurrentMapping" },
+        { &v.getInputSendButton(), "InputSendMode" },
+        { &v.getLimiterButton(), "OutputLimiterMode" },
+        { lfo.mBypassButton.get(), "ModBypassActive" },
+        { lfo.mRateSyncButton.get(), "ModRateCurrentMapping" },
+        { lfo.mShapeSnapButton.get(), "ModShapeCurrentMapping" },
+        { lfo.mStereoRandomButton.get(), "StereoRandomizeActive" },
     };
     for (const auto& [control, name] : properties)
     {
@@ -117,10 +152,17 @@ TEST (EffectViewLayout, ControlsAreBoundToTheirParametersAndPropertiesOnly)
         if (auto* control = dynamic_cast<QXVParameterControlBase*> (component); control != nullptr && control->mIsConnected)
             bound.insert (control->mParameterIndex);
     EXPECT_EQ (bound.count (14), 0u) << "the depth parameter has no control";
-    for (int index : { 8, 9, 10, 11, 12, 13, 15, 16, 17, 18 })
-        EXPECT_EQ (bound.count (index), 1u) << index;
+    for (int index = 0; index < 19; ++index)
+    {
+        if (index != 14)
+        {
+            EXPECT_EQ (bound.count (index), 1u) << index;
+        }
+    }
 
-    // The delay time converts its value when its mapping switches; the frequency keeps its place.
+    // The LFO rate and the delay time convert their values when their mappings switch; the
+    // frequency keeps its place.
+    EXPECT_TRUE (plugin.parameter (4).isMappingConversionActive());
     EXPECT_TRUE (plugin.parameter (16).isMappingConversionActive());
     EXPECT_FALSE (plugin.parameter (8).isMappingConversionActive());
 }
@@ -139,7 +181,24 @@ TEST (EffectViewLayout, TooltipsInTheFocusedWindow)
     ASSERT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
 
     namespace T = QXVOrbitoneTooltips;
+    namespace S = QXVSharedEffectTooltips;
+    namespace L = QXVMorphingLFOTooltips;
+    auto& lfo = *v.mLfoPanel;
     const std::pair<juce::Component*, juce::String> cases[] {
+        { &v.getInputKnob().mKnob, S::EffectInputGain },
+        { &v.getOutputKnob().mKnob, S::EffectOutputGain },
+        { &v.getDryWetKnob().mKnob, S::EffectDryWet },
+        { &v.getInputSendButton(), S::EffectInputSend },
+        { &v.getLimiterButton(), S::SoftClipLimiterButton },
+        { &lfo.mDepthKnob->mKnob, S::getModDepthTooltip ("Frequency control") },
+        { &lfo.mRateKnob->mKnob, L::Rate },
+        { &lfo.mShapeKnob->mKnob, L::Shape },
+        { &lfo.mRandomizeKnob->mKnob, L::Randomize },
+        { &lfo.mStereoOffsetKnob->mKnob, S::ModStereoOffset },
+        { lfo.mBypassButton.get(), S::ModBypass },
+        { lfo.mRateSyncButton.get(), L::RateSync },
+        { lfo.mShapeSnapButton.get(), L::Snap },
+        { lfo.mStereoRandomButton.get(), S::ModStereoRandom },
         { &v.mFrequencyKnob->mKnob, T::ShiftFrequency },
         { v.mFrequencyMappingDropdown->mComboBox.get(), T::ShiftFrequencyMapping },
         { &v.mSpreadKnob->mKnob, T::FrequencySpread },
@@ -168,11 +227,12 @@ TEST (EffectViewLayout, TooltipsInTheFocusedWindow)
         distinct.insert (text);
     }
     EXPECT_EQ (distinct.size(), std::size (cases)) << "no control shows another's text";
+    EXPECT_TRUE (tips.getTipFor (lfo.mDepthKnob->mKnob).contains (" applied to Frequency control. ")) << "the view names what its LFO moves";
 
-    // A real hover shows the frequency knob's text after the delay.
-    const auto centre = v.mFrequencyKnob->mKnob.getScreenBounds().getCentre();
+    // A real hover over the depth knob shows its text after the delay.
+    const auto centre = lfo.mDepthKnob->mKnob.getScreenBounds().getCentre();
     ASSERT_TRUE (warpPointerTo (centre.x, centre.y));
     ASSERT_TRUE (waitUntil ([&tips] { return tips.isVisible(); }, 3000));
-    EXPECT_EQ (tips.getTipFor (v.mFrequencyKnob->mKnob), T::ShiftFrequency);
+    EXPECT_EQ (tips.getTipFor (lfo.mDepthKnob->mKnob), S::getModDepthTooltip ("Frequency control"));
     warpPointerTo (5, 5);
 }

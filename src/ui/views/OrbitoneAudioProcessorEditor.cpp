@@ -1,6 +1,7 @@
 #include "OrbitoneAudioProcessorEditor.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 #include "engine/QXVOrbitoneNode.h"
+#include "ui/views/QXVEffectPanelMiniMeter.h"
 #include "ui/views/QXVEffectPanelPresetBar.h"
 #include "ui/views/QXVMainView.h"
 #include "ui/views/QXVOrbitoneView.h"
@@ -16,6 +17,8 @@ OrbitoneAudioProcessorEditor::OrbitoneAudioProcessorEditor (juce::AudioProcessor
     auto effectView = std::make_unique<QXVOrbitoneView> (processorInterface, QXVEffectPanelType::FullTopBar);
     effectView->setNodeId (QXVOrbitoneNodeDefines::NODE_ID);
     effectView->setPresetBar (std::make_unique<QXVEffectPanelPresetBar> (processorInterface, effectView.get(), effectView->getOptionsConfig()));
+    effectView->getInputMeter().setNodeAndIO (QXVOrbitoneNodeDefines::NODE_ID, QXVMiniMeterTarget::Input);
+    effectView->getOutputMeter().setNodeAndIO (QXVOrbitoneNodeDefines::NODE_ID, QXVMiniMeterTarget::Output);
     effectView->connectToNode();
 
     // The effect view goes behind the floating panels the main view made.

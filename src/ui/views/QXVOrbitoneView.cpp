@@ -14,6 +14,8 @@
 #include "ui/controls/QXVKnobContainer.h"
 #include "ui/controls/QXVValueReadoutSlider.h"
 #include "ui/text/QXVOrbitoneTooltips.h"
+#include "ui/text/QXVSharedEffectTooltips.h"
+#include "ui/controls/QXVThreeStateButton.h"
 #include "ui/toolkit/QXVButton.h"
 #include "ui/toolkit/QXVDD_DarkPrimary.h"
 #include "ui/toolkit/QXVDD_FlatText.h"
@@ -98,12 +100,18 @@ void QXVOrbitoneView::FMAmountLine::paint (juce::Graphics& g)
 
 //==============================================================================
 QXVOrbitoneView::QXVOrbitoneView (QXVProcessorInterface* processorInterface, QXVEffectPanelType panelType)
-    : QXVEffectPanelBase (processorInterface, panelType, QXVFXGlobalOptionsConfig { true, true }, nullptr, 0)
+    : QXVEffectPanelBase (processorInterface, panelType, QXVFXGlobalOptionsConfig { true, true }, BinaryData::Orbitone_Backplate_png,
+                          (std::size_t) BinaryData::Orbitone_Backplate_pngSize)
 {
     setName ("QXVOrbitoneView");
 
     mShiftDisplay = std::make_unique<QXVOrbitoneDisplay> (processorInterface);
     addAndMakeVisible (*mShiftDisplay);
+
+    mLfoPanel = std::make_unique<QXVCoreEffectLfoPanel> (processorInterface);
+    addAndMakeVisible (*mLfoPanel);
+    // Here the LFO moves the shift frequency.
+    mLfoPanel->mDepthKnob->mKnob.setTooltip (QXVSharedEffectTooltips::getModDepthTooltip ("Frequency control"));
 
     mFilterDisplay = std::make_unique<QXVOrbitoneFilterDisplay> (processorInterface);
     addAndMakeVisible (*mFilterDisplay);
@@ -285,6 +293,7 @@ QXVOrbitoneView::~QXVOrbitoneView()
     mSpreadKnob.reset();
     mFrequencyKnob.reset();
     mFMAmountLine.reset();
+    mLfoPanel.reset();
     mShiftDisplay.reset();
 }
 
@@ -313,6 +322,23 @@ void QXVOrbitoneView::connectToNode()
     mFilterDisplay->setNode (mNodeId, node);
     mFilterDisplay->setCallVBlankCallback (true);
 
+    // The LFO panel.
+    auto& lfo = *mLfoPanel;
+    lfo.mLfoDisplay->setNodeId (mNodeId);
+    lfo.mDepthKnob->connectToParameter (parameterFor (Slot::ModDepth));
+    lfo.mRateKnob->connectToParameter (parameterFor (Slot::ModRate));
+    setConversion (parameterFor (Slot::ModRate));
+    lfo.mShapeKnob->connectToParameter (parameterFor (Slot::ModShape));
+    lfo.mRandomizeKnob->connectToParameter (parameterFor (Slot::ModRandomize));
+    lfo.mStereoOffsetKnob->connectToParameter (parameterFor (Slot::ModPhaseOffset));
+    // Double-click or Alt-click puts the channels back in phase.
+    lfo.mStereoOffsetKnob->mKnob.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
+    lfo.mBypassButton->setNodePropertyID (mNodeId, Info::ModBypassActivePropertyIdentifier);
+    lfo.mRateSyncButton->setNodePropertyID (mNodeId, Info::ModRateCurrentMappingPropertyIdentifier);
+    lfo.mShapeSnapButton->setNodePropertyID (mNodeId, Info::ModShapeCurrentMappingPropertyIdentifier);
+    lfo.mStereoRandomButton->setNodePropertyID (mNodeId, Info::StereoRandomizeActivePropertyIdentifier);
+    lfo.verifyEnablementState();
+
     // The view's own controls.
     mFrequencyMappingDropdown->mComboBox->setNodePropertyID (mNodeId, Info::FrequencyCurrentMappingPropertyIdentifier);
     mFrequencyKnob->connectToParameter (parameterFor (Slot::Frequency));
@@ -336,6 +362,16 @@ void QXVOrbitoneView::connectToNode()
     mDelayTimeKnob->connectToParameter (parameterFor (Slot::DelayTime));
     setConversion (parameterFor (Slot::DelayTime));
     mDelaySyncButton->setNodePropertyID (mNodeId, Info::DelayTimeCurrentMappingPropertyIdentifier);
+
+    // The frame's bottom strip; its knobs go above every other child.
+    mInputSendButton->setNodePropertyID (mNodeId, Info::InputSendModePropertyIdentifier);
+    mLimiterButton->setNodePropertyID (mNodeId, Info::OutputLimiterModePropertyIdentifier);
+    for (const auto& [knob, slot] : { std::pair { mInputKnob.get(), (int) Slot::InputGain }, std::pair { mDryWetKnob.get(), (int) Slot::DryWet },
+                                      std::pair { mOutputKnob.get(), (int) Slot::OutputGain } })
+    {
+        knob->connectToParameter (parameterFor (slot));
+        addAndMakeVisible (*knob);
+    }
 
     verifyEnablementStates();
 }
@@ -400,6 +436,7 @@ void QXVOrbitoneView::resized()
     mCrossFeedbackButton->setBounds (616, 295, 22, 22);
     mDelayTimeKnob->setTopLeftPosition (646, 312);
     mDelaySyncButton->setBounds (652, 297, 74, 16);
+    mLfoPanel->setBounds (10, 35, 177, 356);
 
     QXVEffectPanelBase::resized();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QXVCoreEffectLfoPanel.h"
 #include "QXVEffectPanelBase.h"
 #include "ui/controls/QXVBlendLines.h"
 
@@ -51,6 +52,7 @@ public:
     void paintOverChildren (juce::Graphics&) override {}
 
     std::unique_ptr<QXVOrbitoneDisplay> mShiftDisplay;
+    std::unique_ptr<QXVCoreEffectLfoPanel> mLfoPanel;
     std::unique_ptr<FMAmountLine> mFMAmountLine;
     std::unique_ptr<QXVKnobContainer> mFrequencyKnob;
     std::unique_ptr<QXVKnobContainer> mSpreadKnob;
