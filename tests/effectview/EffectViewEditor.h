@@ -10,6 +10,7 @@
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "graph/QXVAudioGraphManager.h"
+#include "knobs/KnobTestSupport.h"
 #include "support/EditorUnderTest.h"
 #include "support/MouseDriver.h"
 #include "support/TestEnvironment.h"
@@ -99,20 +100,11 @@ struct EffectViewEditor
         pumpMessages (20);
     }
 
-    // The menu window JUCE has on the desktop, or null.
-    static juce::Component* findOpenMenu()
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
-                return c;
-        return nullptr;
-    }
-
     // Opens the dropdown's list with a click and clicks the item of that text in the menu window,
     // both through the windows' peers. False when the list or the item did not show.
     bool choose (QXVDropdown& dropdown, const juce::String& text)
     {
+        using knobs::findOpenMenu;
         click (*dropdown.mComboBox);
         if (! waitUntil ([] { return findOpenMenu() != nullptr; }, 2000))
             return false;
