@@ -102,21 +102,21 @@ def draw():
     engraved_line(image, 0, 28.5, WIDTH, 28.5)
 
     # LFO panel: header lip and body.
-    well(image, 10, 35, 177, 356, 8, 0x23272D, 0x1F2227)
+    well(image, 10, 35, 177, 356, 8, 0x212429, 0x212429)
     engraved_line(image, 14, 59.0, 183, 59.0)
-    engraved_line(image, 14, 176.0, 183, 176.0)
+    engraved_line(image, 14, 213.5, 183, 213.5)
 
     # Shift display with the style and stereo-mode column.
     well(image, 192, 32, 547, 166, 8, 0x181A1F, 0x15171B)
     engraved_line(image, 655, 114, 735, 114)
 
     # Shift, FM and stereo section.
-    well(image, 190, 204, 324, 188, 8, 0x24282F, 0x202329, strength=0.8)
+    well(image, 190, 204, 324, 188, 8, 0x22262C, 0x22262C, strength=0.8)
     engraved_line(image, 287, 214, 287, 382)
     engraved_line(image, 415, 214, 415, 382)
 
     # Feedback section: filter display, readouts, feedback and delay.
-    well(image, 517, 200, 222, 192, 8, 0x24282F, 0x202329, strength=0.8)
+    well(image, 517, 200, 222, 192, 8, 0x22262C, 0x22262C, strength=0.8)
     engraved_line(image, 525, 291, 731, 291)
     engraved_line(image, 641, 300, 641, 382)
 

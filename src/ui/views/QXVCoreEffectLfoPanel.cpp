@@ -1,5 +1,6 @@
 #include "QXVCoreEffectLfoPanel.h"
 
+#include "QXVEffectPanelBase.h"
 #include "frame/QXVMessage.h"
 #include "ui/text/QXVMorphingLFOTooltips.h"
 #include "ui/text/QXVSharedEffectTooltips.h"
@@ -13,15 +14,6 @@ namespace
 {
 const juce::String presetLoadFinished { "PRESET_LOAD_FINISHED" };
 const juce::String subPresetLoadFinished { "SUB_PRESET_LOAD_FINISHED" };
-
-std::unique_ptr<QXVKnobContainer> makeKnob (QXVProcessorInterface* processorInterface, QXVParameterKnobStyle style,
-                                            const juce::String& tooltip)
-{
-    auto knob = std::make_unique<QXVKnobContainer> (processorInterface);
-    knob->setKnobStyle (style);
-    knob->mKnob.setTooltip (tooltip);
-    return knob;
-}
 
 std::unique_ptr<QXVButton> makeButton (QXVProcessorInterface* processorInterface, QXVButtonStyle style, const void* icon,
                                        int iconSize, const juce::String& text, const juce::String& tooltip)
@@ -41,11 +33,11 @@ QXVCoreEffectLfoPanel::QXVCoreEffectLfoPanel (QXVProcessorInterface* processorIn
     mLfoDisplay = std::make_unique<QXVEffectMorphingLFODisplay> (processorInterface);
     addAndMakeVisible (*mLfoDisplay);
 
-    mDepthKnob = makeKnob (processorInterface, Gear, QXVSharedEffectTooltips::getModDepthTooltip ("the effect"));
-    mRateKnob = makeKnob (processorInterface, DarkSteelMini, QXVMorphingLFOTooltips::Rate);
-    mShapeKnob = makeKnob (processorInterface, DarkSteelMini, QXVMorphingLFOTooltips::Shape);
-    mRandomizeKnob = makeKnob (processorInterface, DarkSteelMini, QXVMorphingLFOTooltips::Randomize);
-    mStereoOffsetKnob = makeKnob (processorInterface, DarkSteelMini, QXVSharedEffectTooltips::ModStereoOffset);
+    mDepthKnob = QXVEffectPanelBase::makeKnob (processorInterface, Gear, QXVSharedEffectTooltips::getModDepthTooltip ("the effect"));
+    mRateKnob = QXVEffectPanelBase::makeKnob (processorInterface, DarkSteelMini, QXVMorphingLFOTooltips::Rate);
+    mShapeKnob = QXVEffectPanelBase::makeKnob (processorInterface, DarkSteelMini, QXVMorphingLFOTooltips::Shape);
+    mRandomizeKnob = QXVEffectPanelBase::makeKnob (processorInterface, DarkSteelMini, QXVMorphingLFOTooltips::Randomize);
+    mStereoOffsetKnob = QXVEffectPanelBase::makeKnob (processorInterface, DarkSteelMini, QXVSharedEffectTooltips::ModStereoOffset);
     for (auto* knob : { mDepthKnob.get(), mRateKnob.get(), mShapeKnob.get(), mRandomizeKnob.get(), mStereoOffsetKnob.get() })
         addAndMakeVisible (*knob);
 

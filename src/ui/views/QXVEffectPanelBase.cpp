@@ -9,16 +9,16 @@ namespace
 {
 // The shadow preset of the strip's two round buttons.
 constexpr QXVNewShadows::QXVNewShadowsMode roundButtonShadow = 18;
+} // namespace
 
-std::unique_ptr<QXVKnobContainer> makeStripKnob (QXVProcessorInterface* processorInterface, QXVParameterKnobStyle style,
-                                                 const juce::String& tooltip)
+std::unique_ptr<QXVKnobContainer> QXVEffectPanelBase::makeKnob (QXVProcessorInterface* processorInterface, QXVParameterKnobStyle style,
+                                                                const juce::String& tooltip)
 {
     auto knob = std::make_unique<QXVKnobContainer> (processorInterface);
     knob->setKnobStyle (style);
     knob->mKnob.setTooltip (tooltip);
     return knob;
 }
-} // namespace
 
 QXVEffectPanelBase::QXVEffectPanelBase (QXVProcessorInterface* processorInterface,
                                         QXVEffectPanelType panelType,
@@ -39,9 +39,9 @@ QXVEffectPanelBase::QXVEffectPanelBase (QXVProcessorInterface* processorInterfac
     mOutputMeter = std::make_unique<QXVEffectPanelMiniMeter> (processorInterface);
     addAndMakeVisible (*mOutputMeter);
 
-    mInputKnob = makeStripKnob (processorInterface, SliderHorizontalTiny, QXVSharedEffectTooltips::EffectInputGain);
-    mOutputKnob = makeStripKnob (processorInterface, SliderHorizontalTiny, QXVSharedEffectTooltips::EffectOutputGain);
-    mDryWetKnob = makeStripKnob (processorInterface, SliderHorizontalDryWet, QXVSharedEffectTooltips::EffectDryWet);
+    mInputKnob = makeKnob (processorInterface, SliderHorizontalTiny, QXVSharedEffectTooltips::EffectInputGain);
+    mOutputKnob = makeKnob (processorInterface, SliderHorizontalTiny, QXVSharedEffectTooltips::EffectOutputGain);
+    mDryWetKnob = makeKnob (processorInterface, SliderHorizontalDryWet, QXVSharedEffectTooltips::EffectDryWet);
 
     mInputSendButton = std::make_unique<QXVButton> (processorInterface);
     mInputSendButton->setButtonStyle (QXVButtonStyle::NeumorphicSVG);

@@ -66,6 +66,10 @@ public:
 
     void resized() override;
 
+    // A knob container of a style, its tooltip on the knob itself; the panels' knobs are built so.
+    static std::unique_ptr<QXVKnobContainer> makeKnob (QXVProcessorInterface* processorInterface, QXVParameterKnobStyle style,
+                                                       const juce::String& tooltip);
+
     static constexpr float cornerSize = 8.0f;
 
 protected:
