@@ -717,50 +717,9 @@ void QXVOrbitoneNode::_publishShiftDisplayRecord (const ShiftDisplayRecord& reco
     if (mShiftDisplayPublished && record == mLastPublishedShiftDisplay)
         return;
 
-    auto& published = mPublishedShiftDisplay;
-    const auto sequence = published.sequence.load (std::memory_order_relaxed);
-    published.sequence.store (sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-    published.leftShift.store (record.leftShift, std::memory_order_relaxed);
-    published.rightShift.store (record.rightShift, std::memory_order_relaxed);
-    published.mapping.store (record.mapping, std::memory_order_relaxed);
-    published.displayRange.store (record.displayRange, std::memory_order_relaxed);
-    published.curveExponent.store (record.curveExponent, std::memory_order_relaxed);
-    published.crossFeedback.store (record.crossFeedback, std::memory_order_relaxed);
-    published.bpm.store (record.bpm, std::memory_order_relaxed);
-    published.sampleRate.store (record.sampleRate, std::memory_order_relaxed);
-    published.sequence.store (sequence + 2, std::memory_order_release);
-
+    mPublishedShiftDisplay.publish (record);
     mLastPublishedShiftDisplay = record;
     mShiftDisplayPublished = true;
     mShiftDisplayDirty.store (true, std::memory_order_release);
 }
 
-bool QXVOrbitoneNode::readShiftDisplayRecord (ShiftDisplayRecord& destination) const noexcept
-{
-    const auto& published = mPublishedShiftDisplay;
-    for (int attempt = 0; attempt < 64; ++attempt)
-    {
-        const auto before = published.sequence.load (std::memory_order_acquire);
-        if ((before & 1u) != 0)
-            continue;
-
-        ShiftDisplayRecord copy;
-        copy.leftShift = published.leftShift.load (std::memory_order_relaxed);
-        copy.rightShift = published.rightShift.load (std::memory_order_relaxed);
-        copy.mapping = published.mapping.load (std::memory_order_relaxed);
-        copy.displayRange = published.displayRange.load (std::memory_order_relaxed);
-        copy.curveExponent = published.curveExponent.load (std::memory_order_relaxed);
-        copy.crossFeedback = published.crossFeedback.load (std::memory_order_relaxed);
-        copy.bpm = published.bpm.load (std::memory_order_relaxed);
-        copy.sampleRate = published.sampleRate.load (std::memory_order_relaxed);
-        std::atomic_thread_fence (std::memory_order_acquire);
-
-        if (published.sequence.load (std::memory_order_relaxed) == before)
-        {
-            destination = copy;
-            return true;
-        }
-    }
-    return false;
-}

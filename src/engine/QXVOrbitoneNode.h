@@ -8,6 +8,7 @@
 #include "dsp/QXVLatencyDelay.h"
 #include "dsp/QXVOrbitone.h"
 #include "dsp/QXVOversampler.h"
+#include "dsp/QXVSeqlockSnapshot.h"
 #include "dsp/QXVSoftClipLimiter.h"
 #include "graph/QXVProcessorNodeBase.h"
 
@@ -153,9 +154,10 @@ public:
         bool operator!= (const ShiftDisplayRecord& other) const noexcept { return ! operator== (other); }
     };
 
-    // Any thread: copies the last published record whole. False (and the destination untouched)
-    // only while the audio thread keeps rewriting it; the next dirty flag brings the new record.
-    bool readShiftDisplayRecord (ShiftDisplayRecord& destination) const noexcept;
+    // Any thread: copies the last published record whole. False (and the destination, the
+    // reader's last good copy, untouched) only while the audio thread keeps rewriting it; the next
+    // dirty flag brings the new record.
+    bool readShiftDisplayRecord (ShiftDisplayRecord& destination) const noexcept { return mPublishedShiftDisplay.read (destination); }
     // Reads and clears the flag the audio thread raises after publishing a changed record.
     bool consumeShiftDisplayDirty() noexcept { return mShiftDisplayDirty.exchange (false, std::memory_order_acq_rel); }
     bool isPrepared() const noexcept { return mIsNodePrepared.load (std::memory_order_acquire); }
@@ -163,7 +165,7 @@ public:
 
 private:
     void timerCallback() override;
-    // Audio thread: publishes a changed display record (sequence counter, no lock or allocation).
+    // Audio thread: publishes a changed display record (no lock or allocation).
     void _publishShiftDisplayRecord (const ShiftDisplayRecord& record) noexcept;
     void _processSubBlock (juce::AudioBuffer<float>& buffer);
     float _bpm();
@@ -174,17 +176,8 @@ private:
     std::atomic<float>* mMeterOutputLeft = nullptr;
     std::atomic<float>* mMeterOutputRight = nullptr;
 
-    // The shift display's record: every field an atomic, bracketed by a sequence counter that is odd
-    // while the audio thread writes, so a reader detects and retries a torn copy.
-    struct PublishedShiftDisplay
-    {
-        std::atomic<juce::uint32> sequence { 0 };
-        std::atomic<float> leftShift { 0.0f }, rightShift { 0.0f }, displayRange { 10000.0f }, curveExponent { 2.0f };
-        std::atomic<float> bpm { 120.0f }, sampleRate { 44100.0f };
-        std::atomic<int> mapping { 0 };
-        std::atomic<bool> crossFeedback { false };
-    };
-    PublishedShiftDisplay mPublishedShiftDisplay;
+    // The shift display's record as the audio thread last published it.
+    QXVSeqlockSnapshot<ShiftDisplayRecord> mPublishedShiftDisplay;
     ShiftDisplayRecord mLastPublishedShiftDisplay;
     bool mShiftDisplayPublished = false;
     std::atomic<bool> mShiftDisplayDirty { false };

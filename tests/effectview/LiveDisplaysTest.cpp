@@ -1,6 +1,10 @@
 // The LFO display's traces and the feedback-filter display's hold on the spectrum analyser.
 #include "EffectViewFixture.h"
 #include "support/TestEnvironment.h"
+#include "support/UiHarness.h"
+
+#include "engine/dsp/QXVVariableBandpass.h"
+#include "graph/QXVNodeHandler_Parameters.h"
 
 #include "ui/views/QXVEffectMorphingLFODisplay.h"
 #include "ui/views/QXVOrbitoneFilterDisplay.h"
@@ -134,4 +138,70 @@ TEST (FilterDisplay, AnalyserRunsOnlyWhileTheDisplayShows)
         EXPECT_TRUE (analyser.isProcessActive()) << "showing again registers again";
     }
     EXPECT_FALSE (analyser.isProcessActive()) << "destroying the display leaves the registry";
+}
+
+TEST (FilterDisplay, ConnectingBindsTheBandpassDisplayToTheFilterAndItsPadToTheParameters)
+{
+    EffectViewFixture fixture;
+    fixture.set (QXVOrbitoneNodeDefines::Feedback, 0.5f);
+    fixture.set (QXVOrbitoneNodeDefines::FeedbackFilterFrequency, 1000.0f);
+    fixture.runBlocks (20);
+
+    QXVOrbitoneFilterDisplay display (fixture.processor.get());
+    display.setBounds (0, 0, 214, 68);
+    auto& bandpass = display.getBandpassDisplay();
+    auto& pad = *bandpass.mPad;
+    EXPECT_EQ (bandpass.getBounds(), display.getLocalBounds());
+    EXPECT_TRUE (bandpass.mRoundTopLeft && bandpass.mRoundTopRight && ! bandpass.mRoundBottomLeft && ! bandpass.mRoundBottomRight);
+
+    display.connectToNode (QXVOrbitoneNodeDefines::NODE_ID, nullptr);
+    EXPECT_FALSE (display.isCallingVBlankCallback()) << "nothing runs without a node";
+    EXPECT_EQ (bandpass.mFilter, nullptr);
+    display.onVBlankCallback();
+
+    display.connectToNode (QXVOrbitoneNodeDefines::NODE_ID, fixture.node);
+    EXPECT_EQ (bandpass.mFilter, &fixture.node->mCore.mFeedbackFilter);
+    EXPECT_TRUE (bandpass.isCallingVBlankCallback());
+    EXPECT_TRUE (display.isCallingVBlankCallback());
+    EXPECT_EQ (pad.mXParameter, fixture.parameter (QXVOrbitoneNodeDefines::FeedbackFilterFrequency));
+    EXPECT_EQ (pad.mYParameter, fixture.parameter (QXVOrbitoneNodeDefines::FeedbackFilterBandWidth));
+    EXPECT_EQ (pad.mZParameter, fixture.parameter (QXVOrbitoneNodeDefines::Feedback));
+
+    // The handle sits on the parameters' mapped values and follows them.
+    const auto handleAt = [&] {
+        return juce::Point<float> { pad.getXFromMappedValue (fixture.parameter (QXVOrbitoneNodeDefines::FeedbackFilterFrequency)->getMappedValue()),
+                                    pad.getYFromMappedValue (fixture.parameter (QXVOrbitoneNodeDefines::FeedbackFilterBandWidth)->getMappedValue()) };
+    };
+    EXPECT_LT (pad.mHandleBounds.getCentre().getDistanceFrom (handleAt()), 0.01f);
+    fixture.set (QXVOrbitoneNodeDefines::FeedbackFilterFrequency, 5000.0f);
+    fixture.set (QXVOrbitoneNodeDefines::FeedbackFilterBandWidth, 0.8f);
+    EXPECT_LT (pad.mHandleBounds.getCentre().getDistanceFrom (handleAt()), 0.01f);
+    EXPECT_NEAR (pad.mHandleBounds.getCentreX(), pad.getXFromMappedValue (5000.0f), 0.5f);
+
+    // On screen, a drag to the right raises the filter frequency; the curve draws in purple over
+    // the spectrum, its peak at the handle's column.
+    TestWindow window (display, 214, 68);
+    fixture.runBlocks (20);
+    const auto before = fixture.parameter (QXVOrbitoneNodeDefines::FeedbackFilterFrequency)->getMappedValue();
+    const auto from = pad.mHandleBounds.getCentre();
+    window.mouse().drag (pad, from, from.translated (-60.0f, 0.0f));
+    pumpMessages (5);
+    EXPECT_LT (fixture.parameter (QXVOrbitoneNodeDefines::FeedbackFilterFrequency)->getMappedValue(), before * 0.5f);
+    EXPECT_LT (pad.mHandleBounds.getCentre().getDistanceFrom (handleAt()), 0.01f);
+
+    fixture.set (QXVOrbitoneNodeDefines::FeedbackFilterBandWidth, 0.0f);
+    fixture.runBlocks (20);
+    const auto image = renderComponent (display);
+    const auto purpleRows = [&image] (int x) {
+        int rows = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            const auto c = image.getPixelAt (x, y);
+            rows += (c.getAlpha() > 40 && c.getBlue() > c.getGreen() + 30) ? 1 : 0;
+        }
+        return rows;
+    };
+    const int peakX = juce::roundToInt (pad.mHandleBounds.getCentreX());
+    EXPECT_GT (purpleRows (peakX), purpleRows (2) + 10) << "the narrow band's curve peaks at the handle's column";
+    writeSnapshot (image, "filter-display");
 }

@@ -1,13 +1,26 @@
 #include "QXVOrbitoneFilterDisplay.h"
 
 #include "engine/QXVOrbitoneNode.h"
+#include "graph/QXVNodeHandler_Parameters.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 
 using namespace QXVInterfaceDefines::Colors;
 
 QXVOrbitoneFilterDisplay::QXVOrbitoneFilterDisplay (QXVProcessorInterface* processorInterface) :
-    QXVComponent (processorInterface)
+    QXVComponent (processorInterface),
+    mBandpassDisplay (std::make_unique<QXVVariableBandpassDisplay> (processorInterface))
 {
+    auto& bandpass = *mBandpassDisplay;
+    bandpass.mLineColour = PURPS_200;
+    bandpass.mLineThickness = 1.0f;
+    bandpass.mFillTopColour = PURPS_200.withAlpha ((juce::uint8) 0x80);
+    bandpass.mFillBottomColour = PURPS_200.withAlpha ((juce::uint8) 0x00);
+    bandpass.mCornerSize = 8.0f;
+    bandpass.mRoundTopLeft = true;
+    bandpass.mRoundTopRight = true;
+    bandpass.mRoundBottomLeft = false;
+    bandpass.mRoundBottomRight = false;
+    addAndMakeVisible (bandpass);
 }
 
 QXVOrbitoneFilterDisplay::~QXVOrbitoneFilterDisplay()
@@ -23,6 +36,22 @@ void QXVOrbitoneFilterDisplay::setNode (int nodeId, QXVOrbitoneNode* node) noexc
     mNode = node;
 }
 
+void QXVOrbitoneFilterDisplay::connectToNode (int nodeId, QXVOrbitoneNode* node)
+{
+    setNode (nodeId, node);
+    if (node == nullptr)
+        return;
+
+    mBandpassDisplay->mFilter = &node->mCore.mFeedbackFilter;
+    mBandpassDisplay->setCallVBlankCallback (true);
+
+    const auto& slots = node->getParameterHandler();
+    mBandpassDisplay->mPad->setParameters (slots.getParameterPointer (QXVOrbitoneNodeDefines::FeedbackFilterFrequency),
+                                           slots.getParameterPointer (QXVOrbitoneNodeDefines::FeedbackFilterBandWidth),
+                                           slots.getParameterPointer (QXVOrbitoneNodeDefines::Feedback));
+    setCallVBlankCallback (true);
+}
+
 bool QXVOrbitoneFilterDisplay::_isNodePrepared() const noexcept
 {
     return mNode != nullptr && mNode->mAnalyser != nullptr && mNode->isPrepared();
@@ -32,6 +61,7 @@ void QXVOrbitoneFilterDisplay::resized()
 {
     mClipPath.clear();
     mClipPath.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 8.0f, 8.0f, true, true, false, false);
+    mBandpassDisplay->setBounds (getLocalBounds());
 }
 
 void QXVOrbitoneFilterDisplay::onVBlankCallback()

@@ -92,10 +92,14 @@ juce::Path QXVVariableBandpassDisplay::_buildResponsePath() const
     if (mPoints.empty())
         return path;
 
-    // One snapshot per stage for the whole curve, so it never mixes two coefficient sets.
-    const auto upper = mFilter->mUpperFilter.mPublishedCoefficients.read();
+    // One snapshot per stage for the whole curve, so it never mixes two coefficient sets; when the
+    // audio thread overlaps every read attempt the last good sets stay, and its flag brings the new
+    // ones on a later frame.
+    mFilter->mUpperFilter.mPublishedCoefficients.read (mUpperCoefficients);
     const bool lowerActive = mFilter->mLowerFilterActive.load (std::memory_order_acquire);
-    const auto lower = mFilter->mLowerFilter.mPublishedCoefficients.read();
+    mFilter->mLowerFilter.mPublishedCoefficients.read (mLowerCoefficients);
+    const auto& upper = mUpperCoefficients;
+    const auto& lower = mLowerCoefficients;
 
     using Stage = QXVMultiFilter<0, QXVIIRFilter>;
     const auto height = (float) getHeight();

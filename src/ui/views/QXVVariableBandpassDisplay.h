@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dsp/QXVIIRCoefficientSnapshot.h"
 #include "ui/controls/QXVXYPad.h"
 #include "ui/toolkit/QXVComponent.h"
 
@@ -63,5 +64,9 @@ public:
     static constexpr float maximumFrequency = 22050.0f;
 
 private:
+    // The last coefficient sets read for each stage.
+    mutable QXVIIRCoefficientSnapshot::Published mUpperCoefficients;
+    mutable QXVIIRCoefficientSnapshot::Published mLowerCoefficients;
+
     JUCE_DECLARE_NON_COPYABLE (QXVVariableBandpassDisplay)
 };
