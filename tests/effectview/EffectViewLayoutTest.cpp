@@ -118,6 +118,10 @@ TEST (EffectViewLayout, ControlsAreBoundToTheirParametersAndPropertiesOnly)
         EXPECT_EQ (control->mParameterIndex, index);
         EXPECT_EQ (control->mParameter, &plugin.parameter (index));
     }
+    auto& pad = *v.mFilterDisplay->getBandpassDisplay().mPad;
+    EXPECT_EQ (pad.mXParameter, &plugin.parameter (17));
+    EXPECT_EQ (pad.mYParameter, &plugin.parameter (18));
+    EXPECT_EQ (pad.mZParameter, &plugin.parameter (15));
     ASSERT_NE (v.mFMAmountLine->mParameter, nullptr);
     EXPECT_EQ (v.mFMAmountLine->mParameter->getParameterIndex(), 11);
 

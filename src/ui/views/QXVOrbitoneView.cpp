@@ -319,8 +319,9 @@ void QXVOrbitoneView::connectToNode()
     };
 
     mShiftDisplay->setNode (mNodeId, node);
-    mFilterDisplay->setNode (mNodeId, node);
-    mFilterDisplay->setCallVBlankCallback (true);
+    // The filter display hands its band-pass display the node's feedback filter and binds the
+    // pad to the filter's frequency (X), width (Y) and the feedback amount.
+    mFilterDisplay->connectToNode (mNodeId, node);
 
     // The LFO panel.
     auto& lfo = *mLfoPanel;
