@@ -140,6 +140,37 @@ TEST (EffectViewBinding, TheLimiterStepsThroughItsThreeModes)
     EXPECT_EQ ((int) plugin.property ("InputSendMode"), 1);
 }
 
+TEST (EffectViewBinding, TheLfoPowerButtonBypassesTheLfoThroughTheViewsOwnPasses)
+{
+    EffectViewEditor plugin;
+    auto& lfo = *plugin.view().mLfoPanel;
+    const auto lfoControlsEnabled = [&lfo]
+    {
+        int enabled = 0;
+        for (juce::Component* c : { (juce::Component*) lfo.mDepthKnob.get(), (juce::Component*) lfo.mRateKnob.get(),
+                                    (juce::Component*) lfo.mShapeKnob.get(), (juce::Component*) lfo.mRandomizeKnob.get(),
+                                    (juce::Component*) lfo.mStereoOffsetKnob.get(), (juce::Component*) lfo.mRateSyncButton.get(),
+                                    (juce::Component*) lfo.mShapeSnapButton.get(), (juce::Component*) lfo.mStereoRandomButton.get(),
+                                    (juce::Component*) lfo.mLfoDisplay.get() })
+            enabled += c->isEnabled() ? 1 : 0;
+        return enabled;
+    };
+    EXPECT_EQ (lfoControlsEnabled(), 9);
+
+    plugin.click (*lfo.mBypassButton);
+    EXPECT_EQ ((int) plugin.property ("ModBypassActive"), 1);
+    EXPECT_EQ (lfoControlsEnabled(), 0);
+    EXPECT_TRUE (lfo.mBypassButton->isEnabled());
+
+    // The view's own pass after a load leaves the LFO panel's state alone.
+    plugin.post ("SUB_PRESET_LOAD_FINISHED", "Orbitone");
+    EXPECT_EQ (lfoControlsEnabled(), 0);
+
+    plugin.click (*lfo.mBypassButton);
+    EXPECT_EQ ((int) plugin.property ("ModBypassActive"), 0);
+    EXPECT_EQ (lfoControlsEnabled(), 9);
+}
+
 TEST (EffectViewBinding, DoubleOrAltClickPutsTheStereoOffsetBackToZero)
 {
     EffectViewEditor plugin;

@@ -269,33 +269,8 @@ QXVOrbitoneView::QXVOrbitoneView (QXVProcessorInterface* processorInterface, QXV
     listenToMessage ("SUB_PRESET_LOAD_FINISHED");
 }
 
-QXVOrbitoneView::~QXVOrbitoneView()
-{
-    // Reverse declaration order: the controls go before the displays they sit on.
-    mCrossFeedbackButton.reset();
-    mDelaySyncButton.reset();
-    mFilterWidthReadout.reset();
-    mFilterFrequencyReadout.reset();
-    mDelayTimeKnob.reset();
-    mFeedbackKnob.reset();
-    mFilterDisplay.reset();
-    mFrequencyMappingDropdown.reset();
-    mShiftModeDropdown.reset();
-    mFMSourceDropdown.reset();
-    mInvertRightButton.reset();
-    mInvertLeftButton.reset();
-    mSoftSyncButton.reset();
-    mStereoModeButton.reset();
-    mStereoReadout.reset();
-    mFMFilterKnob.reset();
-    mFMRatioKnob.reset();
-    mFMAmountKnob.reset();
-    mSpreadKnob.reset();
-    mFrequencyKnob.reset();
-    mFMAmountLine.reset();
-    mLfoPanel.reset();
-    mShiftDisplay.reset();
-}
+// Members go in reverse declaration order: the controls before the displays they sit on.
+QXVOrbitoneView::~QXVOrbitoneView() = default;
 
 void QXVOrbitoneView::connectToNode()
 {
