@@ -186,6 +186,8 @@ TEST (ShiftDisplay, DrawsTheShiftsTheNodePublishesAndClearsTheDirtyFlag)
     fixture.parameter (QXVOrbitoneNodeDefines::Feedback)->setValue (0.01f);
     fixture.set (QXVOrbitoneNodeDefines::Frequency, 20.0f);
     fixture.runBlocks (40);
+    display.onVBlankCallback();
+    EXPECT_FALSE (fixture.node->consumeShiftDisplayDirty()) << "the frame poll took the flag";
     const auto echoes = paintDisplay (display);
     EXPECT_EQ (display.getLastEchoCounts(), (std::array<int, 2> { { 14, 14 } }));
 
