@@ -430,7 +430,6 @@ TEST (EditorWindow, ShellSnapshots)
     const auto plain = renderComponent (plugin.editor());
     writeSnapshot (plain, "editor-shell-100");
     ASSERT_EQ (plain.getBounds(), juce::Rectangle<int> (0, 0, 746, 431));
-    EXPECT_TRUE (pixelNear (plain, 400, 300, MONO_900, 1));
     EXPECT_TRUE (pixelNear (plain, 60, 50, MONO_000, 1));
 
     plugin.issues().addActionableIssue (std::make_shared<UnskippableNotice> (&plugin.processor()), true, true);
@@ -438,7 +437,8 @@ TEST (EditorWindow, ShellSnapshots)
     ASSERT_TRUE (plugin.popup().isShowing());
     const auto withPopup = renderComponent (plugin.editor());
     EXPECT_TRUE (pixelNear (withPopup, 60, 50, dimmed, 2));
-    EXPECT_TRUE (pixelNear (withPopup, 400, 300, MONO_900, 1)) << "the dim over the window's own colour";
+    const auto viewBeneath = plain.getPixelAt (400, 300).overlaidWith (MONO_900.withAlpha ((juce::uint8) 0x80));
+    EXPECT_TRUE (pixelNear (withPopup, 400, 300, viewBeneath, 2)) << "the dim over the effect view";
 
     plugin.settings().setSetting (SCALE, 2.0);
     plugin.post ("EDITOR_SCALE_FACTOR_CHANGED");
@@ -447,7 +447,6 @@ TEST (EditorWindow, ShellSnapshots)
     writeSnapshot (doubled, "editor-shell-200");
     EXPECT_TRUE (pixelNear (doubled, 120, 100, dimmed, 2)) << "the patch drawn at twice its size";
     EXPECT_TRUE (pixelNear (doubled, 236, 156, dimmed, 2));
-    EXPECT_TRUE (pixelNear (doubled, 244, 164, MONO_900, 1));
-    EXPECT_TRUE (pixelNear (doubled, 1400, 800, MONO_900, 1));
+    EXPECT_TRUE (pixelDiffers (doubled, 244, 164, dimmed, 40)) << "and no further";
 }
 } // namespace

@@ -28,17 +28,18 @@ juce::Label* QXVDD_LookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
     auto* label = new QXVLabel (mProcessorInterface);
     label->mTextColour = mTextColour;
     label->mDimOnHover = true;
+    label->mUpperCase = false;
     if (auto* dropdown = dynamic_cast<QXVDropdownBase*> (&box))
     {
         label->mDimOnHover = dropdown->mLabelHoverDimming;
         label->mStripList = dropdown->mLabelStripList;
+        label->mUpperCase = dropdown->mUpperCaseText;
     }
     label->setRepaintsOnMouseActivity (true);
     if (label->getFont() != mFont)
         label->setFont (mFont);
     label->mPrefixText = mPrefixText;
     label->mPrefixColour = mPrefixColour;
-    label->mUpperCase = false;
     return label;
 }
 

@@ -47,6 +47,8 @@ public:
     bool mUseItemIds = false;
     bool mFadeOnChange = false;
     bool mLabelHoverDimming = false;
+    // The shown text in upper case (the items keep their own spelling).
+    bool mUpperCaseText = false;
     bool mShowOptionsMenu = true;
     bool mTickSubMenuHeaders = true;
     std::set<int> mExcludedIds;

@@ -1,5 +1,8 @@
 #include "OrbitoneAudioProcessorEditor.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
+#include "engine/QXVOrbitoneNode.h"
+#include "ui/views/QXVEffectPanelMiniMeter.h"
+#include "ui/views/QXVEffectPanelPresetBar.h"
 #include "ui/views/QXVMainView.h"
 #include "ui/views/QXVOrbitoneView.h"
 
@@ -9,8 +12,17 @@ OrbitoneAudioProcessorEditor::OrbitoneAudioProcessorEditor (juce::AudioProcessor
 {
     mMainView = std::make_unique<QXVMainView> (processorInterface);
 
-    // Views are built first; the effect view goes behind the floating panels the main view made.
-    mMainView->setEffectView (std::make_unique<QXVOrbitoneView> (processorInterface));
+    // Views are built first and bound afterwards: the effect view gets its node, its preset bar
+    // (before it is first laid out) and its meters, then binds its controls.
+    auto effectView = std::make_unique<QXVOrbitoneView> (processorInterface, QXVEffectPanelType::FullTopBar);
+    effectView->setNodeId (QXVOrbitoneNodeDefines::NODE_ID);
+    effectView->setPresetBar (std::make_unique<QXVEffectPanelPresetBar> (processorInterface, effectView.get(), effectView->getOptionsConfig()));
+    effectView->getInputMeter().setNodeAndIO (QXVOrbitoneNodeDefines::NODE_ID, QXVMiniMeterTarget::Input);
+    effectView->getOutputMeter().setNodeAndIO (QXVOrbitoneNodeDefines::NODE_ID, QXVMiniMeterTarget::Output);
+    effectView->connectToNode();
+
+    // The effect view goes behind the floating panels the main view made.
+    mMainView->setEffectView (std::move (effectView));
     mMainView->bringFloatingPanelsToFront();
 
     addAndMakeVisible (*mMainView);
