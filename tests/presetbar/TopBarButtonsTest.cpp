@@ -1,4 +1,5 @@
 #include "PresetBarFixture.h"
+#include "support/EditorUnderTest.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
@@ -10,6 +11,7 @@
 #include "online/QXVNotification.h"
 #include "ui/controls/QXVLoadingAnimation.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
+#include "ui/views/OrbitoneAudioProcessorEditor.h"
 #include "ui/views/QXVTopBarNotificationButton.h"
 #include "ui/views/QXVTopBarTooltipButton.h"
 
@@ -135,4 +137,68 @@ TEST_F (TopBarButtons, TheTooltipToggleFlipsTheMachineWideSettingForEveryEditor)
     EXPECT_TRUE (sameInstanceToggle.getToggleState());
     QXVTopBarTooltipButton reopened (processor.get());
     EXPECT_TRUE (reopened.getToggleState());
+}
+
+TEST (TooltipToggleInAnEditor, StopsAndRestoresTheTipsOfTheEditorsWindowAndLaterEditorsStartWithTheStoredState)
+{
+    const auto makeEditor = [] { return std::make_unique<EditorUnderTest> (std::make_unique<FadeSpyProcessor>()); };
+    const auto editorOf = [] (EditorUnderTest& host) -> OrbitoneAudioProcessorEditor& {
+        return *dynamic_cast<OrbitoneAudioProcessorEditor*> (host.editor());
+    };
+    auto host = makeEditor();
+    auto& processor = *dynamic_cast<QXVProcessorInterface*> (&host->processor());
+    auto* settings = processor.getGlobalInfo();
+    settings->setSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, true);
+    processor.getMessageManagerInterface()->postMessage ("TOOLTIP_STATE_CHANGED");
+
+    // A bar of this instance on top of its editor.
+    auto& editor = editorOf (*host);
+    TestPanel panel (&processor, QXVEffectPanelType::FullTopBar);
+    auto ownedBar = std::make_unique<QXVEffectPanelPresetBar> (&processor, &panel, QXVFXGlobalOptionsConfig {});
+    auto& bar = *ownedBar;
+    panel.setPresetBar (std::move (ownedBar));
+    panel.setBounds (0, 0, 746, 40);
+    editor.addAndMakeVisible (panel);
+    auto& toggle = *bar.mTooltipButton;
+    auto& tipped = *bar.mPresetNameButton;
+
+    // Tips need the focused window in front.
+    editor.setWantsKeyboardFocus (true);
+    editor.toFront (true);
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
+
+    auto& tips = editor.getTooltipWindow();
+    ASSERT_TRUE (toggle.getToggleState());
+    ASSERT_EQ (tips.getTipFor (tipped), "Current Preset");
+
+    host->mouse().click (toggle, { 12.0f, 12.0f });
+    pumpMessages (10);
+    EXPECT_FALSE ((bool) settings->getSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, true));
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_EQ (tips.getTipFor (tipped), "") << "no tips in the window";
+    EXPECT_EQ (tips.getTipFor (toggle), "");
+    {
+        // An editor of another instance opened now starts without tips.
+        auto other = makeEditor();
+        EXPECT_FALSE (editorOf (*other).getTooltipWindow().mTooltipsEnabled);
+    }
+
+    host->mouse().click (toggle, { 12.0f, 12.0f });
+    pumpMessages (10);
+    EXPECT_TRUE ((bool) settings->getSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, false));
+    EXPECT_TRUE (toggle.getToggleState());
+    EXPECT_EQ (tips.getTipFor (tipped), "Current Preset");
+
+    // Off again, then this instance's editor reopened: it starts from the stored state.
+    host->mouse().click (toggle, { 12.0f, 12.0f });
+    pumpMessages (10);
+    editor.removeChildComponent (&panel);
+    host->close();
+    ASSERT_TRUE (host->open());
+    EXPECT_FALSE (editorOf (*host).getTooltipWindow().mTooltipsEnabled);
+    {
+        auto other = makeEditor();
+        EXPECT_FALSE (editorOf (*other).getTooltipWindow().mTooltipsEnabled);
+    }
 }
