@@ -6,9 +6,14 @@
 #include "online/QXVYesNo.h"
 #include "ui/views/QXVTopBarSaveButton.h"
 
+#include <grp.h>
 #include <map>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 using namespace orbitone::test;
 using namespace orbitone::test::presetbar;
@@ -35,6 +40,35 @@ private:
     juce::FileOutputStream mInner;
     size_t mBudget = 10;
 };
+
+constexpr int CANNOT_DROP_PRIVILEGES = 77;
+constexpr const char* CHILD_USER = "ORBITONE_TEST_SAVE_AS_USER";
+
+// Root reads every folder, so the refusal of a folder without read access is tried in a fresh copy
+// of this program that runs as an unprivileged user. Returns the child's wait status.
+int saveWithoutAccessAsUnprivilegedUser()
+{
+    const auto* nobody = ::getpwnam ("nobody");
+    const auto uid = nobody != nullptr ? nobody->pw_uid : (uid_t) 65534;
+    const auto gid = nobody != nullptr ? nobody->pw_gid : (gid_t) 65534;
+    auto variable = std::string (CHILD_USER) + "=" + std::to_string (uid) + ":" + std::to_string (gid);
+    std::vector<char*> environment;
+    for (auto** entry = environ; *entry != nullptr; ++entry)
+        environment.push_back (*entry);
+    environment.push_back (variable.data());
+    environment.push_back (nullptr);
+    const char* const arguments[] = { "/proc/self/exe", "--gtest_filter=SaveButtonAsUnprivilegedUser.*", nullptr };
+
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::execve (arguments[0], const_cast<char* const*> (arguments), environment.data());
+        ::_exit (127);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return status;
+}
 
 class SaveButton : public PresetBar
 {
@@ -190,9 +224,13 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.label);
-        if (row.withoutAccess && geteuid() == 0)
+        if (row.withoutAccess && ::geteuid() == 0)
         {
-            std::cout << "[ SKIPPED  ] the no-access row: this process runs as root, which reads any folder\n";
+            const auto status = saveWithoutAccessAsUnprivilegedUser();
+            if (WIFEXITED (status) && WEXITSTATUS (status) == CANNOT_DROP_PRIVILEGES)
+                std::cout << "[ SKIPPED  ] the no-access row: root reads any folder, and no unprivileged user is available\n";
+            else
+                EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the unprivileged save, status " << status;
             continue;
         }
         const auto before = filesOnDisk();
@@ -280,4 +318,49 @@ TEST_F (SaveButton, AnAnswerAfterTheBarIsGoneDoesNothingAndOutsideSubPresetModeA
     buttonWindow.click (button, { 12.0f, 12.0f });
     EXPECT_EQ (log.received, juce::StringArray ({ "CLOSE_MOD_MATRIX", "SHOW_SAVE_PRESET_VIEW" }));
     EXPECT_EQ (dialogs.getRequests().size(), 1u);
+}
+
+// The child side of the no-access row: drops to the user it is given, then saves into a "User"
+// folder it may write but not read.
+TEST (SaveButtonAsUnprivilegedUser, RefusesAFolderItCannotReadAndKeepsEverything)
+{
+    const char* user = std::getenv (CHILD_USER);
+    if (user == nullptr)
+        GTEST_SKIP() << "runs only as the child of the no-access row";
+    const auto ids = juce::StringArray::fromTokens (user, ":", "");
+    const auto uid = (uid_t) ids[0].getLargeIntValue();
+    const auto gid = (gid_t) ids[1].getLargeIntValue();
+
+    // This process's own temporary home becomes the user's.
+    auto ownFiles = getTemporaryHome().findChildFiles (juce::File::findFilesAndDirectories, true);
+    ownFiles.add (getTemporaryHome());
+    for (const auto& file : ownFiles)
+        [[maybe_unused]] const auto changed = ::chown (file.getFullPathName().toRawUTF8(), uid, gid);
+    if (::getuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (gid) != 0 || ::setuid (uid) != 0))
+        std::_Exit (CANNOT_DROP_PRIVILEGES);
+    if (::geteuid() == 0)
+        std::_Exit (CANNOT_DROP_PRIVILEGES);
+
+    FadeSpyProcessor processor;
+    TestPanel panel (&processor, QXVEffectPanelType::FullTopBar);
+    QXVEffectPanelPresetBar bar (&processor, &panel, QXVFXGlobalOptionsConfig {});
+    FileDialogsStandIn dialogs;
+    MessageLog log (&processor, { "SUB_PRESET_SAVED" });
+    const auto userFolder = QXVFolderManager::getUserSubPresetsFolder (GROUP);
+    ASSERT_EQ (::chmod (userFolder.getFullPathName().toRawUTF8(), 0300), 0);
+
+    bar.mSaveButton->_launchSaveDialog();
+    ASSERT_TRUE (dialogs.choose (userFolder.getChildFile ("Mine.xml")));
+    pumpMessages (20);
+    ::chmod (userFolder.getFullPathName().toRawUTF8(), 0755);
+
+    const auto issues = processor.getActionableIssueManager()->getAllIssues();
+    ASSERT_EQ (issues.size(), 1u);
+    EXPECT_EQ (issues.front()->getMessageToUser(), "Incorrect folder permissions");
+    EXPECT_FALSE (userFolder.getChildFile ("Mine.xml").exists());
+    EXPECT_TRUE (userFolder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).isEmpty());
+    EXPECT_EQ (processor.getAudioGraphManagerInterface()->getNodeProcessor (EFFECT_NODE)->getNodeState()[QXVSubPresetActions::SUB_PRESET_NAME].toString(),
+               "DEFAULT");
+    EXPECT_TRUE (log.received.isEmpty());
+    EXPECT_EQ (processor.analytics.subPresetSaves.load(), 0);
 }

@@ -15,6 +15,8 @@
 #include "ui/views/QXVTopBarNotificationButton.h"
 #include "ui/views/QXVTopBarTooltipButton.h"
 
+#include <BinaryData.h>
+
 using namespace orbitone::test;
 using namespace orbitone::test::presetbar;
 
@@ -41,6 +43,7 @@ protected:
     {
         auto bell = std::make_unique<QXVTopBarNotificationButton> (processor.get());
         bell->setButtonStyle (QXVButtonStyle::FlatSVG);
+        bell->mStyle->icon.setData (BinaryData::TopBar_Notification_Bell_svg, (size_t) BinaryData::TopBar_Notification_Bell_svgSize);
         bell->setBounds (0, 0, 24, 24);
         return bell;
     }
@@ -49,6 +52,16 @@ protected:
     {
         const auto image = renderComponent (bell);
         return pixelNear (image, 19, 5, QXVInterfaceDefines::Colors::RED_100, 24);
+    }
+
+    // The pixels the button paints itself, its spinner left out.
+    static int paintedPixels (QXVTopBarNotificationButton& bell)
+    {
+        const bool spinnerShown = bell.getSpinner().isVisible();
+        bell.getSpinner().setVisible (false);
+        const auto image = renderComponent (bell);
+        bell.getSpinner().setVisible (spinnerShown);
+        return countDifferingPixels (image, juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), true), 8);
     }
 };
 } // namespace
@@ -74,6 +87,7 @@ TEST_F (TopBarButtons, TheBellTurnsIntoASpinnerWhileAnInstallerDownloadRuns)
     EXPECT_EQ (bell->getTimerInterval(), 100);
     EXPECT_EQ (bell->getSpinner().getBounds(), juce::Rectangle<int> (5, 5, 14, 14));
     EXPECT_FALSE (bell->getSpinner().isVisible());
+    EXPECT_GT (paintedPixels (*bell), 20) << "the icon and its badge";
 
     auto job = std::make_shared<HeldDownloadJob> (processor.get());
     processor->getThreadPoolManagerInterface()->processJob (job, {}, {});
@@ -87,6 +101,7 @@ TEST_F (TopBarButtons, TheBellTurnsIntoASpinnerWhileAnInstallerDownloadRuns)
     EXPECT_TRUE (bell->getSpinner().isCallingVBlankCallback());
     const auto spinning = renderComponent (*bell);
     EXPECT_FALSE (pixelNear (spinning, 19, 5, QXVInterfaceDefines::Colors::RED_100, 24)) << "no badge over the spinner";
+    EXPECT_EQ (paintedPixels (*bell), 0) << "neither icon nor badge while the spinner shows";
 
     job->release.signal();
     ASSERT_TRUE (waitUntil ([&] { return ! processor->getThreadPoolManagerInterface()->anyActiveJobsMatchingType<QXVDownloadUpdateJob>(); }, 5000));
@@ -96,6 +111,7 @@ TEST_F (TopBarButtons, TheBellTurnsIntoASpinnerWhileAnInstallerDownloadRuns)
     EXPECT_FALSE (bell->getSpinner().isVisible());
     EXPECT_FALSE (bell->getSpinner().isCallingVBlankCallback());
     EXPECT_TRUE (badgeDrawn (*bell));
+    EXPECT_GT (paintedPixels (*bell), 20);
 }
 
 TEST_F (TopBarButtons, AnyClickOnTheBellClosesTheMatrixThenShowsThePopup)
