@@ -185,15 +185,22 @@ TEST (TooltipToggleInAnEditor, StopsAndRestoresTheTipsOfTheEditorsWindowAndLater
     ASSERT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
 
     auto& tips = editor.getTooltipWindow();
+    // The window's tip for a control, where JUCE's own rules (window in front, no button down, not
+    // blocked) would show the control's tip: only the switch can take it away.
+    const auto tipFor = [&tips] (juce::Component& control) {
+        EXPECT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, 2000));
+        EXPECT_EQ (tips.juce::TooltipWindow::getTipFor (control), dynamic_cast<juce::TooltipClient&> (control).getTooltip());
+        return tips.getTipFor (control);
+    };
     ASSERT_TRUE (toggle.getToggleState());
-    ASSERT_EQ (tips.getTipFor (tipped), "Current Preset");
+    ASSERT_EQ (tipFor (tipped), "Current Preset");
 
     host->mouse().click (toggle, { 12.0f, 12.0f });
     pumpMessages (10);
     EXPECT_FALSE ((bool) settings->getSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, true));
     EXPECT_FALSE (toggle.getToggleState());
-    EXPECT_EQ (tips.getTipFor (tipped), "") << "no tips in the window";
-    EXPECT_EQ (tips.getTipFor (toggle), "");
+    EXPECT_EQ (tipFor (tipped), "") << "no tips in the window";
+    EXPECT_EQ (tipFor (toggle), "");
     {
         // An editor of another instance opened now starts without tips.
         auto other = makeEditor();
@@ -204,7 +211,7 @@ TEST (TooltipToggleInAnEditor, StopsAndRestoresTheTipsOfTheEditorsWindowAndLater
     pumpMessages (10);
     EXPECT_TRUE ((bool) settings->getSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, false));
     EXPECT_TRUE (toggle.getToggleState());
-    EXPECT_EQ (tips.getTipFor (tipped), "Current Preset");
+    EXPECT_EQ (tipFor (tipped), "Current Preset");
 
     // Off again, then this instance's editor reopened: it starts from the stored state.
     host->mouse().click (toggle, { 12.0f, 12.0f });
