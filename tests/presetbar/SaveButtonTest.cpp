@@ -213,6 +213,8 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
           "Invalid preset location", {} },
         { "forbidden characters, listed in list order", userFolder().getChildFile ("a?b:c.xml"), "Incompatible preset name",
           "Preset names cannot contain \":?\"" },
+        { "a forbidden name in a folder typed into the dialog", group.getChildFile ("New/a?.xml"), "Incompatible preset name",
+          "Preset names cannot contain \"?\"" },
         { "blanks", userFolder().getChildFile ("   .xml"), "Empty preset name", "Enter a name for your preset, and try again." },
         { "blanks without the extension", userFolder().getChildFile ("   "), "Empty preset name", {} },
         { "no access", userFolder().getChildFile ("Mine.xml"), "Incorrect folder permissions", {}, true },
@@ -259,6 +261,7 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
         EXPECT_EQ (processor->analytics.subPresetSaves.load(), 0);
     }
     EXPECT_FALSE (elsewhere().exists());
+    EXPECT_FALSE (group.getChildFile ("New").exists()) << "a refused save leaves no folder behind";
 }
 
 TEST_F (SaveButton, ANameWithoutTheExtensionSavesWhereNextReachesAfterAskingBeforeReplacing)

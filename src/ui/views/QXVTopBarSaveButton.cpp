@@ -117,21 +117,29 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const juc
         return SaveOutcome::InvalidLocation;
     }
 
-    file.getParentDirectory().createDirectory();
+    // A folder typed into the dialog is made here; a refused name leaves no empty folder behind.
+    const auto folder = file.getParentDirectory();
+    const bool madeFolder = ! folder.isDirectory() && folder.createDirectory().wasOk();
+    const auto refuse = [&folder, madeFolder] (SaveOutcome outcome) {
+        if (madeFolder)
+            folder.deleteFile();
+        return outcome;
+    };
+
     if (! QXVIssues::DiskPermissionsFailed::checkAccess (getProcessorInterface(), file))
-        return SaveOutcome::NoAccess;
+        return refuse (SaveOutcome::NoAccess);
 
     if (name == ".xml")
     {
         _queueNotification ("Empty preset name", "Enter a name for your preset, and try again.");
-        return SaveOutcome::EmptyName;
+        return refuse (SaveOutcome::EmptyName);
     }
 
     const auto forbidden = findForbiddenCharactersIn (name);
     if (forbidden.isNotEmpty())
     {
         _queueNotification ("Incompatible preset name", "Preset names cannot contain \"" + forbidden + "\"");
-        return SaveOutcome::ForbiddenCharacters;
+        return refuse (SaveOutcome::ForbiddenCharacters);
     }
 
     // The dialog warned about the name the user typed, not about the one completed here.
