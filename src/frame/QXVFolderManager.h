@@ -49,6 +49,9 @@ public:
 
     static juce::String getReasonText (ReadWriteErrorReason reason);
 
+    // The characters no preset name may contain, in the order a refusal lists them.
+    static inline const juce::String findForbiddenCharacters { "<>:\"/\\|?*" };
+
 private:
     static void _logReadWriteError (const juce::File& file, ReadWriteErrorReason reason, bool isParent);
     static bool _addOwnerWriteAccess (const juce::File& file);

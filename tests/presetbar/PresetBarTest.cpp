@@ -19,39 +19,15 @@ using namespace orbitone::test::presetbar;
 
 namespace
 {
-const juce::Colour background { 0xFF131619 };
-
-class PresetBar : public SubPresetTree
+class PresetBarNavigation : public PresetBar
 {
 protected:
-    // The panel holds the bar at (0, 1) and the panel's width, as the effect view does.
-    QXVEffectPanelPresetBar& makeBar (QXVEffectPanelType type = QXVEffectPanelType::FullTopBar)
-    {
-        panel = std::make_unique<TestPanel> (processor.get(), type);
-        auto bar = std::make_unique<QXVEffectPanelPresetBar> (processor.get(), panel.get(), QXVFXGlobalOptionsConfig {});
-        auto& result = *bar;
-        panel->setPresetBar (std::move (bar));
-        panel->setSize (746, 40);
-        return result;
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        panel.reset();
-        SubPresetTree::TearDown();
-    }
-
-    void show() { window = std::make_unique<TestWindow> (*panel, 746, 40, background); }
-
     void load (const juce::String& relativePath)
     {
         auto& actions = *processor->getPresetManagerInterface()->getSubPresetActions();
         auto file = QXVFolderManager::getSubPresetsFolder (GROUP).getChildFile (relativePath);
         actions.loadSubPreset (file, actions.getStandardSubPresetLoadFunction (EFFECT_NODE), GROUP, false);
     }
-
-    void click (juce::Component& button) { window->click (button, button.getLocalBounds().getCentre().toFloat()); }
 
     // The bar drawn over the editor's dark background.
     juce::Image snapshotOf (juce::Component& bar)
@@ -62,9 +38,6 @@ protected:
         g.drawImageAt (renderComponent (bar), 0, 0);
         return image;
     }
-
-    std::unique_ptr<TestPanel> panel;
-    std::unique_ptr<TestWindow> window;
 };
 
 // Every item of a menu level as text; a submenu as "text>" and ticked entries with a leading "*".
@@ -99,7 +72,7 @@ int idOf (const juce::PopupMenu& menu, const juce::String& text)
 }
 } // namespace
 
-TEST_F (PresetBar, FullAndCompactBarsPlaceTheirButtonsAndDividers)
+TEST_F (PresetBarNavigation, FullAndCompactBarsPlaceTheirButtonsAndDividers)
 {
     auto& bar = makeBar();
     ASSERT_EQ (bar.getBounds(), juce::Rectangle<int> (0, 1, 746, 26));
@@ -156,7 +129,7 @@ TEST_F (PresetBar, FullAndCompactBarsPlaceTheirButtonsAndDividers)
     writeSnapshot (snapshotOf (compact), "topbar-compact");
 }
 
-TEST_F (PresetBar, ButtonsCarryTheirTooltipsAndSettings)
+TEST_F (PresetBarNavigation, ButtonsCarryTheirTooltipsAndSettings)
 {
     auto& bar = makeBar();
     const std::pair<QXVButton*, juce::String> tooltips[] = {
@@ -179,7 +152,7 @@ TEST_F (PresetBar, ButtonsCarryTheirTooltipsAndSettings)
     EXPECT_EQ (bar.mSaveButton->mSubPresetGroupName, GROUP);
 }
 
-TEST_F (PresetBar, TheNameFollowsLoadedSubPresetsCapitalised)
+TEST_F (PresetBarNavigation, TheNameFollowsLoadedSubPresetsCapitalised)
 {
     auto& bar = makeBar();
     EXPECT_EQ (bar.mPresetNameButton->getButtonText(), "Default");
@@ -189,7 +162,7 @@ TEST_F (PresetBar, TheNameFollowsLoadedSubPresetsCapitalised)
     EXPECT_EQ (bar.mPresetNameButton->getButtonText(), "My Sound");
 }
 
-TEST_F (PresetBar, PreviousAndNextStepThroughTheCategoryFoldersWrappingAtBothEnds)
+TEST_F (PresetBarNavigation, PreviousAndNextStepThroughTheCategoryFoldersWrappingAtBothEnds)
 {
     for (auto* path : { "A/a1.xml", "A/a2.xml", "B/b1.xml", "loose.xml" })
         writeSubPreset (path);
@@ -232,7 +205,7 @@ TEST_F (PresetBar, PreviousAndNextStepThroughTheCategoryFoldersWrappingAtBothEnd
     EXPECT_EQ (processor->fadeOuts.load(), loads);
 }
 
-TEST_F (PresetBar, TheBrowseMenuListsLooseFilesThenOneSubmenuPerFolder)
+TEST_F (PresetBarNavigation, TheBrowseMenuListsLooseFilesThenOneSubmenuPerFolder)
 {
     for (auto* path : { "z.xml", "a.XML", "notes.txt", "B/b1.xml", "B/b2.xml", "a10/x.xml", "a9/y.xml", "User/mine.xml", "Sure/s.xml" })
         writeSubPreset (path);
@@ -270,7 +243,7 @@ TEST_F (PresetBar, TheBrowseMenuListsLooseFilesThenOneSubmenuPerFolder)
     EXPECT_NE (bar._buildBrowseMenu().showUserFolderItemId, 0);
 }
 
-TEST_F (PresetBar, DismissingTheBrowseMenuLoadsNothingAndLeavesTheNameButtonUp)
+TEST_F (PresetBarNavigation, DismissingTheBrowseMenuLoadsNothingAndLeavesTheNameButtonUp)
 {
     writeSubPreset ("A/a1.xml");
     auto& bar = makeBar();
@@ -283,7 +256,7 @@ TEST_F (PresetBar, DismissingTheBrowseMenuLoadsNothingAndLeavesTheNameButtonUp)
     EXPECT_EQ (subPresetName(), "DEFAULT");
 }
 
-TEST_F (PresetBar, LoadingFromTheBarWhileAudioRunsAllocatesNothingOnTheAudioThread)
+TEST_F (PresetBarNavigation, LoadingFromTheBarWhileAudioRunsAllocatesNothingOnTheAudioThread)
 {
     for (auto* path : { "A/a1.xml", "A/a2.xml", "B/b1.xml" })
         writeSubPreset (path);

@@ -1,4 +1,5 @@
 #include "PresetBarFixture.h"
+#include "support/EditorUnderTest.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
@@ -10,8 +11,11 @@
 #include "online/QXVNotification.h"
 #include "ui/controls/QXVLoadingAnimation.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
+#include "ui/views/OrbitoneAudioProcessorEditor.h"
 #include "ui/views/QXVTopBarNotificationButton.h"
 #include "ui/views/QXVTopBarTooltipButton.h"
+
+#include <BinaryData.h>
 
 using namespace orbitone::test;
 using namespace orbitone::test::presetbar;
@@ -39,6 +43,7 @@ protected:
     {
         auto bell = std::make_unique<QXVTopBarNotificationButton> (processor.get());
         bell->setButtonStyle (QXVButtonStyle::FlatSVG);
+        bell->mStyle->icon.setData (BinaryData::TopBar_Notification_Bell_svg, (size_t) BinaryData::TopBar_Notification_Bell_svgSize);
         bell->setBounds (0, 0, 24, 24);
         return bell;
     }
@@ -47,6 +52,16 @@ protected:
     {
         const auto image = renderComponent (bell);
         return pixelNear (image, 19, 5, QXVInterfaceDefines::Colors::RED_100, 24);
+    }
+
+    // The pixels the button paints itself, its spinner left out.
+    static int paintedPixels (QXVTopBarNotificationButton& bell)
+    {
+        const bool spinnerShown = bell.getSpinner().isVisible();
+        bell.getSpinner().setVisible (false);
+        const auto image = renderComponent (bell);
+        bell.getSpinner().setVisible (spinnerShown);
+        return countDifferingPixels (image, juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), true), 8);
     }
 };
 } // namespace
@@ -72,6 +87,7 @@ TEST_F (TopBarButtons, TheBellTurnsIntoASpinnerWhileAnInstallerDownloadRuns)
     EXPECT_EQ (bell->getTimerInterval(), 100);
     EXPECT_EQ (bell->getSpinner().getBounds(), juce::Rectangle<int> (5, 5, 14, 14));
     EXPECT_FALSE (bell->getSpinner().isVisible());
+    EXPECT_GT (paintedPixels (*bell), 20) << "the icon and its badge";
 
     auto job = std::make_shared<HeldDownloadJob> (processor.get());
     processor->getThreadPoolManagerInterface()->processJob (job, {}, {});
@@ -85,6 +101,7 @@ TEST_F (TopBarButtons, TheBellTurnsIntoASpinnerWhileAnInstallerDownloadRuns)
     EXPECT_TRUE (bell->getSpinner().isCallingVBlankCallback());
     const auto spinning = renderComponent (*bell);
     EXPECT_FALSE (pixelNear (spinning, 19, 5, QXVInterfaceDefines::Colors::RED_100, 24)) << "no badge over the spinner";
+    EXPECT_EQ (paintedPixels (*bell), 0) << "neither icon nor badge while the spinner shows";
 
     job->release.signal();
     ASSERT_TRUE (waitUntil ([&] { return ! processor->getThreadPoolManagerInterface()->anyActiveJobsMatchingType<QXVDownloadUpdateJob>(); }, 5000));
@@ -94,6 +111,7 @@ TEST_F (TopBarButtons, TheBellTurnsIntoASpinnerWhileAnInstallerDownloadRuns)
     EXPECT_FALSE (bell->getSpinner().isVisible());
     EXPECT_FALSE (bell->getSpinner().isCallingVBlankCallback());
     EXPECT_TRUE (badgeDrawn (*bell));
+    EXPECT_GT (paintedPixels (*bell), 20);
 }
 
 TEST_F (TopBarButtons, AnyClickOnTheBellClosesTheMatrixThenShowsThePopup)
@@ -135,4 +153,75 @@ TEST_F (TopBarButtons, TheTooltipToggleFlipsTheMachineWideSettingForEveryEditor)
     EXPECT_TRUE (sameInstanceToggle.getToggleState());
     QXVTopBarTooltipButton reopened (processor.get());
     EXPECT_TRUE (reopened.getToggleState());
+}
+
+TEST (TooltipToggleInAnEditor, StopsAndRestoresTheTipsOfTheEditorsWindowAndLaterEditorsStartWithTheStoredState)
+{
+    const auto makeEditor = [] { return std::make_unique<EditorUnderTest> (std::make_unique<FadeSpyProcessor>()); };
+    const auto editorOf = [] (EditorUnderTest& host) -> OrbitoneAudioProcessorEditor& {
+        return *dynamic_cast<OrbitoneAudioProcessorEditor*> (host.editor());
+    };
+    auto host = makeEditor();
+    auto& processor = *dynamic_cast<QXVProcessorInterface*> (&host->processor());
+    auto* settings = processor.getGlobalInfo();
+    settings->setSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, true);
+    processor.getMessageManagerInterface()->postMessage ("TOOLTIP_STATE_CHANGED");
+
+    // A bar of this instance on top of its editor.
+    auto& editor = editorOf (*host);
+    TestPanel panel (&processor, QXVEffectPanelType::FullTopBar);
+    auto ownedBar = std::make_unique<QXVEffectPanelPresetBar> (&processor, &panel, QXVFXGlobalOptionsConfig {});
+    auto& bar = *ownedBar;
+    panel.setPresetBar (std::move (ownedBar));
+    panel.setBounds (0, 0, 746, 40);
+    editor.addAndMakeVisible (panel);
+    auto& toggle = *bar.mTooltipButton;
+    auto& tipped = *bar.mPresetNameButton;
+
+    // Tips need the focused window in front.
+    editor.setWantsKeyboardFocus (true);
+    editor.toFront (true);
+    editor.grabKeyboardFocus();
+    ASSERT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
+
+    auto& tips = editor.getTooltipWindow();
+    // The window's tip for a control, where JUCE's own rules (window in front, no button down, not
+    // blocked) would show the control's tip: only the switch can take it away.
+    const auto tipFor = [&tips] (juce::Component& control) {
+        EXPECT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, 2000));
+        EXPECT_EQ (tips.juce::TooltipWindow::getTipFor (control), dynamic_cast<juce::TooltipClient&> (control).getTooltip());
+        return tips.getTipFor (control);
+    };
+    ASSERT_TRUE (toggle.getToggleState());
+    ASSERT_EQ (tipFor (tipped), "Current Preset");
+
+    host->mouse().click (toggle, { 12.0f, 12.0f });
+    pumpMessages (10);
+    EXPECT_FALSE ((bool) settings->getSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, true));
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_EQ (tipFor (tipped), "") << "no tips in the window";
+    EXPECT_EQ (tipFor (toggle), "");
+    {
+        // An editor of another instance opened now starts without tips.
+        auto other = makeEditor();
+        EXPECT_FALSE (editorOf (*other).getTooltipWindow().mTooltipsEnabled);
+    }
+
+    host->mouse().click (toggle, { 12.0f, 12.0f });
+    pumpMessages (10);
+    EXPECT_TRUE ((bool) settings->getSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, false));
+    EXPECT_TRUE (toggle.getToggleState());
+    EXPECT_EQ (tipFor (tipped), "Current Preset");
+
+    // Off again, then this instance's editor reopened: it starts from the stored state.
+    host->mouse().click (toggle, { 12.0f, 12.0f });
+    pumpMessages (10);
+    editor.removeChildComponent (&panel);
+    host->close();
+    ASSERT_TRUE (host->open());
+    EXPECT_FALSE (editorOf (*host).getTooltipWindow().mTooltipsEnabled);
+    {
+        auto other = makeEditor();
+        EXPECT_FALSE (editorOf (*other).getTooltipWindow().mTooltipsEnabled);
+    }
 }

@@ -2,17 +2,56 @@
 
 #include "ui/toolkit/QXVButton.h"
 
-// The save button of the preset bar: which node's sound it saves, and into which sub-preset group.
-// Saving itself is not built yet; a press only presses the button.
+#include <functional>
+#include <memory>
+
+// The save button of the preset bar: a press asks for a file name in the sub-preset group's "User"
+// folder and saves the node's sound there. A file is never lost: the new text goes to a temporary
+// file that replaces the old one only once it is complete. Refusals become notifications. Message
+// thread only.
 class QXVTopBarSaveButton : public QXVButton
 {
 public:
     explicit QXVTopBarSaveButton (QXVProcessorInterface* processorInterface);
     ~QXVTopBarSaveButton() override;
 
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    // How one answer of the save dialog ended.
+    enum class SaveOutcome
+    {
+        Saved,
+        Cancelled,
+        InvalidLocation,
+        NoAccess,
+        EmptyName,
+        ForbiddenCharacters,
+        AwaitingConfirmation, // the completed name is taken: the user is asked first
+        WriteFailed
+    };
+
+    // Opens the save dialog; its answer goes to _saveChosenFile while this button exists.
+    void _launchSaveDialog();
+    // Checks the chosen file and saves into it (".xml" is added when missing).
+    SaveOutcome _saveChosenFile (const juce::File& chosen);
+    // Writes the node's sound into the file and makes the node take the file's name.
+    SaveOutcome _writeSubPreset (const juce::File& file);
+
+    // The name the file gets: ".xml" added unless the name ends with it (in any case).
+    static juce::File completeFileName (const juce::File& chosen);
+    // The characters of the name that no preset name may contain, in the order of the forbidden list.
+    static juce::String findForbiddenCharactersIn (const juce::String& name);
+
+    // Opens the stream a save writes through; a null stream is a failed save.
+    using StreamOpener = std::function<std::unique_ptr<juce::OutputStream> (const juce::File&)>;
+    StreamOpener mOpenStream;
+
     int mNodeID = -1;
     juce::String mSubPresetGroupName;
     bool mSubPresetMode = false;
+
+private:
+    void _queueNotification (const juce::String& title, const juce::String& message);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVTopBarSaveButton)
 };

@@ -1,0 +1,369 @@
+#include "PresetBarFixture.h"
+#include "support/FileDialogsStandIn.h"
+#include "support/TestEnvironment.h"
+
+#include "online/QXVActionableIssueManagerInterface.h"
+#include "online/QXVYesNo.h"
+#include "ui/views/QXVTopBarSaveButton.h"
+
+#include <grp.h>
+#include <map>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace orbitone::test;
+using namespace orbitone::test::presetbar;
+
+namespace
+{
+// A stream that writes its first bytes into the file and then fails, as a full disk does.
+class FailingStream : public juce::OutputStream
+{
+public:
+    explicit FailingStream (const juce::File& file) : mInner (file) {}
+    bool write (const void* data, size_t numBytes) override
+    {
+        const auto taken = std::min (numBytes, mBudget);
+        mInner.write (data, taken);
+        mBudget -= taken;
+        return taken == numBytes;
+    }
+    void flush() override { mInner.flush(); }
+    bool setPosition (juce::int64) override { return false; }
+    juce::int64 getPosition() override { return mInner.getPosition(); }
+
+private:
+    juce::FileOutputStream mInner;
+    size_t mBudget = 10;
+};
+
+constexpr int CANNOT_DROP_PRIVILEGES = 77;
+constexpr const char* CHILD_USER = "ORBITONE_TEST_SAVE_AS_USER";
+
+// Root reads every folder, so the refusal of a folder without read access is tried in a fresh copy
+// of this program that runs as an unprivileged user. Returns the child's wait status.
+int saveWithoutAccessAsUnprivilegedUser()
+{
+    const auto* nobody = ::getpwnam ("nobody");
+    const auto uid = nobody != nullptr ? nobody->pw_uid : (uid_t) 65534;
+    const auto gid = nobody != nullptr ? nobody->pw_gid : (gid_t) 65534;
+    auto variable = std::string (CHILD_USER) + "=" + std::to_string (uid) + ":" + std::to_string (gid);
+    std::vector<char*> environment;
+    for (auto** entry = environ; *entry != nullptr; ++entry)
+        environment.push_back (*entry);
+    environment.push_back (variable.data());
+    environment.push_back (nullptr);
+    const char* const arguments[] = { "/proc/self/exe", "--gtest_filter=SaveButtonAsUnprivilegedUser.*", nullptr };
+
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::execve (arguments[0], const_cast<char* const*> (arguments), environment.data());
+        ::_exit (127);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return status;
+}
+
+class SaveButton : public PresetBar
+{
+protected:
+    void SetUp() override
+    {
+        PresetBar::SetUp();
+        bar = &makeBar();
+        show();
+    }
+
+    void TearDown() override
+    {
+        ::chmod (userFolder().getFullPathName().toRawUTF8(), 0755);
+        elsewhere().deleteRecursively();
+        PresetBar::TearDown();
+    }
+
+    static juce::File userFolder() { return QXVFolderManager::getUserSubPresetsFolder (GROUP); }
+    static juce::File elsewhere() { return getTemporaryHome().getChildFile ("Elsewhere"); }
+
+    // Presses the save button and gives the dialog the answer; an empty file cancels.
+    void saveAs (const juce::File& answer)
+    {
+        const auto asked = dialogs.getRequests().size();
+        click (*bar->mSaveButton);
+        ASSERT_EQ (dialogs.getRequests().size(), asked + 1) << "the press opens the dialog";
+        ASSERT_TRUE (dialogs.choose (answer));
+        pumpMessages (20);
+    }
+
+    // Every file of the sub-preset tree and of the folder outside it, hidden ones included, with its bytes.
+    static std::map<juce::String, juce::MemoryBlock> filesOnDisk()
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+        for (const auto& folder : { QXVFolderManager::getSubPresetsRootFolder(), elsewhere() })
+            for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
+            {
+                juce::MemoryBlock bytes;
+                file.loadFileAsData (bytes);
+                files[file.getFullPathName()] = bytes;
+            }
+        return files;
+    }
+
+    juce::StringArray queuedTitles()
+    {
+        juce::StringArray titles;
+        for (const auto& issue : processor->getActionableIssueManager()->getAllIssues())
+            titles.add (issue->getMessageToUser());
+        return titles;
+    }
+
+    void clearQueue()
+    {
+        auto* issues = processor->getActionableIssueManager();
+        for (const auto& issue : issues->getAllIssues())
+            issues->popActionableIssue (issue);
+    }
+
+    QXVEffectPanelPresetBar* bar = nullptr;
+    FileDialogsStandIn dialogs;
+};
+} // namespace
+
+TEST_F (SaveButton, SavesTheSoundIntoTheUserFolderWithItsMetaInWindowsLineEnds)
+{
+    MessageLog log (processor.get(), { "SUB_PRESET_SAVED" });
+    saveAs (userFolder().getChildFile ("My Sound.xml"));
+
+    const auto& request = dialogs.getRequests().front();
+    EXPECT_EQ (request.title, "Save preset");
+    EXPECT_EQ (request.initialLocation, userFolder());
+    EXPECT_EQ (request.filePatterns, "*.xml");
+    EXPECT_EQ (request.flags, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting);
+
+    const auto file = userFolder().getChildFile ("My Sound.xml");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto* raw = static_cast<const char*> (bytes.getData());
+    ASSERT_GT (bytes.getSize(), 3u);
+    EXPECT_NE ((juce::uint8) raw[0], 0xEF) << "no byte-order mark";
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (raw, (int) bytes.getSize()));
+    const auto text = juce::String::fromUTF8 (raw, (int) bytes.getSize());
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    int lineEnds = 0;
+    for (int i = 0; i < text.length(); ++i)
+        if (text[i] == '\n')
+        {
+            ++lineEnds;
+            EXPECT_EQ (text[i - 1], '\r') << "every line ends with CR LF, at " << i;
+        }
+    EXPECT_GT (lineEnds, 5);
+
+    const auto document = juce::parseXML (text);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getTagName(), "QXVOrbitoneNode");
+    const auto* meta = document->getChildByName ("Meta");
+    ASSERT_NE (meta, nullptr);
+    EXPECT_EQ (meta->getStringAttribute ("PRODUCT_ID"), "orbitone");
+    EXPECT_EQ (meta->getStringAttribute ("VERSION"), "1.2.0");
+    ASSERT_NE (document->getChildByName ("Node_Properties"), nullptr);
+    EXPECT_EQ (document->getChildByName ("Node_Properties")->getStringAttribute ("SubPresetName"), "My Sound");
+    EXPECT_NE (document->getChildByName ("Parameters"), nullptr);
+
+    EXPECT_EQ (log.received, juce::StringArray ({ "SUB_PRESET_SAVED" }));
+    EXPECT_EQ (log.firstPayloads[0], juce::var ("Orbitone"));
+    EXPECT_EQ (processor->analytics.subPresetSaves.load(), 1);
+    EXPECT_EQ (subPresetName(), "My Sound");
+    EXPECT_EQ (bar->mPresetNameButton->getButtonText(), "My Sound");
+    EXPECT_TRUE (queuedTitles().isEmpty());
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 1)
+        << "no temporary file stays behind";
+}
+
+TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
+{
+    writeSubPreset ("User/Old.xml");
+    const auto oldFile = userFolder().getChildFile ("Old.xml");
+    setSubPresetName ("Kept");
+    processor->getMessageManagerInterface()->postMessage ("SUB_PRESET_LOAD_FINISHED", GROUP);
+    MessageLog log (processor.get(), { "SUB_PRESET_SAVED", "SUB_PRESET_LOAD_FINISHED" });
+    const auto streamFails = [] (const juce::File& file) { return std::make_unique<FailingStream> (file); };
+    const auto fileStream = bar->mSaveButton->mOpenStream;
+
+    struct Row
+    {
+        const char* label;
+        juce::File answer;
+        juce::String title;      // the notification queued; empty: none
+        juce::String message;    // its text, when the row checks it
+        bool withoutAccess = false;
+        bool failingStream = false;
+    };
+    const auto group = QXVFolderManager::getSubPresetsFolder (GROUP);
+    const Row rows[] = {
+        { "the group's folder", group.getChildFile ("Mine.xml"), "Invalid preset location",
+          "Please select a valid location such as the \"User\" folder." },
+        { "a folder outside the root", elsewhere().getChildFile ("Deep/User/Mine.xml"), "Invalid preset location", {} },
+        { "a folder whose case differs from the root's", juce::File (group.getParentDirectory().getFullPathName().toUpperCase()).getChildFile ("Orbitone/User/Mine.xml"),
+          "Invalid preset location", {} },
+        { "forbidden characters, listed in list order", userFolder().getChildFile ("a?b:c.xml"), "Incompatible preset name",
+          "Preset names cannot contain \":?\"" },
+        { "a forbidden name in a folder typed into the dialog", group.getChildFile ("New/a?.xml"), "Incompatible preset name",
+          "Preset names cannot contain \"?\"" },
+        { "blanks", userFolder().getChildFile ("   .xml"), "Empty preset name", "Enter a name for your preset, and try again." },
+        { "blanks without the extension", userFolder().getChildFile ("   "), "Empty preset name", {} },
+        { "no access", userFolder().getChildFile ("Mine.xml"), "Incorrect folder permissions", {}, true },
+        { "cancelled", juce::File(), {}, {} },
+        { "a failing write over an old file", oldFile, "Incorrect file permissions", {}, false, true },
+        { "a failing write of a new file", userFolder().getChildFile ("New.xml"), "Incorrect folder permissions", {}, false, true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.label);
+        if (row.withoutAccess && ::geteuid() == 0)
+        {
+            const auto status = saveWithoutAccessAsUnprivilegedUser();
+            if (WIFEXITED (status) && WEXITSTATUS (status) == CANNOT_DROP_PRIVILEGES)
+                std::cout << "[ SKIPPED  ] the no-access row: root reads any folder, and no unprivileged user is available\n";
+            else
+                EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the unprivileged save, status " << status;
+            continue;
+        }
+        const auto before = filesOnDisk();
+        clearQueue();
+        if (row.withoutAccess)
+        {
+            ASSERT_EQ (::chmod (userFolder().getFullPathName().toRawUTF8(), 0300), 0);
+        }
+        if (row.failingStream)
+            bar->mSaveButton->mOpenStream = streamFails;
+
+        saveAs (row.answer);
+
+        bar->mSaveButton->mOpenStream = fileStream;
+        ::chmod (userFolder().getFullPathName().toRawUTF8(), 0755);
+
+        EXPECT_EQ (queuedTitles(), row.title.isEmpty() ? juce::StringArray() : juce::StringArray (row.title));
+        if (row.message.isNotEmpty() && ! queuedTitles().isEmpty())
+        {
+            EXPECT_EQ (processor->getActionableIssueManager()->getAllIssues().front()->getSubMessageToUser(), row.message);
+        }
+        EXPECT_TRUE (filesOnDisk() == before) << "nothing written, the old file kept byte for byte";
+        EXPECT_EQ (subPresetName(), "Kept");
+        EXPECT_EQ (bar->mPresetNameButton->getButtonText(), "Kept");
+        EXPECT_TRUE (log.received.isEmpty());
+        EXPECT_EQ (processor->analytics.subPresetSaves.load(), 0);
+    }
+    EXPECT_FALSE (elsewhere().exists());
+    EXPECT_FALSE (group.getChildFile ("New").exists()) << "a refused save leaves no folder behind";
+}
+
+TEST_F (SaveButton, ANameWithoutTheExtensionSavesWhereNextReachesAfterAskingBeforeReplacing)
+{
+    writeSubPreset ("A/a1.xml");
+    saveAs (userFolder().getChildFile ("My Sound"));
+    const auto saved = userFolder().getChildFile ("My Sound.xml");
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_FALSE (userFolder().getChildFile ("My Sound").exists());
+    EXPECT_EQ (processor->analytics.subPresetSaves.load(), 1);
+
+    setSubPresetName ("a1");
+    processor->getMessageManagerInterface()->postMessage ("SUB_PRESET_LOAD_FINISHED", GROUP);
+    click (*bar->mNextButton);
+    EXPECT_EQ (subPresetName(), "My Sound") << "next reaches the saved file";
+
+    // Typing the name again: the dialog saw no such file, so the button asks.
+    saved.replaceWithText ("old");
+    setSubPresetName ("a1");
+    MessageLog log (processor.get(), { "SUB_PRESET_SAVED" });
+    auto* issues = processor->getActionableIssueManager();
+    for (const bool replace : { false, true })
+    {
+        saveAs (userFolder().getChildFile ("My Sound"));
+        const auto questions = issues->getIssuesOfType<QXVIssues::YesNo>();
+        ASSERT_EQ (questions.size(), 1u);
+        EXPECT_EQ (questions.front()->getSubMessageToUser(), "\"My Sound.xml\" already exists. Do you want to replace it?");
+        EXPECT_EQ (saved.loadFileAsString(), "old") << "nothing replaced before the answer";
+        EXPECT_EQ (subPresetName(), "a1");
+
+        const auto buttons = questions.front()->getButtonDescriptions();
+        ASSERT_EQ (buttons.size(), 2u);
+        EXPECT_EQ (buttons[0].text, "Yes");
+        buttons[replace ? 0 : 1].run();
+        issues->popActionableIssue (questions.front());
+        EXPECT_EQ (saved.loadFileAsString() == "old", ! replace);
+        EXPECT_EQ (subPresetName(), replace ? "My Sound" : "a1");
+        EXPECT_EQ (log.received.size(), replace ? 1 : 0);
+    }
+    EXPECT_EQ (processor->analytics.subPresetSaves.load(), 2);
+}
+
+TEST_F (SaveButton, AnAnswerAfterTheBarIsGoneDoesNothingAndOutsideSubPresetModeAPressOnlyPosts)
+{
+    click (*bar->mSaveButton);
+    ASSERT_TRUE (dialogs.isOpen());
+    window.reset();
+    panel.reset();
+    ASSERT_TRUE (dialogs.choose (userFolder().getChildFile ("Late.xml")));
+    pumpMessages (20);
+    EXPECT_FALSE (userFolder().getChildFile ("Late.xml").exists());
+
+    QXVTopBarSaveButton button (processor.get());
+    button.setBounds (0, 0, 24, 24);
+    TestWindow buttonWindow (button, 24, 24);
+    MessageLog log (processor.get(), { "CLOSE_MOD_MATRIX", "SHOW_SAVE_PRESET_VIEW" });
+    buttonWindow.click (button, { 12.0f, 12.0f });
+    EXPECT_EQ (log.received, juce::StringArray ({ "CLOSE_MOD_MATRIX", "SHOW_SAVE_PRESET_VIEW" }));
+    EXPECT_EQ (dialogs.getRequests().size(), 1u);
+}
+
+// The child side of the no-access row: drops to the user it is given, then saves into a "User"
+// folder it may write but not read.
+TEST (SaveButtonAsUnprivilegedUser, RefusesAFolderItCannotReadAndKeepsEverything)
+{
+    const char* user = std::getenv (CHILD_USER);
+    if (user == nullptr)
+        GTEST_SKIP() << "runs only as the child of the no-access row";
+    const auto ids = juce::StringArray::fromTokens (user, ":", "");
+    const auto uid = (uid_t) ids[0].getLargeIntValue();
+    const auto gid = (gid_t) ids[1].getLargeIntValue();
+
+    // This process's own temporary home becomes the user's.
+    auto ownFiles = getTemporaryHome().findChildFiles (juce::File::findFilesAndDirectories, true);
+    ownFiles.add (getTemporaryHome());
+    for (const auto& file : ownFiles)
+        [[maybe_unused]] const auto changed = ::chown (file.getFullPathName().toRawUTF8(), uid, gid);
+    if (::getuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (gid) != 0 || ::setuid (uid) != 0))
+        std::_Exit (CANNOT_DROP_PRIVILEGES);
+    if (::geteuid() == 0)
+        std::_Exit (CANNOT_DROP_PRIVILEGES);
+
+    FadeSpyProcessor processor;
+    TestPanel panel (&processor, QXVEffectPanelType::FullTopBar);
+    QXVEffectPanelPresetBar bar (&processor, &panel, QXVFXGlobalOptionsConfig {});
+    FileDialogsStandIn dialogs;
+    MessageLog log (&processor, { "SUB_PRESET_SAVED" });
+    const auto userFolder = QXVFolderManager::getUserSubPresetsFolder (GROUP);
+    ASSERT_EQ (::chmod (userFolder.getFullPathName().toRawUTF8(), 0300), 0);
+
+    bar.mSaveButton->_launchSaveDialog();
+    ASSERT_TRUE (dialogs.choose (userFolder.getChildFile ("Mine.xml")));
+    pumpMessages (20);
+    ::chmod (userFolder.getFullPathName().toRawUTF8(), 0755);
+
+    const auto issues = processor.getActionableIssueManager()->getAllIssues();
+    ASSERT_EQ (issues.size(), 1u);
+    EXPECT_EQ (issues.front()->getMessageToUser(), "Incorrect folder permissions");
+    EXPECT_FALSE (userFolder.getChildFile ("Mine.xml").exists());
+    EXPECT_TRUE (userFolder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).isEmpty());
+    EXPECT_EQ (processor.getAudioGraphManagerInterface()->getNodeProcessor (EFFECT_NODE)->getNodeState()[QXVSubPresetActions::SUB_PRESET_NAME].toString(),
+               "DEFAULT");
+    EXPECT_TRUE (log.received.isEmpty());
+    EXPECT_EQ (processor.analytics.subPresetSaves.load(), 0);
+}
