@@ -71,11 +71,7 @@ protected:
 
 bool isBlank (const juce::Image& image)
 {
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() != 0)
-                return false;
-    return true;
+    return countDifferingPixels (image, juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), true), 0) == 0;
 }
 } // namespace
 
@@ -242,15 +238,7 @@ TEST_F (CpuMeter, AClickListsRateBlockSizeAndLatencyOnlyWhileActive)
 TEST_F (CpuMeter, TheBarHoldsTheMeterAndClosingItStopsTheMeasurement)
 {
     setProfiling (true);
-    class Panel : public QXVEffectPanelBase
-    {
-    public:
-        explicit Panel (QXVProcessorInterface* p) : QXVEffectPanelBase (p, QXVEffectPanelType::FullTopBar, {}, nullptr, 0) { setNodeId (EFFECT_NODE); }
-        void resetNode() override {}
-        void connectToNode() override {}
-        juce::String getSubPresetGroupName() override { return GROUP; }
-    };
-    auto panel = std::make_unique<Panel> (processor.get());
+    auto panel = std::make_unique<TestPanel> (processor.get(), QXVEffectPanelType::FullTopBar);
     auto bar = std::make_unique<QXVEffectPanelPresetBar> (processor.get(), panel.get(), QXVFXGlobalOptionsConfig {});
     auto* meter = bar->mCpuMeter.get();
     panel->setPresetBar (std::move (bar));

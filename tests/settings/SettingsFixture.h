@@ -1,14 +1,9 @@
 #pragma once
 
-#include "frame/OrbitoneAudioProcessor.h"
-#include "frame/QXVFolderManager.h"
+#include "presetbar/PresetBarFixture.h"
+
 #include "frame/QXVGlobalInfoInterface.h"
-#include "frame/QXVMessageListener.h"
-#include "graph/QXVAudioGraphManagerInterface.h"
-#include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVAnalyticsManagerInterface.h"
-#include "presets/QXVPresetManagerInterface.h"
-#include "presets/QXVSubPresetActions.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +14,9 @@
 
 namespace orbitone::test::settings
 {
-constexpr int EFFECT_NODE = 3;
-inline const juce::String GROUP { "Orbitone" };
+using presetbar::EFFECT_NODE;
+using presetbar::GROUP;
+using presetbar::TestPanel;
 
 // Counts the usage events of interest and sends nothing.
 class UsageEventCounter : public QXVAnalyticsManagerInterface
@@ -40,20 +36,9 @@ public:
 
 // The real plug-in, counting the output fades and sub-preset load events, with a load value the
 // test sets and a record of the load-measurement switch.
-class SpyProcessor : public OrbitoneAudioProcessor
+class SpyProcessor : public presetbar::FadeSpyProcessor
 {
 public:
-    ~SpyProcessor() override = default;
-    void waitForFadeout() override
-    {
-        ++fadeOuts;
-        OrbitoneAudioProcessor::waitForFadeout();
-    }
-    void fadeIn() override
-    {
-        ++fadeIns;
-        OrbitoneAudioProcessor::fadeIn();
-    }
     QXVAnalyticsManagerInterface* getAnalyticsManagerInterface() override { return &events; }
     float getCurrentCPUUsage() override { return load.load(); }
     void setCPUProfilingActive (bool active) override
@@ -62,27 +47,21 @@ public:
         OrbitoneAudioProcessor::setCPUProfilingActive (active);
     }
 
-    std::atomic<int> fadeOuts { 0 };
-    std::atomic<int> fadeIns { 0 };
     std::atomic<float> load { 0.0f };
     std::atomic<bool> profiling { false };
     UsageEventCounter events;
 };
 
-// Records the messages of interest with their first payload, in order.
-struct MessageLog
+// Records the messages of interest and their first payloads, in order.
+struct MessageLog : presetbar::MessageLog
 {
-    MessageLog (QXVProcessorInterface* processor, const juce::StringArray& identifiers) : listener (processor)
+    MessageLog (QXVProcessorInterface* processor, const juce::StringArray& identifiers) : presetbar::MessageLog (processor, identifiers)
     {
         listener.onMessage = [this] (const QXVMessage* message) {
             received.add (message->identifier);
             firstPayloads.add (message->payload1);
         };
-        for (const auto& identifier : identifiers)
-            listener.listenToMessage (identifier);
     }
-    QXVMessageListener listener;
-    juce::StringArray received;
     juce::Array<juce::var> firstPayloads;
 };
 

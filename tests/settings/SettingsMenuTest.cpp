@@ -454,17 +454,6 @@ juce::AccessibilityHandler* openMenuItemHandler (const juce::String& text)
     return nullptr;
 }
 
-class TestPanel : public QXVEffectPanelBase
-{
-public:
-    explicit TestPanel (QXVProcessorInterface* processor) : QXVEffectPanelBase (processor, QXVEffectPanelType::FullTopBar, {}, nullptr, 0)
-    {
-        setNodeId (EFFECT_NODE);
-    }
-    void resetNode() override {}
-    void connectToNode() override {}
-    juce::String getSubPresetGroupName() override { return GROUP; }
-};
 } // namespace
 
 TEST_F (SettingsMenu, TheGearOpensTheMenuWithFreshTicksAndAppliesThePick)
@@ -474,7 +463,7 @@ TEST_F (SettingsMenu, TheGearOpensTheMenuWithFreshTicksAndAppliesThePick)
     DesktopActionsRecorder desktop;
     const juce::Colour background { 0xFF131619 };
     {
-        TestPanel panel (processor.get());
+        TestPanel panel (processor.get(), QXVEffectPanelType::FullTopBar);
         auto bar = std::make_unique<QXVEffectPanelPresetBar> (processor.get(), &panel, QXVFXGlobalOptionsConfig { true, true });
         auto& gear = *bar->mSettingsButton;
         auto& menu = *bar->mSettingsMenu;
