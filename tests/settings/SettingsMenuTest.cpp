@@ -6,6 +6,7 @@
 #include "support/AudioThreadRunner.h"
 #include "support/DesktopActionsRecorder.h"
 #include "support/EditorUnderTest.h"
+#include "support/FileDialogsStandIn.h"
 #include "support/TemporaryDesktop.h"
 #include "support/UiHarness.h"
 
@@ -141,6 +142,48 @@ TEST_F (SettingsMenu, DeveloperModeAddsItsItemsAndTheStandAloneOnesOnlyStandAlon
     setDevMode (false);
     EXPECT_EQ (describe (makeMenu ({}, juce::AudioProcessor::wrapperType_Standalone)->getMenu()),
                joined ({ MENU_BEFORE_OPTIONS, INTERNAL_BPM, PLAYBACK, { "---" }, MENU_AFTER_OPTIONS }));
+}
+
+TEST_F (SettingsMenu, TheStandAloneTestSampleIsChosenFromTheCheckoutsAudioFolder)
+{
+    setDevMode (true);
+    auto menu = makeMenu ({}, juce::AudioProcessor::wrapperType_Standalone);
+    FileDialogsStandIn dialogs;
+
+    // The walk up from the executable: a checkout's "audio" folder when there is one, else the
+    // documents folder.
+    const auto checkout = getTemporaryHome().getChildFile ("src/corvexa_core");
+    const auto executable = checkout.getChildFile ("build/bin/Orbitone");
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    EXPECT_EQ (QXVGlobalSettingsPopupMenu::_getTestSampleStartFolder (executable), documents) << "no audio folder";
+    ASSERT_TRUE (checkout.getChildFile ("audio").createDirectory());
+    EXPECT_EQ (QXVGlobalSettingsPopupMenu::_getTestSampleStartFolder (executable), checkout.getChildFile ("audio"));
+    EXPECT_EQ (QXVGlobalSettingsPopupMenu::_getTestSampleStartFolder (getTemporaryHome().getChildFile ("elsewhere/Orbitone")), documents);
+
+    pick (*menu, "Dev | Choose standalone test sample");
+    ASSERT_EQ (dialogs.getRequests().size(), 1u);
+    const auto& request = dialogs.getRequests().front();
+    EXPECT_EQ (request.title, "Test Sample choice");
+    EXPECT_EQ (request.filePatterns, "*.wav");
+    EXPECT_EQ (request.flags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
+    ASSERT_TRUE (dialogs.cancel());
+    pumpMessages (20);
+    EXPECT_FALSE (settings().getGlobalValueTree().hasProperty ("STANDALONE_TEST_SAMPLE_PATH_ID")) << "a cancel changes nothing";
+    menu->_refreshTicks();
+    EXPECT_FALSE (tickedItems (menu->getMenu()).contains ("Dev | Choose standalone test sample"));
+
+    const auto sample = getTemporaryHome().getChildFile ("sine.wav");
+    ASSERT_TRUE (sample.replaceWithText ("RIFF"));
+    pick (*menu, "Dev | Choose standalone test sample");
+    ASSERT_TRUE (dialogs.choose (sample));
+    pumpMessages (20);
+    EXPECT_EQ (settings().getSetting ("STANDALONE_TEST_SAMPLE_PATH_ID", {}).toString(), sample.getFullPathName());
+    menu->_refreshTicks();
+    EXPECT_TRUE (tickedItems (menu->getMenu()).contains ("Dev | Choose standalone test sample"));
+
+    // The play switch is a developer feature without a message.
+    pick (*menu, "Dev | Play standalone test sample");
+    EXPECT_TRUE (settings().getDevFeatureValue ("PLAY_STANDALONE_TEST_SAMPLE"));
 }
 
 TEST_F (SettingsMenu, TicksShowTheSettingsAsTheyAreWhenTheMenuOpens)
