@@ -52,11 +52,6 @@ juce::File fileFromSetting (const juce::var& value)
 }
 } // namespace
 
-QXVGlobalSettingsPopupMenu::QXVGlobalSettingsPopupMenu (QXVProcessorInterface* processorInterface)
-    : QXVGlobalSettingsPopupMenuBase (processorInterface)
-{
-}
-
 QXVGlobalSettingsPopupMenu::QXVGlobalSettingsPopupMenu (QXVProcessorInterface* processorInterface, const juce::String& group, int nodeId,
                                                         QXVFXGlobalOptionsConfig options)
     : QXVGlobalSettingsPopupMenu (processorInterface, group, nodeId, options, wrapperTypeOf (processorInterface))

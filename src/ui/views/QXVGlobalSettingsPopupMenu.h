@@ -12,8 +12,6 @@
 class QXVGlobalSettingsPopupMenu : public QXVGlobalSettingsPopupMenuBase
 {
 public:
-    // An empty menu; the build functions below fill it.
-    explicit QXVGlobalSettingsPopupMenu (QXVProcessorInterface* processorInterface);
     // The whole menu for the sub-preset group of one node, as the preset bar shows it.
     QXVGlobalSettingsPopupMenu (QXVProcessorInterface* processorInterface, const juce::String& group, int nodeId,
                                 QXVFXGlobalOptionsConfig options);
