@@ -12,6 +12,7 @@ namespace QXVUrlDefines
 {
 const juce::URL SUPPORT_URL { "https://www.corvexa.invalid/support" };
 const juce::URL ACCOUNT_PRODUCTS_URL { "https://www.corvexa.invalid/account/products" };
+const juce::URL MANUAL_URL { "https://www.corvexa.invalid/orbitone-manual" };
 } // namespace QXVUrlDefines
 
 namespace

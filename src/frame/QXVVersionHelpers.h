@@ -35,4 +35,5 @@ namespace QXVUrlDefines
 {
 extern const juce::URL SUPPORT_URL;
 extern const juce::URL ACCOUNT_PRODUCTS_URL;
+extern const juce::URL MANUAL_URL;
 } // namespace QXVUrlDefines

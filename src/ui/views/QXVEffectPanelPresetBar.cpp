@@ -24,7 +24,7 @@
 using namespace QXVInterfaceDefines;
 
 QXVEffectPanelPresetBar::QXVEffectPanelPresetBar (QXVProcessorInterface* processorInterface, QXVEffectPanelBase* panel,
-                                                  QXVFXGlobalOptionsConfig)
+                                                  QXVFXGlobalOptionsConfig options)
     : QXVComponent (processorInterface), mPanel (panel)
 {
     const bool full = _isFullTopBar();
@@ -64,7 +64,7 @@ QXVEffectPanelPresetBar::QXVEffectPanelPresetBar (QXVProcessorInterface* process
 
     if (full)
     {
-        mCpuMeter = std::make_unique<juce::Component>();
+        mCpuMeter = std::make_unique<QXVCPUMeter> (processorInterface);
         addAndMakeVisible (*mCpuMeter);
 
         mTooltipButton = std::make_unique<QXVTopBarTooltipButton> (processorInterface);
@@ -77,7 +77,7 @@ QXVEffectPanelPresetBar::QXVEffectPanelPresetBar (QXVProcessorInterface* process
         _addButton (*mSettingsButton, QXVButtonStyle::FlatSVG, BinaryData::TopBar_Settings_Sliders_svg, BinaryData::TopBar_Settings_Sliders_svgSize,
                     "Settings");
 
-        mSettingsMenu = std::make_unique<QXVGlobalSettingsPopupMenu> (processorInterface);
+        mSettingsMenu = std::make_unique<QXVGlobalSettingsPopupMenu> (processorInterface, group, nodeId, options);
         mSettingsButton->onClick = [this] { mSettingsMenu->showAt (mSettingsButton.get()); };
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QXVCPUMeter.h"
 #include "QXVEffectPanelType.h"
 #include "ui/toolkit/QXVComponent.h"
 
@@ -62,8 +63,7 @@ public:
     std::unique_ptr<QXVTopBarTooltipButton> mTooltipButton;
     std::unique_ptr<QXVGlobalSettingsPopupMenu> mSettingsMenu;
     std::unique_ptr<QXVTopBarNotificationButton> mNotificationButton;
-    // Holds the CPU meter's place until the meter itself exists.
-    std::unique_ptr<juce::Component> mCpuMeter;
+    std::unique_ptr<QXVCPUMeter> mCpuMeter;
 
     static constexpr int buttonSize = 24;
 
