@@ -138,7 +138,11 @@ TEST (NotificationPopup, TheNavigatorStepsThroughTheQueueAndWraps)
         g.drawText ("2/3", 6, 0, 27, navigator.getHeight(), juce::Justification::centred, true);
     }
     EXPECT_EQ (countDifferingPixels (drawn.getClippedImage ({ 8, 0, 22, 16 }), expected.getClippedImage ({ 8, 0, 22, 16 }), 8), 0);
-    writeSnapshot (renderComponent (plugin.editor()), "popup-three");
+    const auto three = renderComponent (plugin.editor());
+    writeSnapshot (three, "popup-three");
+    const auto area = boundsInMainView (*card, plugin.mainView());
+    EXPECT_TRUE (pixelNear (three, area.getX() + 165, area.getY() + 337, Colors::MONO_700, 3)) << "backplate bottom, between the buttons";
+    EXPECT_TRUE (pixelNear (three, area.getX() + 60, area.getY() + 320, Colors::MONO_900, 2)) << "a button at rest";
 
     // Left from the second, left from the first wraps to the third, right from the third to the first.
     const std::pair<bool, std::shared_ptr<ScriptedIssue>> steps[] { { true, first }, { true, third }, { false, first } };
