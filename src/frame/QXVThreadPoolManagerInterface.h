@@ -33,6 +33,17 @@ public:
         return false;
     }
 
+    // Whether a job of class T that was submitted here still waits in its pool or runs there.
+    template <typename T>
+    bool anyQueuedOrActiveJobsMatchingType()
+    {
+        const juce::ScopedLock lock (mJobsLock);
+        for (const auto& entry : mJobs)
+            if (dynamic_cast<T*> (entry.first.get()) != nullptr && containsJob (entry.first))
+                return true;
+        return false;
+    }
+
 protected:
     // Submitted jobs with their finish messages, in submission order.
     juce::Array<std::pair<JobPointer, juce::String>> mJobs;

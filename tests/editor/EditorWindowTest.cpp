@@ -270,7 +270,7 @@ TEST (EditorWindow, ThePopupCoversTheWindowAboveTheEffectView)
     plugin.issues().addActionableIssue (notice, false, true);
     pumpMessages (10);
     EXPECT_FALSE (popup.isVisible());
-    EXPECT_EQ (popup.getIssues().size(), 1u) << "updated from the queue";
+    EXPECT_EQ (popup.getPanels().size(), 1) << "updated from the queue";
     plugin.post ("SHOW_ACTIONABLE_ISSUE_POPUP");
     EXPECT_TRUE (popup.isShowing());
     mainView.hideAllFloatingPanels();
@@ -300,7 +300,7 @@ TEST (EditorWindow, AnUnskippableNotificationOpensWithTheWindow)
     EXPECT_TRUE (plugin.popup().isShowing());
     EXPECT_EQ (mainView.getIndexOfChildComponent (&plugin.popup()), mainView.getNumChildComponents() - 1)
         << "above the effect view added after it";
-    EXPECT_EQ (mainView.getComponentAt (300, 200), &plugin.popup()) << "clicks on the dim reach nothing beneath";
+    EXPECT_EQ (mainView.getComponentAt (100, 200), &plugin.popup()) << "clicks on the dim reach nothing beneath";
 }
 
 TEST (EditorWindow, ScreenshotGoesToTheDesktopCreatedWhenMissing)
@@ -437,8 +437,8 @@ TEST (EditorWindow, ShellSnapshots)
     ASSERT_TRUE (plugin.popup().isShowing());
     const auto withPopup = renderComponent (plugin.editor());
     EXPECT_TRUE (pixelNear (withPopup, 60, 50, dimmed, 2));
-    const auto viewBeneath = plain.getPixelAt (400, 300).overlaidWith (MONO_900.withAlpha ((juce::uint8) 0x80));
-    EXPECT_TRUE (pixelNear (withPopup, 400, 300, viewBeneath, 2)) << "the dim over the effect view";
+    const auto viewBeneath = plain.getPixelAt (650, 300).overlaidWith (MONO_900.withAlpha ((juce::uint8) 0x80));
+    EXPECT_TRUE (pixelNear (withPopup, 650, 300, viewBeneath, 2)) << "the dim over the effect view, beside the card";
 
     plugin.settings().setSetting (SCALE, 2.0);
     plugin.post ("EDITOR_SCALE_FACTOR_CHANGED");
