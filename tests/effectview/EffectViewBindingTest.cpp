@@ -8,6 +8,8 @@
 #include "ui/controls/QXVThreeStateButton.h"
 #include "ui/toolkit/QXVButton.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
+#include "ui/views/QXVOrbitoneFilterDisplay.h"
+#include "engine/QXVFrequencyAnalyzer.h"
 
 using namespace orbitone::test;
 
@@ -261,5 +263,25 @@ TEST (EffectViewBinding, TheAudioThreadAllocatesNothingWhileTheUserEdits)
     }
     ASSERT_TRUE (audio.waitForBlocks (10));
     EXPECT_EQ (audio.getAllocations(), 0);
+    EXPECT_TRUE (audio.isOutputFinite());
+}
+
+TEST (EffectViewBinding, TheAnalyserRunsWhileTheEditorShowsAndStopsWhenItCloses)
+{
+    EffectViewEditor plugin;
+    AudioThreadRunner audio (plugin.processor());
+    auto& analyser = *plugin.node().mAnalyser;
+    ASSERT_TRUE (waitUntil ([&] { return analyser.isProcessActive(); }, 2000)) << "the open editor's filter display runs it";
+
+    plugin.view().mFilterDisplay->setVisible (false);
+    EXPECT_TRUE (waitUntil ([&] { return ! analyser.isProcessActive(); }, 2000)) << "a hidden display stops it";
+    plugin.view().mFilterDisplay->setVisible (true);
+    ASSERT_TRUE (waitUntil ([&] { return analyser.isProcessActive(); }, 2000));
+
+    plugin.host.close();
+    EXPECT_FALSE (analyser.isProcessActive()) << "closing the editor stops it";
+    // The audio thread goes on with no display left to feed.
+    ASSERT_TRUE (audio.waitForBlocks (20));
+    EXPECT_FALSE (analyser.isProcessActive());
     EXPECT_TRUE (audio.isOutputFinite());
 }
