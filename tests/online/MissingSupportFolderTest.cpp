@@ -1,6 +1,7 @@
 #include "frame/DiskTestHelpers.h"
 #include "support/DesktopActionsRecorder.h"
 #include "support/TestEnvironment.h"
+#include "support/UnprivilegedChild.h"
 
 #include "frame/OrbitoneAudioProcessor.h"
 #include "frame/QXVVersionHelpers.h"
@@ -83,7 +84,6 @@ struct UnprivilegedUser
     void give (const juce::File& file) const { ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), uid, gid), 0); }
 };
 
-constexpr int CANNOT_DROP_PRIVILEGES = 77;
 constexpr const char* CHILD_CONFIG_HOME = "ORBITONE_TEST_CHILD_CONFIG_HOME";
 constexpr const char* CHILD_USER = "ORBITONE_TEST_CHILD_USER";
 
@@ -175,24 +175,8 @@ TEST (MissingSupportFolder, AUsableRootRaisesNothing)
 TEST (MissingSupportFolderChild, LoadsAsTheUserItIsGiven)
 {
     const char* configHome = std::getenv (CHILD_CONFIG_HOME);
-    const char* user = std::getenv (CHILD_USER);
-    if (configHome == nullptr || user == nullptr)
+    if (configHome == nullptr || ! becomeUserNamedIn (CHILD_USER))
         GTEST_SKIP() << "runs only as the child of the unprivileged-user test";
-
-    const auto ids = juce::StringArray::fromTokens (user, ":", "");
-    const auto uid = (uid_t) ids[0].getLargeIntValue();
-    const auto gid = (gid_t) ids[1].getLargeIntValue();
-
-    // This process's own temporary home must stay removable once it runs as that user.
-    auto ownFiles = getTemporaryHome().findChildFiles (juce::File::findFilesAndDirectories, true);
-    ownFiles.add (getTemporaryHome());
-    for (const auto& file : ownFiles)
-        [[maybe_unused]] const auto changed = ::chown (file.getFullPathName().toRawUTF8(), uid, gid);
-
-    if (::getuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (gid) != 0 || ::setuid (uid) != 0))
-        std::_Exit (CANNOT_DROP_PRIVILEGES);
-    if (::geteuid() == 0 && uid != 0)
-        std::_Exit (CANNOT_DROP_PRIVILEGES);
 
     EXPECT_EQ (loadAndCheckTheMissingFolderCard (juce::File (juce::String (configHome))), "");
 }

@@ -10,6 +10,7 @@
 #include "online/QXVNoDiskAccess.h"
 #include "online/QXVNotification.h"
 #include "support/DesktopActionsRecorder.h"
+#include "support/HeldDownloadJob.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 #include "ui/views/QXVChangelogViewport.h"
 
@@ -24,20 +25,6 @@ std::shared_ptr<ScriptedIssue> twoButtonIssue (QXVProcessorInterface* processor,
 {
     return std::make_shared<ScriptedIssue> (processor, title, std::vector<ScriptedIssue::Button> { { "Keep", [] { return false; } }, { "Done", alwaysAnswered } });
 }
-
-// A download that waits in its pool until released: "Downloading update..." meanwhile.
-class HeldDownload : public QXVDownloadUpdateJob
-{
-public:
-    explicit HeldDownload (QXVProcessorInterface* processor) : QXVDownloadUpdateJob (processor, "9.9.9", false) {}
-    JobStatus runJob() override
-    {
-        started.signal();
-        release.wait (10000);
-        return jobHasFinished;
-    }
-    juce::WaitableEvent started, release;
-};
 
 // Darker than the backplate beside it: a dot of the band.
 bool isDot (const juce::Image& image, int x, int y) { return meanBrightness (image, { x, y, 2, 2 }) + 0.08f < meanBrightness (image, { x + 2, y, 2, 2 }); }
@@ -87,7 +74,7 @@ TEST (NotificationPopup, TheFallbackCardOnAnEmptyQueue)
     EXPECT_FALSE (isDot (shot, bounds.getX() + 128, bounds.getY() + 224)) << "nothing above";
 
     // While an installer download waits in its pool or runs.
-    auto held = std::make_shared<HeldDownload> (&plugin.processor());
+    auto held = std::make_shared<HeldDownloadJob> (&plugin.processor());
     plugin.processor().getThreadPoolManagerInterface()->processJob (held, {}, {});
     EXPECT_EQ (card->getBody(), "Downloading update...");
     ASSERT_TRUE (held->started.wait (5000));

@@ -1,6 +1,7 @@
 #include "PresetBarFixture.h"
 #include "support/FileDialogsStandIn.h"
 #include "support/TestEnvironment.h"
+#include "support/UnprivilegedChild.h"
 
 #include "online/QXVActionableIssueManagerInterface.h"
 #include "online/QXVYesNo.h"
@@ -41,7 +42,6 @@ private:
     size_t mBudget = 10;
 };
 
-constexpr int CANNOT_DROP_PRIVILEGES = 77;
 constexpr const char* CHILD_USER = "ORBITONE_TEST_SAVE_AS_USER";
 
 // Root reads every folder, so the refusal of a folder without read access is tried in a fresh copy
@@ -327,22 +327,8 @@ TEST_F (SaveButton, AnAnswerAfterTheBarIsGoneDoesNothingAndOutsideSubPresetModeA
 // folder it may write but not read.
 TEST (SaveButtonAsUnprivilegedUser, RefusesAFolderItCannotReadAndKeepsEverything)
 {
-    const char* user = std::getenv (CHILD_USER);
-    if (user == nullptr)
+    if (! becomeUserNamedIn (CHILD_USER))
         GTEST_SKIP() << "runs only as the child of the no-access row";
-    const auto ids = juce::StringArray::fromTokens (user, ":", "");
-    const auto uid = (uid_t) ids[0].getLargeIntValue();
-    const auto gid = (gid_t) ids[1].getLargeIntValue();
-
-    // This process's own temporary home becomes the user's.
-    auto ownFiles = getTemporaryHome().findChildFiles (juce::File::findFilesAndDirectories, true);
-    ownFiles.add (getTemporaryHome());
-    for (const auto& file : ownFiles)
-        [[maybe_unused]] const auto changed = ::chown (file.getFullPathName().toRawUTF8(), uid, gid);
-    if (::getuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (gid) != 0 || ::setuid (uid) != 0))
-        std::_Exit (CANNOT_DROP_PRIVILEGES);
-    if (::geteuid() == 0)
-        std::_Exit (CANNOT_DROP_PRIVILEGES);
 
     FadeSpyProcessor processor;
     TestPanel panel (&processor, QXVEffectPanelType::FullTopBar);

@@ -1,5 +1,6 @@
 #include "PresetBarFixture.h"
 #include "support/EditorUnderTest.h"
+#include "support/HeldDownloadJob.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
@@ -22,20 +23,6 @@ using namespace orbitone::test::presetbar;
 
 namespace
 {
-// An installer download that runs until the test lets it end.
-class HeldDownloadJob : public QXVDownloadUpdateJob
-{
-public:
-    explicit HeldDownloadJob (QXVProcessorInterface* processor) : QXVDownloadUpdateJob (processor, "9.9.9", false) {}
-    JobStatus runJob() override
-    {
-        started.signal();
-        release.wait (10000);
-        return jobHasFinished;
-    }
-    juce::WaitableEvent started, release;
-};
-
 class TopBarButtons : public SubPresetTree
 {
 protected:
