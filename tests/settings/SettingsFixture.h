@@ -52,18 +52,7 @@ public:
     UsageEventCounter events;
 };
 
-// Records the messages of interest and their first payloads, in order.
-struct MessageLog : presetbar::MessageLog
-{
-    MessageLog (QXVProcessorInterface* processor, const juce::StringArray& identifiers) : presetbar::MessageLog (processor, identifiers)
-    {
-        listener.onMessage = [this] (const QXVMessage* message) {
-            received.add (message->identifier);
-            firstPayloads.add (message->payload1);
-        };
-    }
-    juce::Array<juce::var> firstPayloads;
-};
+using presetbar::MessageLog;
 
 // A fresh machine (no settings file, no sub-presets) and the real plug-in on it.
 class FreshMachine : public ::testing::Test
