@@ -3,8 +3,10 @@
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageManagerInterface.h"
+#include "frame/QXVPluginStateChunk.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSharedDefines.h"
+#include "frame/QXVVersion.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVAnalyticsManagerInterface.h"
@@ -149,4 +151,12 @@ juce::PopupMenu::Item QXVSubPresetActions::constructItemForPopupMenu (int itemId
     item.itemID = itemId;
     item.isTicked = currentName.isNotEmpty() && item.text.toUpperCase() == currentName.toUpperCase();
     return item;
+}
+
+void QXVSubPresetActions::stampFileMeta (juce::ValueTree& subPreset)
+{
+    static const juce::Identifier productId { "PRODUCT_ID" };
+    auto meta = subPreset.getOrCreateChildWithName (META, nullptr);
+    meta.setProperty (productId, QXVPluginStateChunk::PRODUCT_ID, nullptr);
+    meta.setProperty (QXVPresetActions::VERSION_ATTRIBUTE, QXVVersion::VERSION, nullptr);
 }

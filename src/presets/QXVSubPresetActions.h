@@ -32,6 +32,9 @@ public:
     // node properties.
     bool _applySubPreset (int nodeID, const juce::ValueTree& tree);
 
+    // Marks a sub-preset about to be written to a file with the product and version that wrote it.
+    static void stampFileMeta (juce::ValueTree& subPreset);
+
     static inline const juce::Identifier NODE_PROPERTIES { "Node_Properties" };
     static inline const juce::Identifier PARAMETERS { "Parameters" };
     static inline const juce::Identifier META { "Meta" };

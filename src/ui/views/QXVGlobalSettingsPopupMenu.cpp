@@ -5,7 +5,6 @@
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageManagerInterface.h"
-#include "frame/QXVPluginStateChunk.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVProcessorProfiling.h"
 #include "frame/QXVProcessorTestAudio.h"
@@ -31,7 +30,6 @@ namespace
 {
 const juce::String SUB_PRESET_LOAD_FINISHED { "SUB_PRESET_LOAD_FINISHED" };
 const juce::String DEFAULT_SUB_PRESET_FILE { "DEFAULT.xml" };
-const juce::Identifier META_PRODUCT_ID { "PRODUCT_ID" };
 const juce::Identifier NODE_START_RESET { "NODE_START_RESET" };
 const juce::Identifier NODE_STOP_RESET { "NODE_STOP_RESET" };
 constexpr int RESAVE_STREAM_BUFFER_BYTES = 16384;
@@ -390,9 +388,7 @@ void QXVGlobalSettingsPopupMenu::_resaveAllSubPresets (QXVProcessorInterface* pr
             }
 
             auto tree = actions->getStandardSubPreset (nodeId, file.getFileNameWithoutExtension());
-            auto meta = tree.getOrCreateChildWithName (QXVSubPresetActions::META, nullptr);
-            meta.setProperty (META_PRODUCT_ID, QXVPluginStateChunk::PRODUCT_ID, nullptr);
-            meta.setProperty (QXVPresetActions::VERSION_ATTRIBUTE, QXVVersion::VERSION, nullptr);
+            QXVSubPresetActions::stampFileMeta (tree);
 
             target.createDirectory();
             const auto destination = target.getChildFile (file.getFileName());

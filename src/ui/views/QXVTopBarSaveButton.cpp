@@ -3,9 +3,7 @@
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageManagerInterface.h"
-#include "frame/QXVPluginStateChunk.h"
 #include "frame/QXVProcessorInterface.h"
-#include "frame/QXVVersion.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVActionableIssueManagerInterface.h"
@@ -22,8 +20,6 @@
 
 namespace
 {
-const juce::Identifier PRODUCT_ID { "PRODUCT_ID" };
-const juce::Identifier VERSION { "VERSION" };
 constexpr int STREAM_BUFFER_SIZE = 16384;
 
 std::unique_ptr<juce::OutputStream> openFileStream (const juce::File& file)
@@ -176,9 +172,7 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_writeSubPreset (const juc
     auto tree = processor->getPresetManagerInterface()->getSubPresetActions()->getStandardSubPreset (mNodeID, newName);
     state.setProperty (QXVSubPresetActions::SUB_PRESET_NAME, previousName, nullptr);
 
-    auto meta = tree.getOrCreateChildWithName (QXVSubPresetActions::META, nullptr);
-    meta.setProperty (PRODUCT_ID, QXVPluginStateChunk::PRODUCT_ID, nullptr);
-    meta.setProperty (VERSION, QXVVersion::VERSION, nullptr);
+    QXVSubPresetActions::stampFileMeta (tree);
     const auto xmlText = tree.toXmlString();
 
     // Written beside the target under a name no listing picks up, then moved over it in one step:
