@@ -26,6 +26,12 @@ run_suite() {
     passed=$((passed + $(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$folder/ctest-summary.log" | tail -n 1)))
 }
 
+# The sanitizer builds' test programs are the largest files of a run. Once a pass has succeeded they
+# go, and the passes that follow have the disk; the objects stay, so a rerun only relinks.
+drop_test_programs() {
+    find "$1/tests" -maxdepth 1 -type f -name 'orbitone_tests_*' -perm -u+x -delete
+}
+
 passed=0
 
 echo "== optimised build"
@@ -36,6 +42,7 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" ]]; then
     export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON
+    drop_test_programs build/asan
 fi
 
 if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
@@ -55,6 +62,7 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
             "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1
         passed=$((passed + $("build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ')))
     done
+    drop_test_programs build/tsan
 fi
 
 # Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
