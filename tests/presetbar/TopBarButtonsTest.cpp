@@ -165,11 +165,15 @@ TEST (TooltipToggleInAnEditor, StopsAndRestoresTheTipsOfTheEditorsWindowAndLater
     auto& toggle = *bar.mTooltipButton;
     auto& tipped = *bar.mPresetNameButton;
 
-    // Tips need the focused window in front.
+    // Tips need the focused window in front. Another editor that opens takes the focus, and when it
+    // closes, the display gives it to no window: the test brings this one back, as a user's click would.
     editor.setWantsKeyboardFocus (true);
-    editor.toFront (true);
-    editor.grabKeyboardFocus();
-    ASSERT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
+    const auto bringToFront = [&editor] {
+        editor.toFront (true);
+        editor.grabKeyboardFocus();
+        return waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000);
+    };
+    ASSERT_TRUE (bringToFront());
 
     auto& tips = editor.getTooltipWindow();
     // The window's tip for a control, where JUCE's own rules (window in front, no button down, not
@@ -193,6 +197,7 @@ TEST (TooltipToggleInAnEditor, StopsAndRestoresTheTipsOfTheEditorsWindowAndLater
         auto other = makeEditor();
         EXPECT_FALSE (editorOf (*other).getTooltipWindow().mTooltipsEnabled);
     }
+    ASSERT_TRUE (bringToFront());
 
     host->mouse().click (toggle, { 12.0f, 12.0f });
     pumpMessages (10);
