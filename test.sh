@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds Orbitone with its tests and runs them all: once optimised, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer, then fuzzes the
-# state-chunk restore and the preset-file loaders for a bounded time. ORBITONE_SANITIZE=0 skips
-# both sanitizer passes, ORBITONE_TSAN=0 only the ThreadSanitizer one, ORBITONE_FUZZ_SECONDS=0 the
-# fuzzing.
+# Builds Orbitone with its tests and runs them all: once optimised (gcc), once under AddressSanitizer
+# and UndefinedBehaviorSanitizer (clang; the same build fuzzes the state-chunk restore and the
+# preset-file loaders for a bounded time), then the concurrency tests under ThreadSanitizer.
+# ORBITONE_SANITIZE=0 skips both sanitizer passes and the fuzzing, ORBITONE_TSAN=0 only the
+# ThreadSanitizer pass, ORBITONE_FUZZ_SECONDS=0 the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/install-deps.sh
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/orbitone-ccache}"
+# The cache serves any clone of the repository: paths below the clone are hashed relative to it,
+# and the precompiled headers' inputs are hashed by content.
 export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-2G}" # one full run stores about 0.7 GB
 jobs="${ORBITONE_JOBS:-$(nproc)}" # ORBITONE_JOBS caps the build and test parallelism
 
@@ -37,12 +41,38 @@ passed=0
 echo "== optimised build"
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
+run_fuzzer() {
+    local target="$1" corpus="$2" seconds="$3"
+    local scratch
+    scratch="$(mktemp -d)"
+    mkdir -p "$scratch/home/.config" "$scratch/corpus"
+    cp "tests/fuzz/corpus/$corpus"/* "$scratch/corpus/"
+    # libFuzzer adds what it finds to the corpus folder: give it a copy, and a home of its own.
+    HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
+        "build/asan/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
+        -print_final_stats=1 "$scratch/corpus"
+    rm -rf "$scratch"
+    passed=$((passed + 1))
+}
+
+fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
 if [[ "${ORBITONE_SANITIZE:-1}" != "0" ]]; then
-    echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+    echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang; also the fuzzers)"
     export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON
+    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
     drop_test_programs build/asan
+    if [[ "$fuzz_seconds" != "0" ]]; then
+        cmake --build build/asan -j "$jobs" --target orbitone_fuzz_state_chunk orbitone_fuzz_preset_file
+        echo "== libFuzzer: state-chunk restore for ${fuzz_seconds} s"
+        run_fuzzer orbitone_fuzz_state_chunk state_chunk "$fuzz_seconds"
+        # Preset files reach the same reader through their own loaders: half the time is enough.
+        preset_fuzz_seconds=$(((fuzz_seconds + 1) / 2))
+        echo "== libFuzzer: preset and sub-preset files for ${preset_fuzz_seconds} s"
+        run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_fuzz_seconds"
+    fi
 fi
 
 if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
@@ -54,43 +84,40 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
         tsan_groups+=("$module $filter")
     done < tests/tsan-tests.txt
     cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $(printf '%s\n' "${tsan_groups[@]}" | cut -d' ' -f1 | sort -u))
+    # The groups run side by side, each on an X server of its own (numbered apart, so that no two
+    # start on the same one), with at most $jobs at once;
+    # each group's output is printed whole when it ends.
+    tsan_logs="$(mktemp -d)"
+    index=0
     for group in "${tsan_groups[@]}"; do
         read -r module filter <<< "$group"
+        while (($(jobs -rp | wc -l) >= jobs)); do sleep 1; done
         # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
         # the suppressions cover only a library that is not instrumented.
-        TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" xvfb-run -a -s "-screen 0 1920x1080x24" \
-            "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1
+        (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24" \
+            "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1 >"$tsan_logs/$index.log" 2>&1 \
+            && echo 0 >"$tsan_logs/$index.rc" || echo 1 >"$tsan_logs/$index.rc") &
+        index=$((index + 1))
+    done
+    wait
+    tsan_failed=0
+    for index in "${!tsan_groups[@]}"; do
+        read -r module filter <<< "${tsan_groups[$index]}"
+        if [[ "$(cat "$tsan_logs/$index.rc")" == "0" ]]; then
+            echo "-- ThreadSanitizer ${module}: passed"
+        else
+            echo "-- ThreadSanitizer ${module}: FAILED"
+            tsan_failed=1
+        fi
+        cat "$tsan_logs/$index.log"
         passed=$((passed + $("build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ')))
     done
+    rm -rf "$tsan_logs"
+    if ((tsan_failed)); then
+        echo "test.sh: the ThreadSanitizer pass failed"
+        exit 1
+    fi
     drop_test_programs build/tsan
-fi
-
-# Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
-run_fuzzer() {
-    local target="$1" corpus="$2" seconds="$3"
-    local scratch
-    scratch="$(mktemp -d)"
-    mkdir -p "$scratch/home/.config" "$scratch/corpus"
-    cp "tests/fuzz/corpus/$corpus"/* "$scratch/corpus/"
-    # libFuzzer adds what it finds to the corpus folder: give it a copy, and a home of its own.
-    HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
-        "build/fuzz/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
-        -print_final_stats=1 "$scratch/corpus"
-    rm -rf "$scratch"
-    passed=$((passed + 1))
-}
-
-fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
-if [[ "$fuzz_seconds" != "0" ]]; then
-    cmake -S . -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TESTS=ON -DORBITONE_FUZZ=ON >/dev/null
-    cmake --build build/fuzz -j "$jobs" --target orbitone_fuzz_state_chunk orbitone_fuzz_preset_file
-    echo "== libFuzzer: state-chunk restore for ${fuzz_seconds} s"
-    run_fuzzer orbitone_fuzz_state_chunk state_chunk "$fuzz_seconds"
-    # Preset files reach the same reader through their own loaders: half the time is enough.
-    preset_fuzz_seconds=$(((fuzz_seconds + 1) / 2))
-    echo "== libFuzzer: preset and sub-preset files for ${preset_fuzz_seconds} s"
-    run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_fuzz_seconds"
 fi
 
 echo "test.sh: ${passed} passed, 0 failed"

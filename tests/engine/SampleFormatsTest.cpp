@@ -1,5 +1,6 @@
 #include "support/TestEnvironment.h"
 #include "support/WavFixtures.h"
+#include "support/TestPaths.h"
 
 #include "engine/QXVCipherStreamInput.h"
 #include "engine/QXVCorvexaMP3Format.h"

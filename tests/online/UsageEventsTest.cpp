@@ -243,7 +243,7 @@ TEST (UsageEvents, AnEventsRequestGoesToTheEventsPathWithItsOwnRequestID)
             ids.insert (r.header ("X-Request-ID"));
     EXPECT_EQ (ids.size(), 2u);
 
-    EXPECT_THROW (QXVJsonWrap (nlohmann::json::array()), std::invalid_argument);
+    EXPECT_THROW (static_cast<void> (QXVJsonWrap (nlohmann::json::array())), std::invalid_argument);
 }
 
 TEST (UsageEvents, PushesCountTheirKindsAndClicksUpdateTheCache)

@@ -1,4 +1,5 @@
 #include "HostRunner.h"
+#include "TestPaths.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,5 +1,6 @@
 #include "UiHarness.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 
 namespace orbitone::test
 {

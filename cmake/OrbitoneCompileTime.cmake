@@ -1,0 +1,72 @@
+# Compile-time measures for the plug-in's own sources.
+#
+# JUCE's headers are many times larger than any of our sources: parsed once per build folder into
+# a precompiled header, they no longer dominate the build. JUCE's module sources configure their
+# module before including it, so they compile without it.
+set(ORBITONE_PRECOMPILED_HEADER ${CMAKE_CURRENT_LIST_DIR}/precompiled/OrbitoneJuceHeaders.h)
+file(GLOB orbitone_juce_module_sources ${JUCE_MODULES_DIR}/*/*.cpp ${JUCE_MODULES_DIR}/*/*.c)
+set_source_files_properties(${orbitone_juce_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+
+# A compiler that finds a precompiled header unusable silently parses the headers again; the
+# warning makes such a slow build visible.
+function(orbitone_precompile_juce target)
+    target_precompile_headers(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${ORBITONE_PRECOMPILED_HEADER}>)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+endfunction()
+
+# The test programs link the plug-in's code as one shared library instead of each carrying a
+# copy: that library needs its symbols visible. The plug-in file itself still exports only its
+# entry points: the linker keeps every symbol of the static libraries it is made from local.
+function(orbitone_export_for_tests shared_code_target plugin_target)
+    if(ORBITONE_TESTS)
+        set_target_properties(${shared_code_target} PROPERTIES
+            C_VISIBILITY_PRESET default
+            CXX_VISIBILITY_PRESET default
+            VISIBILITY_INLINES_HIDDEN OFF)
+        # Calls inside the library stay direct and inlinable although its symbols are visible.
+        target_compile_options(${shared_code_target} PRIVATE -fno-semantic-interposition)
+    endif()
+    target_link_options(${plugin_target} PRIVATE LINKER:--exclude-libs,ALL)
+endfunction()
+
+# Our sources compile in batches: one translation unit per few neighbouring files of a folder, so
+# the inline code of JUCE's headers is compiled and optimised once per batch rather than once per
+# file. The batch files include the sources by their path below src/, so a batch compiles the same
+# in any clone of the repository.
+set(ORBITONE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources of one folder compiled as one translation unit")
+function(orbitone_unity_batches out_var source_root)
+    set(batches)
+    set(by_folder)
+    foreach(source ${ARGN})
+        file(RELATIVE_PATH relative ${source_root} ${source})
+        get_filename_component(folder ${relative} DIRECTORY)
+        string(MAKE_C_IDENTIFIER "${folder}" folder_id)
+        list(APPEND by_folder ${folder_id})
+        list(APPEND orbitone_unity_${folder_id} ${relative})
+    endforeach()
+    list(REMOVE_DUPLICATES by_folder)
+    foreach(folder_id ${by_folder})
+        list(SORT orbitone_unity_${folder_id})
+        set(index 0)
+        set(count 0)
+        set(content "")
+        foreach(relative ${orbitone_unity_${folder_id}})
+            string(APPEND content "#include \"${relative}\"\n")
+            math(EXPR count "${count} + 1")
+            if(count EQUAL ORBITONE_UNITY_BATCH_SIZE)
+                set(batch ${CMAKE_CURRENT_BINARY_DIR}/unity/${folder_id}_${index}.cpp)
+                file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+                list(APPEND batches ${batch})
+                math(EXPR index "${index} + 1")
+                set(count 0)
+                set(content "")
+            endif()
+        endforeach()
+        if(count GREATER 0)
+            set(batch ${CMAKE_CURRENT_BINARY_DIR}/unity/${folder_id}_${index}.cpp)
+            file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+            list(APPEND batches ${batch})
+        endif()
+    endforeach()
+    set(${out_var} ${batches} PARENT_SCOPE)
+endfunction()
