@@ -36,10 +36,14 @@ drop_test_programs() {
     find "$1/tests" -maxdepth 1 -type f -name 'orbitone_tests_*' -perm -u+x -delete
 }
 
+# The test builds use clang: its precompiled headers make JUCE's headers cheap to include, and
+# libFuzzer needs it anyway. run.sh builds the release plug-in with gcc, so both compilers build
+# every product source.
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 passed=0
 
 echo "== optimised build"
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang[@]}"
 
 # Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
 run_fuzzer() {
@@ -61,8 +65,7 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" ]]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang; also the fuzzers)"
     export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON "${clang[@]}"
     drop_test_programs build/asan
     if [[ "$fuzz_seconds" != "0" ]]; then
         cmake --build build/asan -j "$jobs" --target orbitone_fuzz_state_chunk orbitone_fuzz_preset_file
@@ -77,7 +80,7 @@ fi
 
 if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
     echo "== ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt"
-    cmake -S . -B build/tsan -G Ninja -DORBITONE_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON >/dev/null
+    cmake -S . -B build/tsan -G Ninja -DORBITONE_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON "${clang[@]}" >/dev/null
     tsan_groups=()
     while read -r module filter; do
         [[ -z "$module" || "$module" == \#* ]] && continue
