@@ -24,9 +24,11 @@ public:
     // The installer package of a version in its version folder, or no file for a text that is not
     // a plain version. Creates only the Updates folder.
     static juce::File getInstallerFile (const juce::String& version);
-    // True when the file is the package of that version in its version folder and is a non-empty
-    // regular file.
-    static bool isVerifiedInstaller (const juce::File& file, const juce::String& version);
+    // True when the file is the package of that version in its version folder, a non-empty regular
+    // file, and matches the expected SHA-256 when one is given.
+    static bool isVerifiedInstaller (const juce::File& file, const juce::String& version, const juce::String& expectedSha256 = {});
+    // True when no hash is expected or the file's contents match it (any letter case).
+    static bool matchesExpectedHash (const juce::File& file, const juce::String& expectedSha256);
 
     // Writes the changelog with CR LF line breaks through a temporary file, cut to at most
     // MAX_CHANGELOG_BYTES of UTF-8 at a character boundary.
@@ -42,6 +44,7 @@ public:
     static constexpr size_t MAX_CHANGELOG_BYTES = 256 * 1024;
 
 private:
-    // Deletes everything directly in the folder but the installer. False when something stayed.
+    // Deletes everything directly in the folder but the installer and the temporary files other
+    // writers may still be filling. False when something stayed.
     static bool _cleanVersionFolder (const juce::File& folder, const juce::File& installer);
 };

@@ -31,7 +31,7 @@ void hidePopup (QXVProcessorInterface* processorInterface)
         bus->postMessage ("HIDE_ACTIONABLE_ISSUE_POPUP");
 }
 
-void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced)
+void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced, const juce::String& problem)
 {
     auto* issues = processorInterface != nullptr ? processorInterface->getActionableIssueManager() : nullptr;
     if (issues == nullptr)
@@ -39,6 +39,32 @@ void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce:
 
     for (const auto& waiting : issues->getIssuesOfType<QXVIssues::ForcedVersionDownloadNotification>())
         issues->popActionableIssue (waiting);
-    issues->addActionableIssue (std::make_shared<QXVIssues::DownloadNewVersion> (processorInterface, version, forced), true, true);
+    for (const auto& earlier : issues->getIssuesOfType<QXVIssues::DownloadNewVersion>())
+        if (earlier->mVersion == version)
+            issues->popActionableIssue (earlier);
+    issues->addActionableIssue (std::make_shared<QXVIssues::DownloadNewVersion> (processorInterface, version, forced, problem), true, true);
 }
+
+juce::String serviceUnreachableText() { return "The update service could not be reached. Please try again later."; }
+
+juce::String downloadFailedText (const juce::String& version) { return "The download of version " + version + " failed. Please try again."; }
+
+juce::String downloadTimedOutText (const juce::String& version)
+{
+    return "The download of version " + version + " did not finish in time. Please try again.";
+}
+
+juce::String noDiskSpaceText (const juce::String& version) { return "There is not enough free disk space to download version " + version + "."; }
+
+juce::String downloadDamagedText (const juce::String& version)
+{
+    return "The download of version " + version + " arrived damaged. Please try again.";
+}
+
+juce::String installerUnusableText (const juce::String& version)
+{
+    return "The installer of version " + version + " is missing or damaged. Please download it again.";
+}
+
+juce::String launchFailedText (const juce::String& version) { return "The installer of version " + version + " could not be opened."; }
 } // namespace QXVUpdateCardHelpers

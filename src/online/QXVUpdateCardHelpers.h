@@ -14,6 +14,16 @@ bool ignoreLastKnownVersion (QXVProcessorInterface* processorInterface);
 void hidePopup (QXVProcessorInterface* processorInterface);
 
 // After a download or an installer launch failed: the waiting card of a forced download goes and
-// the download card of the version comes back, asking for the popup.
-void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced);
+// the download card of the version comes back, saying what went wrong and asking for the popup.
+// It replaces any download card still queued for that version.
+void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced, const juce::String& problem);
+
+// What the restored card says.
+juce::String serviceUnreachableText();
+juce::String downloadFailedText (const juce::String& version);
+juce::String downloadTimedOutText (const juce::String& version);
+juce::String noDiskSpaceText (const juce::String& version);
+juce::String downloadDamagedText (const juce::String& version);
+juce::String installerUnusableText (const juce::String& version);
+juce::String launchFailedText (const juce::String& version);
 } // namespace QXVUpdateCardHelpers
