@@ -38,7 +38,7 @@ void QXVDownloadUpdateJob::_download()
     if (response.code != 200)
         return _fail ("the latest-version request failed", mCardVersion, mCardForced, serviceUnreachableText());
     if (! reply.has_value())
-        return _fail ("the latest-version reply is not usable", mCardVersion, mCardForced, downloadFailedText (mCardVersion));
+        return _fail ("the latest-version reply is not usable", mCardVersion, mCardForced, downloadFailedText());
 
     QXVVersionHelpers::setLastForcedVersion (processor, reply->lastForcedVersion);
     const bool forced = QXVCheckForUpdateRequest::isUpdateForced (QXVVersionHelpers::getLastForcedVersion (processor));
@@ -46,11 +46,11 @@ void QXVDownloadUpdateJob::_download()
 
     // Not newer also covers every text that is not a plain version: such a text names no file.
     if (! QXVVersionHelpers::_newVersionGreater (QXVVersion::VERSION, version, false))
-        return _fail ("version " + version + " is not newer than this one", mCardVersion, forced, downloadFailedText (mCardVersion));
+        return _fail ("version " + version + " is not newer than this one", mCardVersion, forced, downloadFailedText());
 
     const auto installer = QXVCheckForUpdateJob::getInstallerFile (version);
     if (installer == juce::File())
-        return _fail ("version " + version + " names no installer", mCardVersion, forced, downloadFailedText (mCardVersion));
+        return _fail ("version " + version + " names no installer", mCardVersion, forced, downloadFailedText());
 
     if (installer.existsAsFile())
     {
@@ -60,7 +60,7 @@ void QXVDownloadUpdateJob::_download()
     }
 
     if (! QXVWebServiceEndpoints::isAcceptableDownloadAddress (reply->downloadURL))
-        return _fail ("refusing the download address \"" + reply->downloadURL + "\"", version, forced, downloadFailedText (version));
+        return _fail ("refusing the download address \"" + reply->downloadURL + "\"", version, forced, downloadFailedText());
 
     QXVDownloadRequest download (processor);
     download.initialize (reply->downloadURL, "Installer", installer);
@@ -74,16 +74,16 @@ void QXVDownloadUpdateJob::_download()
 
     if (! downloaded || ! installer.existsAsFile())
     {
-        const auto problem = download.mTransferProblem == QXVTransferProblem::DeadlinePassed ? downloadTimedOutText (version)
-                             : download.mTransferProblem == QXVTransferProblem::NoDiskSpace  ? noDiskSpaceText (version)
-                                                                                             : downloadFailedText (version);
+        const auto problem = download.mTransferProblem == QXVTransferProblem::DeadlinePassed ? downloadTimedOutText()
+                             : download.mTransferProblem == QXVTransferProblem::NoDiskSpace  ? noDiskSpaceText()
+                                                                                             : downloadFailedText();
         return _fail ("the installer download failed", version, forced, problem);
     }
 
     if (! QXVCheckForUpdateJob::matchesExpectedHash (installer, reply->sha256))
     {
         installer.deleteFile();
-        return _fail ("the installer does not match its sha256", version, forced, downloadDamagedText (version));
+        return _fail ("the installer does not match its sha256", version, forced, downloadDamagedText());
     }
 
     _complete (installer, version, forced, reply->sha256);

@@ -50,8 +50,8 @@ bool InstallNewVersionConfirm::continueInstallation (QXVProcessorInterface* proc
                                                : inPlace ? " does not match its sha256; removed"
                                                          : " is missing or is not the package of version " + version);
         QXVUpdateCardHelpers::restoreDownloadCard (processor, version, forced,
-                                                   verified ? QXVUpdateCardHelpers::launchFailedText (version)
-                                                            : QXVUpdateCardHelpers::installerUnusableText (version));
+                                                   verified ? QXVUpdateCardHelpers::launchFailedText()
+                                                            : QXVUpdateCardHelpers::installerUnusableText());
         return true;
     }
 

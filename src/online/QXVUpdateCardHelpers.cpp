@@ -45,26 +45,18 @@ void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce:
     issues->addActionableIssue (std::make_shared<QXVIssues::DownloadNewVersion> (processorInterface, version, forced, problem), true, true);
 }
 
-juce::String serviceUnreachableText() { return "The update service could not be reached. Please try again later."; }
+// Short enough for the one line a version card gives them.
+juce::String serviceUnreachableText() { return "The update service could not be reached."; }
 
-juce::String downloadFailedText (const juce::String& version) { return "The download of version " + version + " failed. Please try again."; }
+juce::String downloadFailedText() { return "The download failed. Please try again."; }
 
-juce::String downloadTimedOutText (const juce::String& version)
-{
-    return "The download of version " + version + " did not finish in time. Please try again.";
-}
+juce::String downloadTimedOutText() { return "The download took too long. Try again."; }
 
-juce::String noDiskSpaceText (const juce::String& version) { return "There is not enough free disk space to download version " + version + "."; }
+juce::String noDiskSpaceText() { return "Not enough free disk space to download."; }
 
-juce::String downloadDamagedText (const juce::String& version)
-{
-    return "The download of version " + version + " arrived damaged. Please try again.";
-}
+juce::String downloadDamagedText() { return "The download was damaged. Try again."; }
 
-juce::String installerUnusableText (const juce::String& version)
-{
-    return "The installer of version " + version + " is missing or damaged. Please download it again.";
-}
+juce::String installerUnusableText() { return "The installer is missing or damaged."; }
 
-juce::String launchFailedText (const juce::String& version) { return "The installer of version " + version + " could not be opened."; }
+juce::String launchFailedText() { return "The installer could not be opened."; }
 } // namespace QXVUpdateCardHelpers

@@ -18,12 +18,12 @@ void hidePopup (QXVProcessorInterface* processorInterface);
 // It replaces any download card still queued for that version.
 void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced, const juce::String& problem);
 
-// What the restored card says.
+// What the restored card says in place of its usual sub-message.
 juce::String serviceUnreachableText();
-juce::String downloadFailedText (const juce::String& version);
-juce::String downloadTimedOutText (const juce::String& version);
-juce::String noDiskSpaceText (const juce::String& version);
-juce::String downloadDamagedText (const juce::String& version);
-juce::String installerUnusableText (const juce::String& version);
-juce::String launchFailedText (const juce::String& version);
+juce::String downloadFailedText();
+juce::String downloadTimedOutText();
+juce::String noDiskSpaceText();
+juce::String downloadDamagedText();
+juce::String installerUnusableText();
+juce::String launchFailedText();
 } // namespace QXVUpdateCardHelpers

@@ -137,7 +137,7 @@ TEST (HostileService, EveryRedirectHopObeysTheAddressRule)
         f.replyLatest (200, replyFor ("1.3.0", f.address (path), packageHash()));
         f.runDownload();
         EXPECT_EQ (f.server.countRequestsTo (PACKAGE_PATH), 0) << path;
-        EXPECT_EQ (f.downloadCardText(), QXVUpdateCardHelpers::downloadFailedText ("1.3.0")) << path;
+        EXPECT_EQ (f.downloadCardText(), QXVUpdateCardHelpers::downloadFailedText()) << path;
         EXPECT_EQ (HomeListing::under (QXVCheckForUpdateJob::getVersionFolder ("1.3.0")), std::set<juce::String>()) << path;
         f.expectNoTrace (path);
     }
@@ -167,7 +167,7 @@ TEST (HostileService, APackageLargerThanTheCapIsStoppedAndLeavesNothing)
         f.runDownload (c.limits);
         EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u) << c.name;
         EXPECT_EQ (HomeListing::under (QXVCheckForUpdateJob::getVersionFolder ("1.3.0")), std::set<juce::String>()) << c.name;
-        EXPECT_EQ (f.downloadCardText(), QXVUpdateCardHelpers::downloadFailedText ("1.3.0")) << c.name;
+        EXPECT_EQ (f.downloadCardText(), QXVUpdateCardHelpers::downloadFailedText()) << c.name;
         f.expectNoTrace (c.name);
     }
 
@@ -191,7 +191,7 @@ TEST (HostileService, ATricklingPackageEndsAtTheDeadlineAndTheCardSaysSo)
 
     EXPECT_GE (elapsed, 1000u);
     EXPECT_LT (elapsed, 4000u);
-    EXPECT_EQ (f.downloadCardText(), "The download of version 1.3.0 did not finish in time. Please try again.");
+    EXPECT_EQ (f.downloadCardText(), "The download took too long. Try again.");
     EXPECT_EQ (HomeListing::under (QXVCheckForUpdateJob::getVersionFolder ("1.3.0")), std::set<juce::String>());
     f.expectNoTrace ("trickle");
 }
@@ -272,7 +272,7 @@ TEST (HostileService, ATamperedPackageOnDiskIsNeverOfferedAsInstallable)
     EXPECT_TRUE (click (*confirm.front(), "Continue"));
     EXPECT_TRUE (f.desktop.getRequests().empty());
     EXPECT_FALSE (f.installer().exists());
-    EXPECT_EQ (f.downloadCardText(), "The installer of version 1.3.0 is missing or damaged. Please download it again.");
+    EXPECT_EQ (f.downloadCardText(), "The installer is missing or damaged.");
     EXPECT_EQ (f.before.changesOutsideSupportFolder(), std::vector<juce::String>());
 }
 
@@ -334,6 +334,6 @@ TEST (HostileService, AnUnreachableServiceIsRecordedAsAFailedCheck)
     download.runJob();
     const auto cards = unreachable->getActionableIssueManager()->getIssuesOfType<QXVIssues::DownloadNewVersion>();
     ASSERT_EQ (cards.size(), 1u);
-    EXPECT_EQ (cards.front()->getSubMessageToUser(), "The update service could not be reached. Please try again later.");
+    EXPECT_EQ (cards.front()->getSubMessageToUser(), "The update service could not be reached.");
     f.expectNoTrace ("unreachable");
 }

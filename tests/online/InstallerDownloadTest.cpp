@@ -129,7 +129,7 @@ TEST (InstallerDownload, FailedDownloadsLeaveNoFileAndBringTheDownloadCardBack)
         EXPECT_EQ (f.server.countRequestsTo (PACKAGE_PATH), 2);
         f.expectDownloadCardBackAndNoPackage();
         EXPECT_TRUE (f.messages.received.contains ("INSTALLER_DOWNLOAD_STARTED"));
-        EXPECT_EQ (f.queued<QXVIssues::DownloadNewVersion>().front()->getSubMessageToUser(), "The download of version 1.3.0 failed. Please try again.");
+        EXPECT_EQ (f.queued<QXVIssues::DownloadNewVersion>().front()->getSubMessageToUser(), "The download failed. Please try again.");
     }
     {
         // The version request itself fails: the card comes back as it was.
@@ -139,7 +139,7 @@ TEST (InstallerDownload, FailedDownloadsLeaveNoFileAndBringTheDownloadCardBack)
         f.expectDownloadCardBackAndNoPackage();
         EXPECT_TRUE (f.queued<QXVIssues::DownloadNewVersion>().front()->mForced);
         EXPECT_EQ (f.queued<QXVIssues::DownloadNewVersion>().front()->getSubMessageToUser(),
-                   "The update service could not be reached. Please try again later.");
+                   "The update service could not be reached.");
         EXPECT_TRUE (f.messages.received.isEmpty());
     }
     {
