@@ -108,10 +108,10 @@ juce::File QXVCheckForUpdateJob::getInstallerFile (const juce::String& version)
     return folder.getChildFile ("Orbitone v" + version + ".tar.gz");
 }
 
-bool QXVCheckForUpdateJob::isVerifiedInstaller (const juce::File& file, const juce::String& version, const juce::String& expectedSha256)
+bool QXVCheckForUpdateJob::isVerifiedInstaller (const juce::File& file, const juce::String& version)
 {
     const auto expected = getInstallerFile (version);
-    return expected != juce::File() && file == expected && file.existsAsFile() && file.getSize() > 0 && matchesExpectedHash (file, expectedSha256);
+    return expected != juce::File() && file == expected && file.existsAsFile() && file.getSize() > 0;
 }
 
 bool QXVCheckForUpdateJob::matchesExpectedHash (const juce::File& file, const juce::String& expectedSha256)

@@ -24,9 +24,9 @@ public:
     // The installer package of a version in its version folder, or no file for a text that is not
     // a plain version. Creates only the Updates folder.
     static juce::File getInstallerFile (const juce::String& version);
-    // True when the file is the package of that version in its version folder, a non-empty regular
-    // file, and matches the expected SHA-256 when one is given.
-    static bool isVerifiedInstaller (const juce::File& file, const juce::String& version, const juce::String& expectedSha256 = {});
+    // True when the file is the package of that version in its version folder and is a non-empty
+    // regular file.
+    static bool isVerifiedInstaller (const juce::File& file, const juce::String& version);
     // True when no hash is expected or the file's contents match it (any letter case).
     static bool matchesExpectedHash (const juce::File& file, const juce::String& expectedSha256);
 
