@@ -203,8 +203,8 @@ TEST (HostileService, AnotherInstancesCheckLeavesARunningDownloadAlone)
     auto* secondPools = dynamic_cast<QXVThreadPoolManager*> (second->getThreadPoolManagerInterface());
     ASSERT_TRUE (waitUntil ([secondPools] { return secondPools->getNumListedJobs() == 0; }, 10000));
 
-    // About 1.5 s of transfer, during which the second instance checks and cleans the folder.
-    f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES, 0, "application/gzip", {}, 20000, 100 });
+    // About 3 s of transfer, during which the second instance checks and cleans the folder.
+    f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES, 0, "application/gzip", {}, 10000, 100 });
     f.replyLatest (200, replyFor ("1.3.0", f.address (PACKAGE_PATH), packageHash()));
 
     std::thread download ([&f] { f.runDownload(); });
