@@ -28,16 +28,21 @@ juce::ThreadPoolJob::JobStatus QXVCheckForUpdateJob::runJob()
     QXVCheckForUpdateRequest request (processor);
     const auto response = request.runInPlace();
     if (response.code != 200)
+    {
+        QXVCheckForUpdateRequest::parseAndRecord (processor, response);
         return jobHasFinished;
+    }
 
-    // A reply that cannot be read, or names no plain version, is no reply: nothing changes.
-    const auto reply = QXVCheckForUpdateRequest::parseReply (response.body.value_or (juce::String()));
+    // A reply that cannot be read is no reply: nothing changes.
+    const auto reply = QXVCheckForUpdateRequest::parseAndRecord (processor, response);
     if (! reply.has_value())
     {
         processor->getLogStream() << logWarn << request.getLogLinePreamble() << "latest-version reply ignored: not a usable version reply";
         return jobHasFinished;
     }
 
+    // Both versions are stored as the service named them; one that is not a plain version is
+    // never newer than anything, so it names no folder below.
     const auto& latest = reply->version;
     QXVVersionHelpers::setLastForcedVersion (processor, reply->lastForcedVersion);
 
@@ -66,9 +71,17 @@ juce::ThreadPoolJob::JobStatus QXVCheckForUpdateJob::runJob()
     if (! writeChangelog (QXVFolderManager::getUpdateChangelog (latest), reply->changelog))
         processor->getLogStream() << logWarn << "changelog of version " << latest << " could not be written";
 
+    // A package that does not match the reply's hash is not offered: it goes, and the download
+    // card takes its place.
+    if (installer.existsAsFile() && ! matchesExpectedHash (installer, reply->sha256))
+    {
+        processor->getLogStream() << logWarn << "installer " << installer.getFullPathName() << " does not match its sha256; removed";
+        installer.deleteFile();
+    }
+
     std::shared_ptr<QXVIssues::IssueBase> card;
     if (installer.exists())
-        card = std::make_shared<QXVIssues::InstallNewVersion> (processor, installer, latest, forced);
+        card = std::make_shared<QXVIssues::InstallNewVersion> (processor, installer, latest, forced, reply->sha256);
     else
         card = std::make_shared<QXVIssues::DownloadNewVersion> (processor, latest, forced);
 
@@ -101,12 +114,21 @@ bool QXVCheckForUpdateJob::isVerifiedInstaller (const juce::File& file, const ju
     return expected != juce::File() && file == expected && file.existsAsFile() && file.getSize() > 0;
 }
 
+bool QXVCheckForUpdateJob::matchesExpectedHash (const juce::File& file, const juce::String& expectedSha256)
+{
+    const auto expected = expectedSha256.trim().toLowerCase();
+    return expected.isEmpty() || sha256Of (file) == expected;
+}
+
 bool QXVCheckForUpdateJob::_cleanVersionFolder (const juce::File& folder, const juce::File& installer)
 {
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
     {
         const auto file = entry.getFile();
         if (file.getFullPathName().equalsIgnoreCase (installer.getFullPathName()))
+            continue;
+        // Another instance may be writing it right now.
+        if (QXVRequestBase::isTemporaryFileInUse (file))
             continue;
         if (! file.deleteFile() && file.exists())
             return false;
@@ -137,7 +159,7 @@ juce::MemoryBlock QXVCheckForUpdateJob::encodeChangelog (const juce::String& cha
 bool QXVCheckForUpdateJob::writeChangelog (const juce::File& target, const juce::String& changelog)
 {
     const auto bytes = encodeChangelog (changelog);
-    juce::TemporaryFile temporary (target);
+    juce::TemporaryFile temporary (target, QXVRequestBase::createTemporaryFileFor (target));
     {
         juce::FileOutputStream output (temporary.getFile());
         if (! output.openedOk() || ! output.write (bytes.getData(), bytes.getSize()))

@@ -27,6 +27,8 @@ public:
     // True when the file is the package of that version in its version folder and is a non-empty
     // regular file.
     static bool isVerifiedInstaller (const juce::File& file, const juce::String& version);
+    // True when no hash is expected or the file's contents match it (any letter case).
+    static bool matchesExpectedHash (const juce::File& file, const juce::String& expectedSha256);
 
     // Writes the changelog with CR LF line breaks through a temporary file, cut to at most
     // MAX_CHANGELOG_BYTES of UTF-8 at a character boundary.
@@ -42,6 +44,7 @@ public:
     static constexpr size_t MAX_CHANGELOG_BYTES = 256 * 1024;
 
 private:
-    // Deletes everything directly in the folder but the installer. False when something stayed.
+    // Deletes everything directly in the folder but the installer and the temporary files other
+    // writers may still be filling. False when something stayed.
     static bool _cleanVersionFolder (const juce::File& folder, const juce::File& installer);
 };

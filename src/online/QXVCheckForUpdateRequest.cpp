@@ -1,6 +1,8 @@
 #include "QXVCheckForUpdateRequest.h"
 
+#include "QXVRequestManagerInterface.h"
 #include "QXVWebServiceEndpoints.h"
+#include "frame/QXVProcessorInterface.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
 
@@ -62,7 +64,7 @@ std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseRe
 
     const auto version = textOf ("version");
     const auto changelog = textOf ("changelog");
-    if (! version.has_value() || ! changelog.has_value() || ! isVersionText (*version))
+    if (! version.has_value() || ! changelog.has_value())
         return std::nullopt;
     if (isPresentButNotText ("download_url_linux") || isPresentButNotText ("sha256"))
         return std::nullopt;
@@ -73,5 +75,14 @@ std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseRe
     reply.lastForcedVersion = textOf ("last_forced_update_version").value_or (QXVVersionHelpers::NO_VERSION);
     reply.downloadURL = textOf ("download_url_linux").value_or (juce::String());
     reply.sha256 = textOf ("sha256").value_or (juce::String());
+    return reply;
+}
+
+std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseAndRecord (QXVProcessorInterface* processorInterface,
+                                                                                         const QXVRequestResponse& response)
+{
+    auto reply = response.code == 200 ? parseReply (response.body.value_or (juce::String())) : std::nullopt;
+    if (auto* requests = processorInterface != nullptr ? processorInterface->getRequestManagerInterface() : nullptr)
+        requests->setUpdateCheckFailed (! reply.has_value());
     return reply;
 }

@@ -26,10 +26,13 @@ public:
     };
 
     // Parses a reply without throwing. A body that is not a JSON object, or lacks "version" or
-    // "changelog" as strings, or names a version that is not three decimal numbers, or carries
-    // another known key with a value that is not a string, gives no reply. An absent or non-string
-    // "last_forced_update_version" reads as "0.0.0".
+    // "changelog" as strings, or carries another known key with a value that is not a string,
+    // gives no reply. An absent or non-string "last_forced_update_version" reads as "0.0.0". The
+    // version is kept as it came: whoever uses it to name a file checks it with isVersionText.
     static std::optional<Reply> parseReply (const juce::String& body);
+
+    // Records on the request manager whether the reply was usable, and gives it back when it was.
+    static std::optional<Reply> parseAndRecord (QXVProcessorInterface* processorInterface, const QXVRequestResponse& response);
 
     static bool isVersionText (const juce::String& version);
     // Whether the service's last forced version is newer than this plug-in.

@@ -11,8 +11,9 @@
 
 namespace QXVIssues
 {
-DownloadNewVersion::DownloadNewVersion (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced)
-    : IssueBase (processorInterface), mVersion (version), mForced (forced)
+DownloadNewVersion::DownloadNewVersion (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced,
+                                        const juce::String& problem)
+    : IssueBase (processorInterface), mVersion (version), mForced (forced), mProblem (problem)
 {
 }
 
@@ -45,6 +46,8 @@ juce::String DownloadNewVersion::getMessageToUser() const
 
 juce::String DownloadNewVersion::getSubMessageToUser() const
 {
+    if (mProblem.isNotEmpty())
+        return mProblem;
     return mForced ? juce::String ("Please download and install the new version.") : "Version " + mVersion + " is ready to download.";
 }
 

@@ -8,7 +8,9 @@ namespace QXVIssues
 class DownloadNewVersion : public IssueBase
 {
 public:
-    DownloadNewVersion (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced);
+    // problem: what went wrong with the previous attempt, shown in place of the usual sub-message;
+    // empty for a first offer.
+    DownloadNewVersion (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced, const juce::String& problem = {});
     ~DownloadNewVersion() override = default;
 
     std::vector<ButtonDescription> getButtonDescriptions() const override;
@@ -21,6 +23,7 @@ public:
 
     const juce::String mVersion;
     const bool mForced;
+    const juce::String mProblem;
 
     // "Download": fetches the installer in the background; a forced update shows a waiting card.
     static bool download (QXVProcessorInterface* processor, const juce::String& version, bool forced);

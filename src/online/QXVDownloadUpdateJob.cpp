@@ -30,44 +30,42 @@ juce::ThreadPoolJob::JobStatus QXVDownloadUpdateJob::runJob()
 void QXVDownloadUpdateJob::_download()
 {
     auto* processor = getProcessorInterface();
+    using namespace QXVUpdateCardHelpers;
 
     QXVCheckForUpdateRequest versionRequest (processor);
     const auto response = versionRequest.runInPlace();
+    const auto reply = QXVCheckForUpdateRequest::parseAndRecord (processor, response);
     if (response.code != 200)
-        return _fail ("the latest-version request failed", mCardVersion, mCardForced);
-
-    const auto reply = QXVCheckForUpdateRequest::parseReply (response.body.value_or (juce::String()));
+        return _fail ("the latest-version request failed", mCardVersion, mCardForced, serviceUnreachableText());
     if (! reply.has_value())
-        return _fail ("the latest-version reply is not usable", mCardVersion, mCardForced);
+        return _fail ("the latest-version reply is not usable", mCardVersion, mCardForced, downloadFailedText());
 
     QXVVersionHelpers::setLastForcedVersion (processor, reply->lastForcedVersion);
     const bool forced = QXVCheckForUpdateRequest::isUpdateForced (QXVVersionHelpers::getLastForcedVersion (processor));
     const auto& version = reply->version;
 
+    // Not newer also covers every text that is not a plain version: such a text names no file.
     if (! QXVVersionHelpers::_newVersionGreater (QXVVersion::VERSION, version, false))
-        return _fail ("version " + version + " is not newer than this one", mCardVersion, forced);
+        return _fail ("version " + version + " is not newer than this one", mCardVersion, forced, downloadFailedText());
 
     const auto installer = QXVCheckForUpdateJob::getInstallerFile (version);
     if (installer == juce::File())
-        return _fail ("version " + version + " names no installer", mCardVersion, forced);
-
-    const auto matchesExpectedHash = [&reply, &installer]
-    {
-        return reply->sha256.isEmpty() || QXVCheckForUpdateJob::sha256Of (installer) == reply->sha256.trim().toLowerCase();
-    };
+        return _fail ("version " + version + " names no installer", mCardVersion, forced, downloadFailedText());
 
     if (installer.existsAsFile())
     {
-        if (matchesExpectedHash())
-            return _complete (installer, version, forced);
+        if (QXVCheckForUpdateJob::matchesExpectedHash (installer, reply->sha256))
+            return _complete (installer, version, forced, reply->sha256);
         installer.deleteFile();
     }
 
     if (! QXVWebServiceEndpoints::isAcceptableDownloadAddress (reply->downloadURL))
-        return _fail ("refusing the download address \"" + reply->downloadURL + "\"", version, forced);
+        return _fail ("refusing the download address \"" + reply->downloadURL + "\"", version, forced, downloadFailedText());
 
     QXVDownloadRequest download (processor);
     download.initialize (reply->downloadURL, "Installer", installer);
+    download.mMaxDownloadBytes = mLimits.maxBytes;
+    download.mDownloadDeadlineMilliseconds = mLimits.deadlineMilliseconds;
     bool downloaded = false;
     download.mSuccessCallback = [&downloaded] (const QXVRequestResponse&) { downloaded = true; };
 
@@ -75,30 +73,35 @@ void QXVDownloadUpdateJob::_download()
     download.processBlocking();
 
     if (! downloaded || ! installer.existsAsFile())
-        return _fail ("the installer download failed", version, forced);
-
-    if (! matchesExpectedHash())
     {
-        installer.deleteFile();
-        return _fail ("the installer does not match its sha256", version, forced);
+        const auto problem = download.mTransferProblem == QXVTransferProblem::DeadlinePassed ? downloadTimedOutText()
+                             : download.mTransferProblem == QXVTransferProblem::NoDiskSpace  ? noDiskSpaceText()
+                                                                                             : downloadFailedText();
+        return _fail ("the installer download failed", version, forced, problem);
     }
 
-    _complete (installer, version, forced);
+    if (! QXVCheckForUpdateJob::matchesExpectedHash (installer, reply->sha256))
+    {
+        installer.deleteFile();
+        return _fail ("the installer does not match its sha256", version, forced, downloadDamagedText());
+    }
+
+    _complete (installer, version, forced, reply->sha256);
 }
 
-void QXVDownloadUpdateJob::_complete (const juce::File& installer, const juce::String& version, bool forced)
+void QXVDownloadUpdateJob::_complete (const juce::File& installer, const juce::String& version, bool forced, const juce::String& sha256)
 {
     _post ("INSTALLER_DOWNLOAD_FINISHED");
     auto* processor = getProcessorInterface();
     if (auto* issues = processor->getActionableIssueManager())
-        issues->addActionableIssue (std::make_shared<QXVIssues::InstallNewVersion> (processor, installer, version, forced), true, true);
+        issues->addActionableIssue (std::make_shared<QXVIssues::InstallNewVersion> (processor, installer, version, forced, sha256), true, true);
 }
 
-void QXVDownloadUpdateJob::_fail (const juce::String& reason, const juce::String& version, bool forced)
+void QXVDownloadUpdateJob::_fail (const juce::String& reason, const juce::String& version, bool forced, const juce::String& problem)
 {
     auto* processor = getProcessorInterface();
     processor->getLogStream() << logError << "update download failed: " << reason;
-    QXVUpdateCardHelpers::restoreDownloadCard (processor, version, forced);
+    QXVUpdateCardHelpers::restoreDownloadCard (processor, version, forced, problem);
 }
 
 void QXVDownloadUpdateJob::_post (const char* identifier)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QXVRequestBase.h"
 #include "frame/QXVProcessorAccess.h"
 #include "frame/QXVThreadPoolJobBase.h"
 
@@ -7,8 +8,9 @@
 // version, refreshes the forced-version setting and fetches that version's installer into its
 // folder of the Updates folder, then queues the install card. Nothing it is given is used before
 // it is checked: the version must be a plain newer version, the address https (http only to a
-// loopback host), and a package whose "sha256" does not match is deleted. Whatever fails, the
-// waiting card goes and the download card comes back.
+// loopback host) on every redirect, and a package whose "sha256" does not match is deleted. The
+// transfer is bounded in size, time and disk space. Whatever fails, the waiting card goes and the
+// download card comes back saying what went wrong.
 class QXVDownloadUpdateJob : public QXVThreadPoolJobBase,
                              public QXVProcessorAccess
 {
@@ -20,13 +22,23 @@ public:
 
     JobStatus runJob() override;
 
+    // The bounds of the package transfer; tests shorten them.
+    struct Limits
+    {
+        juce::int64 maxBytes = QXVRequestBase::MAX_DOWNLOAD_BYTES;
+        int deadlineMilliseconds = QXVRequestBase::DOWNLOAD_DEADLINE_MILLISECONDS;
+    };
+    void setLimits (Limits limits) { mLimits = limits; }
+
 private:
     void _download();
     // Posts the end of the download and queues the install card.
-    void _complete (const juce::File& installer, const juce::String& version, bool forced);
-    void _fail (const juce::String& reason, const juce::String& version, bool forced);
+    void _complete (const juce::File& installer, const juce::String& version, bool forced, const juce::String& sha256);
+    // Logs the reason and brings the download card back, showing the problem to the user.
+    void _fail (const juce::String& reason, const juce::String& version, bool forced, const juce::String& problem);
     void _post (const char* identifier);
 
     const juce::String mCardVersion;
     const bool mCardForced;
+    Limits mLimits;
 };

@@ -10,8 +10,8 @@
 namespace QXVIssues
 {
 InstallNewVersion::InstallNewVersion (QXVProcessorInterface* processorInterface, const juce::File& installerFile, const juce::String& version,
-                                      bool forced)
-    : IssueBase (processorInterface), mInstallerFile (installerFile), mVersion (version), mForced (forced)
+                                      bool forced, const juce::String& expectedSha256)
+    : IssueBase (processorInterface), mInstallerFile (installerFile), mVersion (version), mForced (forced), mExpectedSha256 (expectedSha256)
 {
     if (! mForced || processorInterface == nullptr)
         return;
@@ -26,11 +26,12 @@ std::vector<IssueBase::ButtonDescription> InstallNewVersion::getButtonDescriptio
     auto* processor = getProcessorInterface();
     if (! mForced)
         buttons.push_back ({ "Ignore", [processor] { return QXVUpdateCardHelpers::ignoreLastKnownVersion (processor); } });
-    buttons.push_back ({ "Install", [processor, installer = mInstallerFile, version = mVersion, forced = mForced]
+    buttons.push_back ({ "Install", [processor, installer = mInstallerFile, version = mVersion, forced = mForced, sha256 = mExpectedSha256]
                          {
                              QXVVersionHelpers::resetLastIgnoredVersion (processor);
                              if (auto* issues = processor->getActionableIssueManager())
-                                 issues->addActionableIssue (std::make_shared<InstallNewVersionConfirm> (processor, installer, version, forced), false, false);
+                                 issues->addActionableIssue (std::make_shared<InstallNewVersionConfirm> (processor, installer, version, forced, sha256),
+                                                             false, false);
                              return true;
                          } });
     return buttons;

@@ -9,7 +9,10 @@ namespace QXVIssues
 class InstallNewVersion : public IssueBase
 {
 public:
-    InstallNewVersion (QXVProcessorInterface* processorInterface, const juce::File& installerFile, const juce::String& version, bool forced);
+    // expectedSha256: the hash the service gave for the package, checked again on "Continue";
+    // empty when it gave none.
+    InstallNewVersion (QXVProcessorInterface* processorInterface, const juce::File& installerFile, const juce::String& version, bool forced,
+                       const juce::String& expectedSha256 = {});
     ~InstallNewVersion() override = default;
 
     std::vector<ButtonDescription> getButtonDescriptions() const override;
@@ -23,5 +26,6 @@ public:
     const juce::File mInstallerFile;
     const juce::String mVersion;
     const bool mForced;
+    const juce::String mExpectedSha256;
 };
 } // namespace QXVIssues

@@ -8,7 +8,8 @@ namespace QXVIssues
 class InstallNewVersionConfirm : public IssueBase
 {
 public:
-    InstallNewVersionConfirm (QXVProcessorInterface* processorInterface, const juce::File& installerFile, const juce::String& version, bool forced);
+    InstallNewVersionConfirm (QXVProcessorInterface* processorInterface, const juce::File& installerFile, const juce::String& version, bool forced,
+                              const juce::String& expectedSha256 = {});
     ~InstallNewVersionConfirm() override = default;
 
     std::vector<ButtonDescription> getButtonDescriptions() const override;
@@ -16,12 +17,15 @@ public:
     juce::String getSubMessageToUser() const override;
 
     // "Continue": opens the installer once it proved to be the package of this version in its
-    // Updates folder, and then shows that an update is under way. A missing or misplaced package,
-    // or one the desktop does not open, brings the download card back instead.
-    static bool continueInstallation (QXVProcessorInterface* processor, const juce::File& installerFile, const juce::String& version, bool forced);
+    // Updates folder, matching the expected hash when there is one, and then shows that an update
+    // is under way. A missing, misplaced or altered package (which is removed), or one the desktop
+    // does not open, brings the download card back instead, saying what went wrong.
+    static bool continueInstallation (QXVProcessorInterface* processor, const juce::File& installerFile, const juce::String& version, bool forced,
+                                      const juce::String& expectedSha256 = {});
 
     const juce::File mInstallerFile;
     const juce::String mVersion;
     const bool mForced;
+    const juce::String mExpectedSha256;
 };
 } // namespace QXVIssues

@@ -11,6 +11,7 @@
 #include "frame/QXVVersion.h"
 
 #include <map>
+#include <mutex>
 
 namespace
 {
@@ -29,9 +30,148 @@ QXVRequestResponse cancelledBy (const QXVRequestWatchdog& watchdog)
                                                  : QXVRequestCompletionStatus::NetworkFailure);
 }
 
-bool isNeverResolved (const juce::URL& url)
+// The stream of the current hop, for the watchdog to cancel. Once cancelled, no further hop opens.
+class StreamCanceller
 {
-    return QXVWebServiceEndpoints::isNeverResolvedHost (QXVWebServiceEndpoints::getHost (url.toString (false)));
+public:
+    void cancel()
+    {
+        const std::lock_guard<std::mutex> lock (mMutex);
+        mCancelled = true;
+        if (mCurrent != nullptr)
+            mCurrent->cancel();
+    }
+
+    bool attach (juce::WebInputStream* stream)
+    {
+        const std::lock_guard<std::mutex> lock (mMutex);
+        mCurrent = mCancelled ? nullptr : stream;
+        return ! mCancelled;
+    }
+
+    void detach()
+    {
+        const std::lock_guard<std::mutex> lock (mMutex);
+        mCurrent = nullptr;
+    }
+
+private:
+    std::mutex mMutex;
+    juce::WebInputStream* mCurrent = nullptr;
+    bool mCancelled = false;
+};
+
+// A connected stream, detached from its canceller before it is destroyed.
+struct OpenStream
+{
+    explicit OpenStream (StreamCanceller& canceller) : mCanceller (canceller) {}
+    ~OpenStream() { reset(); }
+
+    void reset()
+    {
+        mCanceller.detach();
+        stream.reset();
+    }
+
+    StreamCanceller& mCanceller;
+    std::unique_ptr<juce::WebInputStream> stream;
+};
+
+bool isRedirect (int code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
+
+juce::String originOf (const juce::String& address)
+{
+    const auto schemeEnd = address.indexOf ("://");
+    if (schemeEnd <= 0)
+        return {};
+    const auto rest = address.substring (schemeEnd + 3);
+    const auto authorityEnd = rest.indexOfAnyOf ("/?#");
+    return address.substring (0, schemeEnd + 3) + (authorityEnd >= 0 ? rest.substring (0, authorityEnd) : rest);
+}
+
+// The absolute address a Location header names, relative to the address that answered with it.
+juce::String resolveLocation (const juce::String& current, const juce::String& location)
+{
+    const auto colon = location.indexOfChar (':');
+    const auto firstSeparator = location.indexOfAnyOf ("/?#");
+    if (colon > 0 && (firstSeparator < 0 || colon < firstSeparator))
+        return location;
+
+    const auto origin = originOf (current);
+    if (location.startsWith ("//"))
+        return current.upToFirstOccurrenceOf ("://", false, false) + ":" + location;
+    if (location.startsWithChar ('/'))
+        return origin + location;
+
+    auto path = current.substring (origin.length()).upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
+    if (location.startsWithChar ('?'))
+        return origin + path + location;
+    return origin + path.upToLastOccurrenceOf ("/", true, false) + (path.isEmpty() ? "/" : "") + location;
+}
+
+// Opens the exchange and follows its redirects one by one, each address checked before it is
+// used. Leaves the stream empty when there is no answer to read, with the reason in the request.
+void openFollowingRedirects (QXVRequestBase& request, OpenStream& open, juce::URL url, juce::StringArray headerLines,
+                             juce::String command, bool parametersInBody, int maxRedirects, StreamCanceller& canceller)
+{
+    const auto firstOrigin = originOf (url.toString (false)).toLowerCase();
+
+    for (int hop = 0;; ++hop)
+    {
+        const auto address = url.toString (false);
+        if (! QXVWebServiceEndpoints::isAcceptableDownloadAddress (address))
+        {
+            request.mTransferProblem = QXVTransferProblem::RefusedAddress;
+            request.getProcessorInterface()->getLogStream()
+                << logWarn << request.getLogLinePreamble() << "refusing the address \"" << address
+                << "\": only https, or http to a loopback address, is allowed";
+            return;
+        }
+        if (QXVWebServiceEndpoints::isNeverResolvedHost (QXVWebServiceEndpoints::getHost (address)))
+            return;
+
+        // An authentication line goes only to the origin it was made for.
+        if (request.mAuthenticationHeader.isNotEmpty() && originOf (address).toLowerCase() != firstOrigin)
+            headerLines.removeString (request.mAuthenticationHeader);
+
+        open.stream = std::make_unique<juce::WebInputStream> (url, parametersInBody);
+        open.stream->withExtraHeaders (headerLines.joinIntoString ("\r\n"))
+            .withConnectionTimeout (QXVRequestBase::CONNECTION_TIMEOUT_MILLISECONDS)
+            .withNumRedirectsToFollow (0)
+            .withCustomRequestCommand (command);
+
+        if (! canceller.attach (open.stream.get()) || ! open.stream->connect (nullptr))
+        {
+            open.reset();
+            return;
+        }
+
+        const auto code = open.stream->getStatusCode();
+        const auto location = open.stream->getResponseHeaders()["Location"].trim();
+        if (! isRedirect (code) || location.isEmpty())
+            return;
+
+        open.reset();
+        if (hop >= maxRedirects)
+        {
+            request.mTransferProblem = QXVTransferProblem::TooManyRedirects;
+            request.getProcessorInterface()->getLogStream()
+                << logWarn << request.getLogLinePreamble() << "giving up after " << maxRedirects << " redirects";
+            return;
+        }
+
+        // 307 and 308 repeat the request as it was; the others continue with a plain GET.
+        const bool keepsMethod = code == 307 || code == 308;
+        auto next = juce::URL (resolveLocation (address, location));
+        if (keepsMethod && ! url.getPostDataAsMemoryBlock().isEmpty())
+            next = next.withPOSTData (url.getPostDataAsMemoryBlock());
+        if (! keepsMethod)
+        {
+            command = "GET";
+            parametersInBody = false;
+        }
+        url = next;
+    }
 }
 } // namespace
 
@@ -142,46 +282,43 @@ QXVRequestResponse QXVRequestBase::processStringResponse()
 
 QXVRequestResponse QXVRequestBase::_exchangeText (const juce::URL& url, const juce::StringArray& headerLines)
 {
-    if (isNeverResolved (url))
-        return noAnswer();
+    mTransferProblem = QXVTransferProblem::None;
     if (_isStopRequested())
         return noAnswer (QXVRequestCompletionStatus::EarlyTermination);
 
-    juce::WebInputStream stream (url, false);
-    stream.withExtraHeaders (headerLines.joinIntoString ("\r\n"))
-        .withConnectionTimeout (CONNECTION_TIMEOUT_MILLISECONDS)
-        .withNumRedirectsToFollow (MAX_REDIRECTS)
-        .withCustomRequestCommand (mIsPost ? "POST" : "GET");
+    StreamCanceller canceller;
+    QXVRequestWatchdog watchdog (juce::ThreadPoolJob::getCurrentThreadPoolJob(), TEXT_DEADLINE_MILLISECONDS, [&canceller] { canceller.cancel(); });
+    OpenStream open (canceller);
+    openFollowingRedirects (*this, open, url, headerLines, mIsPost ? "POST" : "GET", false, MAX_REDIRECTS, canceller);
 
     juce::MemoryOutputStream reply;
     bool tooLong = false;
+    if (open.stream != nullptr)
     {
-        QXVRequestWatchdog watchdog (juce::ThreadPoolJob::getCurrentThreadPoolJob(), TEXT_DEADLINE_MILLISECONDS, [&stream] { stream.cancel(); });
-
-        if (stream.connect (nullptr))
+        auto& stream = *open.stream;
+        juce::HeapBlock<char> chunk (8192);
+        while (! stream.isExhausted())
         {
-            juce::HeapBlock<char> chunk (8192);
-            while (! stream.isExhausted())
+            const auto numRead = stream.read (chunk.get(), 8192);
+            if (numRead <= 0)
+                break;
+            if (reply.getDataSize() + (size_t) numRead > (size_t) MAX_TEXT_REPLY_BYTES)
             {
-                const auto numRead = stream.read (chunk.get(), 8192);
-                if (numRead <= 0)
-                    break;
-                if (reply.getDataSize() + (size_t) numRead > (size_t) MAX_TEXT_REPLY_BYTES)
-                {
-                    tooLong = true;
-                    break;
-                }
-                reply.write (chunk.get(), (size_t) numRead);
+                tooLong = true;
+                break;
             }
+            reply.write (chunk.get(), (size_t) numRead);
         }
-
-        if (watchdog.hasFired())
-            return cancelledBy (watchdog);
     }
 
+    if (watchdog.hasFired())
+        return cancelledBy (watchdog);
+    if (open.stream == nullptr)
+        return noAnswer();
+
     // A reply cut short, refused or larger than any this service sends is no answer at all.
-    const auto code = stream.getStatusCode();
-    if (tooLong || stream.isError() || code <= 0)
+    const auto code = open.stream->getStatusCode();
+    if (tooLong || open.stream->isError() || code <= 0)
         return noAnswer();
 
     auto body = juce::String::createStringFromData (reply.getData(), (int) reply.getDataSize());
@@ -212,7 +349,7 @@ QXVRequestResponse QXVRequestBase::_downloadOnce()
         mDownloadFile.deleteFile();
 
     // The temporary file beside the target is deleted when this scope ends, whatever happened.
-    juce::TemporaryFile temporary (mDownloadFile);
+    juce::TemporaryFile temporary (mDownloadFile, createTemporaryFileFor (mDownloadFile));
     auto response = _transferToFile (getURL(), temporary.getFile());
 
     if (response.status == QXVRequestCompletionStatus::Success && ! temporary.overwriteTargetFileWithTemporary())
@@ -222,29 +359,52 @@ QXVRequestResponse QXVRequestBase::_downloadOnce()
 
 QXVRequestResponse QXVRequestBase::_transferToFile (const juce::URL& url, const juce::File& target)
 {
-    if (isNeverResolved (url))
+    mTransferProblem = QXVTransferProblem::None;
+
+    StreamCanceller canceller;
+    QXVRequestWatchdog watchdog (juce::ThreadPoolJob::getCurrentThreadPoolJob(), mDownloadDeadlineMilliseconds,
+                                 [&canceller] { canceller.cancel(); });
+    const auto endedByWatchdog = [this, &watchdog]
+    {
+        if (! watchdog.wasStopRequested())
+            mTransferProblem = QXVTransferProblem::DeadlinePassed;
+        return cancelledBy (watchdog);
+    };
+
+    // No extra header lines: the package host is not the web service.
+    OpenStream open (canceller);
+    openFollowingRedirects (*this, open, url, {}, mIsPost ? "POST" : "GET", mIsPost, MAX_DOWNLOAD_REDIRECTS, canceller);
+    if (watchdog.hasFired())
+        return endedByWatchdog();
+    if (open.stream == nullptr)
         return noAnswer();
 
-    juce::WebInputStream stream (url, mIsPost);
-    // The connection time-out also aborts a transfer that stalls for as long.
-    stream.withConnectionTimeout (CONNECTION_TIMEOUT_MILLISECONDS);
-
-    QXVRequestWatchdog watchdog (juce::ThreadPoolJob::getCurrentThreadPoolJob(), 0, [&stream] { stream.cancel(); });
-
-    if (! stream.connect (nullptr))
-        return watchdog.hasFired() ? cancelledBy (watchdog) : noAnswer();
-
+    auto& stream = *open.stream;
     const auto code = stream.getStatusCode();
     if (code <= 0)
         return noAnswer();
     if (code != 200)
         return { QXVRequestCompletionStatus::BadStatus, code, std::nullopt };
 
+    // What the reply declares bounds it, and no installer comes near the absolute limit.
+    const auto declaredLength = stream.getTotalLength();
+    const auto limit = declaredLength > 0 ? juce::jmin (declaredLength, mMaxDownloadBytes) : mMaxDownloadBytes;
+    if (declaredLength > mMaxDownloadBytes)
+    {
+        mTransferProblem = QXVTransferProblem::TooLarge;
+        return noAnswer();
+    }
+
+    if (target.getParentDirectory().getBytesFreeOnVolume() < juce::jmax ((juce::int64) 0, declaredLength) + FREE_SPACE_RESERVE_BYTES)
+    {
+        mTransferProblem = QXVTransferProblem::NoDiskSpace;
+        return noAnswer (QXVRequestCompletionStatus::FileFailure);
+    }
+
     juce::FileOutputStream output (target, DOWNLOAD_BUFFER_BYTES);
     if (! output.openedOk())
         return noAnswer (QXVRequestCompletionStatus::FileFailure);
 
-    const auto expectedLength = stream.getTotalLength();
     juce::int64 received = 0;
     juce::HeapBlock<char> chunk (DOWNLOAD_BUFFER_BYTES);
 
@@ -253,20 +413,39 @@ QXVRequestResponse QXVRequestBase::_transferToFile (const juce::URL& url, const 
         const auto numRead = stream.read (chunk.get(), DOWNLOAD_BUFFER_BYTES);
         if (numRead <= 0)
             break;
+        if (received + numRead > limit)
+        {
+            mTransferProblem = QXVTransferProblem::TooLarge;
+            return noAnswer();
+        }
         if (! output.write (chunk.get(), (size_t) numRead))
             return noAnswer (QXVRequestCompletionStatus::FileFailure);
         received += numRead;
     }
 
     if (watchdog.hasFired())
-        return cancelledBy (watchdog);
-    if (stream.isError() || (expectedLength > 0 && received != expectedLength))
+        return endedByWatchdog();
+    if (stream.isError() || (declaredLength > 0 && received != declaredLength))
         return noAnswer();
 
     output.flush();
     if (output.getStatus().failed())
         return noAnswer (QXVRequestCompletionStatus::FileFailure);
     return { QXVRequestCompletionStatus::Success, 200, std::nullopt };
+}
+
+juce::File QXVRequestBase::createTemporaryFileFor (const juce::File& target)
+{
+    const auto tag = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
+    return target.getSiblingFile (target.getFileName() + "." + tag + TEMPORARY_FILE_SUFFIX);
+}
+
+bool QXVRequestBase::isTemporaryFileInUse (const juce::File& file)
+{
+    if (! file.getFileName().endsWith (TEMPORARY_FILE_SUFFIX))
+        return false;
+    const auto age = juce::Time::getCurrentTime() - file.getLastModificationTime();
+    return age.inMilliseconds() < (juce::int64) DOWNLOAD_DEADLINE_MILLISECONDS + 60 * 1000;
 }
 
 bool QXVRequestBase::_retryAfter (const QXVRequestResponse& response)

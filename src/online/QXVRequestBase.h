@@ -24,12 +24,26 @@ enum class QXVRequestState : int
     Done
 };
 
+// Why the last exchange ended without an answer, where the status alone does not tell.
+enum class QXVTransferProblem : int
+{
+    None = 0,
+    RefusedAddress,   // an address or a redirect that breaks the address rule
+    TooManyRedirects,
+    TooLarge,         // larger than the reply declared, or than any installer could be
+    DeadlinePassed,
+    NoDiskSpace
+};
+
 // One HTTP exchange with the maker's web service, packaged as a pool job. The creator fills in the
 // fields before the request runs; afterwards only the running request writes them.
 //
 // Every exchange is bounded: a text reply must arrive whole within TEXT_DEADLINE_MILLISECONDS and
-// be at most MAX_TEXT_REPLY_BYTES long, a download aborts when the transfer stalls, and both end
+// be at most MAX_TEXT_REPLY_BYTES long; a download must fit mMaxDownloadBytes (and the length it
+// declares), the free disk space, and finish within mDownloadDeadlineMilliseconds. Both end
 // promptly when the pool job running them is asked to stop, well inside the pools' stop time.
+// Redirects are followed here, not by the toolkit, so every address on the way passes the same
+// rule as the first: https, or http to a loopback host.
 class QXVRequestBase : public QXVThreadPoolJobBase,
                        public QXVProcessorAccess
 {
@@ -76,15 +90,33 @@ public:
     bool mReportsConnectionStatus = true;
     bool mForcesConnectionStatusUpdate = false;
     bool mSuppressesConnectionIssues = false;
+    QXVTransferProblem mTransferProblem = QXVTransferProblem::None;
+    juce::int64 mMaxDownloadBytes = MAX_DOWNLOAD_BYTES;
+    int mDownloadDeadlineMilliseconds = DOWNLOAD_DEADLINE_MILLISECONDS;
 
     static juce::String createRequestID();
 
+    // The file a download or a changelog is written to before it replaces its target: a sibling
+    // with a recognisable name, so that cleaning a folder can leave another writer's file alone.
+    static juce::File createTemporaryFileFor (const juce::File& target);
+    // True for such a file that may still be written: no transfer lasts longer than the download
+    // deadline, so one untouched for longer was abandoned.
+    static bool isTemporaryFileInUse (const juce::File& file);
+
     static constexpr int CONNECTION_TIMEOUT_MILLISECONDS = 5000;
     static constexpr int MAX_REDIRECTS = 3;
-    // Well inside the pools' stop time, so a job never outlives the managers it reports to.
-    static constexpr int TEXT_DEADLINE_MILLISECONDS = 3000;
+    static constexpr int MAX_DOWNLOAD_REDIRECTS = 5;
+    // A stop request ends an exchange at once whatever its deadline, so this stays inside the
+    // pools' stop time only as a bound on a stalled reply.
+    static constexpr int TEXT_DEADLINE_MILLISECONDS = 5000;
     static constexpr int MAX_TEXT_REPLY_BYTES = 1024 * 1024;
     static constexpr int DOWNLOAD_BUFFER_BYTES = 32768;
+    // Far above any real installer.
+    static constexpr juce::int64 MAX_DOWNLOAD_BYTES = (juce::int64) 512 * 1024 * 1024;
+    static constexpr int DOWNLOAD_DEADLINE_MILLISECONDS = 30 * 60 * 1000;
+    // Left free on the volume beyond the download itself.
+    static constexpr juce::int64 FREE_SPACE_RESERVE_BYTES = (juce::int64) 16 * 1024 * 1024;
+    static inline const juce::String TEMPORARY_FILE_SUFFIX { ".partial" };
 
 protected:
     void _onRequestCompletion (QXVRequestResponse response);

@@ -2,6 +2,7 @@
 
 #include "QXVRequestResponse.h"
 
+#include <atomic>
 #include <memory>
 #include <unordered_map>
 
@@ -28,8 +29,14 @@ public:
         return (int) (mQueue.size() + mDelayedRequests.size());
     }
 
+    // Whether the last latest-version request of this instance ended without a usable reply, so
+    // that nothing claims the plug-in is up to date.
+    void setUpdateCheckFailed (bool failed) noexcept { mUpdateCheckFailed = failed; }
+    bool hasUpdateCheckFailed() const noexcept { return mUpdateCheckFailed; }
+
 protected:
     RequestMap mQueue;
     RequestMap mDelayedRequests;
     juce::CriticalSection mQueueLock;
+    std::atomic<bool> mUpdateCheckFailed { false };
 };

@@ -31,7 +31,7 @@ void hidePopup (QXVProcessorInterface* processorInterface)
         bus->postMessage ("HIDE_ACTIONABLE_ISSUE_POPUP");
 }
 
-void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced)
+void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced, const juce::String& problem)
 {
     auto* issues = processorInterface != nullptr ? processorInterface->getActionableIssueManager() : nullptr;
     if (issues == nullptr)
@@ -39,6 +39,24 @@ void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce:
 
     for (const auto& waiting : issues->getIssuesOfType<QXVIssues::ForcedVersionDownloadNotification>())
         issues->popActionableIssue (waiting);
-    issues->addActionableIssue (std::make_shared<QXVIssues::DownloadNewVersion> (processorInterface, version, forced), true, true);
+    for (const auto& earlier : issues->getIssuesOfType<QXVIssues::DownloadNewVersion>())
+        if (earlier->mVersion == version)
+            issues->popActionableIssue (earlier);
+    issues->addActionableIssue (std::make_shared<QXVIssues::DownloadNewVersion> (processorInterface, version, forced, problem), true, true);
 }
+
+// Short enough for the one line a version card gives them.
+juce::String serviceUnreachableText() { return "The update service could not be reached."; }
+
+juce::String downloadFailedText() { return "The download failed. Please try again."; }
+
+juce::String downloadTimedOutText() { return "The download took too long. Try again."; }
+
+juce::String noDiskSpaceText() { return "Not enough free disk space to download."; }
+
+juce::String downloadDamagedText() { return "The download was damaged. Try again."; }
+
+juce::String installerUnusableText() { return "The installer is missing or damaged."; }
+
+juce::String launchFailedText() { return "The installer could not be opened."; }
 } // namespace QXVUpdateCardHelpers

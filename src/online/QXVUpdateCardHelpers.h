@@ -14,6 +14,16 @@ bool ignoreLastKnownVersion (QXVProcessorInterface* processorInterface);
 void hidePopup (QXVProcessorInterface* processorInterface);
 
 // After a download or an installer launch failed: the waiting card of a forced download goes and
-// the download card of the version comes back, asking for the popup.
-void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced);
+// the download card of the version comes back, saying what went wrong and asking for the popup.
+// It replaces any download card still queued for that version.
+void restoreDownloadCard (QXVProcessorInterface* processorInterface, const juce::String& version, bool forced, const juce::String& problem);
+
+// What the restored card says in place of its usual sub-message.
+juce::String serviceUnreachableText();
+juce::String downloadFailedText();
+juce::String downloadTimedOutText();
+juce::String noDiskSpaceText();
+juce::String downloadDamagedText();
+juce::String installerUnusableText();
+juce::String launchFailedText();
 } // namespace QXVUpdateCardHelpers

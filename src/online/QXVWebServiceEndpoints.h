@@ -21,8 +21,8 @@ public:
     // Whether the text may serve as a base: https, or http to a loopback host; no query or fragment.
     static bool isAcceptableOverride (const juce::String& base);
 
-    // Whether a file may be fetched from the address: https, or http to a loopback host, with a
-    // host and no white space.
+    // Whether a request may go to the address, the first one or any it is redirected to: https,
+    // or http to a loopback host, with a host and no white space.
     static bool isAcceptableDownloadAddress (const juce::String& address);
 
     // The host of an address, lower-case, without port, user or brackets; empty when there is none.

@@ -129,6 +129,7 @@ TEST (InstallerDownload, FailedDownloadsLeaveNoFileAndBringTheDownloadCardBack)
         EXPECT_EQ (f.server.countRequestsTo (PACKAGE_PATH), 2);
         f.expectDownloadCardBackAndNoPackage();
         EXPECT_TRUE (f.messages.received.contains ("INSTALLER_DOWNLOAD_STARTED"));
+        EXPECT_EQ (f.queued<QXVIssues::DownloadNewVersion>().front()->getSubMessageToUser(), "The download failed. Please try again.");
     }
     {
         // The version request itself fails: the card comes back as it was.
@@ -137,6 +138,8 @@ TEST (InstallerDownload, FailedDownloadsLeaveNoFileAndBringTheDownloadCardBack)
         f.runDownload ("1.3.0", true);
         f.expectDownloadCardBackAndNoPackage();
         EXPECT_TRUE (f.queued<QXVIssues::DownloadNewVersion>().front()->mForced);
+        EXPECT_EQ (f.queued<QXVIssues::DownloadNewVersion>().front()->getSubMessageToUser(),
+                   "The update service could not be reached.");
         EXPECT_TRUE (f.messages.received.isEmpty());
     }
     {
@@ -241,18 +244,19 @@ TEST (InstallerDownload, ContinueWithoutAUsablePackageOpensNothingAndBringsTheDo
         std::function<juce::File (DownloadFixture&)> prepare;
         bool desktopOpens;
         int launches;
+        const char* cardSays;
     };
     const Case cases[] = {
-        { "deleted", [] (DownloadFixture& f) { return f.installer(); }, true, 0 },
-        { "a folder", [] (DownloadFixture& f) { f.installer().createDirectory(); return f.installer(); }, true, 0 },
+        { "deleted", [] (DownloadFixture& f) { return f.installer(); }, true, 0, "is missing or damaged" },
+        { "a folder", [] (DownloadFixture& f) { f.installer().createDirectory(); return f.installer(); }, true, 0, "is missing or damaged" },
         { "outside Updates", [] (DownloadFixture&) {
               auto outside = getTemporaryHome().getChildFile ("Orbitone v1.3.0.tar.gz");
               outside.replaceWithText ("package");
-              return outside; }, true, 0 },
+              return outside; }, true, 0, "is missing or damaged" },
         { "launch fails", [] (DownloadFixture& f) {
               f.installer().getParentDirectory().createDirectory();
               f.installer().replaceWithText ("package");
-              return f.installer(); }, false, 1 },
+              return f.installer(); }, false, 1, "could not be opened" },
     };
     for (const auto& c : cases)
     {
@@ -264,6 +268,9 @@ TEST (InstallerDownload, ContinueWithoutAUsablePackageOpensNothingAndBringsTheDo
         EXPECT_TRUE (click (*confirm, "Continue")) << c.name;
         EXPECT_EQ ((int) f.desktop.getRequests().size(), c.launches) << c.name;
         EXPECT_EQ (f.queued<QXVIssues::ForcedVersionInstallerPopup>().size(), 0u) << c.name;
-        EXPECT_EQ (f.queued<QXVIssues::DownloadNewVersion>().size(), 1u) << c.name;
+        ASSERT_EQ (f.queued<QXVIssues::DownloadNewVersion>().size(), 1u) << c.name;
+        // The card tells what happened, not only the log.
+        EXPECT_TRUE (f.queued<QXVIssues::DownloadNewVersion>().front()->getSubMessageToUser().contains (c.cardSays))
+            << c.name << ": " << f.queued<QXVIssues::DownloadNewVersion>().front()->getSubMessageToUser();
     }
 }

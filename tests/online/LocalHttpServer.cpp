@@ -80,7 +80,41 @@ LocalHttpServer::LocalHttpServer() : mServer (std::make_unique<httplib::Server>(
                 mStopping.wait_for (lock, std::chrono::milliseconds (reply.delayMilliseconds), [this] { return mIsStopping; });
         }
         response.status = reply.status;
-        response.set_content (reply.body, reply.contentType.c_str());
+        if (! reply.location.empty())
+            response.set_header ("Location", reply.location);
+
+        auto body = std::make_shared<std::string> (reply.body);
+        if (reply.chunkBytes > 0)
+        {
+            response.set_chunked_content_provider (reply.contentType, [this, body, reply] (size_t offset, httplib::DataSink& sink)
+            {
+                if (offset >= body->size())
+                {
+                    sink.done();
+                    return true;
+                }
+                if (offset > 0 && reply.chunkIntervalMilliseconds > 0)
+                {
+                    std::unique_lock<std::mutex> lock (mMutex);
+                    if (mStopping.wait_for (lock, std::chrono::milliseconds (reply.chunkIntervalMilliseconds), [this] { return mIsStopping; }))
+                        return false;
+                }
+                const auto length = std::min ((size_t) reply.chunkBytes, body->size() - offset);
+                return sink.write (body->data() + offset, length);
+            });
+        }
+        else if (reply.declaredLength > body->size())
+        {
+            response.set_content_provider ((size_t) reply.declaredLength, reply.contentType, [body] (size_t offset, size_t, httplib::DataSink& sink)
+            {
+                // Sends what it has, then breaks off: the rest of the declared length never comes.
+                return offset < body->size() && sink.write (body->data() + offset, body->size() - offset);
+            });
+        }
+        else
+        {
+            response.set_content (reply.body, reply.contentType.c_str());
+        }
     };
 
     mServer->Get (".*", handler);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,18 @@ struct ScriptedReply
     std::string body;
     int delayMilliseconds = 0;
     std::string contentType = "application/json";
+    // Sent as the "Location" header when not empty.
+    std::string location = {};
+    // When above 0: the body goes out chunked (no declared length), this many bytes at a time,
+    // with the pause between chunks.
+    int chunkBytes = 0;
+    int chunkIntervalMilliseconds = 0;
+    // When above the body's size: the length declared, of which only the body is sent.
+    std::uint64_t declaredLength = 0;
 };
+
+// A redirect to the address.
+inline ScriptedReply redirectTo (const std::string& address, int status = 302) { return { status, {}, 0, "text/plain", address }; }
 
 // An HTTP server on 127.0.0.1 with a random port that records every request in order and answers
 // each path as scripted (404 with an empty body when unscripted). Only for tests: nothing here

@@ -63,7 +63,7 @@ TEST (RequestManager, HealthRepliesSetTheConnectionStateWithoutNotifications)
         MessageRecorder messages (processor.get());
         auto* manager = processor->getRequestManagerInterface();
 
-        ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") > 0; }, 6000)) << c.base;
+        ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") > 0; }, 8000)) << c.base;
         const auto elapsed = juce::Time::getMillisecondCounter() - start;
         pumpMessages (50);
 

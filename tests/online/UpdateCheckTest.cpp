@@ -73,8 +73,8 @@ TEST (UpdateCheck, OnlyARealNewerVersionQueuesACard)
         const char* storedAsKnown;
     };
     const Case cases[] = {
-        { "1.2.0", false, "1.2.0" },  { "1.1.9", false, "1.1.9" },  { "1.3", false, "0.0.0" },
-        { "1.3.0-beta", false, "0.0.0" }, { "1.10.0", true, "1.10.0" }, { "2.0.0", true, "2.0.0" },
+        { "1.2.0", false, "1.2.0" },  { "1.1.9", false, "1.1.9" },  { "1.3", false, "1.3" },
+        { "1.3.0-beta", false, "1.3.0-beta" }, { "1.10.0", true, "1.10.0" }, { "2.0.0", true, "2.0.0" },
     };
     for (const auto& c : cases)
     {

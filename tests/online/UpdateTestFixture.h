@@ -12,6 +12,8 @@
 #include "support/DesktopActionsRecorder.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 namespace orbitone::test
 {
@@ -76,6 +78,47 @@ struct UpdateFixture
 
 private:
     int mStartupVersionRequests = 0;
+};
+
+// Every file and folder under the test's home, with its size and modification time, so that a test
+// can show where a run wrote.
+struct HomeListing
+{
+    std::map<juce::String, std::pair<juce::int64, juce::int64>> entries;
+
+    static HomeListing take()
+    {
+        HomeListing listing;
+        for (const auto& entry : juce::RangedDirectoryIterator (getTemporaryHome(), true, "*", juce::File::findFilesAndDirectories))
+            listing.entries[entry.getFile().getFullPathName()] = { entry.getFileSize(), entry.getModificationTime().toMilliseconds() };
+        return listing;
+    }
+
+    // Paths added or changed since this listing, outside the product's support folder.
+    std::vector<juce::String> changesOutsideSupportFolder() const
+    {
+        const auto support = QXVFolderManager::getRootFolder();
+        std::vector<juce::String> changed;
+        for (const auto& [path, stamp] : take().entries)
+        {
+            const juce::File file (path);
+            if (file == support || file.isAChildOf (support))
+                continue;
+            const auto before = entries.find (path);
+            if (before == entries.end() || (before->second != stamp && ! file.isDirectory()))
+                changed.push_back (path);
+        }
+        return changed;
+    }
+
+    // Files and folders below the folder, relative to it.
+    static std::set<juce::String> under (const juce::File& folder)
+    {
+        std::set<juce::String> names;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            names.insert (entry.getFile().getRelativePathFrom (folder));
+        return names;
+    }
 };
 
 inline std::vector<juce::String> buttonLabels (const QXVIssues::IssueBase& issue)

@@ -90,8 +90,9 @@ TEST (LatestVersionReply, ParsesWithoutThrowingAndRejectsWhatItCannotUse)
         { R"({"version":130,"changelog":"x"})", false, "" },
         { R"({"version":"1.3.0"})", false, "" },
         { R"({"version":"1.3.0","changelog":["x"]})", false, "" },
-        { R"({"version":"../../1.3.0","changelog":"x"})", false, "" },
-        { R"({"version":"1.3","changelog":"x"})", false, "" },
+        // Kept as they came (they are stored, never used as a name): see getVersionFolder.
+        { R"({"version":"../../1.3.0","changelog":"x"})", true, "0.0.0" },
+        { R"({"version":"1.3","changelog":"x"})", true, "0.0.0" },
         { R"({"version":"1.3.0","changelog":"x","download_url_linux":null})", false, "" },
     };
     for (const auto& c : cases)

@@ -5,6 +5,8 @@
 
 #include "PopupFixture.h"
 #include "frame/QXVThreadPoolManagerInterface.h"
+#include "online/LocalHttpServer.h"
+#include "online/OnlineTestFixtures.h"
 #include "online/QXVDownloadNewVersion.h"
 #include "online/QXVDownloadUpdateJob.h"
 #include "online/QXVNoDiskAccess.h"
@@ -47,7 +49,9 @@ TEST (NotificationPopup, TheFallbackCardOnAnEmptyQueue)
     const auto bounds = boundsInMainView (*card, plugin.mainView());
     EXPECT_EQ (bounds, juce::Rectangle<int> (207, 45, 332, 340)) << "centred in the 746 x 431 view";
     EXPECT_EQ (card->getTitle(), "Orbitone v1.2.0");
-    EXPECT_EQ (card->getBody(), "You're up to date!");
+    // No service is configured, so the start-up check could not ask one.
+    ASSERT_TRUE (waitUntil ([&] { return card->getBody() != "Checking for updates..."; }, 5000));
+    EXPECT_EQ (card->getBody(), "The update service could not be reached.");
     EXPECT_EQ (card->getPrompt(), "");
     ASSERT_EQ (card->getButtons().size(), 1);
     EXPECT_EQ (card->getButtons()[0]->getButtonText(), "Close");
@@ -80,10 +84,37 @@ TEST (NotificationPopup, TheFallbackCardOnAnEmptyQueue)
     ASSERT_TRUE (held->started.wait (5000));
     EXPECT_EQ (card->getBody(), "Downloading update...");
     held->release.signal();
-    ASSERT_TRUE (waitUntil ([&] { return card->getBody() == "You're up to date!"; }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return card->getBody() == "The update service could not be reached."; }, 5000));
 
     plugin.click (close);
     EXPECT_FALSE (popup.isVisible()) << "\"Close\" hides the popup";
+}
+
+TEST (NotificationPopup, TheFallbackCardSaysUpToDateOnlyWhenTheServiceSaidSo)
+{
+    LocalHttpServer service;
+    SilentServer silent;
+    service.setReply ("/api/v2/products/orbitone/versions/latest", { 200, R"({"version":"1.2.0","changelog":"x"})" });
+    struct Case
+    {
+        juce::String base;
+        juce::String body;
+    };
+    const Case cases[] = {
+        { service.getBaseURL(), "You're up to date!" },
+        { "http://127.0.0.1:" + juce::String (findClosedPort()), "The update service could not be reached." },
+        { silent.getBaseURL(), "Checking for updates..." },
+    };
+    for (const auto& c : cases)
+    {
+        setWebServiceBase (c.base);
+        PopupPlugin plugin;
+        plugin.openWithBell();
+        auto* card = plugin.shownCard();
+        ASSERT_EQ (card, &plugin.popup().getFallbackPanel()) << c.base;
+        EXPECT_TRUE (waitUntil ([&] { return card->getBody() == c.body; }, 4000)) << c.base << ": " << card->getBody();
+    }
+    setWebServiceBase ({});
 }
 
 TEST (NotificationPopup, TheNavigatorStepsThroughTheQueueAndWraps)

@@ -7,7 +7,9 @@
 #include "online/OnlineTestFixtures.h"
 #include "online/QXVDownloadNewVersion.h"
 #include "online/QXVInstallNewVersion.h"
+#include "online/QXVUpdateCardHelpers.h"
 #include "support/DesktopActionsRecorder.h"
+#include "ui/toolkit/QXVButtonStyleHelpers.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 #include "ui/views/QXVChangelogViewport.h"
 
@@ -101,4 +103,35 @@ TEST (VersionCard, IgnoreKeepsTheCardAndDownloadLeadsToTheInstallCard)
     EXPECT_GT (install->getChangelogViewport()->getContent().mTextLayout.getNumLines(), 5);
     pumpMessages (20);
     EXPECT_EQ (plugin.popup().getPanels().size(), 1) << "the download card is gone";
+}
+
+TEST (VersionCard, AFailedDownloadComesBackSayingWhatWentWrong)
+{
+    LocalService service;
+    service.server.setReply (PACKAGE_PATH, { 404, "gone", 0, "text/plain" });
+    DesktopActionsRecorder desktop;
+    auto processor = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+    auto* queue = dynamic_cast<QXVProcessorInterface*> (processor.get())->getActionableIssueManager();
+    ASSERT_TRUE (waitUntil ([queue] { return ! queue->getIssuesOfType<QXVIssues::DownloadNewVersion>().empty(); }, 10000));
+
+    PopupPlugin plugin (std::move (processor));
+    if (! plugin.popup().isVisible())
+        plugin.openWithBell();
+    ASSERT_TRUE (showsCardOf<QXVIssues::DownloadNewVersion> (plugin));
+    plugin.click (*plugin.button (*plugin.shownCard(), "Download"));
+
+    const auto failed = QXVUpdateCardHelpers::downloadFailedText();
+    ASSERT_TRUE (waitUntil ([&plugin, &failed] { auto* card = plugin.shownCard(); return card != nullptr && card->getBody() == failed; }, 10000));
+    auto* card = plugin.shownCard();
+    EXPECT_NE (plugin.button (*card, "Download"), nullptr) << "it can be tried again";
+    writeSnapshot (renderComponent (plugin.editor()), "popup-download-failed");
+    EXPECT_TRUE (desktop.getRequests().empty());
+
+    // A version card gives its body one line: every problem it may report fits it whole.
+    const juce::Font font = Fonts::INTERTEXT_LG;
+    for (const auto& text : { QXVUpdateCardHelpers::serviceUnreachableText(), QXVUpdateCardHelpers::downloadFailedText(),
+                              QXVUpdateCardHelpers::downloadTimedOutText(), QXVUpdateCardHelpers::noDiskSpaceText(),
+                              QXVUpdateCardHelpers::downloadDamagedText(), QXVUpdateCardHelpers::installerUnusableText(),
+                              QXVUpdateCardHelpers::launchFailedText() })
+        EXPECT_LE (std::ceil (QXVButtonStyleHelpers::getStringBounds (font, text).getWidth()), (float) (card->getWidth() - 48)) << text;
 }

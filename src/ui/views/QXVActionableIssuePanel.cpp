@@ -5,9 +5,11 @@
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVThreadPoolManagerInterface.h"
 #include "frame/QXVVersion.h"
+#include "online/QXVCheckForUpdateJob.h"
 #include "online/QXVDownloadNewVersion.h"
 #include "online/QXVDownloadUpdateJob.h"
 #include "online/QXVInstallNewVersion.h"
+#include "online/QXVRequestManagerInterface.h"
 #include "ui/toolkit/QXVBS_ActionableIssuePanelButton.h"
 #include "ui/toolkit/QXVButtonStyleHelpers.h"
 #include "ui/toolkit/QXVGraphicHelpers.h"
@@ -141,8 +143,16 @@ juce::String QXVActionableIssueView::Panel::getBody() const
     if (mIssue != nullptr)
         return mIssue->getSubMessageToUser();
     auto* pools = mProcessorInterface != nullptr ? mProcessorInterface->getThreadPoolManagerInterface() : nullptr;
-    const bool downloading = pools != nullptr && pools->anyQueuedOrActiveJobsMatchingType<QXVDownloadUpdateJob>();
-    return downloading ? "Downloading update..." : "You're up to date!";
+    if (pools != nullptr && pools->anyQueuedOrActiveJobsMatchingType<QXVDownloadUpdateJob>())
+        return "Downloading update...";
+    if (pools != nullptr && pools->anyQueuedOrActiveJobsMatchingType<QXVCheckForUpdateJob>())
+        return "Checking for updates...";
+
+    // Up to date only when the service said so.
+    auto* requests = mProcessorInterface != nullptr ? mProcessorInterface->getRequestManagerInterface() : nullptr;
+    if (requests == nullptr || requests->hasUpdateCheckFailed())
+        return "The update service could not be reached.";
+    return "You're up to date!";
 }
 
 juce::String QXVActionableIssueView::Panel::getPrompt() const { return mIssue != nullptr ? mIssue->getPromptToUser() : juce::String(); }
