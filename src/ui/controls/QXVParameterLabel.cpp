@@ -161,8 +161,10 @@ void QXVParameterLabel::textWasChanged()
         }
     }
 
+    // Asked before the editor goes: the pointer lies over the editor, a child of the label.
+    const auto pointerOver = isMouseOver (true);
     hideEditor (true);
-    update (isMouseOver (true) ? Value : Name, -1, 1.0f);
+    update (pointerOver ? Value : Name, -1, 1.0f);
 }
 
 void QXVParameterLabel::textEditorEscapeKeyPressed (juce::TextEditor& textEditor)
