@@ -253,12 +253,13 @@ TEST (LookAndFeel, MenuTextsKeepReadableContrast)
                 else
                     lookAndFeel.drawPopupMenuItem (g, area, false, true, c.highlighted, c.ticked, false, "Window size", {}, nullptr, nullptr);
             }
-            // The background right of the text on the item's middle row; the strongest text pixel.
+            // The background right of the text on the item's middle row; the strongest pixel of
+            // the text, inside the highlight's pill and right of the tick.
             const int row = (top + itemHeight / 2) * scale;
             const auto background = image.getPixelAt ((width - 20) * scale, row);
             double strongest = 1.0;
-            for (int y = (top + 4) * scale; y < (top + itemHeight - 4) * scale; ++y)
-                for (int x = 10 * scale; x < 130 * scale; ++x)
+            for (int y = (top + 5) * scale; y < (top + itemHeight - 5) * scale; ++y)
+                for (int x = 34 * scale; x < 110 * scale; ++x)
                     strongest = std::max (strongest, contrastRatio (image.getPixelAt (x, y), background));
             EXPECT_GE (strongest, 4.5) << c.what << " at y " << top;
         }
