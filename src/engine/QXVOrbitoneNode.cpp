@@ -580,7 +580,11 @@ void QXVOrbitoneNode::_setOrbitoneParams (int numSamples, bool immediate)
         mCore.mDisplayChanged = true;
         display = { F, fL, fR, mapping, displayRange, mCore.mFrequencyCurveExponent, P[Feedback], P[StereoPhaseOffset], crossFeedback, style };
     }
-    _publishShiftDisplayRecord ({ fL, fR, mapping, displayRange, mCore.mFrequencyCurveExponent, crossFeedback, (float) bpm, (float) rate });
+    float normalisedFeedback = 0.0f;
+    if (auto* feedbackParameter = mParameterHandler->getParameterPointer (Feedback))
+        normalisedFeedback = (float) feedbackParameter->getCurrentMapping().range.convertTo0to1 ((double) P[Feedback]);
+    _publishShiftDisplayRecord (
+        { fL, fR, mapping, displayRange, mCore.mFrequencyCurveExponent, crossFeedback, normalisedFeedback, (float) bpm, (float) rate });
 
     // 17. Cross feedback.
     mCore.mFeedbackReadChannel = crossFeedback ? std::array<int, 2> { { 1, 0 } } : std::array<int, 2> { { 0, 1 } };
@@ -708,7 +712,7 @@ bool QXVOrbitoneNode::ShiftDisplayRecord::operator== (const ShiftDisplayRecord& 
 {
     return leftShift == other.leftShift && rightShift == other.rightShift && mapping == other.mapping
            && displayRange == other.displayRange && curveExponent == other.curveExponent && crossFeedback == other.crossFeedback
-           && bpm == other.bpm && sampleRate == other.sampleRate;
+           && feedback == other.feedback && bpm == other.bpm && sampleRate == other.sampleRate;
 }
 
 void QXVOrbitoneNode::_publishShiftDisplayRecord (const ShiftDisplayRecord& record) noexcept

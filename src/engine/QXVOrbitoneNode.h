@@ -136,8 +136,8 @@ public:
     // thread then prepares it.
     std::atomic<bool> mPreparationRequested { false };
 
-    // What the shift display draws: the two channels' shifts and the grid's mapping, range, curve
-    // and timing, as the last block applied them.
+    // What the shift display draws: the two channels' shifts, the feedback behind their echoes and
+    // the grid's mapping, range, curve and timing, as the last block applied them.
     struct ShiftDisplayRecord
     {
         float leftShift = 0.0f;
@@ -146,6 +146,8 @@ public:
         float displayRange = 10000.0f;
         float curveExponent = 2.0f;
         bool crossFeedback = false;
+        // Feedback as a normalised value (0..1 over its range), which sets the echoes' fading.
+        float feedback = 0.0f;
         // The tempo the node places synced shifts at (host tempo times the session's scalar).
         float bpm = 120.0f;
         float sampleRate = 44100.0f;

@@ -421,18 +421,31 @@ float QXVTextToValue_NoteNameToMidiNoteBipolar::operator() (const juce::String& 
 }
 
 //==============================================================================
+// The centre of the bipolar list is no length of bars but standing still: plain "0", as the
+// other zero points show.
+constexpr int BIPOLAR_ZERO_INDEX = kBipolarZero;
+
 juce::String QXVTextToValue_SyncRateBipolar::operator() (float value, bool withUnit) const
 {
-    return divisionText (QXVTimeDivisionBipolarStrings[roundToIndex (value)], withUnit);
+    const int index = roundToIndex (value);
+    if (index == BIPOLAR_ZERO_INDEX)
+        return "0";
+    return divisionText (QXVTimeDivisionBipolarStrings[index], withUnit);
 }
 
 juce::String QXVTextToValue_SyncRateBipolar::operator() (float value) const
 {
-    return divisionUnit (QXVTimeDivisionBipolarStrings[roundToIndex (value)]);
+    const int index = roundToIndex (value);
+    if (index == BIPOLAR_ZERO_INDEX)
+        return "0";
+    return divisionUnit (QXVTimeDivisionBipolarStrings[index]);
 }
 
 float QXVTextToValue_SyncRateBipolar::operator() (const juce::String& text) const
 {
+    if (text.trim() == "0")
+        return (float) BIPOLAR_ZERO_INDEX;
+
     const int found = findDivision (QXVTimeDivisionBipolarStrings, QXVTimeDivisionBipolarStrings.size(), text);
     return found < 0 ? NO_VALUE : (float) found;
 }

@@ -1,11 +1,15 @@
 // The shift display: axis curve, grid and label tables per mapping, the echo train, and the
 // display driven by a real effect node (published record, dirty flag, tempo, mid/side).
+#include "EffectViewEditor.h"
 #include "EffectViewFixture.h"
+#include "support/AudioThreadRunner.h"
+#include "support/ScreenCapture.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
 #include "frame/QXVSessionInfo.h"
 #include "ui/views/QXVOrbitoneDisplay.h"
+#include "ui/toolkit/QXVInterfaceDefines.h"
 #include "ui/views/QXVOrbitoneDisplayHelpers.h"
 
 #include <gtest/gtest.h>
@@ -251,4 +255,57 @@ TEST (ShiftDisplay, MidSideRedrawsTheLettersAndAnUnpreparedNodeDrawsNothing)
     for (int y = 0; y < blank.getHeight(); y += 2)
         for (int x = 0; x < blank.getWidth(); x += 2)
             ASSERT_EQ (blank.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
+}
+
+//==============================================================================
+// The open plug-in window with audio running: the echoes on screen follow Feedback alone, with
+// every shift frequency standing still.
+TEST (ShiftDisplayOnScreen, EchoesFollowFeedbackWhileTheShiftStandsStill)
+{
+    EffectViewEditor plugin;
+    auto& display = *plugin.view().mShiftDisplay;
+    const auto setMapped = [&plugin] (int index, float mapped) {
+        auto& p = plugin.parameter (index);
+        p.setValueNotifyingHost (QXVParameter::normalise (p.getCurrentMapping(), (double) mapped));
+    };
+    setMapped (QXVOrbitoneNodeDefines::ModDepth, 0.0f);
+    setMapped (QXVOrbitoneNodeDefines::Frequency, 350.0f);
+    setMapped (QXVOrbitoneNodeDefines::Feedback, 1.2f);
+    plugin.host.mouse().move (plugin.editor(), { 5.0f, 420.0f });
+
+    AudioThreadRunner audio (plugin.processor());
+    ASSERT_TRUE (audio.waitForBlocks (AudioThreadRunner::warmUpBlocks + 40));
+    pumpMessages (300);
+
+    // The first echo of the upper band lies at twice the shift, away from the grid lines.
+    const int echoX = juce::roundToInt (display.xOfFrequency (700.0f));
+    const auto background = QXVInterfaceDefines::Colors::MONO_900;
+    const auto echoShown = [&] (const juce::Image& screen) { return colourDistance (screen.getPixelAt (echoX, 40), background) > 40; };
+    const auto settle = [&] {
+        ASSERT_TRUE (audio.waitForBlocks (40));
+        pumpMessages (300);
+    };
+
+    auto screen = captureOnScreen (display);
+    ASSERT_TRUE (screen.isValid());
+    writeSnapshot (screen, "shift-display-screen-feedback-on");
+    EXPECT_TRUE (echoShown (screen)) << "echoes with Feedback at 120 %";
+    EXPECT_GT (display.getLastEchoCounts()[0], 5);
+
+    setMapped (QXVOrbitoneNodeDefines::Feedback, 0.0f);
+    settle();
+    screen = captureOnScreen (display);
+    writeSnapshot (screen, "shift-display-screen-feedback-off");
+    EXPECT_EQ (display.getLastEchoCounts(), (std::array<int, 2> { { 0, 0 } })) << "Feedback 0 % leaves no echo";
+    EXPECT_FALSE (echoShown (screen)) << "no echo on screen";
+    EXPECT_LT (countDifferingPixels (screen, renderComponent (plugin.editor()).getClippedImage (plugin.inEditor (display)), 24), 40)
+        << "the screen shows a fresh paint";
+
+    setMapped (QXVOrbitoneNodeDefines::Feedback, 0.6f);
+    settle();
+    screen = captureOnScreen (display);
+    EXPECT_GT (display.getLastEchoCounts()[0], 5) << "turning Feedback up brings echoes without Frequency moving";
+    EXPECT_TRUE (echoShown (screen));
+    EXPECT_FLOAT_EQ (display.getRecord().feedback, 0.4f);
+    EXPECT_EQ (audio.getAllocations(), 0);
 }

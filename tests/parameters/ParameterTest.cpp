@@ -234,7 +234,7 @@ TEST (Parameter, HostTextsUseTheCurrentMappingInPlainCharacters)
 
     frequency.setCurrentMappingSkipModel (3); // signed tempo divisions
     EXPECT_EQ (frequency.getNumSteps(), 57);
-    EXPECT_EQ (frequency.getText (0.5f, 100), "0 Bar");
+    EXPECT_EQ (frequency.getText (0.5f, 100), "0") << "standing still carries no unit";
 
     QXVParameter time (nullptr, DelayTime);
     const auto oneAndAHalf = time.getValueForText ("1.50 sec");

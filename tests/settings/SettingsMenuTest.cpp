@@ -385,6 +385,26 @@ TEST_F (SettingsMenu, InitializePresetWithoutTheUsersDefaultTellsTheUserAndLoads
     }
 }
 
+TEST_F (SettingsMenu, InitializePresetWithAnUnreadableDefaultTellsTheUserAndLoadsNothing)
+{
+    auto menu = makeMenu();
+    MessageLog log (processor.get(), { "SUB_PRESET_LOAD_FINISHED" });
+    QXVFolderManager::getUserSubPresetsFolder (GROUP).getChildFile ("DEFAULT.xml").replaceWithText ("<QXVOrbitoneNode><Parameters");
+    setSubPresetName ("mine");
+
+    pick (*menu, "Initialize preset");
+    const auto queued = issues();
+    ASSERT_EQ (queued.size(), 1u) << "the failure reaches the user, not only the log";
+    auto notification = std::dynamic_pointer_cast<QXVIssues::Notification> (queued.front());
+    ASSERT_NE (notification, nullptr);
+    EXPECT_EQ (notification->getMessageToUser(), "Default Preset Unreadable");
+    EXPECT_EQ (notification->getSubMessageToUser(), "The \"DEFAULT\" preset in the User folder could not be read.");
+    EXPECT_EQ (notification->getPromptToUser(), "Please save a \"DEFAULT\" preset again and try again.");
+    EXPECT_EQ (subPresetName(), "mine");
+    EXPECT_TRUE (log.received.isEmpty());
+    EXPECT_EQ (processor->fadeOuts.load(), 0);
+}
+
 TEST_F (SettingsMenu, InitializePresetLoadsTheUsersDefaultFaded)
 {
     auto menu = makeMenu();
@@ -470,11 +490,48 @@ TEST_F (SettingsMenu, ResaveWritesEveryFactorySubPresetToTheDesktopAndKeepsTheUs
     EXPECT_FALSE (output.getChildFile ("User").exists()) << "the user's own files are never resaved";
     EXPECT_FALSE (output.getChildFile ("dark/broken.xml").exists());
 
+    // The skipped file reaches the user as a notification behind the answered question.
+    const auto after = issues();
+    const auto skipped = std::find_if (after.begin(), after.end(), [] (const auto& issue) {
+        auto notification = std::dynamic_pointer_cast<QXVIssues::Notification> (issue);
+        return notification != nullptr && notification->getMessageToUser() == "Subpresets Skipped";
+    });
+    ASSERT_NE (skipped, after.end());
+    EXPECT_EQ ((*skipped)->getSubMessageToUser(), "1 subpreset could not be read and was not resaved: broken.xml.");
+
     EXPECT_EQ (subPresetName(), "my sound");
     EXPECT_NEAR (parameterValue (2), 0.9f, 1.0e-6f);
     EXPECT_EQ (processor->fadeOuts.load(), 1);
     EXPECT_EQ (processor->fadeIns.load(), 1);
     EXPECT_EQ (desktop.getRequests(), (std::vector<DesktopActionsRecorder::Request> { { DesktopActionsRecorder::Action::Reveal, output.getFullPathName() } }));
+}
+
+TEST_F (SettingsMenu, ResaveTellsTheUserAboutFilesItCouldNotWrite)
+{
+    setDevMode (true);
+    auto menu = makeMenu();
+    TemporaryDesktop desktopFolder (true);
+    DesktopActionsRecorder desktop;
+    writeSubPreset ("dark/three.xml", 2, 0.7f);
+    writeSubPreset ("dark/four.xml", 2, 0.2f);
+    // A folder in the way of the resaved file.
+    const auto output = TemporaryDesktop::getResolvedFolder().getChildFile ("Resaved SubPresets - " + GROUP);
+    ASSERT_TRUE (output.getChildFile ("dark/three.xml/kept").createDirectory());
+
+    pick (*menu, "Dev | Resave all subpresets");
+    auto question = std::dynamic_pointer_cast<QXVIssues::YesNo> (issues().front());
+    ASSERT_NE (question, nullptr);
+    question->getButtonDescriptions()[0].run();
+    pumpMessages (20);
+
+    EXPECT_TRUE (output.getChildFile ("dark/four.xml").existsAsFile());
+    const auto after = issues();
+    const auto unwritten = std::find_if (after.begin(), after.end(), [] (const auto& issue) {
+        auto notification = std::dynamic_pointer_cast<QXVIssues::Notification> (issue);
+        return notification != nullptr && notification->getMessageToUser() == "Subpresets Not Written";
+    });
+    ASSERT_NE (unwritten, after.end()) << "a failed write is not reported as done";
+    EXPECT_EQ ((*unwritten)->getSubMessageToUser(), "1 subpreset could not be written to the desktop: three.xml.");
 }
 
 namespace

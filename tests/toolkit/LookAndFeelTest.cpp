@@ -206,3 +206,61 @@ TEST (LookAndFeel, ScrollBarAndTooltipPaint)
     EXPECT_GE (firstTextColumn, 12);
     EXPECT_LE (firstTextColumn, 14);
 }
+
+namespace
+{
+double relativeLuminance (juce::Colour colour)
+{
+    const auto channel = [] (juce::uint8 value) {
+        const auto v = value / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (colour.getRed()) + 0.7152 * channel (colour.getGreen()) + 0.0722 * channel (colour.getBlue());
+}
+
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto la = relativeLuminance (a), lb = relativeLuminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+} // namespace
+
+// Every text a menu shows (items, the highlighted item, ticked items, section headers) keeps at
+// least 4.5:1 against the menu drawn behind it, measured on the painted pixels at scale 2 along
+// the whole height of a tall menu's gradient. Inactive items are meant to read as unavailable.
+TEST (LookAndFeel, MenuTextsKeepReadableContrast)
+{
+    QXVLookAndFeel lookAndFeel;
+    constexpr int width = 200, height = 300, itemHeight = 24, scale = 2;
+
+    struct Case
+    {
+        const char* what;
+        bool highlighted, ticked, header;
+    };
+    for (const auto& c : { Case { "item", false, false, false }, Case { "highlighted item", true, false, false },
+                           Case { "ticked item", false, true, false }, Case { "section header", false, false, true } })
+        for (int top = 0; top + itemHeight <= height; top += 46)
+        {
+            juce::Image image (juce::Image::ARGB, width * scale, height * scale, true);
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale ((float) scale));
+                lookAndFeel.drawPopupMenuBackground (g, width, height);
+                const juce::Rectangle<int> area (0, top, width, itemHeight);
+                if (c.header)
+                    lookAndFeel.drawPopupMenuSectionHeader (g, area, "HEADER_Window size");
+                else
+                    lookAndFeel.drawPopupMenuItem (g, area, false, true, c.highlighted, c.ticked, false, "Window size", {}, nullptr, nullptr);
+            }
+            // The background right of the text on the item's middle row; the strongest pixel of
+            // the text, inside the highlight's pill and right of the tick.
+            const int row = (top + itemHeight / 2) * scale;
+            const auto background = image.getPixelAt ((width - 20) * scale, row);
+            double strongest = 1.0;
+            for (int y = (top + 5) * scale; y < (top + itemHeight - 5) * scale; ++y)
+                for (int x = 34 * scale; x < 110 * scale; ++x)
+                    strongest = std::max (strongest, contrastRatio (image.getPixelAt (x, y), background));
+            EXPECT_GE (strongest, 4.5) << c.what << " at y " << top;
+        }
+}

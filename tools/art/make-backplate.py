@@ -3,8 +3,10 @@
 
 The picture is the panel at twice its 746 x 431 layout size: a dark plate with a soft vertical
 gradient, the top-bar band, recessed wells under the LFO panel, the shift display, the shift/FM
-section and the feedback section, and the bottom strip with its gain and dry/wet grooves.
-Run by hand when the artwork changes (needs numpy); the build embeds the PNG it writes.
+section and the feedback section, the bottom strip with its gain and dry/wet grooves, and the
+captions of the controls that show a state rather than their name.
+Run by hand when the artwork changes (needs numpy and fontTools, and Debian's Inter font); the
+build embeds the PNG it writes.
 """
 
 import struct
@@ -13,11 +15,15 @@ import zlib
 from pathlib import Path
 
 import numpy as np
+from fontTools.pens.basePen import BasePen
+from fontTools.ttLib import TTFont
 
 SCALE = 2
 WIDTH, HEIGHT = 746, 431
 
 W, H = WIDTH * SCALE, HEIGHT * SCALE
+# The program's own label face (Inter SemiBold, embedded from Debian's font package).
+CAPTION_FONT = Path("/usr/share/fonts/opentype/inter/Inter-SemiBold.otf")
 ys, xs = np.mgrid[0:H, 0:W].astype(np.float64)
 xs = (xs + 0.5) / SCALE
 ys = (ys + 0.5) / SCALE
@@ -90,6 +96,123 @@ def dots(image, x, y, columns, rows, step, colour, alpha):
             blend(image, rgb(colour), alpha * coverage(d))
 
 
+class _PolygonPen(BasePen):
+    """Collects a glyph's outline as closed polygons, curves flattened into short lines."""
+
+    def __init__(self, glyph_set):
+        super().__init__(glyph_set)
+        self.polygons = []
+        self._current = []
+
+    def _moveTo(self, pt):
+        self._current = [pt]
+
+    def _lineTo(self, pt):
+        self._current.append(pt)
+
+    def _curveToOne(self, p1, p2, p3):
+        p0 = self._current[-1]
+        for i in range(1, 9):
+            t = i / 8.0
+            u = 1.0 - t
+            self._current.append((u * u * u * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t * t * t * p3[0],
+                                  u * u * u * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t * t * t * p3[1]))
+
+    def _qCurveToOne(self, p1, p2):
+        p0 = self._current[-1]
+        for i in range(1, 7):
+            t = i / 6.0
+            u = 1.0 - t
+            self._current.append((u * u * p0[0] + 2 * u * t * p1[0] + t * t * p2[0], u * u * p0[1] + 2 * u * t * p1[1] + t * t * p2[1]))
+
+    def _closePath(self):
+        if len(self._current) > 2:
+            self.polygons.append(self._current)
+        self._current = []
+
+    _endPath = _closePath
+
+
+_font = None
+
+
+def caption(image, text, cx, top, height, colour, alpha=1.0, tracking=0.02):
+    """Draws text centred on cx with its line box starting at top, both in layout pixels.
+
+    height is the line height (ascent + descent) as the program's fonts count it, so a caption of
+    height 10 matches a label in the 10-pixel face; tracking is extra space per glyph in ems.
+    """
+    global _font
+    if _font is None:
+        _font = TTFont(str(CAPTION_FONT))
+    glyph_set = _font.getGlyphSet()
+    cmap = _font.getBestCmap()
+    ascent, descent = _font["hhea"].ascent, -_font["hhea"].descent
+    em = _font["head"].unitsPerEm
+    size = height * em / float(ascent + descent)  # em size in layout pixels
+    unit = size / em
+
+    edges = []
+    pen_x = 0.0
+    for character in text:
+        name = cmap.get(ord(character))
+        if name is None:
+            continue
+        pen = _PolygonPen(glyph_set)
+        glyph_set[name].draw(pen)
+        for polygon in pen.polygons:
+            points = [(pen_x + x * unit, top + (ascent - y) * unit) for x, y in polygon]
+            for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
+                if y0 != y1:
+                    edges.append((x0, y0, x1, y1))
+        pen_x += glyph_set[name].width * unit + tracking * size
+    pen_x -= tracking * size
+    if not edges:
+        return
+    edges = np.array(edges)
+    edges[:, [0, 2]] += cx - pen_x / 2.0
+
+    # Coverage of each device pixel from 4 x 4 samples, by the non-zero winding rule.
+    x0 = int(np.floor(edges[:, [0, 2]].min() * SCALE)) - 1
+    x1 = int(np.ceil(edges[:, [0, 2]].max() * SCALE)) + 1
+    y0 = int(np.floor(edges[:, [1, 3]].min() * SCALE)) - 1
+    y1 = int(np.ceil(edges[:, [1, 3]].max() * SCALE)) + 1
+    x0, y0, x1, y1 = max(x0, 0), max(y0, 0), min(x1, W), min(y1, H)
+    samples = 4
+    sy, sx = np.mgrid[0:(y1 - y0) * samples, 0:(x1 - x0) * samples].astype(np.float64)
+    sx = (x0 + (sx + 0.5) / samples) / SCALE
+    sy = (y0 + (sy + 0.5) / samples) / SCALE
+    winding = np.zeros(sx.shape, dtype=np.int32)
+    for ex0, ey0, ex1, ey1 in edges:
+        low, high = (ey0, ey1) if ey0 < ey1 else (ey1, ey0)
+        inside = (sy >= low) & (sy < high)
+        crossing = ex0 + (sy - ey0) * (ex1 - ex0) / (ey1 - ey0)
+        winding += np.where(inside & (sx < crossing), 1 if ey1 > ey0 else -1, 0)
+    filled = (winding != 0).astype(np.float64)
+    cover = filled.reshape(y1 - y0, samples, x1 - x0, samples).mean(axis=(1, 3))
+
+    region = image[y0:y1, x0:x1]
+    a = (alpha * cover)[..., None]
+    region[:] = region * (1.0 - a) + rgb(colour) * a
+
+
+CAPTION_COLOUR = 0xA6AEC0  # the palette's MONO_300: over 6:1 on every well
+# (text, centre x, top, line height), in layout pixels; two-line captions where the plate is narrow.
+CAPTIONS = (
+    ("Modulation Bypass", 77.0, 42.5, 9),
+    ("Stereo", 98.0, 323.5, 8),
+    ("Randomize", 98.0, 332.0, 8),
+    ("Shift Style", 694.0, 62.0, 9),
+    ("Stereo Mode", 694.0, 135.0, 9),
+    ("FM Source", 238.0, 211.0, 9),
+    ("Frequency Range", 349.5, 210.0, 9),
+    ("Soft Sync", 464.0, 218.0, 9),
+    ("Stereo Width", 464.0, 275.0, 9),
+    ("Cross", 624.0, 320.5, 8),
+    ("Feedback", 624.0, 329.0, 8),
+)
+
+
 def draw():
     image = vertical_gradient(rgb(0x2C3139), rgb(0x1E2126), 0, HEIGHT)
     # A soft light from the upper middle.
@@ -126,6 +249,11 @@ def draw():
     engraved_line(image, 0, 397.5, WIDTH, 397.5)
     for x, y, w, h in ((7, 403, 134, 26), (211, 404, 325, 24), (567, 403, 134, 26)):
         well(image, x, y, w, h, h / 2.0, 0x131519, 0x15171B, strength=0.7)
+
+    # Captions of the controls that show a state or an icon instead of their name, worded like
+    # the titles of their tooltips.
+    for text, cx, top, height in CAPTIONS:
+        caption(image, text, cx, top, height, CAPTION_COLOUR)
 
     # Fine dot grids at the ends of the top band, as a maker's mark of the plate.
     dots(image, 720, 10, 4, 3, 4, 0x6F788A, 0.5)

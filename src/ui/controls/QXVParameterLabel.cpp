@@ -58,6 +58,11 @@ void QXVParameterLabel::update (int type, int modulatorIndex, float factor)
 {
     mDisplayType = type;
 
+    // setText closes an open editor and drops what the user is typing; host and automation
+    // changes wait until the typed text is committed or dismissed.
+    if (isBeingEdited())
+        return;
+
     juce::String text;
     auto lockable = true;
     const auto bound = mParameter != nullptr;
@@ -124,6 +129,8 @@ void QXVParameterLabel::editorShown (juce::TextEditor* textEditor)
     textEditor->applyFontToAllText (getFont());
     textEditor->setCaretPosition (textEditor->getCaretPosition());
     textEditor->setText (QXVGraphicHelpers::getEscapedMusicNoteString (textEditor->getText()), false);
+    // Typing replaces the shown text, as in the value readouts.
+    textEditor->selectAll();
     juce::Label::editorShown (textEditor);
 }
 
@@ -154,5 +161,15 @@ void QXVParameterLabel::textWasChanged()
         }
     }
 
-    update (isMouseOver (true) ? Value : Name, -1, 1.0f);
+    // Asked before the editor goes: the pointer lies over the editor, a child of the label.
+    const auto pointerOver = isMouseOver (true);
+    hideEditor (true);
+    update (pointerOver ? Value : Name, -1, 1.0f);
+}
+
+void QXVParameterLabel::textEditorEscapeKeyPressed (juce::TextEditor& textEditor)
+{
+    juce::Label::textEditorEscapeKeyPressed (textEditor);
+    // Changes that arrived while the editor was open show now.
+    update (mDisplayType, -1, 1.0f);
 }

@@ -23,7 +23,8 @@ public:
     ~QXVParameterLabel() override;
 
     // Shows the given kind of text and remembers the kind for later refreshes. modulatorIndex -1
-    // means no modulator; factor scales the offset of ValuePlusScaledModAmount only.
+    // means no modulator; factor scales the offset of ValuePlusScaledModAmount only. While the
+    // user types into the label only the kind is remembered.
     void update (int type, int modulatorIndex, float factor);
 
     void updateFromParameter (float normalisedValue, float mappedValue) override;
@@ -33,6 +34,7 @@ public:
     void textWasChanged() override;
     void editorShown (juce::TextEditor* textEditor) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
     // Source of the percentage of RandomAmount: a control whose parameter holds the amount.
     QXVParameterControlBase* mRandomizationSource = nullptr;

@@ -38,8 +38,9 @@ QXVLabel::QXVLabel (QXVProcessorInterface* processorInterface)
     : juce::Label ({}, {}), QXVProcessorAccess (processorInterface), mLabelLookAndFeel (processorInterface)
 {
     mLabelLookAndFeel.setColour (juce::TextEditor::textColourId, Colors::MONO_400);
-    mLabelLookAndFeel.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x00000000));
-    mLabelLookAndFeel.setColour (juce::TextEditor::highlightedTextColourId, Colors::MONO_400);
+    // An open field starts with its text selected; the selection must show.
+    mLabelLookAndFeel.setColour (juce::TextEditor::highlightColourId, Colors::PURPS_400);
+    mLabelLookAndFeel.setColour (juce::TextEditor::highlightedTextColourId, Colors::MONO_000);
     setBufferedToImage (true);
     mTextColour = Colors::MONO_400;
     setFont (Fonts::INTERTEXT_SM);
@@ -115,7 +116,7 @@ void QXVLabel::resized()
     if (textEditor == nullptr)
         return;
     textEditor->setColour (juce::TextEditor::textColourId, Colors::MONO_000);
-    textEditor->setColour (juce::TextEditor::highlightColourId, juce::Colour (0x00000000));
+    textEditor->setColour (juce::TextEditor::highlightColourId, Colors::PURPS_400);
     textEditor->setColour (juce::TextEditor::highlightedTextColourId, Colors::MONO_000);
     textEditor->applyFontToAllText (getFont(), true);
     textEditor->setIndents (0, 0);

@@ -22,6 +22,16 @@ juce::Rectangle<float> insetFrame (int width, int height)
 QXVLookAndFeel::QXVLookAndFeel()
 {
     juce::Typeface::clearTypefaceCache();
+    // JUCE's own windows (the save dialog's file browser, alerts) take the palette's dark scheme;
+    // every text on it keeps at least 4.5:1 against what lies behind it.
+    setColourScheme ({ Colors::MONO_800, Colors::MONO_900, Colors::MONO_800, Colors::MONO_500, Colors::MONO_100, Colors::PURPS_300,
+                       Colors::MONO_000, Colors::PURPS_400, Colors::MONO_100 });
+    // Text fields are light pills (fillTextEditorBackground): dark text, a purple selection.
+    setColour (juce::TextEditor::textColourId, Colors::MONO_900);
+    setColour (juce::TextEditor::highlightColourId, Colors::PURPS_300);
+    setColour (juce::TextEditor::highlightedTextColourId, Colors::MONO_000);
+    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, Colors::MONO_900);
+    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, Colors::MONO_000);
     setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentWhite);
     setColour (juce::ScrollBar::thumbColourId, Colors::PURPS_200);
     setColour (juce::ScrollBar::backgroundColourId, Colors::MONO_000);
@@ -80,7 +90,8 @@ void QXVLookAndFeel::drawTextEditorOutline (juce::Graphics&, int, int, juce::Tex
 juce::CaretComponent* QXVLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
 {
     auto* caret = new juce::CaretComponent (keyFocusOwner);
-    caret->setColour (juce::CaretComponent::caretColourId, Colors::MONO_300);
+    // Seen on the light text-field pill.
+    caret->setColour (juce::CaretComponent::caretColourId, Colors::PURPS_300);
     return caret;
 }
 
@@ -122,7 +133,7 @@ void QXVLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle
     {
         g.setColour (Colors::MONO_000);
         g.fillRoundedRectangle (r.toFloat(), 8.0f);
-        textColour = markColour = Colors::MONO_400;
+        textColour = markColour = Colors::MONO_600;
     }
 
     r.reduce (juce::jmin (5, area.getWidth() / 20), 0);

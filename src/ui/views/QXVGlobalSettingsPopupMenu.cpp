@@ -34,6 +34,26 @@ const juce::Identifier NODE_START_RESET { "NODE_START_RESET" };
 const juce::Identifier NODE_STOP_RESET { "NODE_STOP_RESET" };
 constexpr int RESAVE_STREAM_BUFFER_BYTES = 16384;
 constexpr double SCALE_TICK_TOLERANCE = 0.01;
+// File names a notification lists before it only counts the rest.
+constexpr int LISTED_FILE_NAMES = 5;
+
+void notifyUser (QXVProcessorInterface* processor, const juce::String& message, const juce::String& subMessage, const juce::String& prompt)
+{
+    processor->getActionableIssueManager()->addActionableIssue (
+        std::make_shared<QXVIssues::Notification> (processor, message, subMessage, prompt, QXVIssueIcons::getUrgentIcon()), true, true);
+}
+
+// "a.xml, b.xml and 3 more"
+juce::String listOfNames (const juce::StringArray& names)
+{
+    juce::StringArray listed;
+    for (int i = 0; i < juce::jmin (names.size(), LISTED_FILE_NAMES); ++i)
+        listed.add (names[i]);
+    auto text = listed.joinIntoString (", ");
+    if (names.size() > LISTED_FILE_NAMES)
+        text << " and " << (names.size() - LISTED_FILE_NAMES) << " more";
+    return text;
+}
 
 juce::AudioProcessor::WrapperType wrapperTypeOf (QXVProcessorInterface* processorInterface)
 {
@@ -330,10 +350,8 @@ void QXVGlobalSettingsPopupMenu::_initializeSubPreset (const juce::String& group
 
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
     {
-        processor->getActionableIssueManager()->addActionableIssue (
-            std::make_shared<QXVIssues::Notification> (processor, "Default Preset Not Found", "Missing \"DEFAULT\" preset in the User folder.",
-                                                       "Please save a \"DEFAULT\" preset and try again.", QXVIssueIcons::getUrgentIcon()),
-            true, true);
+        notifyUser (processor, "Default Preset Not Found", "Missing \"DEFAULT\" preset in the User folder.",
+                    "Please save a \"DEFAULT\" preset and try again.");
         return;
     }
 
@@ -342,6 +360,8 @@ void QXVGlobalSettingsPopupMenu::_initializeSubPreset (const juce::String& group
     if (document == nullptr)
     {
         QXVLogger::writeToLogStatic ("Default sub-preset could not be read: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+        notifyUser (processor, "Default Preset Unreadable", "The \"DEFAULT\" preset in the User folder could not be read.",
+                    "Please save a \"DEFAULT\" preset again and try again.");
         return;
     }
     auto tree = juce::ValueTree::fromXml (*document);
@@ -369,6 +389,7 @@ void QXVGlobalSettingsPopupMenu::_resaveAllSubPresets (QXVProcessorInterface* pr
     processor->waitForFadeout();
     const auto currentName = node->getNodeState()[QXVSubPresetActions::SUB_PRESET_NAME].toString();
     const auto kept = actions->getStandardSubPreset (nodeId, currentName);
+    juce::StringArray unreadable, unwritten;
 
     for (const auto& folder : QXVFolderManager::getSubPresetFolders (group))
     {
@@ -384,6 +405,7 @@ void QXVGlobalSettingsPopupMenu::_resaveAllSubPresets (QXVProcessorInterface* pr
             if (document == nullptr || ! actions->_applySubPreset (nodeId, juce::ValueTree::fromXml (*document)))
             {
                 QXVLogger::writeToLogStatic ("Sub-preset skipped by the resave: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+                unreadable.add (file.getFileName());
                 continue;
             }
 
@@ -398,6 +420,12 @@ void QXVGlobalSettingsPopupMenu::_resaveAllSubPresets (QXVProcessorInterface* pr
             juce::FileOutputStream stream (destination, RESAVE_STREAM_BUFFER_BYTES);
             if (xml != nullptr && stream.openedOk())
                 xml->writeTo (stream); // declaration, 60-column wrap, CRLF line ends
+            stream.flush();
+            if (xml == nullptr || ! stream.openedOk() || stream.getStatus().failed())
+            {
+                QXVLogger::writeToLogStatic ("Resaved sub-preset could not be written: " + destination.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+                unwritten.add (file.getFileName());
+            }
         }
     }
 
@@ -406,4 +434,15 @@ void QXVGlobalSettingsPopupMenu::_resaveAllSubPresets (QXVProcessorInterface* pr
     processor->getMessageManagerInterface()->postMessage (SUB_PRESET_LOAD_FINISHED, group);
 
     QXVDesktopActions::get().revealToUser (output);
+
+    if (! unreadable.isEmpty())
+        notifyUser (processor, "Subpresets Skipped",
+                    juce::String (unreadable.size()) + (unreadable.size() == 1 ? " subpreset" : " subpresets")
+                        + " could not be read and " + (unreadable.size() == 1 ? "was" : "were") + " not resaved: " + listOfNames (unreadable) + ".",
+                    "The log names their folders.");
+    if (! unwritten.isEmpty())
+        notifyUser (processor, "Subpresets Not Written",
+                    juce::String (unwritten.size()) + (unwritten.size() == 1 ? " subpreset" : " subpresets")
+                        + " could not be written to the desktop: " + listOfNames (unwritten) + ".",
+                    "The log names their folders.");
 }

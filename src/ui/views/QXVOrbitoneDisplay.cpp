@@ -1,14 +1,11 @@
 #include "QXVOrbitoneDisplay.h"
 
 #include "QXVOrbitoneDisplayHelpers.h"
-#include "graph/QXVNodeHandler_Parameters.h"
-#include "parameters/QXVParameter.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 
 namespace
 {
 constexpr int LETTER_COLUMN_WIDTH = 17;
-constexpr int FEEDBACK_SLOT = QXVOrbitoneNodeDefines::Feedback;
 
 // The grid must be drawn again when anything it is made of changes.
 bool gridDiffers (const QXVOrbitoneNode::ShiftDisplayRecord& a, const QXVOrbitoneNode::ShiftDisplayRecord& b)
@@ -132,12 +129,6 @@ void QXVOrbitoneDisplay::paint (juce::Graphics&)
     mLastMidSide = midSide;
 }
 
-float QXVOrbitoneDisplay::_readFeedback() const
-{
-    auto* parameter = mNode->getParameterHandler().getParameterPointer (FEEDBACK_SLOT);
-    return parameter != nullptr ? parameter->getValue() : 0.0f;
-}
-
 void QXVOrbitoneDisplay::paintOverChildren (juce::Graphics& g)
 {
     if (! _isNodePrepared())
@@ -147,7 +138,8 @@ void QXVOrbitoneDisplay::paintOverChildren (juce::Graphics& g)
     const auto area = mChannelArea.toFloat();
     g.reduceClipRegion (mChannelArea);
 
-    const float feedback = _readFeedback();
+    // The feedback comes with the record, so a change of it alone also raises the dirty flag.
+    const float feedback = mRecord.feedback;
     if (feedback != mLastFeedback)
     {
         mLastFeedback = feedback;

@@ -60,7 +60,6 @@ public:
 
 private:
     bool _isNodePrepared() const noexcept { return mNode != nullptr && mNode->isPrepared(); }
-    float _readFeedback() const;
 
     int mNodeId = -1;
     std::unique_ptr<Backplate> mBackplate;

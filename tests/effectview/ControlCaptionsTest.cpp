@@ -1,0 +1,172 @@
+// Every control of the effect panel says what it is: knobs through their name labels, text
+// buttons through their own names, and the controls that show a state or an icon through a
+// caption in the backplate artwork, worded like the title of their tooltip. Probed on the whole
+// window at 100 % and 200 %.
+
+#include "EffectViewEditor.h"
+#include "support/UiHarness.h"
+#include "ui/controls/QXVKnobContainer.h"
+#include "ui/controls/QXVParameterLabel.h"
+#include "ui/controls/QXVThreeStateButton.h"
+#include "ui/controls/QXVValueReadoutSlider.h"
+#include "ui/toolkit/QXVButton.h"
+#include "ui/toolkit/QXVDropdown.h"
+#include "ui/toolkit/QXVInterfaceDefines.h"
+#include "ui/views/QXVCoreEffectLfoPanel.h"
+#include "ui/views/QXVEffectPanelBackplate.h"
+
+#include <set>
+
+using namespace orbitone::test;
+
+namespace
+{
+struct Caption
+{
+    juce::String text;
+    juce::Component* control;
+    // Where the artwork draws the caption, in the panel's layout pixels.
+    juce::Rectangle<float> area;
+};
+
+// The first line of the tooltip of a control or of the widget inside it.
+juce::String tooltipTitle (juce::Component& control)
+{
+    if (auto* client = dynamic_cast<juce::TooltipClient*> (&control); client != nullptr && client->getTooltip().isNotEmpty())
+        return client->getTooltip().upToFirstOccurrenceOf ("\n", false, false);
+    for (auto* child : control.getChildren())
+        if (auto title = tooltipTitle (*child); title.isNotEmpty())
+            return title;
+    return {};
+}
+
+bool isControl (juce::Component& c)
+{
+    return dynamic_cast<QXVButton*> (&c) != nullptr || dynamic_cast<QXVThreeStateButton*> (&c) != nullptr
+           || dynamic_cast<QXVDropdown*> (&c) != nullptr || dynamic_cast<QXVValueReadoutSlider*> (&c) != nullptr
+           || dynamic_cast<QXVKnobContainer*> (&c) != nullptr;
+}
+
+// The controls under a component, not looking inside a control or into the preset bar.
+void collectControls (juce::Component& parent, juce::Component* presetBar, std::vector<juce::Component*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child == presetBar || ! child->isVisible())
+            continue;
+        if (isControl (*child))
+            found.push_back (child);
+        else
+            collectControls (*child, presetBar, found);
+    }
+}
+
+// Pixels of the caption colour in an area of a picture taken at a scale.
+int captionPixels (const juce::Image& picture, juce::Rectangle<float> area, float scale)
+{
+    const auto box = (area * scale).getSmallestIntegerContainer();
+    int count = 0;
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            if (colourDistance (picture.getPixelAt (x, y), QXVInterfaceDefines::Colors::MONO_300) < 48)
+                ++count;
+    return count;
+}
+} // namespace
+
+TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
+{
+    EffectViewEditor plugin;
+    auto& v = plugin.view();
+    auto& lfo = *v.mLfoPanel;
+    const auto inPanel = [&v] (juce::Component& c) { return v.getLocalArea (&c, c.getLocalBounds()); };
+
+    const std::vector<Caption> captions {
+        { "Modulation Bypass", lfo.mBypassButton.get(), { 41, 42, 72, 10 } },
+        { "Stereo Randomize", lfo.mStereoRandomButton.get(), { 79, 323, 38, 18 } },
+        { "Shift Style", v.mShiftModeDropdown.get(), { 674, 62, 40, 10 } },
+        { "Stereo Mode", v.mStereoModeButton.get(), { 670, 135, 48, 10 } },
+        { "FM Source", v.mFMSourceDropdown.get(), { 218, 211, 40, 10 } },
+        { "Frequency Range", v.mFrequencyMappingDropdown.get(), { 317, 210, 66, 10 } },
+        { "Soft Sync", v.mSoftSyncButton.get(), { 446, 218, 36, 10 } },
+        { "Stereo Width", v.mStereoReadout.get(), { 439, 275, 50, 10 } },
+        { "Cross Feedback", v.mCrossFeedbackButton.get(), { 607, 320, 34, 18 } },
+    };
+    // Text buttons and readouts that show their own name (a word of their tooltip's title).
+    const std::vector<std::pair<juce::Component*, juce::String>> named {
+        { lfo.mRateSyncButton.get(), "Sync" }, { lfo.mShapeSnapButton.get(), "Snap" }, { v.mDelaySyncButton.get(), "Sync" },
+        { v.mFilterFrequencyReadout.get(), "Freq" }, { v.mFilterWidthReadout.get(), "Width" },
+    };
+    // Icon buttons where the plate leaves no room for words (the channel letters of the shift
+    // display and the bottom strip's 6-pixel margins): their tooltips name them.
+    const std::set<juce::Component*> iconsWithoutRoom { v.mInvertLeftButton.get(), v.mInvertRightButton.get(),
+                                                         &v.getInputSendButton(), &v.getLimiterButton() };
+
+    std::vector<juce::Component*> controls;
+    collectControls (v, v.getPresetBar(), controls);
+    EXPECT_GE (controls.size(), 30u);
+    for (auto* control : controls)
+    {
+        const auto title = tooltipTitle (*control);
+        SCOPED_TRACE (title.toStdString());
+        if (auto* knob = dynamic_cast<QXVKnobContainer*> (control))
+        {
+            EXPECT_TRUE (knob->mNameLabel->isVisible());
+            EXPECT_TRUE (knob->mNameLabel->getText().isNotEmpty()) << "a knob shows its name under it";
+            continue;
+        }
+        const auto caption = std::find_if (captions.begin(), captions.end(), [control] (const Caption& c) { return c.control == control; });
+        const auto self = std::find_if (named.begin(), named.end(), [control] (const auto& n) { return n.first == control; });
+        if (caption != captions.end())
+            EXPECT_EQ (caption->text, title) << "the caption is worded like the tooltip's title";
+        else if (self != named.end())
+            EXPECT_TRUE (title.containsIgnoreCase (self->second)) << self->second;
+        else
+            EXPECT_EQ (iconsWithoutRoom.count (control), 1u) << "a control without a caption";
+    }
+
+    // Each caption lies next to its control, clear of it, and shows in the picture at both scales.
+    for (const auto& caption : captions)
+    {
+        SCOPED_TRACE (caption.text.toStdString());
+        const auto control = inPanel (*caption.control).toFloat();
+        EXPECT_FALSE (control.intersects (caption.area)) << "the control would hide its caption";
+        EXPECT_LT (control.getConstrainedPoint (caption.area.getCentre()).getDistanceFrom (caption.area.getCentre()), 45.0f) << "the caption sits by its control";
+    }
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        if (scale != 1.0f)
+        {
+            plugin.settings().setSetting (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, (double) scale);
+            plugin.post ("EDITOR_SCALE_FACTOR_CHANGED");
+            pumpMessages (300);
+        }
+        const auto picture = renderComponent (plugin.editor());
+        ASSERT_EQ (picture.getWidth(), juce::roundToInt (746 * scale));
+        writeSnapshot (picture, "captions-" + juce::String (juce::roundToInt (scale * 100)));
+        const auto plate = renderComponent (v.getBackplate(), scale);
+        for (const auto& caption : captions)
+        {
+            const auto minimum = juce::roundToInt (caption.text.length() * 2 * scale * scale);
+            EXPECT_GE (captionPixels (picture, caption.area, scale), minimum) << caption.text << " at " << scale * 100 << " %";
+            EXPECT_GE (captionPixels (plate, caption.area, scale), minimum) << caption.text << " in the artwork at " << scale * 100 << " %";
+        }
+    }
+}
+
+// Frequency standing still in the synced mapping reads "0", not a length of bars.
+TEST (ControlCaptions, SyncedFrequencyAtZeroReadsZero)
+{
+    EffectViewEditor plugin;
+    plugin.setProperty ("FrequencyCurrentMapping", 3);
+    auto& frequency = plugin.parameter (QXVOrbitoneNodeDefines::Frequency);
+    ASSERT_EQ (frequency.getCurrentMappingIndex(), 3);
+    frequency.setValueNotifyingHost (0.5f);
+    pumpMessages (50);
+    auto& label = *plugin.view().mFrequencyKnob->mNameLabel;
+    label.update (QXVParameterLabel::Value, -1, 1.0f);
+    EXPECT_EQ (label.getText(), "0");
+    EXPECT_EQ (frequency.getText (0.5f, 100), "0");
+    EXPECT_EQ (frequency.getValueForText ("0"), 0.5f) << "the shown text reads back";
+}
