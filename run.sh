@@ -36,11 +36,11 @@ assert root.find("Node_Properties").get("FrequencyCurrentMapping", "0") == "0", 
 print(float(root.find("Parameters/Frequency").get("mapped_value")))' "$preset_file")
 
 "$host" info "$HOME/.vst/Orbitone.so" >build/demo/info.txt
-"$host" render "$HOME/.vst/Orbitone.so" --state-in build/demo/preset.chunk --in wav:build/demo/input.wav --rate 48000 --block 512 \
+"$host" render "$HOME/.vst/Orbitone.so" --state-in build/demo/preset.chunk --settle-ms 300 --in wav:build/demo/input.wav --rate 48000 --block 512 \
     --seconds 4 --tempo 120 --playing --out "$demo" >build/demo/render.txt
 # The same preset on a plain 440 Hz test tone, all wet, without the LFO and without feedback, so the
 # output holds the shifted line alone and its frequency can be checked.
-"$host" render "$HOME/.vst/Orbitone.so" --state-in build/demo/preset.chunk --in sine:440:-12 --rate 48000 --block 512 --seconds 2 \
+"$host" render "$HOME/.vst/Orbitone.so" --state-in build/demo/preset.chunk --settle-ms 300 --in sine:440:-12 --rate 48000 --block 512 --seconds 2 \
     --peak-hz --string2param 2 "100" --string2param 3 "0" --string2param 15 "0" --out build/demo/tone.wav >build/demo/tone.txt
 
 value() { grep -m1 "^$1=" "$2" | cut -d= -f2-; }

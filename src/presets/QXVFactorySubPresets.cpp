@@ -66,7 +66,8 @@ enum class WriteResult
 // listing ever sees half a preset.
 WriteResult writeIfMissing (const juce::File& target, const QXVFactorySubPresets::Entry& entry)
 {
-    const auto temporary = target.getParentDirectory().getNonexistentChildFile ("." + target.getFileName(), ".installing", false);
+    // Instances in other processes or threads may install at the same moment: each writes its own file.
+    const auto temporary = target.getSiblingFile ("." + target.getFileName() + "." + juce::Uuid().toString() + ".installing");
     bool written = false;
     {
         juce::FileOutputStream stream (temporary);
@@ -109,7 +110,8 @@ int QXVFactorySubPresets::installMissing (const juce::String& subPresetType)
         if (target.exists())
             continue;
 
-        const bool folderReady = folder.isDirectory() || folder.createDirectory().wasOk();
+        // Another instance may make the folder between the check and the creation.
+        const bool folderReady = folder.createDirectory().wasOk() || folder.isDirectory();
         const auto result = folderReady ? writeIfMissing (target, entry) : WriteResult::Failed;
         if (result == WriteResult::Failed)
         {

@@ -6,6 +6,7 @@
 
 #include "frame/OrbitoneAudioProcessor.h"
 #include "frame/QXVFolderManager.h"
+#include "frame/QXVLogger.h"
 #include "presets/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 
@@ -202,9 +203,16 @@ TEST (FactoryBankHost, ThePluginFileAloneWritesTheBankOnItsFirstLoad)
     const auto manifest = bankManifest();
     ASSERT_GE (manifest.size(), 20);
 
+    // Three hosts load the plug-in at the same moment, as a session with several instances does.
     FreshSupportFolder fresh ("fresh-support");
-    const auto loaded = runHostOnPlugin ("info");
-    ASSERT_EQ (loaded.exitCode, 0) << loaded.describe();
+    std::vector<HostRun> loads (3);
+    std::vector<std::thread> hosts;
+    for (auto& load : loads)
+        hosts.emplace_back ([&load] { load = runHostOnPlugin ("info"); });
+    for (auto& host : hosts)
+        host.join();
+    for (const auto& load : loads)
+        ASSERT_EQ (load.exitCode, 0) << load.describe();
 
     const auto typeFolder = QXVFolderManager::getSubPresetsFolder (GROUP);
     juce::StringArray found;
@@ -215,6 +223,7 @@ TEST (FactoryBankHost, ThePluginFileAloneWritesTheBankOnItsFirstLoad)
     for (const auto& path : manifest)
         EXPECT_EQ (bytesOf (typeFolder.getChildFile (path)), bytesOf (bankSourceFolder().getChildFile (path))) << path;
     EXPECT_TRUE (typeFolder.findChildFiles (juce::File::findFiles, true, ".*").isEmpty()) << "no temporary file is left";
+    EXPECT_FALSE (QXVLogger::getLogFile().loadFileAsString().contains ("Factory presets not written")) << "no load got in another's way";
 }
 
 TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
@@ -249,7 +258,7 @@ TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
             workers.emplace_back ([&] {
                 for (int i = next++; i < manifest.size(); i = next++)
                     runs[(size_t) i] = runHostOnPlugin (
-                        "render", { "--state-in", chunks[i].toStdString(), "--in", "wav:" + input.getFullPathName().toStdString(), "--rate",
+                        "render", { "--state-in", chunks[i].toStdString(), "--settle-ms", "300", "--in", "wav:" + input.getFullPathName().toStdString(), "--rate",
                                     std::to_string (rate), "--block", "512", "--seconds", std::to_string (RENDER_SECONDS), "--tempo",
                                     std::to_string (TEMPO), "--playing", "--out", chunks[i].replace (".chunk", "-" + juce::String (rate) + ".wav").toStdString() },
                         300000);
@@ -286,7 +295,9 @@ TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
             const auto tailStart = (size_t) ((MUSIC_SECONDS + 5.0) * rate);
             const auto tail = std::max (rmsDb (out.channels[0], tailStart, out.numFrames()), rmsDb (out.channels[1], tailStart, out.numFrames()));
             if (! name.containsIgnoreCase ("drone"))
+            {
                 EXPECT_LT (tail, -70.0) << name << " still sounds 5 s after the input stopped";
+            }
             std::cout << "[ preset   ] " << rate << " Hz " << name << ": peak " << juce::Decibels::gainToDecibels (peak) << " dBFS, playing "
                       << playing << " dB, tail " << tail << " dB\n";
             spectra.push_back (thirdOctaveLevels (out));
@@ -299,6 +310,8 @@ TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
             {
                 const auto distance = spectralDistanceDb (spectra[a], spectra[b]);
                 EXPECT_GT (distance, 1.0) << manifest[(int) a] << " and " << manifest[(int) b] << " sound alike";
+                if (distance < 2.5)
+                    std::cout << "[ near     ] " << distance << " dB: " << manifest[(int) a] << " / " << manifest[(int) b] << "\n";
                 if (distance < closest)
                 {
                     closest = distance;
