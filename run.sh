@@ -30,6 +30,11 @@ preset_name="Feedback Echoes/Climbing Echoes"
 preset_file="resources/subpresets/$preset_name.xml"
 "$host" chunk-save "$HOME/.vst/Orbitone.so" --state-out build/demo/fresh.chunk >/dev/null
 python3 tools/demo/subpreset-to-state.py build/demo/fresh.chunk "$preset_file" build/demo/preset.chunk
+# The check tone's state: the same preset all wet, without the LFO and without feedback, so the output
+# holds the shifted line alone. (Values set with --string2param right after a restored state can be
+# overtaken by the restore, so they go into the state itself.)
+python3 tools/demo/subpreset-to-state.py build/demo/fresh.chunk "$preset_file" build/demo/tone.chunk \
+    DryWet=1.0:1.0 ModDepth=0.0:0.5 Feedback=0.0:0.0
 shift_hz=$(python3 -c 'import sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 assert root.find("Node_Properties").get("FrequencyCurrentMapping", "0") == "0", "the shift is not in hertz"
@@ -38,10 +43,9 @@ print(float(root.find("Parameters/Frequency").get("mapped_value")))' "$preset_fi
 "$host" info "$HOME/.vst/Orbitone.so" >build/demo/info.txt
 "$host" render "$HOME/.vst/Orbitone.so" --state-in build/demo/preset.chunk --settle-ms 300 --in wav:build/demo/input.wav --rate 48000 --block 512 \
     --seconds 4 --tempo 120 --playing --out "$demo" >build/demo/render.txt
-# The same preset on a plain 440 Hz test tone, all wet, without the LFO and without feedback, so the
-# output holds the shifted line alone and its frequency can be checked.
-"$host" render "$HOME/.vst/Orbitone.so" --state-in build/demo/preset.chunk --settle-ms 300 --in sine:440:-12 --rate 48000 --block 512 --seconds 2 \
-    --peak-hz --string2param 2 "100" --string2param 3 "0" --string2param 15 "0" --out build/demo/tone.wav >build/demo/tone.txt
+# The check tone: a plain 440 Hz sine through the tone state, so its shifted frequency can be checked.
+"$host" render "$HOME/.vst/Orbitone.so" --state-in build/demo/tone.chunk --settle-ms 300 --in sine:440:-12 --rate 48000 --block 512 \
+    --seconds 2 --peak-hz --out build/demo/tone.wav >build/demo/tone.txt
 
 value() { grep -m1 "^$1=" "$2" | cut -d= -f2-; }
 hz() { printf '%.1f Hz' "$(value "$1" "$2")"; }

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Puts a sub-preset file into a state chunk the plug-in saved, as loading it from the preset bar
 would: the effect node's properties (keeping its bypass) and its parameters' values are replaced.
-usage: subpreset-to-state.py STATE_IN SUB_PRESET.xml STATE_OUT. Standard library only."""
+usage: subpreset-to-state.py STATE_IN SUB_PRESET.xml STATE_OUT [NAME=MAPPED:NORMALISED ...]
+Each NAME=MAPPED:NORMALISED sets one parameter of the preset (by its name in the file) before it goes
+in, both values given. Standard library only."""
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -24,9 +26,17 @@ def write_state(root, path):
         out.write(struct.pack('<iI', MAGIC, len(text)) + text)
 
 
-def main(state_in, sub_preset, state_out):
+def main(state_in, sub_preset, state_out, *overrides):
     state = read_state(state_in)
     preset = ET.parse(sub_preset).getroot()
+    for override in overrides:
+        name, values = override.split('=')
+        mapped, normalised = values.split(':')
+        entry = preset.find(f'Parameters/{name}')
+        if entry is None:
+            sys.exit(f'{sub_preset}: no parameter {name}')
+        entry.set('mapped_value', mapped)
+        entry.set('unmapped_value', normalised)
     app = state.find('App_State')
     node = app.find('Node_Properties').find(NODE)
     properties = preset.find('Node_Properties')
@@ -52,6 +62,6 @@ def main(state_in, sub_preset, state_out):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
     main(*sys.argv[1:])
