@@ -250,7 +250,9 @@ TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
         const auto input = work.getChildFile ("music-" + juce::String (rate) + ".wav");
         ASSERT_TRUE (writeFloatWav (input.getFullPathName().toStdString(), musicalInput (rate)));
 
-        // A few host processes at a time; each renders one preset.
+        // A few host processes at a time; each renders one preset. A state given to the plug-in
+        // outside its message thread is applied there shortly after, so each host waits before it
+        // plays (the render runs far faster than real time).
         std::vector<HostRun> runs ((size_t) manifest.size());
         std::atomic<int> next { 0 };
         std::vector<std::thread> workers;
@@ -258,7 +260,7 @@ TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
             workers.emplace_back ([&] {
                 for (int i = next++; i < manifest.size(); i = next++)
                     runs[(size_t) i] = runHostOnPlugin (
-                        "render", { "--state-in", chunks[i].toStdString(), "--settle-ms", "300", "--in", "wav:" + input.getFullPathName().toStdString(), "--rate",
+                        "render", { "--state-in", chunks[i].toStdString(), "--settle-ms", "1000", "--in", "wav:" + input.getFullPathName().toStdString(), "--rate",
                                     std::to_string (rate), "--block", "512", "--seconds", std::to_string (RENDER_SECONDS), "--tempo",
                                     std::to_string (TEMPO), "--playing", "--out", chunks[i].replace (".chunk", "-" + juce::String (rate) + ".wav").toStdString() },
                         300000);
@@ -310,8 +312,6 @@ TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
             {
                 const auto distance = spectralDistanceDb (spectra[a], spectra[b]);
                 EXPECT_GT (distance, 1.0) << manifest[(int) a] << " and " << manifest[(int) b] << " sound alike";
-                if (distance < 2.5)
-                    std::cout << "[ near     ] " << distance << " dB: " << manifest[(int) a] << " / " << manifest[(int) b] << "\n";
                 if (distance < closest)
                 {
                     closest = distance;
