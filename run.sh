@@ -25,15 +25,27 @@ echo "installed: $HOME/.vst/Orbitone.so"
 demo=build/demo/orbitone-demo.wav
 python3 tools/demo/make-demo-input.py build/demo/input.wav
 
-# A preset-like setting: shifted up by 150 Hz, a slow LFO on the shift, echoes every 250 ms, half wet.
-preset=(--string2param 8 "150" --string2param 3 "30" --string2param 4 "1 Bar"
-        --string2param 15 "60" --string2param 16 "250 ms" --string2param 2 "50")
+# The demo plays through one of the factory presets the plug-in carries (resources/subpresets).
+preset_name="Feedback Echoes/Climbing Echoes"
+preset_file="resources/subpresets/$preset_name.xml"
+"$host" chunk-save "$HOME/.vst/Orbitone.so" --state-out build/demo/fresh.chunk >/dev/null
+python3 tools/demo/subpreset-to-state.py build/demo/fresh.chunk "$preset_file" build/demo/preset.chunk
+# The check tone's state: the same preset all wet, without the LFO and without feedback, so the output
+# holds the shifted line alone. (Values set with --string2param right after a restored state can be
+# overtaken by the restore, so they go into the state itself.)
+python3 tools/demo/subpreset-to-state.py build/demo/fresh.chunk "$preset_file" build/demo/tone.chunk \
+    DryWet=1.0:1.0 ModDepth=0.0:0.5 Feedback=0.0:0.0
+shift_hz=$(python3 -c 'import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert root.find("Node_Properties").get("FrequencyCurrentMapping", "0") == "0", "the shift is not in hertz"
+print(float(root.find("Parameters/Frequency").get("mapped_value")))' "$preset_file")
+
 "$host" info "$HOME/.vst/Orbitone.so" >build/demo/info.txt
-"$host" render "$HOME/.vst/Orbitone.so" --in wav:build/demo/input.wav --rate 48000 --block 512 --seconds 4 \
-    --tempo 120 --playing "${preset[@]}" --out "$demo" >build/demo/render.txt
-# The same shift on a plain 440 Hz test tone, all wet and without the LFO, so its frequency can be checked.
-"$host" render "$HOME/.vst/Orbitone.so" --in sine:440:-12 --rate 48000 --block 512 --seconds 2 --peak-hz \
-    "${preset[@]}" --string2param 3 "0" --string2param 2 "100" --out build/demo/tone.wav >build/demo/tone.txt
+"$host" render "$HOME/.vst/Orbitone.so" --state-in build/demo/preset.chunk --settle-ms 300 --in wav:build/demo/input.wav --rate 48000 --block 512 \
+    --seconds 4 --tempo 120 --playing --out "$demo" >build/demo/render.txt
+# The check tone: a plain 440 Hz sine through the tone state, so its shifted frequency can be checked.
+"$host" render "$HOME/.vst/Orbitone.so" --state-in build/demo/tone.chunk --settle-ms 300 --in sine:440:-12 --rate 48000 --block 512 \
+    --seconds 2 --peak-hz --out build/demo/tone.wav >build/demo/tone.txt
 
 value() { grep -m1 "^$1=" "$2" | cut -d= -f2-; }
 hz() { printf '%.1f Hz' "$(value "$1" "$2")"; }
@@ -41,7 +53,8 @@ echo "plug-in:  $(value effect_name build/demo/info.txt) by $(value vendor build
      "id $(value unique_id build/demo/info.txt), version $(value version_hex build/demo/info.txt)," \
      "$(value num_params build/demo/info.txt) parameters, $(value num_inputs build/demo/info.txt) in / $(value num_outputs build/demo/info.txt) out"
 echo "latency:  $(value initial_delay.end build/demo/render.txt) samples"
-echo "setting:  shift +150 Hz, LFO 30 % at 1 bar, feedback 60 % every 250 ms, 50 % wet"
-echo "tone:     in $(hz in.peak_hz build/demo/tone.txt) -> out $(hz out.ch0.peak_hz build/demo/tone.txt) (expected 590 Hz)"
+echo "preset:   factory preset \"$preset_name\" (shift $(printf '%+.0f' "$shift_hz") Hz)"
+echo "tone:     in $(hz in.peak_hz build/demo/tone.txt) -> out $(hz out.ch0.peak_hz build/demo/tone.txt)" \
+     "(expected $(python3 -c "print('%.1f' % (440 + $shift_hz))") Hz; rendered without feedback)"
 echo "output:   peak $(value out.peak_dbfs build/demo/render.txt) dBFS, RMS $(value out.rms_dbfs build/demo/render.txt) dBFS"
 echo "demo:     $demo (input: build/demo/input.wav)"

@@ -51,11 +51,17 @@ list(APPEND orbitone_font_outputs ${orbitone_inter_output})
 
 file(GLOB orbitone_icons CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/icons/*.svg)
 file(GLOB orbitone_images CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/images/*.png)
+# The factory sub-presets, with the list that puts each into its category folder.
+file(GLOB orbitone_sub_presets CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/subpresets/FactoryBank.txt
+     ${CMAKE_CURRENT_SOURCE_DIR}/resources/subpresets/*/*.xml)
+# JUCE's binary data is made again only when its list of files changes; a changed preset configures
+# again, which writes that list anew.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${orbitone_sub_presets})
 
 juce_add_binary_data(OrbitoneBinaryData
     HEADER_NAME BinaryData.h
     NAMESPACE BinaryData
-    SOURCES ${orbitone_font_outputs} ${orbitone_icons} ${orbitone_images})
+    SOURCES ${orbitone_font_outputs} ${orbitone_icons} ${orbitone_images} ${orbitone_sub_presets})
 set_target_properties(OrbitoneBinaryData PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # The fonts' licence texts travel beside the plug-in.

@@ -16,6 +16,7 @@
 #include "online/QXVIssues.h"
 #include "online/QXVRequestManager.h"
 #include "parameters/QXVParameterManager.h"
+#include "presets/QXVFactorySubPresets.h"
 #include "presets/QXVPresetManager.h"
 
 QXVProcessorManagers::QXVProcessorManagers()
@@ -50,6 +51,9 @@ QXVProcessorManagers::QXVProcessorManagers()
     mAnalyticsManager = std::make_unique<QXVAnalyticsManager> (self);
     mAnalyticsManager->listenToMessage ("PERFORM_PRESET_LOAD_STATE_VALIDATIONS");
 
+    // A plug-in file copied alone into a plug-in folder still brings its factory sounds.
+    if (QXVFactorySubPresets::isInstalledOnLoad())
+        QXVFactorySubPresets::installMissing (QXVFactorySubPresets::SUB_PRESET_TYPE);
 
     // A root that is missing, is not a folder or cannot be written is as good as missing: nothing
     // the product keeps on disk could be saved.

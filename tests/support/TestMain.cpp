@@ -2,6 +2,7 @@
 // folder, and owns JUCE's message manager on the main thread.
 #include "TestEnvironment.h"
 #include "WindowManagerAtoms.h"
+#include "presets/QXVFactorySubPresets.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -65,6 +66,8 @@ bool waitUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
 int main (int argc, char** argv)
 {
     orbitone::test::makeTemporaryHome();
+    // Tests start from an empty sub-preset tree; those about the factory bank install it themselves.
+    QXVFactorySubPresets::setInstallOnLoad (false);
     ::testing::InitGoogleTest (&argc, argv);
     const orbitone::test::WindowManagerAtoms windowManagerAtoms;
 

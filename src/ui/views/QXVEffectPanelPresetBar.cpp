@@ -266,6 +266,10 @@ QXVEffectPanelPresetBar::BrowseMenu QXVEffectPanelPresetBar::_buildBrowseMenu()
             browse.userFolders.add (folder);
     }
 
+    // An empty menu would not open at all, which reads as a broken button.
+    if (browse.paths.empty())
+        browse.menu.addItem (nextId++, NO_PRESETS_TEXT, false, false);
+
     if (! browse.userFolders.isEmpty())
     {
         browse.showUserFolderItemId = nextId;

@@ -52,6 +52,8 @@ public:
 
     // The sub-preset folder the user saves into, whatever the letter case of its name.
     static bool isUserFolder (const juce::File& folder);
+    // The browse menu's disabled item when there is no sub-preset at all.
+    static inline const juce::String NO_PRESETS_TEXT { "No presets found" };
 
     QXVEffectPanelBase* const mPanel;
     std::unique_ptr<QXVButton> mPreviousButton;
