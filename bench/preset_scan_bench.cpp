@@ -45,10 +45,11 @@ void BM_PresetTagScan (benchmark::State& state)
     ::setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
 
     for (int i = 0; i < PRESETS; ++i)
-        QXVFolderManager::getPresetsFolder()
-            .getChildFile (i % 2 == 0 ? "Factory" : "Artist")
-            .getChildFile ("Preset " + juce::String (i) + ".xml")
-            .replaceWithText (ordinaryPreset (i));
+    {
+        const auto pack = QXVFolderManager::getPresetsFolder().getChildFile (i % 2 == 0 ? "Factory" : "Artist");
+        pack.createDirectory();
+        pack.getChildFile ("Preset " + juce::String (i) + ".xml").replaceWithText (ordinaryPreset (i));
+    }
 
     std::size_t tagged = 0;
     for (auto _ : state)

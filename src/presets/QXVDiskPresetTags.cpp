@@ -46,7 +46,15 @@ juce::StringArray QXVDiskPresetTags::readTagsFromFile (const juce::File& presetF
     if (meta == nullptr)
         return {};
 
-    return parseTags (meta->getStringAttribute ("TAGS", "ERROR"));
+    // A preset names a handful of tags; splitting a hundred thousand would cost every load dearly.
+    auto text = meta->getStringAttribute ("TAGS", "ERROR");
+    int separator = -1;
+    for (int tags = 0; tags < MAX_TAGS_PER_FILE; ++tags)
+        if ((separator = text.indexOfChar (separator + 1, ';')) < 0)
+            break;
+    if (separator >= 0)
+        text = text.substring (0, separator);
+    return parseTags (text);
 }
 
 juce::StringArray QXVDiskPresetTags::parseTags (const juce::String& text)

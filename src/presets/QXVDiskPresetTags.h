@@ -21,8 +21,10 @@ public:
     // Splits at ";", upper-cases and drops the favourites marker, which is not a tag.
     static juce::StringArray parseTags (const juce::String& text);
 
-    // Preset files are a few kilobytes; the scan at every load reads none much larger.
-    static constexpr juce::int64 MAX_SCANNED_FILE_BYTES = 1024 * 1024;
+    // Preset files are a few kilobytes; the scan at every load reads none much larger, and takes
+    // the first tags of a file only.
+    static constexpr juce::int64 MAX_SCANNED_FILE_BYTES = 256 * 1024;
+    static constexpr int MAX_TAGS_PER_FILE = 64;
 
 private:
     std::map<juce::File, juce::StringArray> mTags;
