@@ -102,9 +102,7 @@ TEST_F (GlobalInfo, StoredValuesSurviveANewInstance)
 
 TEST_F (GlobalInfo, ADamagedFileIsKeptBesideTheDefaultsItIsReplacedBy)
 {
-    juce::String nested;
-    for (int i = 0; i < 100000; ++i)
-        nested << "<a>";
+    const auto nested = juce::String::repeatedString ("<a>", 100000);
     const juce::String cases[] = {
         "",
         "not xml at all",
