@@ -27,13 +27,14 @@ struct Place
 {
     const char* name;
     const char* relativePath;
-    int loggedAtLoad; // how often the skipped file is named in one process's log
+    int loggedAtLoad; // how often the skipped file is named in one process's log; -1: the log itself
 };
 
 const Place PRESET_PACK { "preset pack", "Orbitone/Presets/Pack/Sub/hostile.xml", 1 };
 const Place SUB_PRESET_FOLDER { "sub-preset folder", "Orbitone/SubPresets/Orbitone/Factory/hostile.xml", 0 }; // read only when the user steps or browses
 const Place SETTINGS { "global.settings", "Orbitone/global.settings", 1 };
 const Place FAVOURITES { "Favorites", "Orbitone/Favorites", 1 };
+const Place LOG_FILE { "log file", "Orbitone/Logs/Orbitone.log", -1 };
 
 struct Case
 {
@@ -127,8 +128,9 @@ void expectLoadsAndSkips (const std::vector<Case>& cases)
             continue;
         }
         EXPECT_LE (slowestLoadMs (soak), usual + LOAD_ALLOWANCE_MS) << "usual load " << usual << " ms";
-        for (const auto& entry : skipped)
-            EXPECT_EQ (linesNaming (entry), c.place.loggedAtLoad) << entry.getFullPathName();
+        if (c.place.loggedAtLoad >= 0)
+            for (const auto& entry : skipped)
+                EXPECT_EQ (linesNaming (entry), c.place.loggedAtLoad) << entry.getFullPathName();
 
         if (c.place.relativePath == SETTINGS.relativePath)
         {
@@ -152,7 +154,7 @@ TEST (HostileFilesThroughTheVst2Entry, PresetAndSubPresetFoldersNeverStallTheLoa
     expectLoadsAndSkips (cases);
 }
 
-TEST (HostileFilesThroughTheVst2Entry, SettingsAndFavouritesFilesNeverStallTheLoad)
+TEST (HostileFilesThroughTheVst2Entry, SettingsFavouritesAndLogFilesNeverStallTheLoad)
 {
     std::vector<Case> cases;
     for (auto kind : { HostileKind::Nested, HostileKind::DoctypeToZero, HostileKind::DoctypeToFifo, HostileKind::Fifo,
@@ -160,5 +162,6 @@ TEST (HostileFilesThroughTheVst2Entry, SettingsAndFavouritesFilesNeverStallTheLo
         cases.push_back ({ SETTINGS, kind });
     for (auto kind : { HostileKind::Fifo, HostileKind::LinkToZero, HostileKind::Huge })
         cases.push_back ({ FAVOURITES, kind });
+    cases.push_back ({ LOG_FILE, HostileKind::Fifo });
     expectLoadsAndSkips (cases);
 }
