@@ -3,8 +3,13 @@
 #include "QXVLogger.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 int QXVFileNameComparator::compareElements (const juce::File& first, const juce::File& second)
 {
@@ -54,10 +59,120 @@ juce::File QXVFolderManager::getUserSubPresetsFolder (const juce::String& subPre
     return val (getSubPresetsFolder (subPresetType).getChildFile ("User"), true);
 }
 
-juce::Array<juce::File> QXVFolderManager::_sortedChildren (const juce::File& folder, int whatToLookFor, bool recursive,
-                                                          const juce::String& pattern)
+namespace
 {
-    auto files = folder.findChildFiles (whatToLookFor, recursive, pattern);
+// One listing: a folder's entries, and with recursion those of the real folders below it.
+class FolderWalk
+{
+public:
+    FolderWalk (int whatToLookFor, bool recursive, const std::function<bool (const juce::String&)>& wantsFileName)
+        : mWantsFiles ((whatToLookFor & juce::File::findFiles) != 0),
+          mWantsFolders ((whatToLookFor & juce::File::findDirectories) != 0),
+          mRecursive (recursive),
+          mWantsFileName (wantsFileName)
+    {
+    }
+
+    void walk (const juce::String& folderPath, int depth)
+    {
+        const int descriptor = ::open (folderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            return;
+
+        // A folder reached a second way (a mount of a folder inside itself) is listed once.
+        struct stat info {};
+        if (::fstat (descriptor, &info) != 0 || ! mVisited.emplace (info.st_dev, info.st_ino).second)
+        {
+            ::close (descriptor);
+            return;
+        }
+
+        DIR* folder = ::fdopendir (descriptor);
+        if (folder == nullptr)
+        {
+            ::close (descriptor);
+            return;
+        }
+
+        const auto prefix = folderPath.endsWithChar ('/') ? folderPath : folderPath + "/";
+        while (! mStopped)
+        {
+            const auto* entry = ::readdir (folder);
+            if (entry == nullptr)
+                break;
+            if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0)
+                continue;
+            if (++mEntries > QXVFolderManager::MAX_LISTED_ENTRIES)
+            {
+                QXVLogger::writeToLogStaticOnce ("Listing stopped after " + juce::String (QXVFolderManager::MAX_LISTED_ENTRIES)
+                                                     + " entries: " + folderPath,
+                                                 QXVLogLevel::WARN_LEVEL);
+                mStopped = true;
+                break;
+            }
+            _visit (::dirfd (folder), juce::String::fromUTF8 (entry->d_name), prefix, depth);
+        }
+        ::closedir (folder);
+    }
+
+    juce::Array<juce::File> results;
+
+private:
+    void _visit (int folderDescriptor, const juce::String& name, const juce::String& prefix, int depth)
+    {
+        const auto path = prefix + name;
+        struct stat entry {};
+        if (::fstatat (folderDescriptor, name.toRawUTF8(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        const bool isLink = S_ISLNK (entry.st_mode);
+        struct stat target = entry;
+        const bool resolved = ! isLink || ::fstatat (folderDescriptor, name.toRawUTF8(), &target, 0) == 0;
+
+        if (resolved && S_ISDIR (target.st_mode))
+        {
+            if (isLink)
+            {
+                if (mRecursive)
+                    QXVLogger::writeToLogStaticOnce ("Folder link not followed: " + path, QXVLogLevel::WARN_LEVEL);
+                else if (mWantsFolders)
+                    results.add (juce::File (path));
+                return;
+            }
+            if (mWantsFolders)
+                results.add (juce::File (path));
+            if (! mRecursive)
+                return;
+            if (depth + 1 > QXVFolderManager::MAX_FOLDER_DEPTH)
+                QXVLogger::writeToLogStaticOnce ("Folder nested too deeply, not listed: " + path, QXVLogLevel::WARN_LEVEL);
+            else
+                walk (path, depth + 1);
+            return;
+        }
+
+        if (! mWantsFiles || ! mWantsFileName (name))
+            return;
+        if (resolved && S_ISREG (target.st_mode))
+            results.add (juce::File (path));
+        else
+            QXVLogger::writeToLogStaticOnce ("Skipped, not a regular file: " + path, QXVLogLevel::WARN_LEVEL);
+    }
+
+    const bool mWantsFiles, mWantsFolders, mRecursive;
+    const std::function<bool (const juce::String&)>& mWantsFileName;
+    std::set<std::pair<dev_t, ino_t>> mVisited;
+    int mEntries = 0;
+    bool mStopped = false;
+};
+} // namespace
+
+juce::Array<juce::File> QXVFolderManager::_sortedChildren (const juce::File& folder, int whatToLookFor, bool recursive,
+                                                          const std::function<bool (const juce::String&)>& wantsFileName)
+{
+    FolderWalk walk (whatToLookFor, recursive, wantsFileName);
+    if (folder.getFullPathName().isNotEmpty())
+        walk.walk (folder.getFullPathName(), 0);
+
+    auto files = std::move (walk.results);
     if (files.size() > 1)
     {
         QXVFileNameComparator comparator;
@@ -66,14 +181,25 @@ juce::Array<juce::File> QXVFolderManager::_sortedChildren (const juce::File& fol
     return files;
 }
 
+namespace
+{
+bool anyName (const juce::String&) { return true; }
+bool isXmlName (const juce::String& name) { return name.endsWithIgnoreCase (".xml"); }
+} // namespace
+
 juce::Array<juce::File> QXVFolderManager::getPresetFolders()
 {
-    return _sortedChildren (getPresetsFolder(), juce::File::findDirectories, false, "*");
+    return _sortedChildren (getPresetsFolder(), juce::File::findDirectories, false, anyName);
 }
 
 juce::Array<juce::File> QXVFolderManager::getSubPresetFolders (const juce::String& subPresetType)
 {
-    return _sortedChildren (getSubPresetsFolder (subPresetType), juce::File::findDirectories, false, "*");
+    return _sortedChildren (getSubPresetsFolder (subPresetType), juce::File::findDirectories, false, anyName);
+}
+
+juce::Array<juce::File> QXVFolderManager::getFoldersBelow (const juce::File& folder)
+{
+    return _sortedChildren (folder, juce::File::findDirectories, true, anyName);
 }
 
 juce::Array<juce::File> QXVFolderManager::getPresetsForFolder (const juce::File& folder) { return getXmlFiles (folder, true); }
@@ -81,9 +207,7 @@ juce::Array<juce::File> QXVFolderManager::getPresetsForFolder (const juce::File&
 juce::Array<juce::File> QXVFolderManager::getXmlFiles (const juce::File& folder, bool recursive)
 {
     // Wildcards follow the file system's letter case, and Linux names are case-sensitive.
-    auto files = _sortedChildren (folder, juce::File::findFiles, recursive, "*");
-    files.removeIf ([] (const juce::File& file) { return ! file.getFileExtension().equalsIgnoreCase (".xml"); });
-    return files;
+    return _sortedChildren (folder, juce::File::findFiles, recursive, isXmlName);
 }
 
 juce::String QXVFolderManager::getReasonText (ReadWriteErrorReason reason)

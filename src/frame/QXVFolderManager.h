@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <juce_core/juce_core.h>
 
 // Sorts listings by file name the way people read them: digits by value, letters without case.
@@ -36,12 +37,22 @@ public:
     // does not exist. A failure to create is left to the later writes to find.
     static juce::File val (const juce::File& file, bool createIfMissing);
 
+    // Listings never hang or run away on what users and others leave in the folders. Only plain
+    // files (or links to them) are listed as files; a named pipe, a device or a link to one is
+    // skipped and logged once. A recursive listing walks real folders only, each once and at most
+    // MAX_FOLDER_DEPTH deep, and never follows a link to a folder, which could lead back into the
+    // tree or out of it; such a link is logged once. A direct sub-folder that is a link is listed.
     static juce::Array<juce::File> getPresetFolders();
     static juce::Array<juce::File> getSubPresetFolders (const juce::String& subPresetType);
     static juce::Array<juce::File> getPresetsForFolder (const juce::File& folder);
     // The ".xml" files in the folder (and below it, when recursive) in name order, whatever the
     // letter case of their extension.
     static juce::Array<juce::File> getXmlFiles (const juce::File& folder, bool recursive);
+    // Every real folder below the folder, at any depth, in name order.
+    static juce::Array<juce::File> getFoldersBelow (const juce::File& folder);
+
+    static constexpr int MAX_FOLDER_DEPTH = 16;
+    static constexpr int MAX_LISTED_ENTRIES = 100000;
 
     // Whether the file may be written: its parent must exist and be readable, and both must be
     // writable. Missing write access is repaired once (owner write only); every problem is logged.
@@ -55,5 +66,6 @@ public:
 private:
     static void _logReadWriteError (const juce::File& file, ReadWriteErrorReason reason, bool isParent);
     static bool _addOwnerWriteAccess (const juce::File& file);
-    static juce::Array<juce::File> _sortedChildren (const juce::File& folder, int whatToLookFor, bool recursive, const juce::String& pattern);
+    static juce::Array<juce::File> _sortedChildren (const juce::File& folder, int whatToLookFor, bool recursive,
+                                                    const std::function<bool (const juce::String&)>& wantsFileName);
 };

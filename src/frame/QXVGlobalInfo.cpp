@@ -2,6 +2,7 @@
 
 #include "QXVFolderManager.h"
 #include "QXVGlobalInfoDefines.h"
+#include "QXVGuardedXmlReader.h"
 #include "QXVLogger.h"
 
 #include <cerrno>
@@ -70,11 +71,40 @@ bool replaceAtomically (const juce::File& file, const juce::String& text)
     return true;
 }
 
-juce::ValueTree readSettingsTree (const juce::File& file)
+// Far beyond the few keys the file holds.
+constexpr QXVGuardedXmlReader::Limits SETTINGS_LIMITS { 1024 * 1024, 16, 4096, 1024 };
+
+struct SettingsRead
 {
-    if (auto xml = juce::XmlDocument::parse (file.loadFileAsString()))
-        return juce::ValueTree::fromXml (*xml);
-    return {};
+    juce::ValueTree tree;
+    bool damaged = false; // something is there, but no settings could be read from it
+};
+
+SettingsRead readSettingsTree (const juce::File& file)
+{
+    const auto read = QXVGuardedXmlReader::readFile (file, SETTINGS_LIMITS);
+    if (read.document != nullptr)
+        if (auto tree = juce::ValueTree::fromXml (*read.document); tree.isValid())
+            return { tree, false };
+    return { {}, read.refusal != QXVGuardedXmlReader::Refusal::Missing };
+}
+
+juce::File damagedCopyOf (const juce::File& file) { return file.getSiblingFile (file.getFileName() + ".damaged"); }
+
+// Reports a damaged settings file and moves it aside, over any older damaged one, so that the
+// defaults written in its place do not destroy what a user may still want back. Call with both
+// settings file locks held.
+void setAsideDamagedFile (const juce::File& file)
+{
+    // The settings load before the logger has made its folder: the report must not be lost.
+    QXVLogger::getLogFile().getParentDirectory().createDirectory();
+    QXVLogger::writeToLogStatic ("Failed to parse global.settings file. path=" + file.getFullPathName(), QXVLogLevel::ERROR_LEVEL);
+
+    const auto damaged = damagedCopyOf (file);
+    if (std::rename (file.getFullPathName().toRawUTF8(), damaged.getFullPathName().toRawUTF8()) == 0)
+        QXVLogger::writeToLogStatic ("The damaged settings file was kept as " + damaged.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+    else
+        QXVLogger::writeToLogStatic ("The damaged settings file could not be kept as " + damaged.getFullPathName(), QXVLogLevel::ERROR_LEVEL);
 }
 } // namespace
 
@@ -104,17 +134,22 @@ void QXVGlobalInfo::loadFromDisk()
     if (file.exists())
     {
         auto loaded = readSettingsTree (file);
-        if (loaded.isValid())
+        if (loaded.damaged)
+        {
+            // Another process may have replaced the file meanwhile: decide under the file locks.
+            const juce::ScopedLock fileLock (settingsFileLock());
+            const ScopedSettingsFileLock processLock (file);
+            loaded = readSettingsTree (file);
+            if (loaded.damaged)
+                setAsideDamagedFile (file);
+        }
+
+        if (loaded.tree.isValid())
         {
             // Assignment keeps this member's listeners and sends no property callbacks.
-            mGlobalValueTree = loaded;
+            mGlobalValueTree = loaded.tree;
             mChangedKeys.clear();
             mChangedDevFeatures.clear();
-        }
-        else
-        {
-            QXVLogger::writeToLogStatic ("Failed to parse global.settings file. path=" + file.getFullPathName(),
-                                         QXVLogLevel::ERROR_LEVEL);
         }
 
         if (mGlobalValueTree.hasProperty (QXVGlobalInfoDefines::FRAME_RATE_INDEX))
@@ -135,7 +170,11 @@ void QXVGlobalInfo::loadFromDisk()
 
 juce::ValueTree QXVGlobalInfo::_mergeWithFileOnDisk (const juce::File& file) const
 {
-    auto onDisk = file.existsAsFile() ? readSettingsTree (file) : juce::ValueTree();
+    auto read = readSettingsTree (file);
+    if (read.damaged)
+        setAsideDamagedFile (file);
+
+    auto onDisk = read.tree;
     if (! onDisk.isValid())
         return mGlobalValueTree.createCopy();
 

@@ -16,6 +16,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -286,8 +287,9 @@ void QXVLogger::_writeStringToLogFile (const juce::String& formattedText)
 
     // One append-mode write per message: the lock keeps this process's messages whole, O_APPEND
     // keeps them whole against instances in other host processes. The file is made when missing,
-    // as long as its folder exists.
-    const int fd = ::open (getLogFile().getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // as long as its folder exists. Never waits: a named pipe in the log's place that nobody reads
+    // must not hang the host.
+    const int fd = ::open (getLogFile().getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return;
 
@@ -310,6 +312,18 @@ void QXVLogger::_writeStringToLogFile (const juce::String& formattedText)
 void QXVLogger::writeToLogStatic (const juce::String& text, QXVLogLevel level)
 {
     _writeStringToLogFile (_getFormattedLogMessage (text, level));
+}
+
+void QXVLogger::writeToLogStaticOnce (const juce::String& text, QXVLogLevel level)
+{
+    static std::mutex writtenLock;
+    static std::set<juce::String> written;
+    {
+        const std::lock_guard<std::mutex> lock (writtenLock);
+        if (! written.insert (text).second)
+            return;
+    }
+    writeToLogStatic (text, level);
 }
 
 void QXVLogger::_trimLogFile (const juce::File& logFile)

@@ -31,6 +31,9 @@ public:
 
     // Writes without an instance identifier and without a level filter.
     static void writeToLogStatic (const juce::String& text, QXVLogLevel level = QXVLogLevel::INFO_LEVEL);
+    // The same, but a text already written by this process is not written again: what every
+    // instance meets at start-up (a file it skips) is reported once, not once per instance.
+    static void writeToLogStaticOnce (const juce::String& text, QXVLogLevel level = QXVLogLevel::INFO_LEVEL);
     static juce::File getLogFile();
     static juce::String getLevelLabel (QXVLogLevel level);
     static juce::String getWrapperTypeName (int wrapperType);

@@ -31,77 +31,6 @@ const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, c
             return child;
     return nullptr;
 }
-
-// Whether the document stays within the nesting and size of any state this plug-in writes, so that
-// everything restored from it can be written and read back again.
-bool isWithinStateLimits (const juce::XmlElement& root)
-{
-    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
-    int elements = 0;
-    while (! pending.empty())
-    {
-        const auto [element, depth] = pending.back();
-        pending.pop_back();
-        if (depth > QXVPluginStateChunk::MAX_ELEMENT_DEPTH || ++elements > QXVPluginStateChunk::MAX_ELEMENTS)
-            return false;
-        for (auto* child : element->getChildIterator())
-            pending.emplace_back (child, depth + 1);
-    }
-    return true;
-}
-
-// How deeply the markup nests, counted on the raw text before any parser recurses into it; stops
-// counting as soon as the limit is passed. Comments, processing instructions, declarations and
-// quoted attribute values are skipped, so their brackets and slashes count for nothing.
-bool nestsDeeperThan (const char* text, int length, int maxDepth)
-{
-    const auto skipPast = [&] (int from, const char* terminator) {
-        const auto terminatorLength = (int) std::strlen (terminator);
-        for (int i = from; i + terminatorLength <= length; ++i)
-            if (std::memcmp (text + i, terminator, (size_t) terminatorLength) == 0)
-                return i + terminatorLength;
-        return length;
-    };
-
-    int depth = 0;
-    for (int i = 0; i < length; ++i)
-    {
-        if (text[i] != '<')
-            continue;
-        if (i + 3 < length && std::memcmp (text + i, "<!--", 4) == 0)
-            i = skipPast (i + 4, "-->") - 1;
-        else if (i + 8 < length && std::memcmp (text + i, "<![CDATA[", 9) == 0)
-            i = skipPast (i + 9, "]]>") - 1;
-        else if (i + 1 < length && text[i + 1] == '?')
-            i = skipPast (i + 2, "?>") - 1;
-        else if (i + 1 < length && text[i + 1] == '!')
-            i = skipPast (i + 2, ">") - 1;
-        else if (i + 1 < length && text[i + 1] == '/')
-        {
-            depth = juce::jmax (0, depth - 1);
-            i = skipPast (i + 2, ">") - 1;
-        }
-        else
-        {
-            char quote = 0;
-            int end = i + 1;
-            for (; end < length; ++end)
-            {
-                if (quote != 0)
-                    quote = text[end] == quote ? 0 : quote;
-                else if (text[end] == '"' || text[end] == '\'')
-                    quote = text[end];
-                else if (text[end] == '>')
-                    break;
-            }
-            const bool selfClosing = end < length && text[end - 1] == '/';
-            if (! selfClosing && ++depth > maxDepth)
-                return true;
-            i = end;
-        }
-    }
-    return false;
-}
 } // namespace
 
 QXVPluginStateChunk::QXVPluginStateChunk (QXVProcessorInterface& processor) : mProcessor (processor)
@@ -182,27 +111,8 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::parseBlock (const void* d
     const auto* bytes = static_cast<const char*> (data) + 8;
     const auto length = (int) ::strnlen (bytes, (size_t) juce::jmin (sizeInBytes - 8, storedLength));
 
-    // JUCE walks malformed UTF-8 past the end of its buffer; this plug-in only ever writes valid text.
-    if (! juce::CharPointer_UTF8::isValidString (bytes, length))
-        return {};
-
-    // The parser recurses once per level of nesting on the host's thread: a document nested deeper
-    // than any state this plug-in writes is refused before it is parsed, as is one with more markup.
-    if (std::count (bytes, bytes + length, '<') > MAX_MARKUP_OPENINGS || nestsDeeperThan (bytes, length, MAX_ELEMENT_DEPTH))
-        return {};
-
-    const auto text = juce::String::fromUTF8 (bytes, length);
-
-    // Nothing this plug-in writes has a document type declaration; JUCE's parser would expand its
-    // entities without limit and read files it names.
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return {};
-
-    auto document = juce::parseXML (text);
-    if (document == nullptr || ! isWithinStateLimits (*document))
-        return {};
-
-    return document;
+    // Limits far beyond any state this plug-in writes; the reader's checks run before JUCE's parser.
+    return QXVGuardedXmlReader::parse (bytes, (size_t) length, STATE_LIMITS).document;
 }
 
 bool QXVPluginStateChunk::isVersionTooNew (const juce::String& version)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "QXVGuardedXmlReader.h"
 #include "presets/QXVPresetActions.h"
 
 class QXVProcessorInterface;
@@ -40,6 +41,9 @@ public:
     static constexpr int MAX_MARKUP_OPENINGS = 4096;
     static constexpr int MAX_ELEMENTS = 1024;
     static constexpr int MAX_ELEMENT_DEPTH = 64;
+    // States, full presets and sub-presets: everything that becomes the plug-in's state.
+    static constexpr QXVGuardedXmlReader::Limits STATE_LIMITS { QXVPresetActions::MAX_PRESET_FILE_BYTES, MAX_ELEMENT_DEPTH,
+                                                                MAX_MARKUP_OPENINGS, MAX_ELEMENTS };
 
     static inline const juce::String ROOT_NAME { "Orbitone" };
     static inline const juce::String PRODUCT_ID { "orbitone" };

@@ -1,10 +1,19 @@
 #include "QXVDiskPresetFavorites.h"
 
 #include "frame/QXVFolderManager.h"
+#include "frame/QXVLogger.h"
+#include "frame/QXVRegularFileReader.h"
 
 QXVDiskPresetFavorites::QXVDiskPresetFavorites (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface)
 {
-    mFavorites = parseFavorites (getFavoritesFile().loadFileAsString());
+    const auto file = getFavoritesFile();
+    juce::MemoryBlock bytes;
+    const auto read = QXVRegularFileReader::read (file, MAX_FILE_BYTES, bytes);
+    if (read == QXVRegularFileReader::Result::Ok)
+        mFavorites = parseFavorites (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+    else if (read != QXVRegularFileReader::Result::Missing)
+        QXVLogger::writeToLogStaticOnce ("Favorites file skipped (" + QXVRegularFileReader::describe (read) + "): " + file.getFullPathName(),
+                                         QXVLogLevel::WARN_LEVEL);
 }
 
 juce::File QXVDiskPresetFavorites::getFavoritesFile() { return QXVFolderManager::getAppFolder().getChildFile ("Favorites"); }

@@ -17,6 +17,10 @@ public:
     // Every piece between separators is a path, empty pieces included; empty text gives none.
     static juce::Array<juce::File> parseFavorites (const juce::String& text);
 
+    // Thousands of favourite paths; a larger file is skipped (and logged once) rather than read at
+    // every load.
+    static constexpr juce::int64 MAX_FILE_BYTES = 1024 * 1024;
+
 private:
     juce::Array<juce::File> mFavorites;
 };

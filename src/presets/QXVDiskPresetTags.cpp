@@ -1,6 +1,9 @@
 #include "QXVDiskPresetTags.h"
 
 #include "frame/QXVFolderManager.h"
+#include "frame/QXVGuardedXmlReader.h"
+#include "frame/QXVLogger.h"
+#include "frame/QXVPluginStateChunk.h"
 
 QXVDiskPresetTags::QXVDiskPresetTags (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface)
 {
@@ -17,10 +20,19 @@ juce::StringArray QXVDiskPresetTags::getTags (const juce::File& presetFile) cons
 
 juce::StringArray QXVDiskPresetTags::readTagsFromFile (const juce::File& presetFile)
 {
-    juce::XmlDocument document (presetFile);
-    const auto root = document.getDocumentElement();
+    // Every instance scans at load, on the host's thread: a file that is no preset is skipped
+    // quickly and reported once.
+    auto limits = QXVPluginStateChunk::STATE_LIMITS;
+    limits.maxBytes = MAX_SCANNED_FILE_BYTES;
+    const auto read = QXVGuardedXmlReader::readFile (presetFile, limits);
+    const auto& root = read.document;
     if (root == nullptr)
+    {
+        QXVLogger::writeToLogStaticOnce ("Preset file skipped (" + QXVGuardedXmlReader::describe (read.refusal)
+                                             + "): " + presetFile.getFullPathName(),
+                                         QXVLogLevel::WARN_LEVEL);
         return {};
+    }
 
     const juce::XmlElement* meta = nullptr;
     for (auto* child : root->getChildIterator())
@@ -34,7 +46,15 @@ juce::StringArray QXVDiskPresetTags::readTagsFromFile (const juce::File& presetF
     if (meta == nullptr)
         return {};
 
-    return parseTags (meta->getStringAttribute ("TAGS", "ERROR"));
+    // A preset names a handful of tags; splitting a hundred thousand would cost every load dearly.
+    auto text = meta->getStringAttribute ("TAGS", "ERROR");
+    int separator = -1;
+    for (int tags = 0; tags < MAX_TAGS_PER_FILE; ++tags)
+        if ((separator = text.indexOfChar (separator + 1, ';')) < 0)
+            break;
+    if (separator >= 0)
+        text = text.substring (0, separator);
+    return parseTags (text);
 }
 
 juce::StringArray QXVDiskPresetTags::parseTags (const juce::String& text)

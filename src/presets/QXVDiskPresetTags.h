@@ -16,9 +16,15 @@ public:
     juce::StringArray getTags (const juce::File& presetFile) const;
 
     // Empty for a file that is not XML or has no "Meta" child; "ERROR" when "Meta" has no "TAGS".
+    // A file that cannot be read as a preset (see QXVGuardedXmlReader) is logged once per process.
     static juce::StringArray readTagsFromFile (const juce::File& presetFile);
     // Splits at ";", upper-cases and drops the favourites marker, which is not a tag.
     static juce::StringArray parseTags (const juce::String& text);
+
+    // Preset files are a few kilobytes; the scan at every load reads none much larger, and takes
+    // the first tags of a file only.
+    static constexpr juce::int64 MAX_SCANNED_FILE_BYTES = 256 * 1024;
+    static constexpr int MAX_TAGS_PER_FILE = 64;
 
 private:
     std::map<juce::File, juce::StringArray> mTags;

@@ -223,22 +223,9 @@ void QXVPresetActions::_addIssueLater (std::function<std::shared_ptr<QXVIssues::
 
 std::unique_ptr<juce::XmlElement> QXVPresetActions::_parsePresetFile (const juce::File& file)
 {
-    const auto size = file.getSize();
-    if (size <= 0 || size > MAX_PRESET_FILE_BYTES)
-        return {};
-
-    juce::MemoryBlock text;
-    if (! file.loadFileAsData (text))
-        return {};
-
-    // The same reader as the host's state, with its limits on size, nesting and markup: a preset file
-    // is as untrusted as a project from elsewhere.
-    juce::MemoryOutputStream block;
-    block.writeInt ((int) QXVPluginStateChunk::MAGIC_NUMBER);
-    block.writeInt ((int) text.getSize());
-    block.write (text.getData(), text.getSize());
-    block.writeByte (0);
-    return QXVPluginStateChunk::parseBlock (block.getData(), (int) block.getDataSize());
+    // The same reader and limits as the host's state: a preset file is as untrusted as a project
+    // from elsewhere, and only a plain file is read.
+    return QXVGuardedXmlReader::readFile (file, QXVPluginStateChunk::STATE_LIMITS).document;
 }
 
 void QXVPresetActions::_postMessage (const juce::String& identifier, const juce::var& payload)

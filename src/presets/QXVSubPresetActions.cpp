@@ -35,12 +35,8 @@ juce::Array<juce::File> QXVSubPresetActions::_getMasterFileList (juce::String ty
 {
     const auto folder = QXVFolderManager::getSubPresetsFolder (type);
 
-    auto folders = folder.findChildFiles (juce::File::findDirectories, true, "*");
-    QXVFileNameComparator comparator;
-    folders.sort (comparator, false);
-
     juce::Array<juce::File> files;
-    for (const auto& subFolder : folders)
+    for (const auto& subFolder : QXVFolderManager::getFoldersBelow (folder))
         files.addArray (QXVFolderManager::getXmlFiles (subFolder, false));
     return files;
 }

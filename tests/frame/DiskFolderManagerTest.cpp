@@ -195,3 +195,53 @@ TEST_F (DiskFolders, RepairAddsOnlyTheOwnersWriteBitWhenRunAsAnUnprivilegedUser)
 
     home.deleteRecursively();
 }
+
+TEST_F (DiskFolders, ListingsTakePlainFilesOnlyAndWalkNoFolderLinkEvenInACycle)
+{
+    // Outside the tree: a folder of presets a link points to, and a plain preset a link points to.
+    const auto outside = orbitone::test::getTemporaryHome().getChildFile ("outside");
+    outside.getChildFile ("far.xml").create();
+    const auto linkedPreset = outside.getChildFile ("linked target.xml");
+    linkedPreset.create();
+
+    const auto presets = QXVFolderManager::getPresetsFolder();
+    const auto pack = presets.getChildFile ("Pack");
+    pack.getChildFile ("Sub").getChildFile ("plain.xml").create();
+    const auto link = [] (const juce::String& target, const juce::File& at) { ASSERT_EQ (::symlink (target.toRawUTF8(), at.getFullPathName().toRawUTF8()), 0); };
+    link (linkedPreset.getFullPathName(), pack.getChildFile ("linked.xml"));
+    link ("/dev/zero", pack.getChildFile ("zero.xml"));
+    link ("missing.xml", pack.getChildFile ("dangling.xml"));
+    ASSERT_EQ (::mkfifo (pack.getChildFile ("Sub").getChildFile ("pipe.xml").getFullPathName().toRawUTF8(), 0600), 0);
+    link (".", pack.getChildFile ("Sub").getChildFile ("loop a"));
+    link ("..", pack.getChildFile ("Sub").getChildFile ("loop b"));
+    link (outside.getFullPathName(), pack.getChildFile ("out"));
+    link (outside.getFullPathName(), presets.getChildFile ("Linked pack"));
+    QXVLogger::getLogFile().create();
+
+    // Run where a walk that never ends cannot take the test program with it.
+    const auto status = runInChildProcess ([&] {
+        ::alarm (20);
+        for (int instance = 0; instance < 2; ++instance)
+        {
+            if (namesOf (QXVFolderManager::getPresetFolders()).joinIntoString ("|") != "Linked pack|Pack")
+                return 1;
+            if (namesOf (QXVFolderManager::getPresetsForFolder (pack)).joinIntoString ("|") != "linked.xml|plain.xml")
+                return 2;
+            if (namesOf (QXVFolderManager::getFoldersBelow (pack)).joinIntoString ("|") != "Sub")
+                return 3;
+            if (namesOf (QXVFolderManager::getPresetsForFolder (presets.getChildFile ("Linked pack"))).joinIntoString ("|") != "far.xml|linked target.xml")
+                return 4;
+        }
+        return 0;
+    });
+    ASSERT_TRUE (WIFEXITED (status)) << "the listing hung or crashed";
+    ASSERT_EQ (WEXITSTATUS (status), 0) << "listing " << WEXITSTATUS (status) << " is wrong";
+
+    // Each entry skipped is named once, however often it was listed.
+    const auto lines = readLogLines();
+    for (const auto* name : { "zero.xml", "dangling.xml", "Sub/pipe.xml" })
+        EXPECT_EQ (countLogLinesWithText (lines, "Skipped, not a regular file: " + pack.getChildFile (name).getFullPathName().toStdString()), 1) << name;
+    for (const auto* name : { "Sub/loop a", "Sub/loop b", "out" })
+        EXPECT_EQ (countLogLinesWithText (lines, "Folder link not followed: " + pack.getChildFile (name).getFullPathName().toStdString()), 1) << name;
+    outside.deleteRecursively();
+}

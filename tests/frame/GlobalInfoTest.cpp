@@ -100,24 +100,38 @@ TEST_F (GlobalInfo, StoredValuesSurviveANewInstance)
     EXPECT_EQ (info.getSetting ("ABSENT", "fallback").toString(), "fallback");
 }
 
-TEST_F (GlobalInfo, AnUnparsableFileIsReplacedByTheDefaultsWithOneErrorLine)
+TEST_F (GlobalInfo, ADamagedFileIsKeptBesideTheDefaultsItIsReplacedBy)
 {
-    for (const juce::String broken : { "", "not xml at all", "<GLOBAL_INFO TOOLTIP_STATE=\"0\" <broken/>" })
+    const auto nested = juce::String::repeatedString ("<a>", 100000);
+    const juce::String cases[] = {
+        "",
+        "not xml at all",
+        "<GLOBAL_INFO TOOLTIP_STATE=\"0\" <broken/>",
+        "<GLOBAL_INFO TOOLTIP_STATE=\"0\">" + nested,
+        "<!DOCTYPE GLOBAL_INFO SYSTEM \"/dev/zero\"><GLOBAL_INFO TOOLTIP_STATE=\"&x;\"/>",
+    };
+    const auto damaged = settingsFile().getSiblingFile ("global.settings.damaged");
+    const auto path = settingsFile().getFullPathName().toStdString();
+
+    for (const auto& broken : cases)
     {
-        SCOPED_TRACE (broken.toStdString());
+        SCOPED_TRACE (broken.substring (0, 60).toStdString());
         QXVLogger::getLogFile().replaceWithText ({});
+        damaged.replaceWithText ("an older damaged file");
         settingsFile().replaceWithText (broken);
 
         QXVGlobalInfo info (nullptr);
         EXPECT_EQ (settingsFile().loadFileAsString(), FIRST_START_TEXT);
+        EXPECT_EQ (damaged.loadFileAsString(), broken) << "the damaged file is kept, replacing an older one";
 
         const auto lines = readLogLines();
-        ASSERT_EQ (lines.size(), 1);
-        const auto parsed = parseLogLine (lines[0]);
-        ASSERT_TRUE (parsed.has_value()) << lines[0];
-        EXPECT_EQ (parsed->label, "ERROR");
-        EXPECT_FALSE (parsed->instanceID.has_value());
-        EXPECT_EQ (parsed->text, "Failed to parse global.settings file. path=" + settingsFile().getFullPathName().toStdString());
+        ASSERT_EQ (lines.size(), 2) << lines.joinIntoString ("\n");
+        const auto error = parseLogLine (lines[0]);
+        ASSERT_TRUE (error.has_value()) << lines[0];
+        EXPECT_EQ (error->label, "ERROR");
+        EXPECT_FALSE (error->instanceID.has_value());
+        EXPECT_EQ (error->text, "Failed to parse global.settings file. path=" + path);
+        EXPECT_EQ (countLogLinesWithText (lines, "The damaged settings file was kept as " + path + ".damaged"), 1);
     }
 }
 

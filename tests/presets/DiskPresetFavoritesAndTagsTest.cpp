@@ -97,11 +97,17 @@ TEST_F (PresetStartUp, EveryPresetFileGetsAnEntryFromItsMetaElement)
     const auto notXml = writePreset ("Pack 2", "NotPreset.txt", "<Preset><Meta TAGS=\"X\"/></Preset>");
     const auto upperExtension = writePreset ("Pack 2", "Upper.XML", "<Preset><Meta TAGS=\"Loud\"/></Preset>");
     QXVFolderManager::getPresetsFolder().getChildFile ("Loose.xml").replaceWithText ("<Preset><Meta TAGS=\"X\"/></Preset>");
+    juce::StringArray manyTags;
+    for (int i = 0; i < 2 * QXVDiskPresetTags::MAX_TAGS_PER_FILE; ++i)
+        manyTags.add ("t" + juce::String (i));
+    const auto tooManyTags = writePreset ("Pack 2", "Many.xml", "<Preset><Meta TAGS=\"" + manyTags.joinIntoString (";") + "\"/></Preset>");
 
     QXVPresetManager manager (nullptr);
     const auto& tags = manager.getPresetTags()->getTagMap();
 
-    EXPECT_EQ (tags.size(), 7u) << "only .xml files inside pack folders, whatever the extension's case";
+    EXPECT_EQ (tags.size(), 8u) << "only .xml files inside pack folders, whatever the extension's case";
+    manyTags.removeRange (QXVDiskPresetTags::MAX_TAGS_PER_FILE, manyTags.size());
+    EXPECT_EQ (tags.at (tooManyTags).joinIntoString (";"), manyTags.joinIntoString (";").toUpperCase()) << "the first tags only";
     EXPECT_EQ (tags.at (upperExtension).joinIntoString ("|"), "LOUD");
     EXPECT_EQ (tags.at (tagged).joinIntoString ("|"), "BASS|LEAD");
     EXPECT_EQ (tags.at (lowerMeta).joinIntoString ("|"), "KEYS");

@@ -1,4 +1,6 @@
 #include "PresetTestHelpers.h"
+#include "frame/DiskTestHelpers.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 
 #include "frame/QXVFolderManager.h"
@@ -144,11 +146,11 @@ TEST_F (SubPresets, FilesThatCannotBeAppliedChangeNothing)
 
     struct Case
     {
-        const char* name;
+        std::string name;
         juce::File file;
         bool announced;
     };
-    const Case cases[] = {
+    std::vector<Case> cases {
         { "missing file", good.getSiblingFile ("Missing.xml"), false },
         { "no path", juce::File(), false },
         { "not XML", broken, false },
@@ -156,6 +158,12 @@ TEST_F (SubPresets, FilesThatCannotBeAppliedChangeNothing)
         // The file was read, so its load is announced; the node refuses the tree.
         { "no node properties", noProperties, true },
     };
+    for (auto kind : orbitone::test::allHostileKinds())
+    {
+        const auto file = good.getSiblingFile ("Hostile " + juce::String ((int) kind) + ".xml");
+        if (kind != orbitone::test::HostileKind::DirectoryLinks)
+            cases.push_back ({ orbitone::test::nameOf (kind), orbitone::test::makeHostileFile (kind, file)[0], false });
+    }
 
     for (const auto& c : cases)
     {
@@ -174,6 +182,31 @@ TEST_F (SubPresets, FilesThatCannotBeAppliedChangeNothing)
         EXPECT_EQ (stateOf (*target), before);
         EXPECT_EQ (messages.identifiers.size(), c.announced ? 1 : 0);
     }
+}
+
+TEST_F (SubPresets, TheListingSkipsWhatIsNoPlainFileAndWalksNoFolderLink)
+{
+    using namespace orbitone::test;
+    auto processor = makeProcessor();
+    auto& actions = subPresetActionsOf (*processor);
+
+    const auto folder = QXVFolderManager::getSubPresetsFolder (TYPE).getChildFile ("Factory");
+    juce::StringArray expected;
+    for (auto kind : allHostileKinds())
+    {
+        const auto file = folder.getChildFile ("Hostile " + juce::String ((int) kind) + ".xml");
+        makeHostileFile (kind, file);
+        if (kind != HostileKind::Fifo && kind != HostileKind::LinkToZero)
+            expected.add ("Factory/" + file.getFileName());
+    }
+
+    // Run where a walk that never ends cannot take the test program with it.
+    const auto status = disk::runInChildProcess ([&] {
+        ::alarm (20);
+        return relativePaths (actions._getMasterFileList (TYPE)) == expected ? 0 : 1;
+    });
+    ASSERT_TRUE (WIFEXITED (status)) << "the listing hung or crashed";
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "expected " << expected.joinIntoString ("|");
 }
 
 TEST_F (SubPresets, ALoadKeepsTheRunningMappingsWhenTheFileNamesNone)

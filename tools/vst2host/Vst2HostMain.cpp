@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 namespace
 {
 enum ExitCode
@@ -69,6 +71,8 @@ void printUsage (std::FILE* stream)
         "  --params              print all parameters at the end\n"
         "  --log-calls           print every audioMaster call in order (am.call=...)\n"
         "  --keep-library        do not dlclose the plug-in at the end\n"
+        "  --load-stack KIB      call the entry on a thread of its own with a stack of KIB KiB, as hosts\n"
+        "                        that load on small-stack threads do (the time it took: load.ms)\n"
         "render:\n"
         "  --in SIGNAL           main input: silence | sine:FREQ[:DBFS] | impulse[:FRAME] | noise[:DBFS] | wav:PATH\n"
         "  --sidechain SIGNAL    side-chain input (channels 2-3), default silence\n"
@@ -159,6 +163,7 @@ struct Options
     bool params = false;
     bool logCalls = false;
     bool keepLibrary = false;
+    int loadStackKib = 0;
 
     std::string in = "silence";
     std::string sidechain = "silence";
@@ -211,7 +216,8 @@ const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--bl
                                     "--speaker-out", "--state-in", "--state-out", "--program", "--rename", "--set",
                                     "--string2param", "--can-do", "--settle-ms", "--wait-ms", "--in", "--sidechain",
                                     "--channels-in", "--out", "--seconds", "--frames", "--block-pattern", "--zero-calls",
-                                    "--times", "--instances", "--blocks", "--prepare", "--state-mid" };
+                                    "--times", "--instances", "--blocks", "--prepare", "--state-mid",
+                                    "--load-stack" };
 
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
@@ -321,6 +327,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
             o.prepares.emplace_back (rate, block);
         }
         else if (a == "--state-mid") o.stateMid = v;
+        else if (a == "--load-stack") { if (! toInt (v, o.loadStackKib, 64, 1 << 20)) return "bad --load-stack " + v + " (KiB, at least 64)"; }
         else return "unknown option " + a;
     }
 
@@ -343,6 +350,46 @@ void sleepMs (int ms)
 {
     if (ms > 0)
         std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+}
+
+// Calls the plug-in's entry, where the plug-in builds itself and reads its support folder, and
+// prints how long that took. With a stack size the call runs on a thread of its own with that
+// stack, as in hosts that load plug-ins on small-stack worker threads.
+AEffect* createEffect (const Vst2Library& library, int stackKib)
+{
+    struct Call
+    {
+        const Vst2Library* library;
+        AEffect* effect = nullptr;
+    } call { &library };
+
+    const auto start = std::chrono::steady_clock::now();
+    if (stackKib <= 0)
+    {
+        call.effect = library.createEffect();
+    }
+    else
+    {
+        pthread_attr_t attributes;
+        pthread_attr_init (&attributes);
+        pthread_attr_setstacksize (&attributes, (size_t) stackKib * 1024);
+        pthread_t thread;
+        const auto body = [] (void* argument) -> void* {
+            auto* c = static_cast<Call*> (argument);
+            c->effect = c->library->createEffect();
+            return nullptr;
+        };
+        const bool started = pthread_create (&thread, &attributes, body, &call) == 0;
+        pthread_attr_destroy (&attributes);
+        if (! started)
+        {
+            fail (EXIT_RUNTIME, "cannot start a thread with a " + std::to_string (stackKib) + " KiB stack");
+            return nullptr;
+        }
+        pthread_join (thread, nullptr);
+    }
+    kvDouble ("load.ms", std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    return call.effect;
 }
 
 bool readFile (const std::string& path, std::string& bytes)
@@ -749,7 +796,7 @@ int runSession (const Options& o)
         return fail (EXIT_LOAD, error);
     kv ("load", "ok");
 
-    AEffect* effect = library.createEffect();
+    AEffect* effect = createEffect (library, o.loadStackKib);
     if (effect == nullptr)
     {
         kv ("effect", "none");
@@ -883,7 +930,7 @@ int runSoak (const Options& o)
         std::vector<Vst2Effect> effects;
         for (int k = 0; k < o.instances; ++k)
         {
-            AEffect* e = library.createEffect();
+            AEffect* e = createEffect (library, o.loadStackKib);
             if (e == nullptr)
                 return fail (EXIT_NO_EFFECT, "entry returned no effect in cycle " + std::to_string (iteration));
             if (e->magic != kEffectMagic)

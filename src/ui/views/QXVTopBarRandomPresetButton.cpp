@@ -3,6 +3,7 @@
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLoggerStream.h"
 #include "frame/QXVProcessorInterface.h"
+#include "frame/QXVRegularFileReader.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "presets/QXVCurrentPresetInfo.h"
@@ -13,6 +14,7 @@
 namespace
 {
 const juce::StringArray packTypeNames { "user", "list", "factory", "artist", "expansion" };
+constexpr juce::int64 MAX_METADATA_BYTES = 64 * 1024;
 } // namespace
 
 QXVTopBarRandomPresetButton::QXVTopBarRandomPresetButton (QXVProcessorInterface* processorInterface) : QXVButton (processorInterface) {}
@@ -89,8 +91,11 @@ int QXVTopBarRandomPresetButton::_readPackType (const juce::String& packFolderPa
         return 0;
     }
 
+    // Pack folders come from anywhere: only a small plain file is read.
+    juce::MemoryBlock bytes;
     juce::var json;
-    if (juce::JSON::parse (metadata.loadFileAsString(), json).failed())
+    if (QXVRegularFileReader::read (metadata, MAX_METADATA_BYTES, bytes) != QXVRegularFileReader::Result::Ok
+        || juce::JSON::parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()), json).failed())
     {
         log << QXVLogLevel::ERROR_LEVEL << "Pack metadata json parse failure";
         return 0;

@@ -1,0 +1,167 @@
+// A hostile or damaged file in the support folder, met as a host meets it: the plug-in is built on
+// a thread with a 256 KiB stack, takes no longer than usual to load, processes audio, and names the
+// file it skipped once in its log, however many instances the process loads.
+#include "support/HostRunner.h"
+#include "support/HostileFiles.h"
+
+#include "frame/QXVFolderManager.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace orbitone::test;
+
+namespace
+{
+constexpr int SMALL_STACK_KIB = 256;
+constexpr double LOAD_ALLOWANCE_MS = 500.0;
+constexpr int TIMEOUT_MS = 30000; // a hang shows as a failure, not a stuck test
+
+juce::File supportRoot() { return QXVFolderManager::getRootFolder(); }
+
+void removeSupportFolder() { supportRoot().deleteRecursively(); }
+
+// A file's place below the support root, where the plug-in reads or lists such files.
+struct Place
+{
+    const char* name;
+    const char* relativePath;
+    int loggedAtLoad; // how often the skipped file is named in one process's log; -1: the log itself
+};
+
+const Place PRESET_PACK { "preset pack", "Orbitone/Presets/Pack/Sub/hostile.xml", 1 };
+const Place SUB_PRESET_FOLDER { "sub-preset folder", "Orbitone/SubPresets/Orbitone/Factory/hostile.xml", 0 }; // read only when the user steps or browses
+const Place SETTINGS { "global.settings", "Orbitone/global.settings", 1 };
+const Place FAVOURITES { "Favorites", "Orbitone/Favorites", 1 };
+const Place LOG_FILE { "log file", "Orbitone/Logs/Orbitone.log", -1 };
+
+struct Case
+{
+    Place place;
+    HostileKind kind;
+};
+
+std::string describe (const Case& c) { return std::string (c.place.name) + ", " + nameOf (c.kind); }
+
+std::vector<std::string> withSmallStack (std::vector<std::string> options)
+{
+    options.insert (options.end(), { "--load-stack", std::to_string (SMALL_STACK_KIB) });
+    return options;
+}
+
+HostRun renderDrySine()
+{
+    return runHostOnPlugin ("render", withSmallStack ({ "--in", "sine:440", "--set", "2=0", "--seconds", "0.25", "--out", "/dev/null" }),
+                            TIMEOUT_MS);
+}
+
+double slowestLoadMs (const HostRun& run)
+{
+    double slowest = 0.0;
+    for (const auto& value : run.getAll ("load.ms"))
+        slowest = std::max (slowest, std::stod (value));
+    return slowest;
+}
+
+// The plug-in's usual load time here: a fresh support folder, the same small stack.
+double usualLoadMs()
+{
+    std::vector<double> times;
+    for (int i = 0; i < 3; ++i)
+    {
+        removeSupportFolder();
+        const auto run = renderDrySine();
+        EXPECT_EQ (run.exitCode, 0) << run.describe();
+        times.push_back (run.getDouble ("load.ms", 0.0));
+    }
+    std::sort (times.begin(), times.end());
+    return times[1];
+}
+
+int linesNaming (const juce::File& file)
+{
+    // The log sits where the plug-in writes it; a path followed by more of a longer path does not count.
+    juce::StringArray lines;
+    lines.addLines (supportRoot().getChildFile ("Orbitone/Logs/Orbitone.log").loadFileAsString());
+    const auto path = file.getFullPathName();
+    int count = 0;
+    for (const auto& line : lines)
+    {
+        const auto at = line.indexOf (path);
+        if (at >= 0 && ! juce::CharacterFunctions::isLetterOrDigit (line[at + path.length()]) && line[at + path.length()] != '.'
+            && line[at + path.length()] != '/')
+            ++count;
+    }
+    return count;
+}
+
+void expectLoadsAndSkips (const std::vector<Case>& cases)
+{
+    const auto usual = usualLoadMs();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (describe (c));
+
+        removeSupportFolder();
+        const auto file = supportRoot().getChildFile (c.place.relativePath);
+        makeHostileFile (c.kind, file);
+
+        const auto run = renderDrySine();
+        if (run.exitCode != 0)
+        {
+            ADD_FAILURE() << run.describe();
+            continue;
+        }
+        EXPECT_LE (run.getDouble ("load.ms"), usual + LOAD_ALLOWANCE_MS) << "usual load " << usual << " ms";
+        EXPECT_NEAR (run.getDouble ("out.ch0.peak_dbfs"), -6.0, 0.01) << "the dry sine passes";
+        EXPECT_EQ (run.getInt ("out.nonfinite"), 0);
+
+        // Four loads in one process, two instances alive at once: the skipped file is named once.
+        removeSupportFolder();
+        const auto skipped = makeHostileFile (c.kind, file);
+        const auto soak = runHostOnPlugin ("soak", withSmallStack ({ "--times", "2", "--instances", "2" }), TIMEOUT_MS);
+        if (soak.exitCode != 0)
+        {
+            ADD_FAILURE() << soak.describe();
+            continue;
+        }
+        EXPECT_LE (slowestLoadMs (soak), usual + LOAD_ALLOWANCE_MS) << "usual load " << usual << " ms";
+        if (c.place.loggedAtLoad >= 0)
+            for (const auto& entry : skipped)
+                EXPECT_EQ (linesNaming (entry), c.place.loggedAtLoad) << entry.getFullPathName();
+
+        if (c.place.relativePath == SETTINGS.relativePath)
+        {
+            // The damaged settings stay beside the fresh ones the plug-in started from.
+            EXPECT_TRUE (file.getSiblingFile ("global.settings.damaged").exists());
+            struct stat info {};
+            ASSERT_TRUE (::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)) << "fresh settings were written";
+            EXPECT_TRUE (file.loadFileAsString().contains ("<GLOBAL_INFO "));
+        }
+    }
+    removeSupportFolder();
+}
+} // namespace
+
+TEST (HostileFilesThroughTheVst2Entry, PresetAndSubPresetFoldersNeverStallTheLoad)
+{
+    std::vector<Case> cases;
+    for (const auto& place : { PRESET_PACK, SUB_PRESET_FOLDER })
+        for (auto kind : allHostileKinds())
+            cases.push_back ({ place, kind });
+    expectLoadsAndSkips (cases);
+}
+
+TEST (HostileFilesThroughTheVst2Entry, SettingsFavouritesAndLogFilesNeverStallTheLoad)
+{
+    std::vector<Case> cases;
+    for (auto kind : { HostileKind::Nested, HostileKind::DoctypeToZero, HostileKind::DoctypeToFifo, HostileKind::Fifo,
+                       HostileKind::LinkToZero, HostileKind::Huge, HostileKind::Garbage })
+        cases.push_back ({ SETTINGS, kind });
+    for (auto kind : { HostileKind::Fifo, HostileKind::LinkToZero, HostileKind::Huge })
+        cases.push_back ({ FAVOURITES, kind });
+    cases.push_back ({ LOG_FILE, HostileKind::Fifo });
+    expectLoadsAndSkips (cases);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// Files a hostile or unlucky user can leave in the support folder, each made by one call: the
+// cases that once crashed, hung or stalled a host loading the plug-in.
+
+#include <juce_core/juce_core.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace orbitone::test
+{
+enum class HostileKind
+{
+    Nested,         // 100,000 levels of elements
+    DoctypeToZero,  // a document type whose SYSTEM file is /dev/zero, and an entity that needs it
+    DoctypeToFifo,  // the same with a named pipe nobody writes to
+    Fifo,           // a named pipe under the file's name
+    LinkToZero,     // a symbolic link to /dev/zero
+    DirectoryLinks, // two links to the folder itself beside the file
+    Huge,           // 200 MB (sparse: a preset's start, then zeros)
+    Garbage,        // random bytes
+};
+
+inline const char* nameOf (HostileKind kind)
+{
+    switch (kind)
+    {
+        case HostileKind::Nested:         return "nested 100,000 levels";
+        case HostileKind::DoctypeToZero:  return "DOCTYPE SYSTEM /dev/zero";
+        case HostileKind::DoctypeToFifo:  return "DOCTYPE SYSTEM to a FIFO";
+        case HostileKind::Fifo:           return "FIFO";
+        case HostileKind::LinkToZero:     return "link to /dev/zero";
+        case HostileKind::DirectoryLinks: return "two directory links to .";
+        case HostileKind::Huge:           return "200 MB";
+        case HostileKind::Garbage:        return "binary garbage";
+    }
+    return "?";
+}
+
+inline const std::vector<HostileKind>& allHostileKinds()
+{
+    static const std::vector<HostileKind> kinds { HostileKind::Nested, HostileKind::DoctypeToZero, HostileKind::DoctypeToFifo,
+                                                  HostileKind::Fifo,   HostileKind::LinkToZero,    HostileKind::DirectoryLinks,
+                                                  HostileKind::Huge,   HostileKind::Garbage };
+    return kinds;
+}
+
+// Makes the hostile entry at file (its folder is created) and returns the entries the plug-in must
+// skip: the file itself, or for DirectoryLinks the two links (file's name then only names them).
+inline juce::Array<juce::File> makeHostileFile (HostileKind kind, const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    folder.createDirectory();
+    const auto path = file.getFullPathName();
+
+    switch (kind)
+    {
+        case HostileKind::Nested:
+        {
+            constexpr int levels = 100000;
+            juce::MemoryOutputStream text;
+            text << "<Preset>";
+            for (int i = 0; i < levels; ++i)
+                text << "<a>";
+            for (int i = 0; i < levels; ++i)
+                text << "</a>";
+            text << "</Preset>";
+            file.replaceWithData (text.getData(), text.getDataSize());
+            break;
+        }
+        case HostileKind::DoctypeToZero:
+        case HostileKind::DoctypeToFifo:
+        {
+            auto target = juce::String ("/dev/zero");
+            if (kind == HostileKind::DoctypeToFifo)
+            {
+                // Not an .xml name, so only the document type leads to it.
+                target = folder.getChildFile (file.getFileNameWithoutExtension() + ".pipe").getFullPathName();
+                ::mkfifo (target.toRawUTF8(), 0600);
+            }
+            file.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE Preset SYSTEM \"" + target
+                                  + "\">\n<Preset><Meta TAGS=\"&outside;\"/></Preset>\n");
+            break;
+        }
+        case HostileKind::Fifo:       ::mkfifo (path.toRawUTF8(), 0600); break;
+        case HostileKind::LinkToZero: ::symlink ("/dev/zero", path.toRawUTF8()); break;
+        case HostileKind::DirectoryLinks:
+        {
+            juce::Array<juce::File> links { folder.getChildFile ("loop a"), folder.getChildFile ("loop b") };
+            for (const auto& link : links)
+                ::symlink (".", link.getFullPathName().toRawUTF8());
+            file.replaceWithText ("<Preset><Meta TAGS=\"Looped\"/></Preset>");
+            return links;
+        }
+        case HostileKind::Huge:
+        {
+            file.replaceWithText ("<Preset><Meta TAGS=\"Huge\" NOTE=\"");
+            [[maybe_unused]] const auto truncated = ::truncate (path.toRawUTF8(), 200 * 1000 * 1000);
+            break;
+        }
+        case HostileKind::Garbage:
+        {
+            juce::Random random (35);
+            juce::MemoryBlock bytes (64 * 1024);
+            random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+            break;
+        }
+    }
+    return { file };
+}
+} // namespace orbitone::test
