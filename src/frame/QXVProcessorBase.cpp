@@ -50,6 +50,7 @@ QXVProcessorBase::QXVProcessorBase()
 
 QXVProcessorBase::~QXVProcessorBase()
 {
+    holdMessageThreadForTeardown();
     stopTimer();
     stopBackgroundWork();
     if (auto* graph = getAudioGraphManager())

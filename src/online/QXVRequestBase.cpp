@@ -10,10 +10,115 @@
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVVersion.h"
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace
 {
+// Exchanges a stopped request left to end on their own (a socket read the toolkit cannot
+// interrupt ends only at its time-out). The library must not be unloaded under them: the last
+// thing to go waits for them, bounded by that time-out.
+class QXVLeftExchanges
+{
+public:
+    static QXVLeftExchanges& get()
+    {
+        static QXVLeftExchanges instance;
+        return instance;
+    }
+
+    void started()
+    {
+        const std::lock_guard<std::mutex> lock (mMutex);
+        ++mRunning;
+    }
+
+    void finished()
+    {
+        const std::lock_guard<std::mutex> lock (mMutex);
+        --mRunning;
+        mIdle.notify_all();
+    }
+
+    ~QXVLeftExchanges()
+    {
+        std::unique_lock<std::mutex> lock (mMutex);
+        mIdle.wait_for (lock, std::chrono::milliseconds (3 * QXVRequestBase::CONNECTION_TIMEOUT_MILLISECONDS), [this] { return mRunning == 0; });
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mIdle;
+    int mRunning = 0;
+};
+
+// One text exchange on a thread of its own, sharing only this record with the request: a request
+// asked to stop returns at once and leaves the exchange to end at its time-out, touching nothing
+// but this record.
+struct QXVTextExchange
+{
+    juce::URL url;
+    juce::String headers;
+    bool isPost = false;
+
+    std::mutex streamMutex;
+    std::unique_ptr<juce::WebInputStream> stream;
+    bool cancelled = false;
+
+    juce::WaitableEvent done { true };
+    int statusCode = 0;
+    bool isError = true;
+    bool tooLong = false;
+    juce::MemoryOutputStream reply;
+
+    void run()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (streamMutex);
+            if (cancelled)
+            {
+                done.signal();
+                return;
+            }
+            stream = std::make_unique<juce::WebInputStream> (url, false);
+            stream->withExtraHeaders (headers)
+                .withConnectionTimeout (QXVRequestBase::CONNECTION_TIMEOUT_MILLISECONDS)
+                .withNumRedirectsToFollow (QXVRequestBase::MAX_REDIRECTS)
+                .withCustomRequestCommand (isPost ? "POST" : "GET");
+        }
+
+        if (stream->connect (nullptr))
+        {
+            juce::HeapBlock<char> chunk (8192);
+            while (! stream->isExhausted())
+            {
+                const auto numRead = stream->read (chunk.get(), 8192);
+                if (numRead <= 0)
+                    break;
+                if (reply.getDataSize() + (size_t) numRead > (size_t) QXVRequestBase::MAX_TEXT_REPLY_BYTES)
+                {
+                    tooLong = true;
+                    break;
+                }
+                reply.write (chunk.get(), (size_t) numRead);
+            }
+        }
+        statusCode = stream->getStatusCode();
+        isError = stream->isError();
+        done.signal();
+    }
+
+    void cancel()
+    {
+        const std::lock_guard<std::mutex> lock (streamMutex);
+        cancelled = true;
+        if (stream != nullptr)
+            stream->cancel();
+    }
+};
+
 const juce::String PRODUCT_NAME = "Orbitone";
 
 QXVRequestResponse noAnswer (QXVRequestCompletionStatus status = QXVRequestCompletionStatus::NetworkFailure)
@@ -147,44 +252,38 @@ QXVRequestResponse QXVRequestBase::_exchangeText (const juce::URL& url, const ju
     if (_isStopRequested())
         return noAnswer (QXVRequestCompletionStatus::EarlyTermination);
 
-    juce::WebInputStream stream (url, false);
-    stream.withExtraHeaders (headerLines.joinIntoString ("\r\n"))
-        .withConnectionTimeout (CONNECTION_TIMEOUT_MILLISECONDS)
-        .withNumRedirectsToFollow (MAX_REDIRECTS)
-        .withCustomRequestCommand (mIsPost ? "POST" : "GET");
+    auto exchange = std::make_shared<QXVTextExchange>();
+    exchange->url = url;
+    exchange->headers = headerLines.joinIntoString ("\r\n");
+    exchange->isPost = mIsPost;
 
-    juce::MemoryOutputStream reply;
-    bool tooLong = false;
+    QXVLeftExchanges::get().started();
+    std::thread ([exchange] {
+        exchange->run();
+        QXVLeftExchanges::get().finished();
+    }).detach();
+
+    // The request waits for the reply, its deadline or a stop, whichever comes first. A stop
+    // returns at once: closing an instance never waits for a server.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) TEXT_DEADLINE_MILLISECONDS;
+    constexpr int stopPollMilliseconds = 5;
+    while (! exchange->done.wait (stopPollMilliseconds))
     {
-        QXVRequestWatchdog watchdog (juce::ThreadPoolJob::getCurrentThreadPoolJob(), TEXT_DEADLINE_MILLISECONDS, [&stream] { stream.cancel(); });
-
-        if (stream.connect (nullptr))
+        const bool stopped = _isStopRequested();
+        if (stopped || juce::Time::getMillisecondCounter() >= deadline)
         {
-            juce::HeapBlock<char> chunk (8192);
-            while (! stream.isExhausted())
-            {
-                const auto numRead = stream.read (chunk.get(), 8192);
-                if (numRead <= 0)
-                    break;
-                if (reply.getDataSize() + (size_t) numRead > (size_t) MAX_TEXT_REPLY_BYTES)
-                {
-                    tooLong = true;
-                    break;
-                }
-                reply.write (chunk.get(), (size_t) numRead);
-            }
+            if (! (stopped && mFinishesAfterStop))
+                exchange->cancel();
+            return noAnswer (stopped ? QXVRequestCompletionStatus::EarlyTermination : QXVRequestCompletionStatus::NetworkFailure);
         }
-
-        if (watchdog.hasFired())
-            return cancelledBy (watchdog);
     }
 
     // A reply cut short, refused or larger than any this service sends is no answer at all.
-    const auto code = stream.getStatusCode();
-    if (tooLong || stream.isError() || code <= 0)
+    const auto code = exchange->statusCode;
+    if (exchange->tooLong || exchange->isError || code <= 0)
         return noAnswer();
 
-    auto body = juce::String::createStringFromData (reply.getData(), (int) reply.getDataSize());
+    auto body = juce::String::createStringFromData (exchange->reply.getData(), (int) exchange->reply.getDataSize());
     return { code == 200 ? QXVRequestCompletionStatus::Success : QXVRequestCompletionStatus::BadStatus, code, std::move (body) };
 }
 
