@@ -1,5 +1,8 @@
 #include "QXVFrequencyAnalyzer.h"
 
+#include <cerrno>
+#include <ctime>
+
 #include "platform/QXVVectorOps.h"
 
 #include <algorithm>
@@ -106,6 +109,7 @@ void QXVFrequencyAnalyzer::QXVFrequencyAnalyzerFIFO::reset() noexcept
 QXVFrequencyAnalyzer::QXVFrequencyAnalyzer (QXVProcessorInterface* processorInterface)
     : juce::Thread ("Analyzer"), QXVProcessorAccess (processorInterface)
 {
+    sem_init (&mWakeUp, 0, 0);
     _initializeFIFOAndFFT();
 }
 
@@ -114,8 +118,9 @@ QXVFrequencyAnalyzer::~QXVFrequencyAnalyzer()
     const juce::ScopedLock lifecycle (mLifecycleLock);
     mIsRunning.store (false);
     signalThreadShouldExit();
-    notify();
+    _wakeAnalysis();
     stopThread (kStopTimeoutMs);
+    sem_destroy (&mWakeUp);
 }
 
 int QXVFrequencyAnalyzer::_computeBinCount() const noexcept
@@ -236,7 +241,7 @@ void QXVFrequencyAnalyzer::prepareToPlay (double sampleRate)
     if (threadWasRunning)
     {
         signalThreadShouldExit();
-        notify();
+        _wakeAnalysis();
         stopThread (kStopTimeoutMs);
     }
 
@@ -258,7 +263,7 @@ void QXVFrequencyAnalyzer::prepareToPlay (double sampleRate)
 
 void QXVFrequencyAnalyzer::pushSamples (const float* left, const float* right, int numSamples) noexcept
 {
-    // Audio thread: no lock, no allocation. Wakes the analysis thread through its event.
+    // Audio thread: no lock, no allocation. Wakes the analysis thread through its semaphore.
     if (! mIsRunning.load (std::memory_order_acquire) || numSamples <= 0)
         return;
 
@@ -267,7 +272,7 @@ void QXVFrequencyAnalyzer::pushSamples (const float* left, const float* right, i
     {
         const int waiting = mFIFO->write (left, right, numSamples);
         if (waiting >= mFIFO->mWindowLength)
-            notify();
+            _wakeAnalysis();
     }
     mWriterBusy.store (false);
 }
@@ -324,7 +329,7 @@ void QXVFrequencyAnalyzer::_stopAnalysis()
     mIsRunning.store (false);
     // The loop checks for exit whenever it wakes; the notification wakes it from its wait.
     signalThreadShouldExit();
-    notify();
+    _wakeAnalysis();
     stopThread (kStopTimeoutMs);
 
     const juce::ScopedLock display (mDisplayLock);
@@ -336,7 +341,26 @@ void QXVFrequencyAnalyzer::run()
 {
     while (! threadShouldExit())
         if (! analyseNextFrame())
-            wait (-1);
+            _waitForWakeUp();
+}
+
+void QXVFrequencyAnalyzer::_wakeAnalysis() noexcept
+{
+    if (! mWakeUpPending.exchange (true, std::memory_order_acq_rel))
+        sem_post (&mWakeUp);
+}
+
+void QXVFrequencyAnalyzer::_waitForWakeUp() noexcept
+{
+    timespec deadline {};
+    clock_gettime (CLOCK_MONOTONIC, &deadline);
+    deadline.tv_nsec += (long) kIdleWaitMs * 1000000L;
+    deadline.tv_sec += deadline.tv_nsec / 1000000000L;
+    deadline.tv_nsec %= 1000000000L;
+    while (sem_clockwait (&mWakeUp, CLOCK_MONOTONIC, &deadline) != 0 && errno == EINTR)
+    {
+    }
+    mWakeUpPending.store (false, std::memory_order_release);
 }
 
 void QXVFrequencyAnalyzer::_readFrame()

@@ -9,6 +9,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
+#include <semaphore.h>
 #include <vector>
 
 // Two channels of FFT input, each 64-byte aligned in one shared allocation. The transform works
@@ -46,6 +47,8 @@ public:
     static constexpr int kOverlap = 3;
     static constexpr float kPeakDecayPerFrame = 0.7f;
     static constexpr int kStopTimeoutMs = 1000;
+    // Longest sleep of the analysis loop between looks at the FIFO when no wake-up arrives.
+    static constexpr int kIdleWaitMs = 50;
 
     // A single-producer, single-consumer ring of stereo samples between the audio thread and the
     // analysis thread, with the frame buffer the transform runs in.
@@ -146,6 +149,9 @@ private:
     void _updateRunningState();
     void _holdWriter() noexcept;
     void _releaseWriter() noexcept;
+    // Wakes the analysis loop. Lock-free (a semaphore post), so the audio thread may call it.
+    void _wakeAnalysis() noexcept;
+    void _waitForWakeUp() noexcept;
     void _readFrame();
     void _publishColumnsAndCurve();
 
@@ -179,6 +185,10 @@ private:
     std::atomic<bool> mIsRunning { false };
     std::atomic<bool> mAcceptsSamples { true };
     std::atomic<bool> mWriterBusy { false };
+    // The loop's wake-up: juce::Thread::notify takes a mutex, which the audio thread must not.
+    // The flag keeps the audio thread from posting again before the loop has woken.
+    sem_t mWakeUp;
+    std::atomic<bool> mWakeUpPending { false };
 
     juce::HashMap<juce::Component*, bool> mViewers;
     // Serialises starting, stopping and re-preparing the thread between the message thread and

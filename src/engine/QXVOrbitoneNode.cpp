@@ -283,6 +283,10 @@ void QXVOrbitoneNode::_processSubBlock (juce::AudioBuffer<float>& buffer)
     // side-chain channels go along only while the side-chain is the FM source.
     const bool sidechainSource = mLivePropertyCache.mFMSource.get().load() == QXVOrbitoneDefines::SidechainSource;
     const int upChannels = std::min (buffer.getNumChannels(), sidechainSource ? 4 : 2);
+    // The side-chain lanes still hold what they filtered when last in use: start them from silence.
+    if (upChannels == 4 && ! mSidechainLanesInUse)
+        mOversampler.resetChannels (2, 2);
+    mSidechainLanesInUse = upChannels == 4;
     auto block = mOversampler.processSamplesUp (buffer.getArrayOfWritePointers(), upChannels, n);
     const int m = (int) block.getNumSamples();
 

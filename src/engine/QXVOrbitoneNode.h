@@ -123,6 +123,8 @@ public:
     std::unique_ptr<QXVProcessorNodePlaybackResetHelper> mPlaybackResetHelper;
     float mFrequencyRangeHz = 5000.0f;
     bool mMappingChanged = false;
+    // Audio thread: whether the last block took the side-chain lanes through the oversampler.
+    bool mSidechainLanesInUse = false;
     int mFrequencyMappingIndex = 0;
     int mDelayTimeMappingIndex = 0;
     std::array<float, NUM_PARAMETER_SLOTS> mParameterValues {};

@@ -2,6 +2,12 @@
 
 #include "QXVProcessorInterface.h"
 #include "QXVProcessorSettings.h"
+#include "graph/QXVAudioGraphManagerInterface.h"
+#include "graph/QXVNodeBaseDefines.h"
+#include "graph/QXVProcessorNodeBase.h"
+#include "parameters/QXVParameter.h"
+#include "parameters/QXVParameterManager.h"
+#include "parameters/QXVParameterManagerInterface.h"
 #include "QXVSessionInfo.h"
 #include "QXVVersion.h"
 #include "QXVVersionHelpers.h"
@@ -10,6 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -23,6 +31,13 @@ const juce::String PRESET_FILE_PATH { "preset_file_path" };
 const juce::String PRESET_FILE_NAME { "preset_file_name" };
 const juce::String PRESET_FILE_PACK { "preset_file_pack" };
 const juce::String PRESET_FILE_UID { "preset_file_uid" };
+
+// The message thread's own work, or a thread that holds it paused.
+bool mayTouchStateTrees()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && (messageManager->isThisTheMessageThread() || messageManager->currentThreadHasLockedMessageManager());
+}
 
 const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tagName)
 {
@@ -39,7 +54,117 @@ QXVPluginStateChunk::QXVPluginStateChunk (QXVProcessorInterface& processor) : mP
     juce::WeakReference<QXVPluginStateChunk> createSharedPart (this);
 }
 
-QXVPluginStateChunk::~QXVPluginStateChunk() { masterReference.clear(); }
+QXVPluginStateChunk::~QXVPluginStateChunk()
+{
+    cancelPendingUpdate();
+    for (auto& tree : mFollowedTrees)
+        tree.removeListener (this);
+    masterReference.clear();
+}
+
+//==============================================================================
+void QXVPluginStateChunk::startMirroring()
+{
+    if (auto* graph = mProcessor.getAudioGraphManagerInterface())
+        for (auto* node : graph->getNodeProcessors())
+            mFollowedTrees.add (node->getNodeState());
+    if (auto* settings = mProcessor.getProcessorSettings())
+        mFollowedTrees.add (settings->getValueTree());
+    if (auto* session = mProcessor.getSessionInfo())
+        mFollowedTrees.add (session->getValueTree());
+
+    for (auto& tree : mFollowedTrees)
+        tree.addListener (this);
+    _refreshMirror();
+}
+
+void QXVPluginStateChunk::_treeChanged()
+{
+    if (mayTouchStateTrees())
+        _refreshMirror();
+    else
+        triggerAsyncUpdate();
+}
+
+void QXVPluginStateChunk::handleAsyncUpdate() { _refreshMirror(); }
+
+void QXVPluginStateChunk::refreshMirrorIfStale()
+{
+    std::shared_ptr<const Mirror> mirror;
+    {
+        const juce::ScopedLock lock (mMirrorLock);
+        mirror = mMirror;
+    }
+    if (mirror == nullptr)
+        return;
+
+    const auto* record = mProcessor.getPresetManagerInterface() != nullptr ? mProcessor.getPresetManagerInterface()->getCurrentPresetInfo() : nullptr;
+    auto* graph = mProcessor.getAudioGraphManagerInterface();
+    const bool recordChanged = record != nullptr
+                               && (record->file.getFullPathName() != mirror->presetFile || record->name != mirror->presetName
+                                   || record->identifier != mirror->presetIdentifier || record->packName != mirror->presetPack);
+    const bool connectionsChanged = graph != nullptr && ! graph->getConnectionsValueTree ("Connections").isEquivalentTo (mirror->connections);
+    if (recordChanged || connectionsChanged || _currentMappingIndices() != mirror->mappingIndices)
+        _refreshMirror();
+}
+
+void QXVPluginStateChunk::_refreshMirror()
+{
+    // A restore renews the mirror once it is complete; a node that edits its state while the
+    // document is taken must not start another.
+    if (mIsRefreshingMirror || mMirrorPaused)
+        return;
+    const juce::ScopedValueSetter<bool> refreshing (mIsRefreshingMirror, true);
+
+    auto mirror = std::make_shared<Mirror>();
+    auto document = _createDocument();
+    mirror->mappingIndices = _mappingIndicesNamedIn (*document);
+    mirror->document = std::move (document);
+    if (auto* graph = mProcessor.getAudioGraphManagerInterface())
+        mirror->connections = graph->getConnectionsValueTree ("Connections");
+    if (auto* presets = mProcessor.getPresetManagerInterface(); presets != nullptr && presets->getCurrentPresetInfo() != nullptr)
+    {
+        const auto& record = *presets->getCurrentPresetInfo();
+        mirror->presetFile = record.file.getFullPathName();
+        mirror->presetName = record.name;
+        mirror->presetIdentifier = record.identifier;
+        mirror->presetPack = record.packName;
+    }
+
+    std::shared_ptr<const Mirror> retired;
+    const juce::ScopedLock lock (mMirrorLock);
+    retired = std::exchange (mMirror, std::move (mirror));
+}
+
+// The mapping of each parameter as the document's node properties name it; the live one where
+// they name none.
+std::vector<int> QXVPluginStateChunk::_mappingIndicesNamedIn (const juce::XmlElement& document)
+{
+    auto indices = _currentMappingIndices();
+    const auto* appState = document.getChildByName (APP_STATE_NAME);
+    const auto* nodes = appState != nullptr ? appState->getChildByName (PresetSectionStrings[(int) PresetSection::NodeProperties]) : nullptr;
+    auto* manager = mProcessor.getParameterManagerInterface();
+    if (nodes == nullptr || manager == nullptr)
+        return indices;
+
+    for (int index = 0; index < (int) indices.size(); ++index)
+    {
+        const auto& info = manager->getParameterForID (index)->getParamInfo();
+        const auto* node = nodes->getChildByName (QXVNodeBaseDefines::getNodeName (info.nodeID));
+        if (node != nullptr && info.currentMappingPropertyID.isValid() && node->hasAttribute (info.currentMappingPropertyID.toString()))
+            indices[(size_t) index] = node->getIntAttribute (info.currentMappingPropertyID.toString());
+    }
+    return indices;
+}
+
+std::vector<int> QXVPluginStateChunk::_currentMappingIndices()
+{
+    std::vector<int> indices;
+    if (auto* manager = mProcessor.getParameterManagerInterface())
+        for (int index = 0; auto* parameter = manager->getParameterForID (index); ++index)
+            indices.push_back (parameter->getCurrentMappingIndex());
+    return indices;
+}
 
 bool QXVPluginStateChunk::isRestorePending() const
 {
@@ -59,7 +184,63 @@ void QXVPluginStateChunk::write (juce::MemoryBlock& destination)
         }
     }
 
-    juce::AudioProcessor::copyXmlToBinary (*_createDocument(), destination);
+    juce::AudioProcessor::copyXmlToBinary (mayTouchStateTrees() ? *_createDocument() : *_createDocumentFromMirror(), destination);
+}
+
+std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createDocumentFromMirror()
+{
+    // A mapping switch on the message thread renews the mirror right after it: while the two
+    // disagree, the switch is under way and the mirror is about to follow.
+    constexpr int attempts = 200;
+    for (int attempt = 0;; ++attempt)
+    {
+        std::shared_ptr<const Mirror> mirror;
+        {
+            const juce::ScopedLock lock (mMirrorLock);
+            mirror = mMirror;
+        }
+        if (mirror == nullptr || mirror->document == nullptr)
+            return _createDocument();
+        if (attempt + 1 < attempts && _currentMappingIndices() != mirror->mappingIndices)
+        {
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+            continue;
+        }
+
+        auto document = std::make_unique<juce::XmlElement> (*mirror->document);
+        if (auto* appState = document->getChildByName (APP_STATE_NAME))
+            if (auto* parameters = appState->getChildByName (PresetSectionStrings[(int) PresetSection::Parameters]))
+                appState->replaceChildElement (parameters, _createParametersElement (mirror->mappingIndices).release());
+        return document;
+    }
+}
+
+std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createParametersElement (const std::vector<int>& mappingIndices)
+{
+    auto* manager = mProcessor.getParameterManagerInterface();
+    if (manager == nullptr)
+        return std::make_unique<juce::XmlElement> (PresetSectionStrings[(int) PresetSection::Parameters]);
+
+    // Each pair is read at once; a pair a host thread stored on a mapping just switched away from
+    // is written on the mapping the document names, so the two values always agree.
+    auto element = manager->getParameterValueTree().createXml();
+    for (auto* child : element->getChildIterator())
+    {
+        for (int index = 0; index < (int) mappingIndices.size(); ++index)
+        {
+            auto* parameter = manager->getParameterForID (index);
+            if (parameter == nullptr || ! child->hasTagName (parameter->paramID))
+                continue;
+            const auto& mappings = parameter->getParamInfo().mappings;
+            const auto& mapping = mappings.getReference (juce::jlimit (0, mappings.size() - 1, mappingIndices[(size_t) index]));
+            const auto normalised = (float) child->getDoubleAttribute (QXVParameterManager::unmapped_value_identifier);
+            const auto expected = QXVParameter::snap (mapping, QXVParameter::denormalise (mapping, normalised));
+            if (! QXVParameter::agreeUpToRounding (mapping, expected, child->getDoubleAttribute (QXVParameterManager::mapped_value_identifier)))
+                child->setAttribute (QXVParameterManager::mapped_value_identifier, (double) expected);
+            break;
+        }
+    }
+    return element;
 }
 
 std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createDocument()
@@ -84,6 +265,9 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createDocument()
     root.appendChild (appState, nullptr);
 
     auto document = root.createXml();
+    if (auto* appStateElement = document->getChildByName (APP_STATE_NAME))
+        if (auto* parameters = appStateElement->getChildByName (PresetSectionStrings[(int) PresetSection::Parameters]))
+            appStateElement->replaceChildElement (parameters, _createParametersElement (_mappingIndicesNamedIn (*document)).release());
 
     if (auto* session = mProcessor.getSessionInfo(); session != nullptr && session->getValueTree().isValid())
         document->addChildElement (session->getValueTree().createXml().release());
@@ -139,8 +323,7 @@ void QXVPluginStateChunk::read (const void* data, int sizeInBytes)
         meta != nullptr && ! _presetActions()._acceptPresetVersion (meta->getStringAttribute (VERSION_ATTRIBUTE, "0.0.0")))
         return;
 
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager != nullptr && messageManager->isThisTheMessageThread())
+    if (mayTouchStateTrees())
     {
         {
             const juce::ScopedLock lock (mPendingLock);
@@ -157,11 +340,17 @@ void QXVPluginStateChunk::read (const void* data, int sizeInBytes)
         mPendingDocument = std::move (document);
     }
 
+    // The host reads parameters and texts, and sets parameters, as soon as this returns: the
+    // restore is applied on the message thread before then, and nothing is left to land later.
+    auto applied = std::make_shared<juce::WaitableEvent> (true);
     juce::WeakReference<QXVPluginStateChunk> weakThis (this);
-    juce::MessageManager::callAsync ([weakThis] {
+    const bool posted = juce::MessageManager::callAsync ([weakThis, applied] {
         if (auto* chunk = weakThis.get())
             chunk->_applyPendingRestore();
+        applied->signal();
     });
+    if (posted)
+        applied->wait (RESTORE_WAIT_MILLISECONDS);
 }
 
 void QXVPluginStateChunk::_applyPendingRestore()
@@ -190,6 +379,16 @@ void QXVPluginStateChunk::_applyPendingRestore()
 
 void QXVPluginStateChunk::_restore (const juce::XmlElement& document)
 {
+    // The mirror is renewed once, with the whole restored state, not after every tree it touches.
+    {
+        const juce::ScopedValueSetter<bool> paused (mMirrorPaused, true);
+        _restoreState (document);
+    }
+    _refreshMirror();
+}
+
+void QXVPluginStateChunk::_restoreState (const juce::XmlElement& document)
+{
     const auto* sessionElement = findChildIgnoringCase (document, QXVSessionInfo::mSessionInfoChunkName.toString());
     const auto* presetMeta = findChildIgnoringCase (document, PRESET_META_NAME);
 
@@ -213,7 +412,7 @@ void QXVPluginStateChunk::_restore (const juce::XmlElement& document)
         name = file.getFileNameWithoutExtension();
 
     _presetActions().setCurrentPresetData (juce::ValueTree::fromXml (document), true, file, name, attribute (PRESET_FILE_UID, "NA"),
-                     attribute (PRESET_FILE_PACK, "User"));
+                                           attribute (PRESET_FILE_PACK, "User"));
 }
 
 //==============================================================================

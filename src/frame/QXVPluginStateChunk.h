@@ -14,18 +14,34 @@ class QXVProcessorInterface;
 //
 // Hosts save and restore from threads of their own. A restore arriving off the message thread is
 // checked at once, then applied on the message thread, where the preset load fades the output out
-// around it; a chunk asked for while it is pending is the pending one, so the host never sees a
-// half-restored state.
-class QXVPluginStateChunk
+// around it, and the host's call returns once it is applied; a chunk asked for while it is pending
+// is the pending one, so the host never sees a half-restored state.
+//
+// The state trees belong to the message thread. A save from any other thread takes them from a
+// copy the message thread renews after every change (the mirror), and only the parameters, which
+// are atomics, from the live instance; so no host thread ever reads a tree the message thread is
+// changing, and the audio thread is never involved.
+class QXVPluginStateChunk : private juce::ValueTree::Listener,
+                            private juce::AsyncUpdater
 {
 public:
     explicit QXVPluginStateChunk (QXVProcessorInterface& processor);
-    ~QXVPluginStateChunk();
+    ~QXVPluginStateChunk() override;
 
     void write (juce::MemoryBlock& destination);
     void read (const void* data, int sizeInBytes);
 
     bool isRestorePending() const;
+
+    // Message thread, once the graph stands: starts following the state trees for the mirror.
+    void startMirroring();
+    // Message thread: renews the mirror when what no tree listener reports (the current-preset
+    // record, the connections) changed since it was taken.
+    void refreshMirrorIfStale();
+
+    // How long a restore from another thread waits for the message thread to apply it. Past that
+    // (a message thread held up by the host) the restore still happens, later.
+    static constexpr int RESTORE_WAIT_MILLISECONDS = 5000;
 
     // The document of a block, or null when the block is not one: too short, wrong magic number, a
     // length of 0, text that is not XML, or markup far beyond anything this plug-in writes (a document
@@ -56,9 +72,38 @@ private:
     juce::MemoryBlock mPendingBlock;
     std::shared_ptr<const juce::XmlElement> mPendingDocument;
 
+    // The whole document as of the message thread's last change, with the mapping each parameter
+    // had then.
+    struct Mirror
+    {
+        std::unique_ptr<const juce::XmlElement> document;
+        std::vector<int> mappingIndices;
+        juce::ValueTree connections;
+        juce::String presetFile, presetName, presetIdentifier, presetPack;
+    };
+    mutable juce::CriticalSection mMirrorLock;
+    std::shared_ptr<const Mirror> mMirror;
+    juce::Array<juce::ValueTree> mFollowedTrees;
+    bool mIsRefreshingMirror = false;
+    bool mMirrorPaused = false;
+
     std::unique_ptr<juce::XmlElement> _createDocument();
+    std::unique_ptr<juce::XmlElement> _createDocumentFromMirror();
+    std::unique_ptr<juce::XmlElement> _createParametersElement (const std::vector<int>& mappingIndices);
+    std::vector<int> _currentMappingIndices();
+    std::vector<int> _mappingIndicesNamedIn (const juce::XmlElement& document);
+    void _refreshMirror();
     void _restore (const juce::XmlElement& document);
+    void _restoreState (const juce::XmlElement& document);
     void _applyPendingRestore();
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { _treeChanged(); }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { _treeChanged(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { _treeChanged(); }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { _treeChanged(); }
+    void valueTreeRedirected (juce::ValueTree&) override { _treeChanged(); }
+    void _treeChanged();
+    void handleAsyncUpdate() override;
 
     QXVPresetActions& _presetActions();
 

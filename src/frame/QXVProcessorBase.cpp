@@ -42,6 +42,7 @@ QXVProcessorBase::QXVProcessorBase()
       mStateChunk (std::make_unique<QXVPluginStateChunk> (*this))
 {
     _buildGraph();
+    mStateChunk->startMirroring();
     // The start-up requests wait for the first tick: pool threads must not reach this object
     // through its interface while it is still being constructed.
     startTimer (kMessageThreadTickMs);
@@ -49,6 +50,7 @@ QXVProcessorBase::QXVProcessorBase()
 
 QXVProcessorBase::~QXVProcessorBase()
 {
+    holdMessageThreadForTeardown();
     stopTimer();
     stopBackgroundWork();
     if (auto* graph = getAudioGraphManager())
@@ -204,6 +206,7 @@ void QXVProcessorBase::timerCallback()
             ownParameter->deliverPendingChange();
 
     getAudioGraphManager()->logSilencedOfflineBlocks();
+    mStateChunk->refreshMirrorIfStale();
     if (! hasPendingChanges())
         return;
 

@@ -61,6 +61,15 @@ QXVProcessorManagers::QXVProcessorManagers()
         mActionableIssueManager->addActionableIssue (std::make_shared<QXVIssues::NoDiskAccess> (self), true, true);
 }
 
+void QXVProcessorManagers::holdMessageThreadForTeardown()
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (mTeardownLock != nullptr || messageManager == nullptr || messageManager->isThisTheMessageThread()
+        || messageManager->currentThreadHasLockedMessageManager())
+        return;
+    mTeardownLock = std::make_unique<juce::MessageManagerLock>();
+}
+
 void QXVProcessorManagers::stopBackgroundWork()
 {
     if (mBackgroundWorkStopped)
@@ -82,6 +91,7 @@ void QXVProcessorManagers::stopBackgroundWork()
 QXVProcessorManagers::~QXVProcessorManagers()
 {
     // Classes below the most-derived one that forgot to call it still get the same order.
+    holdMessageThreadForTeardown();
     stopBackgroundWork();
 
     // unique_ptr::reset nulls the pointer before deleting, so a dying manager finds itself and

@@ -49,7 +49,14 @@ protected:
     // Calling it again does nothing.
     void stopBackgroundWork();
 
+    // Timers, the session funnel and the pools belong to the message thread. A host that destroys
+    // the instance from another thread without holding the message thread gets it held here, until
+    // the last manager is gone, so no timer runs into what is being released.
+    void holdMessageThreadForTeardown();
+
 private:
+    // Declared first: released after every manager.
+    std::unique_ptr<juce::MessageManagerLock> mTeardownLock;
     bool mBackgroundWorkStopped = false;
 
     // Declaration order: destruction runs in exactly the reverse.

@@ -95,7 +95,10 @@ void QXVThreadPoolManager::stopAllJobs()
     }
 
     // Not under the lock: a job that is finishing may still call into the manager. Pools are only
-    // deleted on the message thread, where this runs.
+    // deleted on the message thread, where this runs. Every running job is asked to stop before
+    // any is waited for, so the waits overlap instead of adding up pool by pool.
+    for (auto* pool : pools)
+        pool->removeAllJobs (true, 0);
     for (auto* pool : pools)
         pool->removeAllJobs (true, mStopTimeoutMilliseconds);
 

@@ -59,8 +59,9 @@ public:
     // is left.
     bool waitForSentEvents (int timeoutMilliseconds);
 
-    // How long shutdown waits for the session end to be sent: shorter than a request's deadline.
-    static constexpr int SHUTDOWN_EVENT_WAIT_MILLISECONDS = 2000;
+    // How long shutdown waits for the session end to be sent: enough for a service that answers,
+    // short enough that closing an instance never keeps the host waiting on the network.
+    static constexpr int SHUTDOWN_EVENT_WAIT_MILLISECONDS = 20;
     static constexpr int AUDIO_DRAIN_INTERVAL_MILLISECONDS = 1000;
 
 private:

@@ -10,11 +10,50 @@
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVVersion.h"
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace
 {
+// Exchanges a stopped request left to end on their own (a socket read the toolkit cannot
+// interrupt ends only at its time-out). The library must not be unloaded under them: the last
+// thing to go waits for them, bounded by that time-out.
+class QXVLeftExchanges
+{
+public:
+    static QXVLeftExchanges& get()
+    {
+        static QXVLeftExchanges instance;
+        return instance;
+    }
+
+    void started()
+    {
+        const std::lock_guard<std::mutex> lock (mMutex);
+        ++mRunning;
+    }
+
+    void finished()
+    {
+        const std::lock_guard<std::mutex> lock (mMutex);
+        --mRunning;
+        mIdle.notify_all();
+    }
+
+    ~QXVLeftExchanges()
+    {
+        std::unique_lock<std::mutex> lock (mMutex);
+        mIdle.wait_for (lock, std::chrono::milliseconds (3 * QXVRequestBase::CONNECTION_TIMEOUT_MILLISECONDS), [this] { return mRunning == 0; });
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mIdle;
+    int mRunning = 0;
+};
+
 const juce::String PRODUCT_NAME = "Orbitone";
 
 QXVRequestResponse noAnswer (QXVRequestCompletionStatus status = QXVRequestCompletionStatus::NetworkFailure)
@@ -109,10 +148,18 @@ juce::String resolveLocation (const juce::String& current, const juce::String& l
     return origin + path.upToLastOccurrenceOf ("/", true, false) + (path.isEmpty() ? "/" : "") + location;
 }
 
+// Why a chain of hops gave no stream to read, recorded by whichever thread followed it.
+struct HopOutcome
+{
+    QXVTransferProblem problem = QXVTransferProblem::None;
+    juce::String warning;
+};
+
 // Opens the exchange and follows its redirects one by one, each address checked before it is
 // used. Leaves the stream empty when there is no answer to read, with the reason in the request.
-void openFollowingRedirects (QXVRequestBase& request, OpenStream& open, juce::URL url, juce::StringArray headerLines,
-                             juce::String command, bool parametersInBody, int maxRedirects, StreamCanceller& canceller)
+void openFollowingRedirects (HopOutcome& outcome, const juce::String& authenticationHeader, OpenStream& open, juce::URL url,
+                             juce::StringArray headerLines, juce::String command, bool parametersInBody, int maxRedirects,
+                             StreamCanceller& canceller)
 {
     const auto firstOrigin = originOf (url.toString (false)).toLowerCase();
 
@@ -121,18 +168,16 @@ void openFollowingRedirects (QXVRequestBase& request, OpenStream& open, juce::UR
         const auto address = url.toString (false);
         if (! QXVWebServiceEndpoints::isAcceptableDownloadAddress (address))
         {
-            request.mTransferProblem = QXVTransferProblem::RefusedAddress;
-            request.getProcessorInterface()->getLogStream()
-                << logWarn << request.getLogLinePreamble() << "refusing the address \"" << address
-                << "\": only https, or http to a loopback address, is allowed";
+            outcome.problem = QXVTransferProblem::RefusedAddress;
+            outcome.warning = "refusing the address \"" + address + "\": only https, or http to a loopback address, is allowed";
             return;
         }
         if (QXVWebServiceEndpoints::isNeverResolvedHost (QXVWebServiceEndpoints::getHost (address)))
             return;
 
         // An authentication line goes only to the origin it was made for.
-        if (request.mAuthenticationHeader.isNotEmpty() && originOf (address).toLowerCase() != firstOrigin)
-            headerLines.removeString (request.mAuthenticationHeader);
+        if (authenticationHeader.isNotEmpty() && originOf (address).toLowerCase() != firstOrigin)
+            headerLines.removeString (authenticationHeader);
 
         open.stream = std::make_unique<juce::WebInputStream> (url, parametersInBody);
         open.stream->withExtraHeaders (headerLines.joinIntoString ("\r\n"))
@@ -154,9 +199,8 @@ void openFollowingRedirects (QXVRequestBase& request, OpenStream& open, juce::UR
         open.reset();
         if (hop >= maxRedirects)
         {
-            request.mTransferProblem = QXVTransferProblem::TooManyRedirects;
-            request.getProcessorInterface()->getLogStream()
-                << logWarn << request.getLogLinePreamble() << "giving up after " << maxRedirects << " redirects";
+            outcome.problem = QXVTransferProblem::TooManyRedirects;
+            outcome.warning = "giving up after " + juce::String (maxRedirects) + " redirects";
             return;
         }
 
@@ -173,6 +217,76 @@ void openFollowingRedirects (QXVRequestBase& request, OpenStream& open, juce::UR
         url = next;
     }
 }
+
+void reportHops (QXVRequestBase& request, const HopOutcome& outcome)
+{
+    if (outcome.problem != QXVTransferProblem::None)
+        request.mTransferProblem = outcome.problem;
+    if (outcome.warning.isNotEmpty())
+        request.getProcessorInterface()->getLogStream() << logWarn << request.getLogLinePreamble() << outcome.warning;
+}
+
+void openFollowingRedirects (QXVRequestBase& request, OpenStream& open, juce::URL url, juce::StringArray headerLines,
+                             juce::String command, bool parametersInBody, int maxRedirects, StreamCanceller& canceller)
+{
+    HopOutcome outcome;
+    openFollowingRedirects (outcome, request.mAuthenticationHeader, open, std::move (url), std::move (headerLines),
+                            std::move (command), parametersInBody, maxRedirects, canceller);
+    reportHops (request, outcome);
+}
+
+// One text exchange on a thread of its own, sharing only this record with the request: a request
+// asked to stop returns at once and leaves the exchange to end at its time-out, touching nothing
+// but this record.
+struct QXVTextExchange
+{
+    juce::URL url;
+    juce::StringArray headerLines;
+    juce::String authenticationHeader;
+    juce::String command;
+
+    StreamCanceller canceller;
+    HopOutcome hops;
+
+    juce::WaitableEvent done { true };
+    bool opened = false;
+    int statusCode = 0;
+    bool isError = true;
+    bool tooLong = false;
+    juce::MemoryOutputStream reply;
+
+    void run()
+    {
+        {
+            OpenStream open (canceller);
+            openFollowingRedirects (hops, authenticationHeader, open, url, headerLines, command, false,
+                                    QXVRequestBase::MAX_REDIRECTS, canceller);
+            if (open.stream != nullptr)
+            {
+                opened = true;
+                auto& stream = *open.stream;
+                juce::HeapBlock<char> chunk (8192);
+                while (! stream.isExhausted())
+                {
+                    const auto numRead = stream.read (chunk.get(), 8192);
+                    if (numRead <= 0)
+                        break;
+                    if (reply.getDataSize() + (size_t) numRead > (size_t) QXVRequestBase::MAX_TEXT_REPLY_BYTES)
+                    {
+                        tooLong = true;
+                        break;
+                    }
+                    reply.write (chunk.get(), (size_t) numRead);
+                }
+                statusCode = stream.getStatusCode();
+                isError = stream.isError();
+            }
+        }
+        done.signal();
+    }
+
+    void cancel() { canceller.cancel(); }
+};
 } // namespace
 
 QXVRequestBase::QXVRequestBase (juce::String name, QXVProcessorInterface* processorInterface, QXVThreadPoolType poolType)
@@ -286,42 +400,43 @@ QXVRequestResponse QXVRequestBase::_exchangeText (const juce::URL& url, const ju
     if (_isStopRequested())
         return noAnswer (QXVRequestCompletionStatus::EarlyTermination);
 
-    StreamCanceller canceller;
-    QXVRequestWatchdog watchdog (juce::ThreadPoolJob::getCurrentThreadPoolJob(), TEXT_DEADLINE_MILLISECONDS, [&canceller] { canceller.cancel(); });
-    OpenStream open (canceller);
-    openFollowingRedirects (*this, open, url, headerLines, mIsPost ? "POST" : "GET", false, MAX_REDIRECTS, canceller);
+    auto exchange = std::make_shared<QXVTextExchange>();
+    exchange->url = url;
+    exchange->headerLines = headerLines;
+    exchange->authenticationHeader = mAuthenticationHeader;
+    exchange->command = mIsPost ? "POST" : "GET";
 
-    juce::MemoryOutputStream reply;
-    bool tooLong = false;
-    if (open.stream != nullptr)
+    QXVLeftExchanges::get().started();
+    std::thread ([exchange] {
+        exchange->run();
+        QXVLeftExchanges::get().finished();
+    }).detach();
+
+    // The request waits for the reply, its deadline or a stop, whichever comes first. A stop
+    // returns at once: closing an instance never waits for a server.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) TEXT_DEADLINE_MILLISECONDS;
+    constexpr int stopPollMilliseconds = 5;
+    while (! exchange->done.wait (stopPollMilliseconds))
     {
-        auto& stream = *open.stream;
-        juce::HeapBlock<char> chunk (8192);
-        while (! stream.isExhausted())
+        const bool stopped = _isStopRequested();
+        if (stopped || juce::Time::getMillisecondCounter() >= deadline)
         {
-            const auto numRead = stream.read (chunk.get(), 8192);
-            if (numRead <= 0)
-                break;
-            if (reply.getDataSize() + (size_t) numRead > (size_t) MAX_TEXT_REPLY_BYTES)
-            {
-                tooLong = true;
-                break;
-            }
-            reply.write (chunk.get(), (size_t) numRead);
+            if (! (stopped && mFinishesAfterStop))
+                exchange->cancel();
+            return noAnswer (stopped ? QXVRequestCompletionStatus::EarlyTermination : QXVRequestCompletionStatus::NetworkFailure);
         }
     }
 
-    if (watchdog.hasFired())
-        return cancelledBy (watchdog);
-    if (open.stream == nullptr)
+    reportHops (*this, exchange->hops);
+    if (! exchange->opened)
         return noAnswer();
 
     // A reply cut short, refused or larger than any this service sends is no answer at all.
-    const auto code = open.stream->getStatusCode();
-    if (tooLong || open.stream->isError() || code <= 0)
+    const auto code = exchange->statusCode;
+    if (exchange->tooLong || exchange->isError || code <= 0)
         return noAnswer();
 
-    auto body = juce::String::createStringFromData (reply.getData(), (int) reply.getDataSize());
+    auto body = juce::String::createStringFromData (exchange->reply.getData(), (int) exchange->reply.getDataSize());
     return { code == 200 ? QXVRequestCompletionStatus::Success : QXVRequestCompletionStatus::BadStatus, code, std::move (body) };
 }
 

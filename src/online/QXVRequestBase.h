@@ -88,6 +88,9 @@ public:
     std::atomic<int> mState { (int) QXVRequestState::Queued };
     bool mHasRetried = false;
     bool mReportsConnectionStatus = true;
+    // A request whose exchange, once started, is left to finish on its own when the request is
+    // stopped (a usage event sent as the instance closes): the stop still returns at once.
+    bool mFinishesAfterStop = false;
     bool mForcesConnectionStatusUpdate = false;
     bool mSuppressesConnectionIssues = false;
     QXVTransferProblem mTransferProblem = QXVTransferProblem::None;

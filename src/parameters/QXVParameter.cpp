@@ -5,6 +5,7 @@
 #include "ui/toolkit/QXVGraphicHelpers.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -48,13 +49,12 @@ QXVParameter::QXVParameter (QXVProcessorInterface* processorInterface, int index
     if (! mParamInfo.mappings.isEmpty())
     {
         const auto& mapping = getCurrentMapping();
-        mMappedValue = mapping.defaultValue;
-        mValue = normalise (mapping, mapping.defaultValue);
+        _storeValuePair (normalise (mapping, mapping.defaultValue), mapping.defaultValue);
     }
 
-    mPublishedTarget = mValue.load();
-    mRampRestartValue = mValue.load();
-    mSmoothCurrent = mSmoothTarget = mValue.load();
+    mPublishedTarget = getValue();
+    mRampRestartValue = getValue();
+    mSmoothCurrent = mSmoothTarget = getValue();
 }
 
 QXVParameter::~QXVParameter() = default;
@@ -83,7 +83,41 @@ float QXVParameter::snap (const Mapping& mapping, double mappedValue)
 //==============================================================================
 float QXVParameter::getValue() const
 {
-    return mValue.load (std::memory_order_relaxed);
+    return getValuePair().normalised;
+}
+
+std::uint64_t QXVParameter::_pack (float normalised, float mapped) noexcept
+{
+    std::uint32_t low = 0, high = 0;
+    std::memcpy (&low, &normalised, sizeof (low));
+    std::memcpy (&high, &mapped, sizeof (high));
+    return (std::uint64_t) low | ((std::uint64_t) high << 32);
+}
+
+QXVParameter::ValuePair QXVParameter::getValuePair() const noexcept
+{
+    const auto packed = mValuePair.load (std::memory_order_acquire);
+    const auto low = (std::uint32_t) packed;
+    const auto high = (std::uint32_t) (packed >> 32);
+    ValuePair pair;
+    std::memcpy (&pair.normalised, &low, sizeof (low));
+    std::memcpy (&pair.mapped, &high, sizeof (high));
+    return pair;
+}
+
+void QXVParameter::_storeValuePair (float normalised, float mapped) noexcept
+{
+    mValuePair.store (_pack (normalised, mapped), std::memory_order_release);
+}
+
+void QXVParameter::keepExactMappedValue (float normalisedValue, float mappedValue) noexcept
+{
+    auto expected = mValuePair.load (std::memory_order_acquire);
+    const auto low = (std::uint32_t) expected;
+    float current = 0.0f;
+    std::memcpy (&current, &low, sizeof (low));
+    if (current == normalisedValue)
+        mValuePair.compare_exchange_strong (expected, _pack (normalisedValue, mappedValue), std::memory_order_acq_rel);
 }
 
 void QXVParameter::setValue (float newValue)
@@ -132,10 +166,17 @@ void QXVParameter::setValueIgnoringListener (float normalisedValue, Listener* li
         return;
 
     const auto value = juce::jlimit (0.0f, 1.0f, normalisedValue);
-    const auto& mapping = getCurrentMapping();
 
-    mValue.store (value, std::memory_order_relaxed);
-    mMappedValue.store (snap (mapping, denormalise (mapping, value)), std::memory_order_relaxed);
+    // A mapping switch on the message thread may land between reading the mapping and storing the
+    // pair: the pair is then stored again on the new mapping, so it never stays on the old one.
+    for (;;)
+    {
+        const auto mappingIndex = getCurrentMappingIndex();
+        const auto& mapping = mParamInfo.mappings.getReference (mappingIndex);
+        _storeValuePair (value, snap (mapping, denormalise (mapping, value)));
+        if (getCurrentMappingIndex() == mappingIndex)
+            break;
+    }
     mPublishedTarget.store (value, std::memory_order_release);
 
     _notifyValueChanged (listenerToSkip);
@@ -163,7 +204,7 @@ void QXVParameter::restoreSavedValue (float normalisedValue, float mappedValue)
     setValueNotifyingHost (normalisedValue);
     const auto& mapping = getCurrentMapping();
     if (std::isfinite (mappedValue) && agreeUpToRounding (mapping, getMappedValue(), mappedValue))
-        mMappedValue.store (mappedValue, std::memory_order_relaxed);
+        keepExactMappedValue (getValue(), mappedValue);
 }
 
 bool QXVParameter::agreeUpToRounding (const Mapping& mapping, double a, double b)

@@ -5,6 +5,7 @@
 #include "frame/QXVSafeListenerList.h"
 
 #include <atomic>
+#include <cstdint>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 #include <memory>
@@ -57,6 +58,18 @@ public:
     // Restores a saved pair: the host gets the normalised value, and the mapped value is kept
     // exactly as saved when the two agree up to float rounding, so a state comes back unchanged.
     void restoreSavedValue (float normalisedValue, float mappedValue);
+    // Keeps a saved mapped value exactly, when the normalised value is still the given one (no other
+    // thread set a value meanwhile).
+    void keepExactMappedValue (float normalisedValue, float mappedValue) noexcept;
+
+    // The normalised and the mapped value, written and read as one, so no thread ever sees the
+    // one of a change with the other from before it.
+    struct ValuePair
+    {
+        float normalised = 0.0f;
+        float mapped = 0.0f;
+    };
+    ValuePair getValuePair() const noexcept;
 
     // Audio thread: advances the ramp by the given number of samples and returns the mapped value
     // there. No allocation, lock or notification.
@@ -82,7 +95,7 @@ public:
     void removeListener (Listener* listener);
 
     int getParameterIndex() const noexcept { return mParameterIndex; }
-    float getMappedValue() const noexcept { return mMappedValue.load (std::memory_order_relaxed); }
+    float getMappedValue() const noexcept { return getValuePair().mapped; }
     int getCurrentMappingIndex() const noexcept { return mCurrentMappingIndex.load (std::memory_order_relaxed); }
     const QXVParamInfo& getParamInfo() const noexcept { return mParamInfo; }
     const Mapping& getCurrentMapping() const noexcept { return mParamInfo.mappings.getReference (getCurrentMappingIndex()); }
@@ -113,8 +126,7 @@ public:
     void deliverPendingChange();
 
     const int mParameterIndex;
-    std::atomic<float> mMappedValue { 0.0f };
-    std::atomic<float> mValue { 0.0f };
+    std::atomic<std::uint64_t> mValuePair { 0 };
     std::atomic<int> mCurrentMappingIndex { 0 };
     const QXVParamInfo mParamInfo;
     std::atomic<bool> mValueChanged { true };
@@ -122,6 +134,8 @@ public:
 
 private:
     void _notifyValueChanged (Listener* listenerToSkip);
+    void _storeValuePair (float normalised, float mapped) noexcept;
+    static std::uint64_t _pack (float normalised, float mapped) noexcept;
     void _restartRampAt (float normalisedValue);
     double _getHostTempo() const;
 

@@ -79,9 +79,11 @@ juce::ValueTree& QXVParameterManager::getNodeValueTree (int nodeID)
 //==============================================================================
 juce::ValueTree QXVParameterManager::_makeEntry (const juce::Identifier& type, const QXVParameter& parameter)
 {
+    // One read of both values: a host thread may set the parameter meanwhile.
+    const auto pair = parameter.getValuePair();
     juce::ValueTree entry (type);
-    entry.setProperty (unmapped_value_identifier, (double) parameter.getValue(), nullptr);
-    entry.setProperty (mapped_value_identifier, (double) parameter.getMappedValue(), nullptr);
+    entry.setProperty (unmapped_value_identifier, (double) pair.normalised, nullptr);
+    entry.setProperty (mapped_value_identifier, (double) pair.mapped, nullptr);
     return entry;
 }
 
@@ -163,7 +165,7 @@ void QXVParameterManager::_applyEntry (QXVParameter& parameter, const juce::Valu
     const auto before = parameter.getValue();
     parameter.setValue (normalised);
     if (exactOrigin)
-        parameter.mMappedValue.store ((float) limited, std::memory_order_relaxed);
+        parameter.keepExactMappedValue (normalised, (float) limited);
 
     // Only values that change are reported, compared up to one float step.
     const auto distance = std::abs (normalised - before);

@@ -2,11 +2,13 @@
 // record, dirty flag, mid/side switch, LFO rings, filter coefficients and the analyser's spectrum,
 // without locks or audio-thread allocations.
 #include "EffectViewFixture.h"
+#include "support/AllocationTrap.h"
 #include "support/AudioThreadRunner.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
 #include "engine/dsp/QXVSeqlockSnapshot.h"
+#include "graph/QXVAudioGraphManager.h"
 
 #include "ui/views/QXVEffectMorphingLFODisplay.h"
 #include "ui/views/QXVOrbitoneDisplay.h"
@@ -66,6 +68,13 @@ TEST (DisplayConcurrency, FilterDisplayDrawsWhileAudioAndTheAnalyserRun)
     TestWindow window (display, 214, 68);
     display.connectToNode (QXVOrbitoneNodeDefines::NODE_ID, fixture.node);
 
+    // The callback locks of the graph and its nodes are the only ones the audio thread may take.
+    auto* graph = fixture.processor->getAudioGraphManager();
+    std::vector<const void*> callbackLocks { &graph->getCallbackLock(), &fixture.node->getCallbackLock() };
+    for (auto* node : graph->getNodes())
+        callbackLocks.push_back (&node->processorLock);
+    const ScopedAllowedLocks allowed (callbackLocks);
+
     AudioThreadRunner runner (*fixture.processor, 48000.0, 256);
     ASSERT_TRUE (runner.waitForBlocks (AudioThreadRunner::warmUpBlocks + 2));
     for (int frame = 0; frame < 40; ++frame)
@@ -80,6 +89,10 @@ TEST (DisplayConcurrency, FilterDisplayDrawsWhileAudioAndTheAnalyserRun)
     }
     EXPECT_TRUE (fixture.node->mAnalyser->isProcessActive());
     EXPECT_EQ (runner.getAllocations(), 0);
+    if (ScopedAllocationCount::isAvailable())
+    {
+        EXPECT_EQ (runner.getLocks(), 0) << "waking the analyser must not take a mutex on the audio thread";
+    }
     EXPECT_TRUE (runner.isOutputFinite());
 }
 

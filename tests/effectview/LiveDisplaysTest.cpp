@@ -99,6 +99,27 @@ TEST (LfoDisplay, KeepsTheNewestValuesAndAResizeFlattensThem)
     EXPECT_TRUE (allAt (display.getFirstHistory(), display.getCentreY()));
 }
 
+// The editor stayed closed until long after the node filled the rings: the display opens on the
+// values of the last moments, not on the first ones the rings took.
+TEST (LfoDisplay, AfterTheRingsFilledUpWithTheEditorClosedItShowsTheNewestValues)
+{
+    EffectViewFixture fixture;
+    QXVEffectMorphingLFODisplay display (fixture.processor.get());
+    display.setNodeId (QXVOrbitoneNodeDefines::NODE_ID);
+    display.setBounds (0, 0, 159, 57);
+
+    auto& ring = *fixture.node->mCircularBuffers[0];
+    auto& secondRing = *fixture.node->mCircularBuffers[1];
+    for (int i = 0; i < ring.getCapacity() + 1000; ++i)
+    {
+        ring.push (i < ring.getCapacity() ? 0.0f : 1.0f);
+        secondRing.push (i < secondRing.getCapacity() ? 0.0f : 1.0f);
+    }
+    paintOnce (display);
+    EXPECT_TRUE (allAt (display.getFirstHistory(), display.yOfValue (1.0f)));
+    EXPECT_TRUE (allAt (display.getSecondHistory(), display.yOfValue (1.0f)));
+}
+
 //==============================================================================
 TEST (FilterDisplay, AnalyserRunsOnlyWhileTheDisplayShows)
 {

@@ -262,3 +262,54 @@ TEST (OrbitoneNode, FeedsTheSpectrumAnalyserOnlyWhileADisplayShowsIt)
     f.node->mAnalyser->removeViewer (&display);
     EXPECT_FALSE (f.node->mAnalyser->isProcessActive());
 }
+
+// The side-chain's oversampler lanes run only while the side-chain is the FM source. Switching back
+// to it must not feed the FM path what those lanes held from the last time: an instance whose
+// side-chain was once loud sounds, after the switch, like one whose side-chain was always silent.
+TEST (OrbitoneNode, SwitchingTheFMSourceToTheSidechainStartsFromSilenceNotFromOldSidechainSamples)
+{
+    const auto noise = makeNoise (48000, 9);
+    const auto render = [&] (bool loudSidechainBefore) {
+        Fixture f;
+        f.set (2, 1.0f);   // DryWet: all wet
+        f.set (3, 0.0f);   // ModDepth: no LFO
+        f.set (8, 200.0f); // Frequency
+        f.set (11, 1.0f);  // FMAmount: full
+        f.set (15, 0.0f);  // Feedback: none
+        juce::AudioBuffer<float> block (4, 256);
+        juce::MidiBuffer midi;
+        std::vector<float> out;
+        const auto blocks = [&] (int count, bool loudSidechain, bool keep) {
+            for (int b = 0; b < count; ++b)
+            {
+                block.clear();
+                for (int i = 0; i < 256; ++i)
+                {
+                    block.setSample (0, i, 0.25f * std::sin (0.05f * (float) (b * 256 + i)));
+                    block.setSample (1, i, block.getSample (0, i));
+                    if (loudSidechain)
+                        for (int c = 2; c < 4; ++c)
+                            block.setSample (c, i, noise[(size_t) ((b * 256 + i) % 48000)]);
+                }
+                f.processor->processBlock (block, midi);
+                if (keep)
+                    out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + 256);
+            }
+        };
+        f.setProperty ("FMSource", 6);
+        blocks (20, loudSidechainBefore, false);
+        f.setProperty ("FMSource", 0);
+        blocks (20, false, false);
+        f.setProperty ("FMSource", 6);
+        blocks (4, false, true);
+        return out;
+    };
+
+    const auto once = render (true);
+    const auto never = render (false);
+    ASSERT_EQ (once.size(), never.size());
+    float largest = 0.0f;
+    for (size_t i = 0; i < once.size(); ++i)
+        largest = std::max (largest, std::abs (once[i] - never[i]));
+    EXPECT_LT (largest, 1.0e-6f) << "old side-chain samples reached the FM path";
+}

@@ -9,9 +9,12 @@
 #include "frame/QXVSessionInfo.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
+#include "parameters/QXVParameter.h"
 #include "presets/QXVCurrentPresetInfo.h"
 #include "presets/QXVPresetManagerInterface.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -439,7 +442,7 @@ TEST_F (StateChunk, SessionElementIsFoundInAnyCaseAndMissingPartsTakeDefaults)
     EXPECT_EQ (target->getProcessorSettings()->getInternalBlockSizeIndex(), 5);
 }
 
-TEST_F (StateChunk, ARestoreFromAnotherThreadIsAppliedOnTheMessageThreadAndReportedMeanwhile)
+TEST_F (StateChunk, ARestoreFromAnotherThreadIsAppliedOnTheMessageThreadBeforeTheHostsCallReturns)
 {
     auto source = makeProcessor();
     changeEverything (*source);
@@ -450,16 +453,105 @@ TEST_F (StateChunk, ARestoreFromAnotherThreadIsAppliedOnTheMessageThreadAndRepor
     auto document = documentOf (saved);
     const auto hostBlock = rawBlock (document->toString (juce::XmlElement::TextFormat()));
 
-    std::thread hostThread ([&] { processor->setStateInformation (hostBlock.getData(), (int) hostBlock.getSize()); });
-    hostThread.join();
+    std::atomic<bool> returned { false };
+    std::thread hostThread ([&] {
+        processor->setStateInformation (hostBlock.getData(), (int) hostBlock.getSize());
+        returned = true;
+    });
 
-    EXPECT_EQ (processor->getParameters()[0]->getValue(), makeProcessor()->getParameters()[0]->getValue()) << "not applied yet";
+    // The message thread has not run yet: the host's call waits, and a state asked for meanwhile
+    // is the pending one.
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
     juce::MemoryBlock pending;
     std::thread readerThread ([&] { processor->getStateInformation (pending); });
     readerThread.join();
+    EXPECT_FALSE (returned.load()) << "the host's call returns only once the restore is applied";
     EXPECT_EQ (pending, hostBlock) << "a state asked for meanwhile is the pending one";
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return stateOf (*processor) != hostBlock; }, 2000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return returned.load(); }, 3000));
+    hostThread.join();
+    EXPECT_FLOAT_EQ (processor->getParameters()[0]->getValue(), 0.25f) << "applied when the call returned";
     orbitone::test::expectSameState (canonical, stateOf (*processor));
-    EXPECT_FLOAT_EQ (processor->getParameters()[0]->getValue(), 0.25f);
+
+    // What the host sets after the call stands: nothing of the restore lands later.
+    processor->getParameters()[0]->setValueNotifyingHost (0.75f);
+    orbitone::test::pumpMessages (600);
+    EXPECT_FLOAT_EQ (processor->getParameters()[0]->getValue(), 0.75f);
+}
+
+namespace
+{
+// How many parameters of a chunk store a mapped value that the stored normalised value does not
+// give on the mapping the chunk itself names for that parameter.
+int countDisagreeingPairs (const juce::MemoryBlock& block, juce::AudioProcessor& processor)
+{
+    const auto document = documentOf (block);
+    if (document == nullptr)
+        return 1000;
+    const auto* appState = document->getChildByName ("App_State");
+    const auto* parameters = appState != nullptr ? appState->getChildByName ("Parameters") : nullptr;
+    const auto* nodes = appState != nullptr ? appState->getChildByName ("Node_Properties") : nullptr;
+    const auto* node = nodes != nullptr ? nodes->getChildByName ("QXVOrbitoneNode_Main") : nullptr;
+    if (parameters == nullptr || node == nullptr)
+        return 1000;
+
+    int disagreeing = 0;
+    for (auto* hostParameter : processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<QXVParameter*> (hostParameter);
+        const auto* entry = parameters->getChildByName (parameter->paramID);
+        const auto& info = parameter->getParamInfo();
+        const auto mappingIndex = info.currentMappingPropertyID.isValid() ? node->getIntAttribute (info.currentMappingPropertyID.toString(), 0) : 0;
+        const auto& mapping = info.mappings.getReference (juce::jlimit (0, info.mappings.size() - 1, mappingIndex));
+        const auto normalised = (float) entry->getDoubleAttribute ("unmapped_value");
+        const auto expected = QXVParameter::snap (mapping, QXVParameter::denormalise (mapping, normalised));
+        if (! QXVParameter::agreeUpToRounding (mapping, expected, entry->getDoubleAttribute ("mapped_value")))
+            ++disagreeing;
+    }
+    return disagreeing;
+}
+} // namespace
+
+// A host saves on a worker thread while another of its threads automates every parameter and the
+// message thread switches node properties and mappings: every chunk is one consistent state.
+TEST_F (StateChunk, SavesOnOtherThreadsAreConsistentWhileHostAndMessageThreadsChangeTheState)
+{
+    auto* frequency = dynamic_cast<QXVParameter*> (processor->getParameters()[8]);
+    const int numMappings = frequency->getParamInfo().mappings.size();
+    ASSERT_GT (numMappings, 1);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> chunks { 0 }, disagreeing { 0 };
+    std::thread saver ([&] {
+        while (! stop.load())
+        {
+            juce::MemoryBlock block;
+            processor->getStateInformation (block);
+            disagreeing += countDisagreeingPairs (block, *processor);
+            ++chunks;
+        }
+    });
+    std::thread automation ([&] {
+        float value = 0.0f;
+        while (! stop.load())
+        {
+            for (auto* parameter : processor->getParameters())
+                parameter->setValue (value);
+            value = value > 0.9f ? 0.05f : value + 0.113f;
+        }
+    });
+
+    auto& state = effectNodeOf (*processor).getNodeState();
+    for (int i = 0; i < 300 || chunks.load() < 2000; ++i)
+    {
+        state.setProperty ("FrequencyCurrentMapping", i % numMappings, nullptr);
+        state.setProperty ("ShiftMode", i % 3, nullptr);
+        state.setProperty ("FMSource", i % 7, nullptr);
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+    }
+    stop = true;
+    saver.join();
+    automation.join();
+
+    EXPECT_EQ (disagreeing.load(), 0) << "of " << chunks.load() << " chunks";
 }

@@ -128,7 +128,9 @@ TEST (UsageEvents, GesturesThenUnloadingSendTheSessionEndWithTheSameFunnel)
     f.processor->getParameters()[0]->setValueNotifyingHost (0.3f); // value changes never count
     ASSERT_TRUE (f.waitForEvents (1));
 
+    // Closing does not wait for the server: the end event arrives after it.
     f.processor.reset();
+    ASSERT_TRUE (f.waitForEvents (2));
 
     const auto events = f.events();
     ASSERT_EQ (events.size(), 2u);
@@ -191,6 +193,7 @@ TEST (UsageEvents, AudibleOutputKeepsTheSessionAliveAndAPendingIdleCompletionOut
     QXVWallClock::advanceTestTime (130000);
     funnel->timerCallback();
     f.processor.reset();
+    ASSERT_TRUE (f.waitForEvents (2));
     pumpMessages (50);
 
     const auto events = f.events();
@@ -223,6 +226,8 @@ TEST (UsageEvents, AFailingEventsServerIsNotRetriedAndChangesNothingElse)
 
     messages.reset();
     f.processor.reset();
+    EXPECT_TRUE (waitUntil ([&] { return f.server.countRequestsTo (EVENTS_PATH) >= 2; }, 5000));
+    pumpMessages (200);
     EXPECT_EQ (f.server.countRequestsTo (EVENTS_PATH), 2) << "the end event is sent once as well";
 }
 
@@ -388,6 +393,7 @@ TEST (UsageEvents, NoAllocationOnTheAudioThreadWhileASessionOpensWithAudibleOutp
 
     processor.releaseResources();
     f.processor.reset();
+    ASSERT_TRUE (f.waitForEvents (2));
     const auto events = f.events();
     ASSERT_EQ (events.size(), 2u);
     EXPECT_NEAR (events[1]["event_json"]["audio_generated_ui_closed"].get<double>(), 68 * 256 / 48000.0, 1e-3);

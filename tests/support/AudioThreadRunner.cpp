@@ -56,15 +56,19 @@ void AudioThreadRunner::_run()
 
         const auto blockStart = Clock::now();
         {
-            const ScopedAllocationCount allocations;
-            // As the wrapper calls it: under the callback lock, silent while suspended.
+            // As the wrapper calls it: under the callback lock, silent while suspended. That lock is
+            // the wrapper's; the trap counts what the block callback does inside it.
             const juce::ScopedLock callbackLock (mProcessor.getCallbackLock());
+            const ScopedAllocationCount allocations;
             if (mProcessor.isSuspended())
                 mBuffer.clear();
             else
                 mProcessor.processBlock (mBuffer, mMidi);
             if (block >= warmUpBlocks)
+            {
                 mAllocations += allocations.count();
+                mLocks += allocations.lockCount();
+            }
         }
         if (block >= warmUpBlocks)
         {

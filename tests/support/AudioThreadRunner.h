@@ -22,6 +22,9 @@ public:
     bool isOutputFinite() const noexcept { return ! mNonFinite.load(); }
     // Allocations made by the block callback after the first blocks.
     int getAllocations() const noexcept { return mAllocations.load(); }
+    // Mutex locks taken by the block callback after the first blocks (the wrapper's callback lock
+    // around it not counted).
+    int getLocks() const noexcept { return mLocks.load(); }
     // The longest time one block callback took after the first blocks, waiting for the callback
     // lock included: how long the host's output stalled at most.
     double getLongestBlockMilliseconds() const noexcept { return mLongestBlockMicroseconds.load() / 1000.0; }
@@ -44,6 +47,7 @@ private:
     std::atomic<bool> mStop { false };
     std::atomic<int> mBlocks { 0 };
     std::atomic<int> mAllocations { 0 };
+    std::atomic<int> mLocks { 0 };
     std::atomic<bool> mNonFinite { false };
     std::atomic<long long> mLongestBlockMicroseconds { 0 };
     std::thread mThread;

@@ -7,6 +7,8 @@
 #include "WavFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <dirent.h>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -16,8 +18,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <pthread.h>
@@ -47,6 +54,14 @@ void printUsage (std::FILE* stream)
         "  program     program checks (--program N, --rename TEXT)\n"
         "  soak        load, process and unload repeatedly (--times N)\n"
         "  reprepare   one instance prepared again for each --prepare RATE:BLOCK, an impulse through each\n"
+        "  open-close  --times N instances opened, run --blocks K blocks, wait --settle-ms, closed one by\n"
+        "              one in one loaded library; prints the longest close and the process's threads,\n"
+        "              open files and resident memory after the first tenth of the cycles and at the end\n"
+        "              (after --wait-ms)\n"
+        "  chunk-stress  --chunks N state saves on a worker thread while a second thread sets every\n"
+        "              parameter and a third restores --state-in and --state-mid in turn; checks that in\n"
+        "              every saved chunk each element's unmapped_value always comes with the same\n"
+        "              mapped_value (chunk_stress.conflicts)\n"
         "options for every command:\n"
         "  --entry NAME          entry symbol (default VSTPluginMain)\n"
         "  --host-version V      answer to audioMasterVersion (default 2400)\n"
@@ -182,6 +197,8 @@ struct Options
 
     std::vector<std::pair<double, int>> prepares;
     std::string stateMid;
+
+    int chunks = 100000;
 };
 
 bool toLong (const std::string& s, long long& v)
@@ -217,7 +234,7 @@ const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--bl
                                     "--string2param", "--can-do", "--settle-ms", "--wait-ms", "--in", "--sidechain",
                                     "--channels-in", "--out", "--seconds", "--frames", "--block-pattern", "--zero-calls",
                                     "--times", "--instances", "--blocks", "--prepare", "--state-mid",
-                                    "--load-stack" };
+                                    "--load-stack", "--chunks" };
 
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
@@ -228,7 +245,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
     o.command = argv[1];
     o.plugin = argv[2];
 
-    static const char* const commands[] { "info", "render", "chunk-save", "chunk-load", "param", "program", "soak", "reprepare" };
+    static const char* const commands[] { "info", "render", "chunk-save", "chunk-load", "param", "program", "soak", "reprepare", "chunk-stress", "open-close" };
     if (std::find_if (std::begin (commands), std::end (commands), [&] (const char* c) { return o.command == c; })
         == std::end (commands))
         return "unknown command '" + o.command + "'";
@@ -328,6 +345,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
         }
         else if (a == "--state-mid") o.stateMid = v;
         else if (a == "--load-stack") { if (! toInt (v, o.loadStackKib, 64, 1 << 20)) return "bad --load-stack " + v + " (KiB, at least 64)"; }
+        else if (a == "--chunks") { if (! toInt (v, o.chunks, 1, 10000000)) return "bad --chunks " + v; }
         else return "unknown option " + a;
     }
 
@@ -825,6 +843,12 @@ int runSession (const Options& o)
         kv ("state_in.bytes", (long long) stateBytes.size());
         kv ("state_in.hash", hashBytes (stateBytes.data(), stateBytes.size()));
         kv ("state_in.result", result);
+        // Read at once, as a host does when the call returns.
+        for (int i = 0; i < effect->numParams; ++i)
+        {
+            kvDouble ("state_in.param." + std::to_string (i) + ".value", fx.getParameter (i));
+            kv ("state_in.param." + std::to_string (i) + ".display", fx.getString (effGetParamDisplay, i));
+        }
     }
 
     if (o.program >= 0 || o.rename || o.command == "program")
@@ -1110,6 +1134,208 @@ int runReprepare (const Options& o)
     kv ("result", "ok");
     return EXIT_OK;
 }
+
+// What the process holds: threads, open descriptors and resident memory.
+struct ProcessUsage
+{
+    long long threads = 0, descriptors = 0, residentKb = 0;
+
+    static long long countEntries (const char* folder)
+    {
+        long long count = 0;
+        if (DIR* dir = opendir (folder))
+        {
+            while (const dirent* entry = readdir (dir))
+                if (entry->d_name[0] != '.')
+                    ++count;
+            closedir (dir);
+        }
+        return count;
+    }
+
+    static ProcessUsage now()
+    {
+        ProcessUsage usage;
+        usage.threads = countEntries ("/proc/self/task");
+        usage.descriptors = countEntries ("/proc/self/fd") - 1; // the listing's own
+        std::ifstream status ("/proc/self/status");
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("VmRSS:", 0) == 0)
+                usage.residentKb = std::atoll (line.c_str() + 6);
+        return usage;
+    }
+
+    void print (const std::string& prefix) const
+    {
+        kv (prefix + ".threads", threads);
+        kv (prefix + ".fds", descriptors);
+        kv (prefix + ".rss_kb", residentKb);
+    }
+};
+
+int runOpenClose (const Options& o)
+{
+    SignalSource sine;
+    std::string error;
+    sine.parse ("sine:440", o.rate, error);
+
+    Vst2Library library;
+    if (! library.load (o.plugin, o.entry, error))
+        return fail (EXIT_LOAD, error);
+
+    const int baselineCycle = std::max (1, o.times / 10);
+    double longestCloseMs = 0.0, totalCloseMs = 0.0;
+    for (int cycle = 0; cycle < o.times; ++cycle)
+    {
+        if (cycle == baselineCycle)
+            ProcessUsage::now().print ("open_close.baseline");
+
+        AEffect* e = library.createEffect();
+        if (e == nullptr)
+            return fail (EXIT_NO_EFFECT, "entry returned no effect in cycle " + std::to_string (cycle));
+        Vst2Effect fx (e);
+        fx.open();
+        fx.setup (o.rate, o.block, false);
+        fx.resume();
+        BlockBuffers buffers (e, o.block);
+        for (int b = 0; b < o.blocks; ++b)
+        {
+            for (size_t c = 0; c < buffers.ins.size(); ++c)
+                sine.fill ((int) c, buffers.ins[c].data(), (long long) b * o.block, o.block);
+            buffers.process();
+        }
+        sleepMs (o.settleMs);
+
+        const auto start = std::chrono::steady_clock::now();
+        fx.suspend();
+        fx.close();
+        const auto ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        longestCloseMs = std::max (longestCloseMs, ms);
+        totalCloseMs += ms;
+    }
+
+    sleepMs (o.waitMs);
+    ProcessUsage::now().print ("open_close.end");
+    kvDouble ("open_close.longest_close_ms", longestCloseMs);
+    kvDouble ("open_close.mean_close_ms", totalCloseMs / o.times);
+    kv ("open_close.cycles", o.times);
+    library.release();
+    kv ("result", "ok");
+    return EXIT_OK;
+}
+
+// The elements of a saved chunk that carry both attributes, as (tag, first value, second value).
+// The chunk's text is XML as JUCE writes it: attributes in double quotes, no line breaks.
+void collectPairs (const char* text, size_t length, const std::string& first, const std::string& second,
+                   std::vector<std::tuple<std::string, std::string, std::string>>& pairs)
+{
+    const std::string_view all (text, length);
+    const auto firstKey = " " + first + "=\"";
+    const auto secondKey = " " + second + "=\"";
+    for (size_t at = all.find (firstKey); at != std::string_view::npos; at = all.find (firstKey, at + 1))
+    {
+        const auto open = all.rfind ('<', at);
+        const auto close = all.find ('>', at);
+        if (open == std::string_view::npos || close == std::string_view::npos)
+            continue;
+        const auto element = all.substr (open, close - open);
+        const auto tagEnd = element.find (' ');
+        const auto valueOf = [&] (const std::string& key) -> std::string {
+            const auto start = element.find (key);
+            if (start == std::string_view::npos)
+                return {};
+            const auto from = start + key.size();
+            return std::string (element.substr (from, element.find ('"', from) - from));
+        };
+        pairs.emplace_back (std::string (element.substr (1, tagEnd - 1)), valueOf (firstKey), valueOf (secondKey));
+    }
+}
+
+int runChunkStress (const Options& o)
+{
+    std::string error, stateA, stateB;
+    if (o.stateIn.empty() || o.stateMid.empty())
+        return fail (EXIT_USAGE, "chunk-stress needs --state-in FILE and --state-mid FILE");
+    if (! readFile (o.stateIn, stateA) || ! readFile (o.stateMid, stateB))
+        return fail (EXIT_RUNTIME, "cannot read state files");
+
+    Vst2Library library;
+    if (! library.load (o.plugin, o.entry, error))
+        return fail (EXIT_LOAD, error);
+    AEffect* e = library.createEffect();
+    if (e == nullptr)
+        return fail (EXIT_NO_EFFECT, "entry returned no effect");
+    Vst2Effect fx (e);
+    fx.open();
+    fx.setup (o.rate, o.block, false);
+
+    // The pointer effGetChunk returns is the plug-in's until its next chunk call: the host makes
+    // its own chunk calls one at a time, as hosts do, and copies the chunk before the next.
+    std::mutex chunkCalls;
+    std::atomic<bool> stop { false };
+    std::atomic<long long> sets { 0 }, restores { 0 };
+
+    std::thread automation ([&] {
+        for (int round = 0; ! stop.load(); ++round)
+            for (int i = 0; i < e->numParams && ! stop.load(); ++i, ++sets)
+                fx.setParameter (i, (round + i) % 2 == 0 ? 0.2f : 0.8f);
+    });
+    std::thread restorer ([&] {
+        for (int round = 0; ! stop.load(); ++round, ++restores)
+        {
+            const auto& state = round % 2 == 0 ? stateA : stateB;
+            {
+                const std::lock_guard<std::mutex> lock (chunkCalls);
+                fx.dispatch (effSetChunk, 0, (VstIntPtr) state.size(), const_cast<char*> (state.data()));
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    // tag -> first value -> every second value seen with it
+    std::map<std::string, std::map<std::string, std::set<std::string>>> seen;
+    long long pairsChecked = 0, chunksWithoutPairs = 0;
+    std::vector<std::tuple<std::string, std::string, std::string>> pairs;
+    std::string copy;
+    for (int n = 0; n < o.chunks; ++n)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (chunkCalls);
+            void* data = nullptr;
+            const auto size = fx.dispatch (effGetChunk, 0, 0, &data);
+            copy.assign (size > 8 && data != nullptr ? static_cast<const char*> (data) + 8 : "", size > 8 ? (size_t) size - 8 : 0);
+        }
+        pairs.clear();
+        collectPairs (copy.data(), copy.size(), "unmapped_value", "mapped_value", pairs);
+        if (pairs.empty())
+            ++chunksWithoutPairs;
+        for (const auto& [tag, first, second] : pairs)
+            seen[tag][first].insert (second);
+        pairsChecked += (long long) pairs.size();
+    }
+    stop = true;
+    automation.join();
+    restorer.join();
+
+    long long conflicts = 0;
+    for (const auto& [tag, values] : seen)
+        for (const auto& [first, seconds] : values)
+            if (seconds.size() > 1)
+            {
+                ++conflicts;
+                kv ("chunk_stress.conflict", tag + " " + first);
+            }
+
+    kv ("chunk_stress.chunks", o.chunks);
+    kv ("chunk_stress.pairs_checked", pairsChecked);
+    kv ("chunk_stress.chunks_without_pairs", chunksWithoutPairs);
+    kv ("chunk_stress.sets", sets.load());
+    kv ("chunk_stress.restores", restores.load());
+    kv ("chunk_stress.conflicts", conflicts);
+    fx.close();
+    kv ("result", "ok");
+    return EXIT_OK;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -1144,5 +1370,9 @@ int main (int argc, char** argv)
 
     if (options.command == "reprepare")
         return runReprepare (options);
+    if (options.command == "chunk-stress")
+        return runChunkStress (options);
+    if (options.command == "open-close")
+        return runOpenClose (options);
     return options.command == "soak" ? runSoak (options) : runSession (options);
 }

@@ -218,6 +218,19 @@ void QXVHalfBandOversampling::reset() noexcept
     }
 }
 
+void QXVHalfBandOversampling::resetChannels (int firstChannel, int numChannels) noexcept
+{
+    const int first = juce::jmax (0, firstChannel);
+    for (auto& stage : mStages)
+    {
+        for (auto* phases : { &stage.up.even, &stage.down.even, &stage.down.odd })
+            for (int channel = first; channel < juce::jmin ((int) phases->size(), first + numChannels); ++channel)
+                std::fill ((*phases)[(size_t) channel].begin(), (*phases)[(size_t) channel].end(), 0.0f);
+        for (int channel = first; channel < juce::jmin (stage.output.getNumChannels(), first + numChannels); ++channel)
+            stage.output.clear (channel, 0, stage.output.getNumSamples());
+    }
+}
+
 int QXVHalfBandOversampling::getLatencyInSamples() const noexcept
 {
     // A half-band filter of order n delays by 2n + 1 samples at its stage's output rate.

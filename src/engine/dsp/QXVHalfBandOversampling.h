@@ -32,6 +32,9 @@ public:
     // Sizes the buffers for blocks of at most maxSamples input samples (allocates) and clears them.
     void initProcessing (int maxSamples);
     void reset() noexcept;
+    // Clears the histories of some channels only (a lane that starts being used again), without
+    // allocating.
+    void resetChannels (int firstChannel, int numChannels) noexcept;
 
     int getOversamplingFactor() const noexcept { return 1 << mNumStages; }
     int getNumStages() const noexcept { return mNumStages; }

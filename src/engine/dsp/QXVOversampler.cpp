@@ -115,3 +115,9 @@ void QXVOversampler::reset() noexcept
     if (mOversampling != nullptr)
         mOversampling->reset();
 }
+
+void QXVOversampler::resetChannels (int firstChannel, int numChannels) noexcept
+{
+    if (mOversampling != nullptr)
+        mOversampling->resetChannels (firstChannel, numChannels);
+}

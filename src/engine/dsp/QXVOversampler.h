@@ -43,6 +43,8 @@ public:
 
     // Clears the filters' states.
     void reset() noexcept;
+    // Clears the filter states of some channels only; no allocation.
+    void resetChannels (int firstChannel, int numChannels) noexcept;
 
     int mFactorExponent = 0;
     bool mMaxQuality = false; // nothing sets it; the half-band stages have a single design

@@ -1,0 +1,101 @@
+// The state chunk from the host's own threads: a restore is complete when the host's call returns,
+// and saves taken while other threads change the state are whole states.
+
+#include "support/HostRunner.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+using orbitone::test::HostRun;
+
+std::string temporaryFile (const std::string& name)
+{
+    return orbitone::test::getTemporaryHome().getChildFile (name).getFullPathName().toStdString();
+}
+
+std::unique_ptr<juce::XmlElement> documentAt (const std::string& path)
+{
+    juce::MemoryBlock block;
+    juce::File (path).loadFileAsData (block);
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+void writeDocument (const juce::XmlElement& document, const std::string& path)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    ASSERT_TRUE (juce::File (path).replaceWithData (block.getData(), block.getSize()));
+}
+
+juce::XmlElement* effectNodeOf (juce::XmlElement& document)
+{
+    return document.getChildByName ("App_State")->getChildByName ("Node_Properties")->getChildByName ("QXVOrbitoneNode_Main");
+}
+
+juce::XmlElement* parameterOf (juce::XmlElement& document, const juce::String& name)
+{
+    return document.getChildByName ("App_State")->getChildByName ("Parameters")->getChildByName ("QXVOrbitoneNode_Main_" + name);
+}
+} // namespace
+
+// Every host call arrives off the plug-in's message thread. When effSetChunk returns, the values
+// and texts are the restored ones, and what the host sets then is not undone by the restore later.
+TEST (StateThreadsHost, ARestoreIsCompleteWhenTheHostsCallReturns)
+{
+    const auto saved = temporaryFile ("plain.chunk"), notes = temporaryFile ("notes.chunk");
+    ASSERT_EQ (orbitone::test::runHostOnPlugin ("chunk-save", { "--state-out", saved }).exitCode, 0);
+    auto document = documentAt (saved);
+    ASSERT_NE (document, nullptr);
+    // The shift frequency as a note, 55 semitones up; the input gain at a value of its own.
+    effectNodeOf (*document)->setAttribute ("FrequencyCurrentMapping", 1);
+    parameterOf (*document, "Frequency")->setAttribute ("mapped_value", 55);
+    parameterOf (*document, "Frequency")->removeAttribute ("unmapped_value");
+    parameterOf (*document, "InputGain")->setAttribute ("mapped_value", -6);
+    parameterOf (*document, "InputGain")->removeAttribute ("unmapped_value");
+    writeDocument (*document, notes);
+
+    const HostRun run = orbitone::test::runHostOnPlugin ("chunk-load", { "--state-in", notes, "--set", "0=0.9", "--wait-ms", "800" });
+    ASSERT_EQ (run.exitCode, 0) << run.describe();
+
+    EXPECT_NEAR (run.getDouble ("state_in.param.8.value"), (55.0 + 109.0) / 218.0, 1e-5) << "the restored frequency, read at once";
+    const auto frequencyText = run.get ("state_in.param.8.display");
+    EXPECT_EQ (frequencyText.find ("Hz"), std::string::npos) << "the restored mapping is notes, not hertz: " << frequencyText;
+    EXPECT_NEAR (run.getDouble ("state_in.param.0.value"), 54.0 / 72.0, 1e-5) << "-6 dB on -60..12 dB";
+
+    EXPECT_NEAR (run.getDouble ("set.0"), 0.9, 1e-6);
+    EXPECT_NEAR (run.getDouble ("param.0.value"), 0.9, 1e-6) << "the value the host set after the restore stands";
+    EXPECT_NEAR (run.getDouble ("param.8.value"), (55.0 + 109.0) / 218.0, 1e-5);
+}
+
+// A worker thread saves while another thread sets every parameter and a third restores two
+// states that differ in their node properties: every saved chunk holds, for each parameter, a
+// normalised and a mapped value from one and the same change.
+TEST (StateThreadsHost, ChunksSavedWhileOtherThreadsChangeTheStateAreWhole)
+{
+    const auto first = temporaryFile ("first.chunk"), second = temporaryFile ("second.chunk");
+    ASSERT_EQ (orbitone::test::runHostOnPlugin ("chunk-save", { "--set", "8=0.3", "--set", "15=0.6", "--state-out", first }).exitCode, 0);
+    auto document = documentAt (first);
+    ASSERT_NE (document, nullptr);
+    effectNodeOf (*document)->setAttribute ("ShiftMode", 2);
+    effectNodeOf (*document)->setAttribute ("FMSource", 6);
+    effectNodeOf (*document)->setAttribute ("OutputLimiterMode", 1);
+    writeDocument (*document, second);
+
+#if defined(__SANITIZE_THREAD__)
+    const int chunks = 10000; // the ThreadSanitizer pass looks at every access: fewer, still thousands
+#else
+    const int chunks = 100000;
+#endif
+    const HostRun run = orbitone::test::runHostOnPlugin (
+        "chunk-stress", { "--state-in", first, "--state-mid", second, "--chunks", std::to_string (chunks) }, 600000);
+    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    EXPECT_EQ (run.getInt ("chunk_stress.chunks"), chunks);
+    EXPECT_EQ (run.getInt ("chunk_stress.chunks_without_pairs"), 0);
+    EXPECT_EQ (run.getInt ("chunk_stress.pairs_checked"), 19LL * chunks);
+    EXPECT_GT (run.getInt ("chunk_stress.restores"), 10);
+    EXPECT_GT (run.getInt ("chunk_stress.sets"), 1000);
+    EXPECT_EQ (run.getInt ("chunk_stress.conflicts"), 0) << run.get ("chunk_stress.conflict");
+}

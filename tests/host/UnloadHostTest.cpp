@@ -1,0 +1,109 @@
+// Closing an instance through the VST2 entry: it never waits on the network, and opening and
+// closing again and again leaves nothing behind.
+
+#include "support/HostRunner.h"
+#include "support/TestEnvironment.h"
+
+#include "frame/QXVGlobalInfo.h"
+#include "online/QXVWebServiceEndpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// A server on 127.0.0.1 that takes every connection and never answers, until it is destroyed.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        mListener = socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        bind (mListener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+        socklen_t length = sizeof (address);
+        getsockname (mListener, reinterpret_cast<sockaddr*> (&address), &length);
+        mPort = ntohs (address.sin_port);
+        listen (mListener, 64);
+        mThread = std::thread ([this] {
+            for (;;)
+            {
+                const int connection = accept (mListener, nullptr, nullptr);
+                if (connection < 0 || mStop.load())
+                    break;
+                ++mAccepted;
+                mConnections.push_back (connection);
+            }
+        });
+    }
+
+    ~SilentServer()
+    {
+        mStop = true;
+        shutdown (mListener, SHUT_RDWR);
+        close (mListener);
+        mThread.join();
+        for (int connection : mConnections)
+            close (connection);
+    }
+
+    int getPort() const noexcept { return mPort; }
+    int getAccepted() const noexcept { return mAccepted.load(); }
+
+private:
+    int mListener = -1;
+    int mPort = 0;
+    std::atomic<bool> mStop { false };
+    std::atomic<int> mAccepted { 0 };
+    std::vector<int> mConnections;
+    std::thread mThread;
+};
+
+void setWebServiceBase (const juce::String& base)
+{
+    QXVGlobalInfo info (nullptr);
+    info.setSetting (QXVWebServiceEndpoints::WEB_SERVICE_BASE_URL, base);
+    info.saveToDisk();
+}
+} // namespace
+
+// The health check, the update check and the session's end event all go to a server that takes
+// the connection and never answers. Closing still returns at once: before, it waited 2 s for the
+// end event and then up to 5.5 s for each pool whose request ignored the stop.
+TEST (UnloadHost, ClosingNeverWaitsForAServerThatDoesNotAnswer)
+{
+    SilentServer server;
+    setWebServiceBase ("http://127.0.0.1:" + juce::String (server.getPort()));
+
+    const auto run = orbitone::test::runHostOnPlugin ("open-close", { "--times", "3", "--blocks", "200", "--settle-ms", "1200" }, 120000);
+    setWebServiceBase ({});
+    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    EXPECT_GT (server.getAccepted(), 0) << "the requests reached the server";
+
+    // Measured well under 100 ms; the bound leaves room for a loaded machine and is still far
+    // below the seconds a wait on the network takes.
+    EXPECT_LT (run.getDouble ("open_close.longest_close_ms"), 500.0) << "mean " << run.get ("open_close.mean_close_ms") << " ms";
+}
+
+// Two hundred instances opened, run and closed in one process: threads, descriptors and memory
+// are where they were after the first twenty.
+TEST (UnloadHost, TwoHundredOpenCloseCyclesLeaveNothingBehind)
+{
+    const auto run = orbitone::test::runHostOnPlugin ("open-close", { "--times", "200", "--blocks", "20", "--wait-ms", "500" }, 300000);
+    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    EXPECT_EQ (run.getInt ("open_close.cycles"), 200);
+    EXPECT_LE (run.getInt ("open_close.end.threads"), run.getInt ("open_close.baseline.threads") + 1);
+    EXPECT_LE (run.getInt ("open_close.end.fds"), run.getInt ("open_close.baseline.fds"));
+    EXPECT_LT (run.getInt ("open_close.end.rss_kb") - run.getInt ("open_close.baseline.rss_kb"), 32 * 1024)
+        << "resident memory grew by more than 32 MB over 180 cycles";
+    EXPECT_LT (run.getDouble ("open_close.longest_close_ms"), 500.0);
+}
