@@ -115,17 +115,54 @@ std::vector<double> designMinimax (int order, double transitionWidth)
     return best;
 }
 
+// Where the processor has wider vectors a second copy of the tap loop built for them is chosen at
+// load time (without fused multiply-add, so both copies give the same sums).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && ! defined(__SANITIZE_THREAD__)
+    #define ORBITONE_HALF_BAND_CLONES __attribute__ ((target_clones ("avx", "default")))
+#else
+    #define ORBITONE_HALF_BAND_CLONES
+#endif
+
+typedef float Lanes __attribute__ ((vector_size (32)));
+
+// Unaligned vector moves (macros, so no function passes a vector and the baseline copy keeps its ABI).
+#define ORBITONE_LOAD_LANES(v, p) std::memcpy (&(v), (p), sizeof (Lanes))
+#define ORBITONE_STORE_LANES(p, v) std::memcpy ((p), &(v), sizeof (Lanes))
+
 // out[i] += sum of taps[m] · (line[i + m] + line[i − m − 1]) for m = 0..order: the symmetric tap
-// pairs of a half-band filter around the centre, tap by tap so the inner loop runs in vectors.
+// pairs of a half-band filter around the centre. Sixteen outputs at a time stay in registers while
+// the taps go by; every output adds its pairs in tap order.
+ORBITONE_HALF_BAND_CLONES
 void addSymmetricPairs (float* __restrict out, const float* line, const float* taps, int order, int numSamples) noexcept
 {
-    for (int m = 0; m <= order; ++m)
+    int i = 0;
+    for (; i + 16 <= numSamples; i += 16)
     {
-        const float g = taps[m];
-        const float* __restrict a = line + m;
-        const float* __restrict b = line - m - 1;
-        for (int i = 0; i < numSamples; ++i)
-            out[i] += g * (a[i] + b[i]);
+        Lanes acc0, acc1;
+        ORBITONE_LOAD_LANES (acc0, out + i);
+        ORBITONE_LOAD_LANES (acc1, out + i + 8);
+        for (int m = 0; m <= order; ++m)
+        {
+            const float g = taps[m];
+            const float* a = line + m + i;
+            const float* b = line - m - 1 + i;
+            Lanes a0, a1, b0, b1;
+            ORBITONE_LOAD_LANES (a0, a);
+            ORBITONE_LOAD_LANES (a1, a + 8);
+            ORBITONE_LOAD_LANES (b0, b);
+            ORBITONE_LOAD_LANES (b1, b + 8);
+            acc0 += g * (a0 + b0);
+            acc1 += g * (a1 + b1);
+        }
+        ORBITONE_STORE_LANES (out + i, acc0);
+        ORBITONE_STORE_LANES (out + i + 8, acc1);
+    }
+    for (; i < numSamples; ++i)
+    {
+        auto acc = out[i];
+        for (int m = 0; m <= order; ++m)
+            acc += taps[m] * (line[i + m] + line[i - m - 1]);
+        out[i] = acc;
     }
 }
 
