@@ -48,15 +48,16 @@ void QXVMonoTPTFilter::_updateCoefficients() noexcept
     const float cutoff = mRamps[CutoffRamp].advance();
     const float q = mRamps[QRamp].advance();
     mCoefficients.mode = mMode;
-    mUpdatedCutoff = cutoff;
-    mUpdatedQ = q;
 
     const float wd = 2.0f * std::clamp (cutoff, kMinCutoff, kMaxCutoffOfRate * mSampleRate) / mSampleRate;
     const float g = _warpedGain (wd);
-    const float r2 = 1.0f / q;
+    // Q rarely moves while the cutoff ramps: its reciprocal is kept.
+    const float r2 = q == mUpdatedQ ? mCoefficients.R2 : 1.0f / q;
     mCoefficients.g = g;
     mCoefficients.R2 = r2;
     mCoefficients.h = 1.0f / (g * g + g * r2 + 1.0f);
+    mUpdatedCutoff = cutoff;
+    mUpdatedQ = q;
     mNeedsUpdate = mRamps[CutoffRamp].isRamping() || mRamps[QRamp].isRamping();
 }
 
