@@ -1,5 +1,6 @@
 #include "SignalAnalysis.h"
 
+#include <engine/dsp/QXVHalfBandOversampling.h>
 #include <engine/dsp/QXVOversampler.h>
 
 #include <gtest/gtest.h>
@@ -282,3 +283,17 @@ TEST (QXVOversampler, HostileInputGivesFiniteOutputAndRecovers)
     EXPECT_EQ (orbitone::test::peakAbs (quiet), 0.0f);
 }
 } // namespace
+
+TEST (QXVOversampler, StoredStageDesignsAreWhatTheDesignGives)
+{
+    // The stages take stored designs so the first instance in a process loads quickly; they must be
+    // exactly what the design would make now.
+    for (int s = 0; s < QXVHalfBandOversampling::MAX_STAGES; ++s)
+        for (const auto& shape : { QXVHalfBandOversampling::upShape (s), QXVHalfBandOversampling::downShape (s) })
+        {
+            const auto stored = QXVHalfBandOversampling::designHalfBand (shape);
+            const auto designed = QXVHalfBandOversampling::designHalfBandNow (shape);
+            ASSERT_EQ (stored.size(), (size_t) shape.order + 1) << "stage " << s;
+            EXPECT_EQ (stored, designed) << "stage " << s << ", order " << shape.order;
+        }
+}

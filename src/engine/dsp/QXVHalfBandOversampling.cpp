@@ -115,17 +115,54 @@ std::vector<double> designMinimax (int order, double transitionWidth)
     return best;
 }
 
+// Where the processor has wider vectors a second copy of the tap loop built for them is chosen at
+// load time (without fused multiply-add, so both copies give the same sums).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && ! defined(__SANITIZE_THREAD__)
+    #define ORBITONE_HALF_BAND_CLONES __attribute__ ((target_clones ("avx", "default")))
+#else
+    #define ORBITONE_HALF_BAND_CLONES
+#endif
+
+typedef float Lanes __attribute__ ((vector_size (32)));
+
+// Unaligned vector moves (macros, so no function passes a vector and the baseline copy keeps its ABI).
+#define ORBITONE_LOAD_LANES(v, p) std::memcpy (&(v), (p), sizeof (Lanes))
+#define ORBITONE_STORE_LANES(p, v) std::memcpy ((p), &(v), sizeof (Lanes))
+
 // out[i] += sum of taps[m] · (line[i + m] + line[i − m − 1]) for m = 0..order: the symmetric tap
-// pairs of a half-band filter around the centre, tap by tap so the inner loop runs in vectors.
+// pairs of a half-band filter around the centre. Sixteen outputs at a time stay in registers while
+// the taps go by; every output adds its pairs in tap order.
+ORBITONE_HALF_BAND_CLONES
 void addSymmetricPairs (float* __restrict out, const float* line, const float* taps, int order, int numSamples) noexcept
 {
-    for (int m = 0; m <= order; ++m)
+    int i = 0;
+    for (; i + 16 <= numSamples; i += 16)
     {
-        const float g = taps[m];
-        const float* __restrict a = line + m;
-        const float* __restrict b = line - m - 1;
-        for (int i = 0; i < numSamples; ++i)
-            out[i] += g * (a[i] + b[i]);
+        Lanes acc0, acc1;
+        ORBITONE_LOAD_LANES (acc0, out + i);
+        ORBITONE_LOAD_LANES (acc1, out + i + 8);
+        for (int m = 0; m <= order; ++m)
+        {
+            const float g = taps[m];
+            const float* a = line + m + i;
+            const float* b = line - m - 1 + i;
+            Lanes a0, a1, b0, b1;
+            ORBITONE_LOAD_LANES (a0, a);
+            ORBITONE_LOAD_LANES (a1, a + 8);
+            ORBITONE_LOAD_LANES (b0, b);
+            ORBITONE_LOAD_LANES (b1, b + 8);
+            acc0 += g * (a0 + b0);
+            acc1 += g * (a1 + b1);
+        }
+        ORBITONE_STORE_LANES (out + i, acc0);
+        ORBITONE_STORE_LANES (out + i + 8, acc1);
+    }
+    for (; i < numSamples; ++i)
+    {
+        auto acc = out[i];
+        for (int m = 0; m <= order; ++m)
+            acc += taps[m] * (line[i + m] + line[i - m - 1]);
+        out[i] = acc;
     }
 }
 
@@ -149,9 +186,41 @@ QXVHalfBandOversampling::FilterShape QXVHalfBandOversampling::downShape (int sta
     return shapes[(size_t) std::clamp (stage, 0, MAX_STAGES - 1)];
 }
 
+namespace
+{
+// The designs of the stages' shapes, made by designMinimax ahead of time: the first instance in a
+// process would otherwise spend most of its preparation on them. A test checks them against the
+// design.
+struct StoredDesign
+{
+    int order;
+    double transitionWidth;
+    std::vector<double> g;
+};
+
+const std::vector<StoredDesign>& storedDesigns()
+{
+    static const std::vector<StoredDesign> designs {
+        { 18, 0.059999999999999998, { 0.63522605916700292, -0.20805705895018059, 0.12051200121692736, -0.081622468136499191, 0.059103432093401687, -0.044178617506606115, 0.03348866381677177, -0.025472204274165702, 0.01930130748774718, -0.014489785064191522, 0.010725926884681911, -0.0077935550330161434, 0.0055318566913760917, -0.0038142037343737827, 0.0025365174600087332, -0.0016110419994492305, 0.00096283021234486242, -0.00052796389254543318, 0.00030521498729609784, } },
+        { 8, 0.12, { 0.63076932640965966, -0.19520099165445212, 0.10070348612274443, -0.056978277356179018, 0.032043028575533102, -0.017037862551590222, 0.008197046562371654, -0.0033530200154578975, 0.0010534325375888699, } },
+        { 7, 0.12, { 0.63013180308086725, -0.1934002279602898, 0.098047361709556136, -0.053895107729752117, 0.028981723100216062, -0.014371273332905245, 0.0061557589846069141, -0.002098944909954745, } },
+        { 9, 0.12, { 0.63129450810582111, -0.19669042847448437, 0.10291932512963492, -0.059585839549488089, 0.034685098110508496, -0.01940732163575427, 0.010089821956586318, -0.004689375223484742, 0.0018304478727653362, -0.00053244252783833863, } },
+        { 12, 0.074999999999999997, { 0.63412101889935091, -0.20480920358438026, 0.11531698317899752, -0.074787141839025767, 0.051018954742194193, -0.035287329179118365, 0.024247712863870452, -0.016318246530493102, 0.0106191906601947, -0.0065886373941782331, 0.0038239451025972953, -0.0020128245692530933, 0.0010512779174842322, } },
+        { 5, 0.14999999999999999, { 0.62594081941582014, -0.18191412362593581, 0.082126307886549108, -0.037150137654511362, 0.014577442803656953, -0.0042518868287842069, } },
+        { 4, 0.14999999999999999, { 0.62414493499530299, -0.1770722645819526, 0.075646400612597947, -0.030733107439353168, 0.0099602997949830609, } },
+        { 6, 0.14999999999999999, { 0.62729465254381489, -0.18560012253214886, 0.087164034092444789, -0.042325542765857593, 0.018867155745227869, -0.0070129885292273056, 0.0018474208731616075, } },
+    };
+    return designs;
+}
+} // namespace
+
 std::vector<double> QXVHalfBandOversampling::designHalfBand (const FilterShape& shape)
 {
-    // Designs are made once per shape and shared; preparation runs off the audio thread.
+    for (const auto& stored : storedDesigns())
+        if (stored.order == shape.order && stored.transitionWidth == shape.transitionWidth)
+            return stored.g;
+
+    // Other shapes are designed once and shared; preparation runs off the audio thread.
     static std::mutex lock;
     static std::map<std::pair<int, double>, std::vector<double>> designs;
     const std::lock_guard<std::mutex> guard (lock);
@@ -160,6 +229,8 @@ std::vector<double> QXVHalfBandOversampling::designHalfBand (const FilterShape& 
         design = designMinimax (shape.order, shape.transitionWidth);
     return design;
 }
+
+std::vector<double> QXVHalfBandOversampling::designHalfBandNow (const FilterShape& shape) { return designMinimax (shape.order, shape.transitionWidth); }
 
 double QXVHalfBandOversampling::magnitudeAt (const std::vector<double>& g, double frequency) noexcept
 {

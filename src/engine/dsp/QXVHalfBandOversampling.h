@@ -58,6 +58,8 @@ public:
     // Minimax half-band design: the order + 1 tap values g[m] of the zero-phase response
     // H(w) = 1/2 + sum g[m] cos ((2m + 1) w). The filter's taps at centre ± (2m + 1) are g[m] / 2.
     static std::vector<double> designHalfBand (const FilterShape& shape);
+    // The same design worked out now, without the stored designs of the stages' shapes.
+    static std::vector<double> designHalfBandNow (const FilterShape& shape);
 
     // The magnitude of a design at a frequency given as a fraction of its sample rate.
     static double magnitudeAt (const std::vector<double>& g, double frequency) noexcept;

@@ -28,7 +28,13 @@ void QXVMonoTPTFilter::setParameters (int mode, float cutoff, float q, bool imme
     mMode = mode;
     setRampValue (CutoffRamp, std::max (cutoff, kMinCutoff), immediate);
     setRampValue (QRamp, std::max (q, kMinQ), immediate);
-    mNeedsUpdate = true;
+    // Owners set their values every block; the coefficients are worked out again only when they
+    // would come out different, so a settled filter runs without a per-sample update check.
+    const auto& cutoffRamp = mRamps[CutoffRamp];
+    const auto& qRamp = mRamps[QRamp];
+    if (mode != mCoefficients.mode || cutoffRamp.isRamping() || qRamp.isRamping() || cutoffRamp.getTargetValue() != mUpdatedCutoff
+        || qRamp.getTargetValue() != mUpdatedQ)
+        mNeedsUpdate = true;
 }
 
 float QXVMonoTPTFilter::_warpedGain (float wd) noexcept
@@ -45,10 +51,13 @@ void QXVMonoTPTFilter::_updateCoefficients() noexcept
 
     const float wd = 2.0f * std::clamp (cutoff, kMinCutoff, kMaxCutoffOfRate * mSampleRate) / mSampleRate;
     const float g = _warpedGain (wd);
-    const float r2 = 1.0f / q;
+    // Q rarely moves while the cutoff ramps: its reciprocal is kept.
+    const float r2 = q == mUpdatedQ ? mCoefficients.R2 : 1.0f / q;
     mCoefficients.g = g;
     mCoefficients.R2 = r2;
     mCoefficients.h = 1.0f / (g * g + g * r2 + 1.0f);
+    mUpdatedCutoff = cutoff;
+    mUpdatedQ = q;
     mNeedsUpdate = mRamps[CutoffRamp].isRamping() || mRamps[QRamp].isRamping();
 }
 

@@ -90,5 +90,9 @@ public:
     bool mNeedsUpdate = true;
 
 private:
+    // The cutoff and Q the coefficients were last worked out from.
+    float mUpdatedCutoff = -1.0f;
+    float mUpdatedQ = -1.0f;
+
     void _updateCoefficients() noexcept;
 };

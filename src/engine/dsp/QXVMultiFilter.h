@@ -231,6 +231,17 @@ public:
 
     // The current response of each channel at a frequency in Hz, from the last published sets:
     // safe on any thread while the audio thread runs; advances nothing.
+    // Silent states and no coefficient update pending: zero in gives zero out and changes nothing.
+    bool isAtRest() const noexcept
+    {
+        if (mNeedsUpdate || mUpdateState != 1)
+            return false;
+        for (const auto& filter : mFilters)
+            if (filter.mS1 != 0.0 || filter.mS2 != 0.0)
+                return false;
+        return true;
+    }
+
     void getComplexResponseForFrequency (float frequency, std::complex<float>& left, std::complex<float>& right) const noexcept
     {
         const auto published = mPublishedCoefficients.read();

@@ -352,6 +352,10 @@ private:
         if (source == DirtySource || source == OutputSource || mDelay.mLength <= 0 || remaining < MIN_STAGE_LENGTH)
             return 0;
 
+        // Without feedback no step reads what another step of the run writes: any delay will do.
+        if (_feedbackGainIsZero())
+            return std::min (remaining, STAGE_LENGTH);
+
         // Step n reads the line at least floor (d) samples back, so the steps of a run shorter than
         // every delay in it read only what earlier runs wrote (one more sample of margin covers the
         // rounding of the read position on long lines). The time ramps are linear: the
@@ -372,9 +376,46 @@ private:
         using namespace QXVOrbitoneDefines;
         auto& b = mStage;
         const int source = mSettings.mFMSource;
+        const bool fmAtRest = _fmIsAtRest();
+        const bool feedbackOff = _feedbackGainIsZero();
 
-        // Ramps, soft sync and the FM signal (from sources that do not follow the output).
-        for (int i = 0; i < n; ++i)
+        // Ramps, soft sync and the FM signal (from sources that do not follow the output). At a zero
+        // FM amount with the FM signal and its filter at rest the signal stays zero: only the
+        // sources' own state moves on (oscillator phases, the noise generator).
+        if (fmAtRest)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                auto fL = mRamps[LeftFrequencyRamp].advance();
+                auto fR = mRamps[RightFrequencyRamp].advance();
+                const auto oL = mRamps[LeftPhaseOffsetRamp].advance();
+                const auto oR = mRamps[RightPhaseOffsetRamp].advance();
+                if (mSettings.mSoftSyncActive)
+                {
+                    fL = std::copysign (fL, source == SidechainSource ? (scL != nullptr ? scL[i] : 0.0f) : left[i]);
+                    fR = std::copysign (fR, source == SidechainSource ? (scR != nullptr ? scR[i] : 0.0f) : right[i]);
+                }
+                mRamps[FMAmountRamp].advance();
+                const auto ratio = mRamps[FMRatioRamp].advance();
+                if (source == SineSource || source == EvenSource)
+                {
+                    mFMOscillators[0].mFrequency = ratio * fL;
+                    mFMOscillators[1].mFrequency = ratio * fR;
+                    for (auto& osc : mFMOscillators)
+                        osc.mPhase = QXVOptimizedSineOsc::wrapPhase (osc.mPhase + osc.mFrequency / osc.mSampleRate);
+                }
+                else if (source == NoiseSource)
+                {
+                    mNoiseRandom.nextFloat();
+                }
+                b.frequencyL[(size_t) i] = fL;
+                b.frequencyR[(size_t) i] = fR;
+                b.phaseL[(size_t) i] = mFMSignal[0] + oL;
+                b.phaseR[(size_t) i] = mFMSignal[1] + oR;
+                b.fmSum[(size_t) i] = mFMSignal[0] + mFMSignal[1];
+            }
+        }
+        for (int i = 0; i < n && ! fmAtRest; ++i)
         {
             const auto sideL = scL != nullptr ? scL[i] : 0.0f;
             const auto sideR = scR != nullptr ? scR[i] : 0.0f;
@@ -403,36 +444,52 @@ private:
             b.fmSum[(size_t) i] = mFMSignal[0] + mFMSignal[1];
         }
 
-        // What each step of the run reads from the line: only samples written before the run.
+        // What each step of the run reads from the line: only samples written before the run. Without
+        // feedback only the last step's pair is kept (read once the run is written).
         const int firstWrite = mDelay.mWriteIndex;
+        float lastTimeL = 0.0f, lastTimeR = 0.0f;
         for (int i = 0, w = firstWrite; i < n; ++i)
         {
-            const auto tL = mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].advance();
-            const auto tR = mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].advance();
-            mDelay.readPairAt (w, tL, tR, b.delayedL[(size_t) i], b.delayedR[(size_t) i]);
+            lastTimeL = mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].advance();
+            lastTimeR = mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].advance();
+            if (feedbackOff)
+                continue;
+            mDelay.readPairAt (w, lastTimeL, lastTimeR, b.delayedL[(size_t) i], b.delayedR[(size_t) i]);
             if (++w >= mDelay.mLength)
                 w = 0;
         }
 
-        // Feedback into the input; each sample takes the previous step's delayed pair.
-        for (int i = 0; i < n; ++i)
+        // Feedback into the input; each sample takes the previous step's delayed pair. At a zero gain
+        // with the band-pass, the envelope and the saturation at rest nothing reaches the input.
+        if (! (feedbackOff && _feedbackHookIsAtRest()))
         {
-            const auto gain = mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].advance();
-            b.feedbackL[(size_t) i] = (i == 0 ? mDelay.mOutput[0] : b.delayedL[(size_t) i - 1]) * gain;
-            b.feedbackR[(size_t) i] = (i == 0 ? mDelay.mOutput[1] : b.delayedR[(size_t) i - 1]) * gain;
-        }
-        if (mFeedbackFilterActive)
-        {
-            mFeedbackFilter.mUpperFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
-            if (mFeedbackFilter.mLowerFilterActive)
-                mFeedbackFilter.mLowerFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            std::array<float, 2> fb { { b.feedbackL[(size_t) i], b.feedbackR[(size_t) i] } };
-            _saturateFeedback (fb[0], fb[1]);
-            left[i] += fb[(size_t) mFeedbackReadChannel[0]];
-            right[i] += fb[(size_t) mFeedbackReadChannel[1]];
+            if (feedbackOff)
+            {
+                std::fill (b.feedbackL.begin(), b.feedbackL.begin() + n, 0.0f);
+                std::fill (b.feedbackR.begin(), b.feedbackR.begin() + n, 0.0f);
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto gain = mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].advance();
+                    b.feedbackL[(size_t) i] = (i == 0 ? mDelay.mOutput[0] : b.delayedL[(size_t) i - 1]) * gain;
+                    b.feedbackR[(size_t) i] = (i == 0 ? mDelay.mOutput[1] : b.delayedR[(size_t) i - 1]) * gain;
+                }
+            }
+            if (mFeedbackFilterActive)
+            {
+                mFeedbackFilter.mUpperFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
+                if (mFeedbackFilter.mLowerFilterActive)
+                    mFeedbackFilter.mLowerFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
+            }
+            for (int i = 0; i < n; ++i)
+            {
+                std::array<float, 2> fb { { b.feedbackL[(size_t) i], b.feedbackR[(size_t) i] } };
+                _saturateFeedback (fb[0], fb[1]);
+                left[i] += fb[(size_t) mFeedbackReadChannel[0]];
+                right[i] += fb[(size_t) mFeedbackReadChannel[1]];
+            }
         }
 
         bool finite = true;
@@ -481,7 +538,10 @@ private:
         }
         mDelay.mBufferClear = false;
         mDelay.mWriteIndex = (firstWrite + n) % mDelay.mLength;
-        mDelay.mOutput = { { b.delayedL[(size_t) n - 1], b.delayedR[(size_t) n - 1] } };
+        if (feedbackOff)
+            mDelay.readPairAt ((firstWrite + n - 1) % mDelay.mLength, lastTimeL, lastTimeR, mDelay.mOutput[0], mDelay.mOutput[1]);
+        else
+            mDelay.mOutput = { { b.delayedL[(size_t) n - 1], b.delayedR[(size_t) n - 1] } };
         mLastOutput = { { left[n - 1], right[n - 1] } };
     }
 
@@ -569,9 +629,8 @@ private:
             b.shiftInR[(size_t) i] = vR;
         }
 
-        for (int i = 0; i < n; ++i)
-            shifter.mHilbert.processSample (b.shiftInL[(size_t) i], b.shiftInR[(size_t) i], b.hilbertAL[(size_t) i], b.hilbertBL[(size_t) i],
-                                            b.hilbertAR[(size_t) i], b.hilbertBR[(size_t) i]);
+        shifter.mHilbert.processRun (b.shiftInL.data(), b.shiftInR.data(), b.hilbertAL.data(), b.hilbertBL.data(), b.hilbertAR.data(),
+                                     b.hilbertBR.data(), n);
         shifter.mHilbertOut = { { { { b.hilbertAL[(size_t) n - 1], b.hilbertBL[(size_t) n - 1] } },
                                   { { b.hilbertAR[(size_t) n - 1], b.hilbertBR[(size_t) n - 1] } } } };
 
@@ -614,6 +673,36 @@ private:
     }
 
     StageBuffers mStage;
+
+    QXV_DSP_INLINE bool _feedbackGainIsZero() const noexcept
+    {
+        const auto& gain = mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp];
+        return ! gain.isRamping() && gain.getTargetValue() == 0.0f;
+    }
+
+    // The band-pass silent and settled, the envelope at zero and no saturation: on zero input the
+    // feedback hook gives zero and stays as it is.
+    QXV_DSP_INLINE bool _feedbackHookIsAtRest() const noexcept
+    {
+        using namespace QXVOrbitoneDefines;
+        const auto& drive = mRamps[DriveRamp];
+        const auto& follower = mFeedbackFilter.mEnvelopeFollower;
+        if (drive.isRamping() || drive.getTargetValue() > 0.0f || follower.mEnvelope != 0.0f || follower.mPeak != 0.0f)
+            return false;
+        if (! mFeedbackFilterActive)
+            return true;
+        return mFeedbackFilter.mUpperFilter.isAtRest() && (! mFeedbackFilter.mLowerFilterActive || mFeedbackFilter.mLowerFilter.isAtRest());
+    }
+
+    // A zero FM amount, the FM signal at (positive) zero and its filter silent and settled: the FM
+    // signal stays zero.
+    QXV_DSP_INLINE bool _fmIsAtRest() const noexcept
+    {
+        using namespace QXVOrbitoneDefines;
+        const auto& amount = mRamps[FMAmountRamp];
+        return ! amount.isRamping() && amount.getTargetValue() == 0.0f && ! std::signbit (amount.getTargetValue()) && mFMSignal[0] == 0.0f
+               && ! std::signbit (mFMSignal[0]) && mFMSignal[1] == 0.0f && ! std::signbit (mFMSignal[1]) && mFMFilter.isAtRest();
+    }
 
     QXV_DSP_INLINE float _fmDepthForStyle() const noexcept
     {

@@ -3,6 +3,7 @@
 #include "QXVHilbertTransformer.h"
 
 #include <array>
+#include <utility>
 
 // The Hilbert pair of both channels of the frequency shifter, computed side by side: the four
 // all-pass cascades (path A left, path A right, path B left, path B right) run as the four lanes of
@@ -45,6 +46,53 @@ public:
         outBLeft = x[2];
         outBRight = x[3];
         mOffsetIndex = (mOffsetIndex + 2) & (NUM_OFFSETS - 1);
+    }
+
+    // A run of stereo samples: the same results as processSample sample by sample. The states stay
+    // in registers for the run, and two samples per pass let the two previous outputs of a section
+    // trade places instead of being copied.
+    QXV_DSP_INLINE void processRun (const float* left, const float* right, float* outALeft, float* outBLeft, float* outARight, float* outBRight,
+                                    int numSamples) noexcept
+    {
+        std::array<Lanes, NUM_SECTIONS> w1 = mW1, w2 = mW2;
+        const auto coefficients = mCoefficients;
+        auto delayA = mDelayA;
+        auto offsetIndex = mOffsetIndex;
+        // One sample with "older" holding w[n-2]; afterwards it holds the new w[n-1].
+        const auto step = [&] (int i, std::array<Lanes, NUM_SECTIONS>& older) {
+            const auto offset = mOffsets[(size_t) offsetIndex];
+            const auto l = QXVDSPBase<0>::sanitize (left[i]) + offset;
+            const auto r = QXVDSPBase<0>::sanitize (right[i]) + offset;
+            Lanes x = { l, r, l, r };
+            for (size_t s = 0; s < (size_t) NUM_SECTIONS; ++s)
+            {
+                const auto c = coefficients[s];
+                const Lanes y = older[s] - c * x;
+                older[s] = x + c * y;
+                x = y;
+            }
+            outALeft[i] = delayA[0];
+            outARight[i] = delayA[1];
+            delayA = { { x[0], x[1] } };
+            outBLeft[i] = x[2];
+            outBRight[i] = x[3];
+            offsetIndex = (offsetIndex + 2) & (NUM_OFFSETS - 1);
+        };
+        int i = 0;
+        for (; i + 1 < numSamples; i += 2)
+        {
+            step (i, w2);
+            step (i + 1, w1);
+        }
+        if (i < numSamples)
+        {
+            step (i, w2);
+            std::swap (w1, w2);
+        }
+        mW1 = w1;
+        mW2 = w2;
+        mDelayA = delayA;
+        mOffsetIndex = offsetIndex;
     }
 
     // Per section the two previous section outputs w[n-1] and w[n-2] of the four lanes.
