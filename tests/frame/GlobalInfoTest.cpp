@@ -290,7 +290,8 @@ TEST (MachineSettingsConcurrency, TwoProcessesSavingAtOnceLoseNoKeyAndTheFileAlw
     }
 
     removeSupportFolder();
-    const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    // The test program itself (JUCE's own "current executable" is the library its code lives in).
+    const auto executable = juce::File ("/proc/self/exe").getLinkedTarget().getFullPathName();
     const juce::StringArray arguments { executable, "--gtest_filter=MachineSettingsConcurrency.TwoProcesses*" };
     ::setenv (kWriterHomeVariable, std::getenv ("XDG_CONFIG_HOME"), 1);
 

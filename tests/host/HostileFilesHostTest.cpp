@@ -118,10 +118,11 @@ void expectLoadsAndSkips (const std::vector<Case>& cases)
         EXPECT_NEAR (run.getDouble ("out.ch0.peak_dbfs"), -6.0, 0.01) << "the dry sine passes";
         EXPECT_EQ (run.getInt ("out.nonfinite"), 0);
 
-        // Four loads in one process, two instances alive at once: the skipped file is named once.
+        // Two instances alive at once in one process: the skipped file is named once. (A host that
+        // unloads the library and loads it again starts a new process-wide record.)
         removeSupportFolder();
         const auto skipped = makeHostileFile (c.kind, file);
-        const auto soak = runHostOnPlugin ("soak", withSmallStack ({ "--times", "2", "--instances", "2" }), TIMEOUT_MS);
+        const auto soak = runHostOnPlugin ("soak", withSmallStack ({ "--times", "1", "--instances", "2" }), TIMEOUT_MS);
         if (soak.exitCode != 0)
         {
             ADD_FAILURE() << soak.describe();
