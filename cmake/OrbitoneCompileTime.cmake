@@ -7,11 +7,20 @@ set(ORBITONE_PRECOMPILED_HEADER ${CMAKE_CURRENT_LIST_DIR}/precompiled/OrbitoneJu
 file(GLOB orbitone_juce_module_sources ${JUCE_MODULES_DIR}/*/*.cpp ${JUCE_MODULES_DIR}/*/*.c)
 set_source_files_properties(${orbitone_juce_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
-# A compiler that finds a precompiled header unusable silently parses the headers again; the
-# warning makes such a slow build visible.
+# Only clang loads a precompiled header lazily; gcc reads its whole image into every source and
+# gains nothing, so a gcc build (the release build) parses the headers as before. A compiler that
+# finds a precompiled header unusable silently parses the headers again; the warning makes such a
+# slow build visible.
+set(ORBITONE_PRECOMPILE OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(ORBITONE_PRECOMPILE ON)
+endif()
+
 function(orbitone_precompile_juce target)
-    target_precompile_headers(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${ORBITONE_PRECOMPILED_HEADER}>)
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+    if(ORBITONE_PRECOMPILE)
+        target_precompile_headers(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${ORBITONE_PRECOMPILED_HEADER}>)
+        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+    endif()
 endfunction()
 
 # The test programs link the plug-in's code as one shared library instead of each carrying a

@@ -12,6 +12,7 @@
 #include "frame/OrbitoneAudioProcessor.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "parameters/QXVParameter.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // unless it is a drone, and sounds unlike every other preset.
 #include "support/HostRunner.h"
 #include "support/TestEnvironment.h"
+#include "support/TestPaths.h"
 
 #include "frame/OrbitoneAudioProcessor.h"
 #include "frame/QXVFolderManager.h"

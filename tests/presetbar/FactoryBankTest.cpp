@@ -6,6 +6,7 @@
 #include "FactoryBankDefinitions.h"
 #include "PresetBarFixture.h"
 #include "support/UnprivilegedChild.h"
+#include "support/TestPaths.h"
 
 #include "engine/QXVOrbitoneNodeDefines.h"
 #include "frame/QXVLogger.h"
