@@ -24,11 +24,17 @@ int QXVWindowSystemEvents::getNumQueuedEvents()
 bool QXVWindowSystemEvents::wakeForQueuedEvents (juce::ComponentPeer* peer)
 {
     auto* d = display();
-    if (d == nullptr || peer == nullptr || getNumQueuedEvents() == 0)
+    if (d == nullptr || peer == nullptr)
         return false;
 
     auto* x = juce::X11Symbols::getInstance();
     juce::XWindowSystemUtilities::ScopedXLock lock;
+    // A painted frame also waits in Xlib's output buffer until something flushes it; writing it
+    // out asks nothing of the server.
+    x->xFlush (d);
+    if (getNumQueuedEvents() == 0)
+        return false;
+
     static const Atom wakeAtom = x->xInternAtom (d, "ORBITONE_WAKE", False);
 
     XEvent event {};

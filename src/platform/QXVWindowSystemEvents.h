@@ -10,9 +10,10 @@
 class QXVWindowSystemEvents
 {
 public:
-    // Called once per frame: when events wait in Xlib's queue, sends the window an empty client
-    // message, whose arrival wakes JUCE's handler, which then handles everything queued. Asks the
-    // window system nothing when the queue is empty. True when events were waiting.
+    // Called once per frame: writes out what waits in Xlib's output buffer (JUCE does not flush
+    // after putting a painted frame on the window), and when events wait in Xlib's queue, sends
+    // the window an empty client message, whose arrival wakes JUCE's handler, which then handles
+    // everything queued. Never waits for a reply. True when events were waiting.
     static bool wakeForQueuedEvents (juce::ComponentPeer* peer);
 
     // Events read from the connection and not yet handled; 0 without an X display.

@@ -8,6 +8,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 #include "support/WindowPixels.h"
+#include "ui/toolkit/QXVInterfaceDefines.h"
 #include "ui/controls/QXVKnobContainer.h"
 #include "ui/views/QXVEffectPanelPresetBar.h"
 #include "ui/views/QXVTopBarSaveButton.h"
@@ -22,7 +23,11 @@ using knobs::findOpenMenu;
 
 namespace
 {
-// Two frames at the slowest tick JUCE gives a window.
+// A few frames after a popup's window is destroyed: its expose is handled on the first (JUCE ticks
+// a window at 100 Hz without a display rate), painted on the second and shown on the third; the
+// rest is room for a loaded machine. Left to JUCE alone, the remains stay for seconds.
+constexpr int fewFramesMilliseconds = 250;
+// Long enough for a menu to be drawn before it closes.
 constexpr int nextFrameMilliseconds = 40;
 
 int countOpenMenus()
@@ -51,14 +56,26 @@ struct Popups : EffectViewEditor
     // A click somewhere no control lies: on the backplate below the preset bar's left end.
     void clickEmptyPlace() { host.mouse().click (editor(), { 4.0f, 395.0f }); }
 
-    // The window as the X server shows it, against a fresh paint of the same state: the number of
-    // pixels that differ; the two images go to snapshots named after the step.
+    // The windows on the desktop with no popup open.
+    const int windowsWithoutPopups = juce::Desktop::getInstance().getNumComponents();
+
+    // Once the popup's windows are gone (not only hidden): the window as the X server shows it,
+    // against a fresh paint of the same state, within a few frames. The number of pixels that still
+    // differ then; the two images go to snapshots named after the step.
     int stalePixelsAfter (const juce::String& step)
     {
-        pumpMessages (nextFrameMilliseconds);
-        const auto shown = grabWindowPixels (editor());
-        const auto fresh = renderComponent (editor());
-        const auto stale = countDifferingPixels (shown, fresh, 24);
+        const bool gone = waitUntil ([this] { return juce::Desktop::getInstance().getNumComponents() == windowsWithoutPopups; }, 2000);
+        EXPECT_TRUE (gone) << step << ": the popup's windows are destroyed";
+        juce::Image shown, fresh;
+        int stale = 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) fewFramesMilliseconds;
+        do
+        {
+            pumpMessages (10);
+            shown = grabWindowPixels (editor());
+            fresh = renderComponent (editor());
+            stale = countDifferingPixels (shown, fresh, 24);
+        } while (stale > 0 && juce::Time::getMillisecondCounter() < deadline);
         if (stale > 0)
         {
             writeSnapshot (shown, "popup-close-" + step + "-shown");
@@ -106,13 +123,10 @@ TEST (EditorPopups, WhatAPopupCoveredIsWholeOnTheNextFrame)
 
     // The save dialog, cancelled.
     p.bar().mSaveButton->mSubPresetMode = true;
-    const auto windowsBefore = juce::Desktop::getInstance().getNumComponents();
     p.click (*p.bar().mSaveButton);
     ASSERT_TRUE (waitUntil ([] { return findOpenFileDialog() != nullptr; }, 3000)) << "the desktop's own dialog opens";
     pumpMessages (nextFrameMilliseconds);
     findOpenFileDialog()->exitModalState (0);
-    // Gone with its shadow's windows, not only hidden.
-    ASSERT_TRUE (waitUntil ([&] { return juce::Desktop::getInstance().getNumComponents() == windowsBefore; }, 2000));
     EXPECT_EQ (p.stalePixelsAfter ("save-dialog"), 0);
 }
 
@@ -162,4 +176,58 @@ TEST (EditorPopups, EveryClickOpensItsMenuOnceTheFirstTime)
         }
         EXPECT_EQ (openedOnce, clicks) << opener.name << ": every click opens exactly one menu";
     }
+}
+
+TEST (EditorPopups, MenusAreSquareWhereTheirWindowCannotBeTransparent)
+{
+    Popups p;
+    ASSERT_FALSE (juce::Desktop::canUseSemiTransparentWindows()) << "Xvfb without a compositing window manager";
+    auto& gear = *p.bar().mSettingsButton;
+    p.host.mouse().click (gear, gear.getLocalBounds().toFloat().getCentre());
+    ASSERT_TRUE (waitUntil ([] { return findOpenMenu() != nullptr; }, 2000));
+    pumpMessages (nextFrameMilliseconds);
+
+    // The menu window is opaque here, and JUCE fills it white before the look-and-feel draws.
+    auto* menu = findOpenMenu();
+    ASSERT_TRUE (menu->isOpaque());
+    const auto image = renderComponent (*menu);
+    writeSnapshot (image, "popup-menu-opaque-window");
+    const int right = image.getWidth() - 1, bottom = image.getHeight() - 1;
+    for (const auto corner : { juce::Point<int> { 0, 0 }, { right, 0 }, { 0, bottom }, { right, bottom }, { 2, 2 }, { right - 2, bottom - 2 } })
+        EXPECT_TRUE (pixelDiffers (image, corner.x, corner.y, juce::Colours::white, 96)) << "no white corner at " << corner.toString();
+    EXPECT_TRUE (pixelNear (image, 2, 2, QXVInterfaceDefines::Colors::MONO_500, 12)) << "the menu's own fill reaches its corner";
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+TEST (EditorPopups, TheResizeCornerShowsAGripAndTheTopBarNoFalseOne)
+{
+    Popups p;
+    auto& editor = p.editor();
+    juce::Component* corner = nullptr;
+    for (auto* child : editor.getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            corner = child;
+    ASSERT_NE (corner, nullptr);
+    const auto area = corner->getBoundsInParent();
+    EXPECT_EQ (area, juce::Rectangle<int> (editor.getWidth() - 18, editor.getHeight() - 18, 18, 18));
+
+    const auto withGrip = renderComponent (editor);
+    corner->setVisible (false);
+    const auto withoutGrip = renderComponent (editor);
+    corner->setVisible (true);
+    writeSnapshot (withGrip.getClippedImage (area.expanded (12)).rescaled (area.getWidth() * 4 + 96, area.getHeight() * 4 + 96,
+                                                                          juce::Graphics::lowResamplingQuality),
+                   "editor-resize-grip");
+    EXPECT_GT (countDifferingPixels (withGrip.getClippedImage (area), withoutGrip.getClippedImage (area), 24), 20)
+        << "the corner that resizes draws a grip";
+
+    // Where the backplate once had a dotted patch at the top right: plain plate, nothing to grab.
+    const juce::Rectangle<int> formerPatch (716, 6, 20, 16);
+    const auto plate = withGrip.getClippedImage (formerPatch);
+    const auto reference = plate.getPixelAt (0, 0);
+    int marks = 0;
+    for (int y = 0; y < plate.getHeight(); ++y)
+        for (int x = 0; x < plate.getWidth(); ++x)
+            marks += colourDistance (plate.getPixelAt (x, y), reference) > 10 ? 1 : 0;
+    EXPECT_EQ (marks, 0) << "no grip-like marks at the top right";
 }

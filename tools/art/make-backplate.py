@@ -82,14 +82,6 @@ def engraved_line(image, x0, y0, x1, y1):
     blend(image, rgb(0x434C5A), 0.35 * light)
 
 
-def dots(image, x, y, columns, rows, step, colour, alpha):
-    for row in range(rows):
-        for column in range(columns):
-            cx, cy = x + column * step, y + row * step
-            d = np.hypot(xs - cx, ys - cy) - 0.6
-            blend(image, rgb(colour), alpha * coverage(d))
-
-
 def draw():
     image = vertical_gradient(rgb(0x2C3139), rgb(0x1E2126), 0, HEIGHT)
     # A soft light from the upper middle.
@@ -126,9 +118,6 @@ def draw():
     engraved_line(image, 0, 397.5, WIDTH, 397.5)
     for x, y, w, h in ((7, 403, 134, 26), (211, 404, 325, 24), (567, 403, 134, 26)):
         well(image, x, y, w, h, h / 2.0, 0x131519, 0x15171B, strength=0.7)
-
-    # Fine dot grids at the ends of the top band, as a maker's mark of the plate.
-    dots(image, 720, 10, 4, 3, 4, 0x6F788A, 0.5)
 
     return np.clip(np.round(image), 0, 255).astype(np.uint8)
 
