@@ -21,6 +21,15 @@ int QXVWindowSystemEvents::getNumQueuedEvents()
     return juce::X11Symbols::getInstance()->xEventsQueued (d, QueuedAlready);
 }
 
+unsigned long QXVWindowSystemEvents::getNextRequestSerial()
+{
+    auto* d = display();
+    if (d == nullptr)
+        return 0;
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return NextRequest (d);
+}
+
 bool QXVWindowSystemEvents::wakeForQueuedEvents (juce::ComponentPeer* peer)
 {
     auto* d = display();

@@ -18,4 +18,8 @@ public:
 
     // Events read from the connection and not yet handled; 0 without an X display.
     static int getNumQueuedEvents();
+
+    // The serial number the connection's next request will carry: the difference between two
+    // readings counts the requests sent in between. 0 without an X display.
+    static unsigned long getNextRequestSerial();
 };

@@ -7,6 +7,7 @@
 #include "support/DesktopActionsRecorder.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
+#include "platform/QXVWindowSystemEvents.h"
 #include "support/WindowPixels.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 #include "ui/controls/QXVKnobContainer.h"
@@ -230,4 +231,17 @@ TEST (EditorPopups, TheResizeCornerShowsAGripAndTheTopBarNoFalseOne)
         for (int x = 0; x < plate.getWidth(); ++x)
             marks += colourDistance (plate.getPixelAt (x, y), reference) > 10 ? 1 : 0;
     EXPECT_EQ (marks, 0) << "no grip-like marks at the top right";
+}
+
+TEST (EditorPopups, AnIdleEditorAsksTheWindowSystemNothingPerFrame)
+{
+    Popups p;
+    pumpMessages (200);
+    // Half a second of frames (JUCE ticks at 100 Hz here) with nothing changing: JUCE's own
+    // timers send a few requests (the tooltip window asks for the pointer); a component that asks
+    // X something on every frame tick would send one per tick, for each such component.
+    const auto before = QXVWindowSystemEvents::getNextRequestSerial();
+    pumpMessages (500);
+    const auto sent = QXVWindowSystemEvents::getNextRequestSerial() - before;
+    EXPECT_LT (sent, 40u) << "requests sent by the idle editor in 0.5 s";
 }
