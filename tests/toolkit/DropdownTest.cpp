@@ -255,11 +255,14 @@ TEST (Dropdown, ArrowClicksStepThroughTheWindow)
     EXPECT_EQ ((int) f.node().getProperty (fmSource), 2);
     EXPECT_TRUE (presses.isEmpty()) << "presses on the arrows are not reported";
 
-    // Presses elsewhere are reported once each, from the container and from nested children.
+    // Presses elsewhere are reported once each, every one of them, from the container and from
+    // nested children.
+    window.click (*f.dropdown, { 2.0f, 12.0f });
+    window.click (*f.dropdown, { 2.0f, 12.0f });
     window.click (*f.dropdown, { 2.0f, 12.0f });
     window.click (box, { 10.0f, 12.0f });
     pumpMessages (20);
-    EXPECT_EQ (presses, (juce::StringArray { "container", "box" }));
+    EXPECT_EQ (presses, (juce::StringArray { "container", "container", "container", "box" }));
     juce::PopupMenu::dismissAllActiveMenus();
 }
 

@@ -157,8 +157,13 @@ TEST (LookAndFeel, RealPopupMenuSnapshot)
     }
     writeSnapshot (sheet, "popup-menu");
 
-    // Rounded corners show the window behind; the body is the MONO_500 to MONO_700 gradient.
-    EXPECT_TRUE (pixelNear (sheet, 20, 20, Colors::MONO_900, 10));
+    // Where the desktop can show transparent windows, rounded corners show the window behind;
+    // elsewhere (Xvfb has no compositor) the menu window is opaque and the menu square, so no
+    // corner is left to JUCE's white fill. The body is the MONO_500 to MONO_700 gradient.
+    if (juce::Desktop::canUseSemiTransparentWindows())
+        EXPECT_TRUE (pixelNear (sheet, 20, 20, Colors::MONO_900, 10));
+    else
+        EXPECT_TRUE (pixelNear (sheet, 20, 20, Colors::MONO_500, 24)) << "the square corner: fill under the outline";
     EXPECT_TRUE (pixelDiffers (sheet, 20 + captured.getWidth() / 2, 20 + captured.getHeight() - 4, Colors::MONO_900, 10));
     // The item under the pointer is highlighted: a MONO_000 rounded rectangle.
     EXPECT_TRUE (pixelNear (sheet, 20 + 60, 20 + 40, Colors::MONO_000, 6));

@@ -88,14 +88,6 @@ def engraved_line(image, x0, y0, x1, y1):
     blend(image, rgb(0x434C5A), 0.35 * light)
 
 
-def dots(image, x, y, columns, rows, step, colour, alpha):
-    for row in range(rows):
-        for column in range(columns):
-            cx, cy = x + column * step, y + row * step
-            d = np.hypot(xs - cx, ys - cy) - 0.6
-            blend(image, rgb(colour), alpha * coverage(d))
-
-
 class _PolygonPen(BasePen):
     """Collects a glyph's outline as closed polygons, curves flattened into short lines."""
 
@@ -254,9 +246,6 @@ def draw():
     # the titles of their tooltips.
     for text, cx, top, height in CAPTIONS:
         caption(image, text, cx, top, height, CAPTION_COLOUR)
-
-    # Fine dot grids at the ends of the top band, as a maker's mark of the plate.
-    dots(image, 720, 10, 4, 3, 4, 0x6F788A, 0.5)
 
     return np.clip(np.round(image), 0, 255).astype(np.uint8)
 

@@ -1,6 +1,7 @@
 // vst2host: a headless VST2 host for testing plug-ins through their exported entry point.
 // Output is one key=value per line on stdout; errors also go to stderr. See printUsage().
 
+#include "EditorCost.h"
 #include "PeakFrequency.h"
 #include "SignalSource.h"
 #include "Vst2Plugin.h"
@@ -62,6 +63,8 @@ void printUsage (std::FILE* stream)
         "              parameter and a third restores --state-in and --state-mid in turn; checks that in\n"
         "              every saved chunk each element's unmapped_value always comes with the same\n"
         "              mapped_value (chunk_stress.conflicts)\n"
+        "  editor-cost PLUGIN.so [SECONDS]: CPU seconds of the process over SECONDS (default 10) with audio\n"
+        "              running, editor closed and then open in an X window, and the X errors while open\n"
         "options for every command:\n"
         "  --entry NAME          entry symbol (default VSTPluginMain)\n"
         "  --host-version V      answer to audioMasterVersion (default 2400)\n"
@@ -1343,6 +1346,9 @@ int main (int argc, char** argv)
     // Line-buffered, so a crash inside the plug-in still leaves everything printed before it.
     std::setvbuf (stdout, nullptr, _IOLBF, 0);
     HostCallback::get().setHostThread();
+
+    if (argc >= 3 && std::strcmp (argv[1], "editor-cost") == 0)
+        return runEditorCost (argv[2], argc >= 4 ? std::atof (argv[3]) : 10.0);
 
     if (argc >= 2 && (std::strcmp (argv[1], "--help") == 0 || std::strcmp (argv[1], "-h") == 0))
     {

@@ -293,7 +293,7 @@ void QXVKnobContainer::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
 //==============================================================================
 void QXVKnobContainer::onVBlankCallback()
 {
-    if (! isShowing() || ! _isEnabledWithParents())
+    if (! isShownInWindow() || ! _isEnabledWithParents())
         return;
 
     if (! mIsConnected || mParameter == nullptr)
@@ -320,7 +320,7 @@ void QXVKnobContainer::onVBlankCallback()
 
     mKnob.repaintAnimatedComponents();
     mModulationSlider->repaint();
-    if (isMouseOver (true) && ! _modulationControlsBusy() && ! mNameLabel->isBeingEdited())
+    if (isMouseOverOrDragging (true) && ! _modulationControlsBusy() && ! mNameLabel->isBeingEdited())
         mNameLabel->update (QXVParameterLabel::Value, -1, 1.0f);
 }
 

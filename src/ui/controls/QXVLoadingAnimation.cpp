@@ -16,7 +16,7 @@ QXVLoadingAnimation::~QXVLoadingAnimation() = default;
 
 void QXVLoadingAnimation::onVBlankCallback()
 {
-    if (! isShowing())
+    if (! isShownInWindow())
         return;
 
     repaint();

@@ -53,7 +53,7 @@ void QXVSliderMeter::_bind()
 
 void QXVSliderMeter::onVBlankCallback()
 {
-    if (! isShowing())
+    if (! isShownInWindow())
     {
         mBallistics.reset();
         return;

@@ -43,6 +43,15 @@ void QXVComponent::handleVBlank()
     }
 }
 
+bool QXVComponent::isShownInWindow() const noexcept
+{
+    const juce::Component* component = this;
+    for (; component->getParentComponent() != nullptr; component = component->getParentComponent())
+        if (! component->isVisible())
+            return false;
+    return component->isVisible() && component->isOnDesktop();
+}
+
 juce::Rectangle<float> QXVComponent::getBoundsRelativeToEditor() const
 {
     const QXVEditorBase* editor = nullptr;

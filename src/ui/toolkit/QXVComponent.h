@@ -36,6 +36,11 @@ public:
 
     virtual void onVBlankCallback() {}
 
+    // Visible, with every parent, in a window on the desktop. Asks the window system nothing, so a
+    // frame tick may call it: juce::Component::isShowing asks X whether the window is minimised, a
+    // round trip per call (and, with no window manager, an X error).
+    bool isShownInWindow() const noexcept;
+
     // The clock of the frame tick, in milliseconds; the high-resolution counter unless replaced.
     using Clock = std::function<double()>;
     void setClock (Clock clock) { mClock = std::move (clock); }

@@ -23,12 +23,13 @@ QXVDropdown::QXVDropdown (QXVProcessorInterface* processorInterface)
     mDropdownStyle = std::move (style);
     updateFromDropdownStyle();
 
-    addMouseListener (this, true);
+    addMouseListener (&mPressListener, true);
     setBufferedToImage (true);
 }
 
 QXVDropdown::~QXVDropdown()
 {
+    removeMouseListener (&mPressListener);
     mComboBox->setLookAndFeel (nullptr);
 }
 
@@ -120,17 +121,8 @@ void QXVDropdown::paint (juce::Graphics& g)
                                     mProcessorInterface);
 }
 
-void QXVDropdown::mouseDown (const juce::MouseEvent& e)
+void QXVDropdown::_reportPress (const juce::MouseEvent& e)
 {
-    // A press on the dropdown itself arrives twice: as its own event and again through its
-    // listener on itself. The second one is not reported.
-    if (e.eventComponent == this)
-    {
-        mOwnPressPending = ! mOwnPressPending;
-        if (! mOwnPressPending)
-            return;
-    }
-
     const auto* origin = e.originalComponent;
     const bool onArrow = origin != nullptr
                          && (mLeftArrowButton->isParentOf (origin) || origin == mLeftArrowButton.get()

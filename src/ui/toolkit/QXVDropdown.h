@@ -26,7 +26,6 @@ public:
 
     void resized() override;
     void paint (juce::Graphics& g) override;
-    void mouseDown (const juce::MouseEvent& e) override;
 
     std::function<void (const juce::MouseEvent&)> mOnMouseDown;
     std::unique_ptr<QXVDropdownBase> mComboBox;
@@ -37,7 +36,19 @@ public:
     std::unique_ptr<QXVDropdownStyleBase> mDropdownStyle;
 
 private:
-    bool mOwnPressPending = false;
+    // Hears every press on the dropdown and its nested children exactly once. The dropdown does
+    // not listen to itself: JUCE would hand it each press on itself twice, as its own event and
+    // again through its listener list.
+    struct PressListener : juce::MouseListener
+    {
+        explicit PressListener (QXVDropdown& owner) : mOwner (owner) {}
+        void mouseDown (const juce::MouseEvent& e) override { mOwner._reportPress (e); }
+        QXVDropdown& mOwner;
+    };
+
+    void _reportPress (const juce::MouseEvent& e);
+
+    PressListener mPressListener { *this };
 
     JUCE_DECLARE_NON_COPYABLE (QXVDropdown)
 };

@@ -108,6 +108,15 @@ void QXVLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int 
 {
     const auto frame = insetFrame (width, height);
     g.setGradientFill (verticalGradient (Colors::MONO_500, Colors::MONO_700, width, height));
+    if (! juce::Desktop::canUseSemiTransparentWindows())
+    {
+        // An opaque menu window (no compositing window manager) comes filled white: rounded corners
+        // would leave white squares over the editor, so the menu is square there.
+        g.fillRect (0, 0, width, height);
+        g.setGradientFill (verticalGradient (Colors::MONO_400, Colors::MONO_600, width, height));
+        g.drawRect (frame, 1.0f);
+        return;
+    }
     g.fillRoundedRectangle (frame, 8.0f);
     g.setGradientFill (verticalGradient (Colors::MONO_400, Colors::MONO_600, width, height));
     g.drawRoundedRectangle (frame, 8.0f, 1.0f);
@@ -279,4 +288,15 @@ void QXVLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, i
     layoutTooltipText (text).draw (g, { 12.0f, 7.0f, (float) width, (float) height });
 }
 
-void QXVLookAndFeel::drawCornerResizer (juce::Graphics&, int, int, bool, bool) {}
+void QXVLookAndFeel::drawCornerResizer (juce::Graphics& g, int width, int height, bool isMouseOver, bool isMouseDragging)
+{
+    // Three short ridges across the corner, where dragging resizes the window.
+    g.setColour (isMouseOver || isMouseDragging ? Colors::MONO_300 : Colors::MONO_400);
+    const auto w = (float) width, h = (float) height;
+    const auto step = juce::jmin (w, h) / 4.5f;
+    for (int ridge = 1; ridge <= 3; ++ridge)
+    {
+        const auto reach = step * (float) ridge;
+        g.drawLine (w - reach, h - 2.0f, w - 2.0f, h - reach, 1.5f);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVProcessorAccess.h"
+#include "platform/QXVWindowSystemEvents.h"
 #include "ui/toolkit/QXVLookAndFeel.h"
 #include "ui/toolkit/QXVTooltipWindow.h"
 #include "ui/views/QXVEditorScaleRules.h"
@@ -84,6 +85,9 @@ private:
     QXVTooltipWindow mTooltipWindow { this, tooltipDelayMilliseconds };
     juce::DropShadower mTooltipShadower { juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x66), 10, { 0, 2 }) };
     juce::OpenGLContext mOpenGLContext;
+    // Each frame, events that JUCE left waiting in the window system's queue (a closed popup's
+    // expose, a press) are handed back to its loop, so they act on this frame, not at the next input.
+    juce::VBlankAttachment mQueuedEventsTick { this, [this] { QXVWindowSystemEvents::wakeForQueuedEvents (getPeer()); } };
 
     void _takeScreenshot();
 };

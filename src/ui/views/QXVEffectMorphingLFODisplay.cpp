@@ -18,6 +18,14 @@ QXVEffectMorphingLFODisplay::QXVEffectMorphingLFODisplay (QXVProcessorInterface*
 
 QXVEffectMorphingLFODisplay::~QXVEffectMorphingLFODisplay() = default;
 
+void QXVEffectMorphingLFODisplay::onVBlankCallback()
+{
+    auto* graph = mProcessorInterface != nullptr ? mProcessorInterface->getAudioGraphManagerInterface() : nullptr;
+    auto* node = graph != nullptr ? graph->getNodeProcessor (mNodeId) : nullptr;
+    if (node != nullptr && node->mCircularBuffers.size() >= 2 && node->mCircularBuffers[0]->getNumReady() > 0)
+        repaint();
+}
+
 float QXVEffectMorphingLFODisplay::yOfValue (float value) const noexcept
 {
     return (float) mTraceArea.getY() + 5.0f + (float) (mTraceArea.getHeight() - 10) * (1.0f - value);

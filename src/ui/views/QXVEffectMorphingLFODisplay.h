@@ -16,7 +16,8 @@ public:
     void setNodeId (int nodeId) noexcept { mNodeId = nodeId; }
 
     void resized() override;
-    void onVBlankCallback() override { repaint(); }
+    // Repaints when the node has pushed LFO values since the last paint, which takes them.
+    void onVBlankCallback() override;
     void paint (juce::Graphics& g) override;
 
     // A history, oldest first: one y coordinate per pixel column.

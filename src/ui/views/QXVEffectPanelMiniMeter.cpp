@@ -98,7 +98,7 @@ void QXVEffectPanelMiniMeter::_paintLevel (juce::Graphics& g, const juce::Path& 
 
 void QXVEffectPanelMiniMeter::onVBlankCallback()
 {
-    if (! isShowing())
+    if (! isShownInWindow())
     {
         mBallistics.reset();
         return;

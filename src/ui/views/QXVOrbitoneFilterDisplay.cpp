@@ -69,11 +69,13 @@ void QXVOrbitoneFilterDisplay::onVBlankCallback()
     if (mNode == nullptr || mNode->mAnalyser == nullptr)
         return;
 
-    const bool showing = isShowing();
+    const bool showing = isShownInWindow();
     if (showing && _isNodePrepared())
     {
         mNode->mAnalyser->setProcessActive (this, getLocalBounds(), true);
-        repaint();
+        // Only a curve the analyser has not shown yet is worth a frame.
+        if (mNode->mAnalyser->copyCurveIfNew (mSpectrum))
+            repaint();
     }
     else if (! showing)
     {

@@ -1,0 +1,150 @@
+// "editor-cost": what the plug-in's open editor costs a host. Audio runs in real time on a thread
+// of its own the whole time; the process's CPU time is taken over equal spans with the editor
+// closed and then open (embedded in a plain X window of the host, the host calling the editor's
+// idle as hosts do), and the X errors raised while it is open are counted.
+#include "EditorCost.h"
+#include "Vst2Plugin.h"
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::atomic<long long> xErrors { 0 };
+
+// A host's handler: an error is counted, never fatal (Xlib's own handler ends the process). A
+// plug-in shares the process's handler: JUCE installs none of its own inside a host.
+int countError (Display*, XErrorEvent*)
+{
+    ++xErrors;
+    return 0;
+}
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec
+           + (double) usage.ru_stime.tv_usec * 1e-6;
+}
+
+// Calls the editor's idle every 10 ms for the given time, and reads the host window's own events.
+void idleFor (const Vst2Effect* fx, Display* display, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (fx != nullptr)
+            fx->dispatch (effEditIdle);
+        while (display != nullptr && XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+}
+} // namespace
+
+int runEditorCost (const std::string& pluginPath, double seconds)
+{
+    XInitThreads();
+    const auto previousHandler = XSetErrorHandler (countError);
+
+    std::string error;
+    Vst2Library library;
+    if (! library.load (pluginPath, "VSTPluginMain", error))
+    {
+        std::fprintf (stderr, "error: %s\n", error.c_str());
+        return 1;
+    }
+    Vst2Effect fx (library.createEffect());
+    if (fx.raw() == nullptr)
+    {
+        std::fprintf (stderr, "error: no effect\n");
+        return 1;
+    }
+
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    fx.open();
+    fx.setup (rate, block, false);
+    fx.resume();
+
+    // A 220 Hz tone at -6 dB, in real time.
+    std::atomic<bool> running { true };
+    std::thread audio ([&] {
+        const int ins = std::max (fx.raw()->numInputs, 2), outs = std::max (fx.raw()->numOutputs, 2);
+        std::vector<std::vector<float>> in ((size_t) ins, std::vector<float> (block)), out ((size_t) outs, std::vector<float> (block));
+        std::vector<float*> inPointers, outPointers;
+        for (auto& channel : in)
+            inPointers.push_back (channel.data());
+        for (auto& channel : out)
+            outPointers.push_back (channel.data());
+        double phase = 0.0;
+        auto next = std::chrono::steady_clock::now();
+        while (running)
+        {
+            for (int i = 0; i < block; ++i, phase += 220.0 / rate)
+                in[0][(size_t) i] = in[1][(size_t) i] = 0.5f * (float) std::sin (2.0 * M_PI * phase);
+            setInProcess (true);
+            fx.raw()->processReplacing (fx.raw(), inPointers.data(), outPointers.data(), block);
+            setInProcess (false);
+            next += std::chrono::microseconds ((long long) (1e6 * block / rate));
+            std::this_thread::sleep_until (next);
+        }
+    });
+
+    idleFor (nullptr, nullptr, 1.0);
+    const double closedStart = processCpuSeconds();
+    idleFor (nullptr, nullptr, seconds);
+    const double closed = processCpuSeconds() - closedStart;
+
+    Display* display = XOpenDisplay (nullptr);
+    double open = -1.0;
+    long long errors = -1;
+    if (display != nullptr)
+    {
+        ERect* rect = nullptr;
+        fx.dispatch (effEditGetRect, 0, 0, &rect);
+        const int width = rect != nullptr ? rect->right - rect->left : 746;
+        const int height = rect != nullptr ? rect->bottom - rect->top : 431;
+        const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, (unsigned) std::max (width, 1),
+                                                 (unsigned) std::max (height, 1), 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+
+        fx.dispatch (effEditOpen, 0, 0, (void*) window);
+        idleFor (&fx, display, 1.0);
+
+        xErrors = 0;
+        const double openStart = processCpuSeconds();
+        idleFor (&fx, display, seconds);
+        open = processCpuSeconds() - openStart;
+        errors = xErrors;
+
+        fx.dispatch (effEditClose);
+        idleFor (&fx, display, 0.2);
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    running = false;
+    audio.join();
+    fx.suspend();
+    fx.close();
+    library.release();
+    XSetErrorHandler (previousHandler);
+
+    std::printf ("seconds=%g\ncpu.closed=%.3f\ncpu.open=%.3f\ncpu.editor=%.3f\nx_errors.open=%lld\n", seconds, closed, open, open - closed, errors);
+    return display != nullptr ? 0 : 1;
+}
