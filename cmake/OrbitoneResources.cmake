@@ -54,9 +54,9 @@ file(GLOB orbitone_images CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resource
 # The factory sub-presets, with the list that puts each into its category folder.
 file(GLOB orbitone_sub_presets CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources/subpresets/FactoryBank.txt
      ${CMAKE_CURRENT_SOURCE_DIR}/resources/subpresets/*/*.xml)
-# JUCE's binary data is made again only when its list of files changes; a changed preset configures
-# again, which writes that list anew.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${orbitone_sub_presets})
+# JUCE's binary data is made again only when its list of files changes; a changed preset, icon or
+# image configures again, which writes that list anew.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${orbitone_sub_presets} ${orbitone_icons} ${orbitone_images})
 
 juce_add_binary_data(OrbitoneBinaryData
     HEADER_NAME BinaryData.h
