@@ -14,6 +14,8 @@ set_source_files_properties(${orbitone_juce_module_sources} PROPERTIES SKIP_PREC
 set(ORBITONE_PRECOMPILE OFF)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(ORBITONE_PRECOMPILE ON)
+    # LLVM's linker links the sanitizer builds' large libraries in seconds rather than minutes.
+    add_link_options(-fuse-ld=lld)
 endif()
 
 function(orbitone_precompile_juce target)
@@ -36,6 +38,11 @@ function(orbitone_export_for_tests shared_code_target plugin_target)
         target_compile_options(${shared_code_target} PRIVATE -fno-semantic-interposition)
     endif()
     target_link_options(${plugin_target} PRIVATE LINKER:--exclude-libs,ALL)
+    # clang's sanitizer runtimes live in the host program, not in the plug-in file: its references
+    # to them stay open until the plug-in is loaded (JUCE links plug-ins with --no-undefined).
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (ORBITONE_SANITIZERS OR ORBITONE_TSAN))
+        target_link_options(${plugin_target} PRIVATE LINKER:-z,undefs)
+    endif()
 endfunction()
 
 # Our sources compile in batches: one translation unit per few neighbouring files of a folder, so
@@ -46,7 +53,16 @@ set(ORBITONE_UNITY_BATCH_SIZE 8 CACHE STRING "Sources of one folder compiled as 
 function(orbitone_unity_batches out_var source_root)
     set(batches)
     set(by_folder)
+    set(alone)
     foreach(source ${ARGN})
+        # A source that configures JUCE before including it compiles alone, without the
+        # precompiled header, which holds JUCE as every other source sees it.
+        file(STRINGS ${source} configures_juce REGEX "^#define JUCE_")
+        if(configures_juce)
+            list(APPEND alone ${source})
+            set_source_files_properties(${source} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            continue()
+        endif()
         file(RELATIVE_PATH relative ${source_root} ${source})
         get_filename_component(folder ${relative} DIRECTORY)
         string(MAKE_C_IDENTIFIER "${folder}" folder_id)
@@ -77,5 +93,5 @@ function(orbitone_unity_batches out_var source_root)
             list(APPEND batches ${batch})
         endif()
     endforeach()
-    set(${out_var} ${batches} PARENT_SCOPE)
+    set(${out_var} ${batches} ${alone} PARENT_SCOPE)
 endfunction()

@@ -1,4 +1,5 @@
 #include "QXVOrbitoneNode.h"
+#include "engine/dsp/QXVTargetClones.h"
 
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVMusicalTime.h"
@@ -52,13 +53,8 @@ void replaceNonFinite (float* data, int n) noexcept
 
 // The core's per-sample loop, the hot spot of the plug-in. Its recursive filters are bound by the
 // latency of multiply-then-add chains: where the processor fuses them (FMA), a second copy of the
-// loop built for it is chosen once at load time. ThreadSanitizer builds keep one copy: their
-// runtime is not up yet when the loader runs the chooser.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && ! defined(__SANITIZE_THREAD__)
-    #define ORBITONE_CORE_LOOP_CLONES __attribute__ ((target_clones ("fma", "default")))
-#else
-    #define ORBITONE_CORE_LOOP_CLONES
-#endif
+// loop built for it is chosen once at load time.
+#define ORBITONE_CORE_LOOP_CLONES ORBITONE_TARGET_CLONES ("fma")
 
 ORBITONE_CORE_LOOP_CLONES
 void runCore (QXVOrbitone& core, float* left, float* right, const float* sidechainLeft, const float* sidechainRight, int numSamples) noexcept

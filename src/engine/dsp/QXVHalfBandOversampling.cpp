@@ -1,4 +1,5 @@
 #include "QXVHalfBandOversampling.h"
+#include "QXVTargetClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,11 +118,7 @@ std::vector<double> designMinimax (int order, double transitionWidth)
 
 // Where the processor has wider vectors a second copy of the tap loop built for them is chosen at
 // load time (without fused multiply-add, so both copies give the same sums).
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && ! defined(__SANITIZE_THREAD__)
-    #define ORBITONE_HALF_BAND_CLONES __attribute__ ((target_clones ("avx", "default")))
-#else
-    #define ORBITONE_HALF_BAND_CLONES
-#endif
+#define ORBITONE_HALF_BAND_CLONES ORBITONE_TARGET_CLONES ("avx")
 
 typedef float Lanes __attribute__ ((vector_size (32)));
 
