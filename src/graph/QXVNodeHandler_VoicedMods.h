@@ -17,14 +17,15 @@ public:
     QXVProcessorNodeBase* getNode() const noexcept { return mNode; }
 
 private:
+    // The per-voice state is kept, in its initial values, for voiced nodes; no node here reads it.
     std::function<void (int)> mVoiceStarted, mVoiceStopped, mVoiceStolen, mVoiceReset, mVoiceParametersInit,
         mVoiceParametersProcess, mVoiceReleased;
-    int mNumVoices = 0;
+    [[maybe_unused]] int mNumVoices = 0;
     std::vector<float> mVoiceValues, mVoiceOffsets, mVoiceTargets, mVoiceSteps;
     std::vector<bool> mVoiceActive;
     std::list<int> mVoiceOrder;
-    int mLastVoice = 0;
+    [[maybe_unused]] int mLastVoice = 0;
     QXVProcessorNodeBase* mNode = nullptr;
-    bool mIsActive = false;
-    float mLastNote = -10000.0f;
+    [[maybe_unused]] bool mIsActive = false;
+    [[maybe_unused]] float mLastNote = -10000.0f;
 };

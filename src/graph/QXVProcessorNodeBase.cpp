@@ -205,7 +205,10 @@ void QXVProcessorNodeBase::runBlockStart (const juce::AudioBuffer<float>& buffer
     mTempoResyncPending = false;
     mPlaybackStartPending = false;
 
-    if (mResetPending.exchange (false) | mUnbypassPending.exchange (false))
+    // Both requests are taken (and cleared) every block, so one flush serves them together.
+    const bool resetRequested = mResetPending.exchange (false);
+    const bool unbypassRequested = mUnbypassPending.exchange (false);
+    if (resetRequested || unbypassRequested)
         flushAndResync (mProcessorInterface != nullptr && mProcessorInterface->didTimelineJustSkip());
 
     processMappedParameters (buffer);

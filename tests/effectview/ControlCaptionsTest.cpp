@@ -148,7 +148,7 @@ TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
         const auto plate = renderComponent (v.getBackplate(), scale);
         for (const auto& caption : captions)
         {
-            const auto minimum = juce::roundToInt (caption.text.length() * 2 * scale * scale);
+            const auto minimum = juce::roundToInt ((float) (caption.text.length() * 2) * scale * scale);
             EXPECT_GE (captionPixels (picture, caption.area, scale), minimum) << caption.text << " at " << scale * 100 << " %";
             EXPECT_GE (captionPixels (plate, caption.area, scale), minimum) << caption.text << " in the artwork at " << scale * 100 << " %";
         }

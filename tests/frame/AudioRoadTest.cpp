@@ -430,7 +430,7 @@ private:
     }
 };
 
-juce::MemoryBlock stateWithSettings (int oversamplingOrder, int blockSizeIndex)
+static juce::MemoryBlock stateWithSettings (int oversamplingOrder, int blockSizeIndex)
 {
     auto source = makeProcessor();
     auto& tree = source->getProcessorSettings()->getValueTree();

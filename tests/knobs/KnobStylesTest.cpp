@@ -71,7 +71,8 @@ TEST (KnobStyles, EachRotaryStyleBuildsItsGroupFaceAndRings)
         // Face at the bottom, rings on top, both the group's (and the knob's) full size.
         const auto layers = layersOf (*group);
         ASSERT_EQ (layers.size(), 2);
-        EXPECT_EQ (std::type_index (typeid (*layers[0])), c.face);
+        const auto* face = layers[0];
+        EXPECT_EQ (std::type_index (typeid (*face)), c.face);
         EXPECT_NE (dynamic_cast<QXVRotaryModulationRings*> (layers[1]), nullptr);
         EXPECT_LT (group->getIndexOfChildComponent (layers[0]), group->getIndexOfChildComponent (layers[1]));
         for (auto* layer : layers)

@@ -155,7 +155,7 @@ TEST (ModulationRings, ConnectionArcsAndColours)
         auto& rings = knob.rings();
         EXPECT_FLOAT_EQ (rings.mModulationRadius, 23.5f);
 
-        juce::Image image (juce::Image::ARGB, (int) (knob.fixture.knob.getWidth() * scale), (int) (knob.fixture.knob.getHeight() * scale), true);
+        juce::Image image (juce::Image::ARGB, (int) ((float) knob.fixture.knob.getWidth() * scale), (int) ((float) knob.fixture.knob.getHeight() * scale), true);
         {
             juce::Graphics g (image);
             g.addTransform (juce::AffineTransform::scale (scale));

@@ -23,7 +23,7 @@ using namespace QXVInterfaceDefines::Colors;
 
 namespace
 {
-constexpr int inputGain = 0, outputGain = 1, dryWet = 2;
+constexpr int outputGain = 1, dryWet = 2;
 
 // A knob container of a slider style bound to a parameter, as the effect view builds it.
 std::unique_ptr<QXVKnobContainer> makeContainer (QXVProcessorInterface* processor, int style, int parameterIndex)

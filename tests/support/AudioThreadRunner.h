@@ -27,7 +27,7 @@ public:
     int getLocks() const noexcept { return mLocks.load(); }
     // The longest time one block callback took after the first blocks, waiting for the callback
     // lock included: how long the host's output stalled at most.
-    double getLongestBlockMilliseconds() const noexcept { return mLongestBlockMicroseconds.load() / 1000.0; }
+    double getLongestBlockMilliseconds() const noexcept { return (double) mLongestBlockMicroseconds.load() / 1000.0; }
     // Pumps the message loop until the thread has run the given number of further blocks.
     bool waitForBlocks (int further, int timeoutMilliseconds = 5000) const;
 

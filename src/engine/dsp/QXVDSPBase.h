@@ -23,6 +23,12 @@ template <std::size_t NumRamps>
 class QXVDSPBase
 {
 public:
+    // Blocks are plain values: owners copy them (state snapshots, per-voice copies).
+    QXVDSPBase() = default;
+    QXVDSPBase (const QXVDSPBase&) = default;
+    QXVDSPBase (QXVDSPBase&&) = default;
+    QXVDSPBase& operator= (const QXVDSPBase&) = default;
+    QXVDSPBase& operator= (QXVDSPBase&&) = default;
     virtual ~QXVDSPBase() = default;
 
     // Overrides call this first.
@@ -81,7 +87,7 @@ public:
     {
         // Phases mostly stay within one cycle: then the answer is x itself, and a phase accumulator
         // waits for one addition per sample instead of the conversions below.
-        if (x >= 0.0f && x < 1.0f) [[likely]]
+        if (QXV_LIKELY (x >= 0.0f && x < 1.0f))
             return x;
         if (! (std::abs (x) < 8388608.0f)) // 2^23; NaN fails too
             return 0.0f;

@@ -7,3 +7,13 @@
 #else
     #define QXV_DSP_INLINE inline
 #endif
+
+// Branch hints for the sample loops: the rare paths (overflow recovery, out-of-range phases) are laid
+// out away from the hot one.
+#if defined(__GNUC__)
+    #define QXV_LIKELY(condition) __builtin_expect (! ! (condition), 1)
+    #define QXV_UNLIKELY(condition) __builtin_expect (! ! (condition), 0)
+#else
+    #define QXV_LIKELY(condition) (condition)
+    #define QXV_UNLIKELY(condition) (condition)
+#endif

@@ -167,7 +167,7 @@ public:
                 const Pair s2 { filterL.mS2, filterR.mS2 };
                 Pair y, n1, n2;
                 float outL, outR;
-                if (_pairStep (mPairs, left, right, s1, s2, y, n1, n2, outL, outR)) [[likely]]
+                if (QXV_LIKELY (_pairStep (mPairs, left, right, s1, s2, y, n1, n2, outL, outR)))
                 {
                     filterL.mS1 = n1[0];
                     filterR.mS1 = n1[1];
@@ -205,7 +205,7 @@ public:
                 {
                     Pair y, n1, n2;
                     float outL, outR;
-                    if (! _pairStep (pairs, left[i], right[i], s1, s2, y, n1, n2, outL, outR)) [[unlikely]]
+                    if (QXV_UNLIKELY (! _pairStep (pairs, left[i], right[i], s1, s2, y, n1, n2, outL, outR)))
                     {
                         left[i] = _finishRareLane (filterL, y[0], n1[0], n2[0]);
                         right[i] = _finishRareLane (filterR, y[1], n1[1], n2[1]);

@@ -504,7 +504,7 @@ private:
                 carriers[0].mPhaseOffset = b.phaseL[(size_t) i];
                 carriers[1].mPhaseOffset = b.phaseR[(size_t) i];
                 mAmpModulator.processStereo (left[i], right[i]);
-                if (! (std::isfinite (left[i]) && std::isfinite (right[i]) && std::isfinite (b.fmSum[(size_t) i]))) [[unlikely]]
+                if (QXV_UNLIKELY (! (std::isfinite (left[i]) && std::isfinite (right[i]) && std::isfinite (b.fmSum[(size_t) i]))))
                 {
                     finite = false;
                     break;
@@ -518,7 +518,7 @@ private:
 
         auto* lineL = mDelay.mBuffer.getWritePointer (0);
         auto* lineR = mDelay.mBuffer.getWritePointer (1);
-        if (! finite) [[unlikely]]
+        if (QXV_UNLIKELY (! finite))
         {
             // Something overflowed: the whole core starts clean and the rest of the run is silent.
             reset (true);
@@ -660,7 +660,7 @@ private:
         shifter.mLowpass.processRun (left, right, n);
         shifter.mHighpass.processRun (left, right, n);
         for (i = 0; i < n; ++i)
-            if (! (std::isfinite (left[i] + right[i]) && std::isfinite (b.fmSum[(size_t) i]))) [[unlikely]]
+            if (QXV_UNLIKELY (! (std::isfinite (left[i] + right[i]) && std::isfinite (b.fmSum[(size_t) i]))))
             {
                 finite = false;
                 break;

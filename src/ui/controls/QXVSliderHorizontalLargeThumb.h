@@ -11,7 +11,7 @@ public:
 
     void paint (juce::Graphics& g) override;
 
-    QXVNewShadows mShadow;
+    QXVNewShadows mThumbShadow;
 
 private:
     juce::Path mLastPill;

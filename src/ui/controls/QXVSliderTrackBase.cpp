@@ -18,11 +18,11 @@ void QXVSliderTrackBase::_paintRoundedTrack (juce::Graphics& g, float cornerRadi
 {
     juce::Path track;
     track.addRoundedRectangle (mTrackBounds, cornerRadius);
-    mShadow.setShadowMode (shadowMode);
+    mTrackShadow.setShadowMode (shadowMode);
     if (shadowFirst)
-        mShadow.renderForPath (g, _getKnobArea(), track);
+        mTrackShadow.renderForPath (g, _getKnobArea(), track);
     g.setColour (fill);
     g.fillPath (track);
     if (! shadowFirst)
-        mShadow.renderForPath (g, _getKnobArea(), track);
+        mTrackShadow.renderForPath (g, _getKnobArea(), track);
 }

@@ -11,7 +11,7 @@ public:
     ~QXVSliderTrackBase() override;
 
     juce::Rectangle<float> mTrackBounds;
-    QXVNewShadows mShadow;
+    QXVNewShadows mTrackShadow;
 
     // Preset numbers of the shadows the tracks use.
     static constexpr int INNER_SHADOW = 17;

@@ -10,14 +10,14 @@ QXVButtonStyleBase::QXVButtonColors::QXVButtonColors()
 {
 }
 
-juce::Colour QXVButtonStyleBase::QXVButtonColors::getColour (QXVButton* button, bool isMouseOver, bool isButtonDown) const
+juce::Colour QXVButtonStyleBase::QXVButtonColors::getColour (QXVButton* target, bool isMouseOver, bool isButtonDown) const
 {
-    const bool on = button->getToggleState();
+    const bool on = target->getToggleState();
     if (isButtonDown)
         return on ? offHoverColour : onHoverColour;
     if (isMouseOver)
     {
-        if (! button->getClickingTogglesState())
+        if (! target->getClickingTogglesState())
             return onColour;
         return on ? onHoverColour : offHoverColour;
     }

@@ -24,7 +24,7 @@ public:
         QXVButtonColors();
         // While a toggling button is pressed it shows the hover colour of the state it switches to;
         // a momentary button shows onColour under the mouse and onHoverColour pressed.
-        juce::Colour getColour (QXVButton* button, bool isMouseOver, bool isButtonDown) const;
+        juce::Colour getColour (QXVButton* target, bool isMouseOver, bool isButtonDown) const;
     };
 
     explicit QXVButtonStyleBase (QXVButton* button);
