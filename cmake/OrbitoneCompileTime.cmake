@@ -38,6 +38,10 @@ function(orbitone_export_for_tests shared_code_target plugin_target)
         target_compile_options(${shared_code_target} PRIVATE -fno-semantic-interposition)
     endif()
     target_link_options(${plugin_target} PRIVATE LINKER:--exclude-libs,ALL)
+    # Once loaded, the plug-in stays in the host process until it ends, as it did while it exported
+    # unique symbols: a host that closes and reopens it gets the same image back, and no thread or
+    # process-wide cache of its libraries outlives the code it belongs to.
+    target_link_options(${plugin_target} PRIVATE LINKER:-z,nodelete)
     # clang's sanitizer runtimes live in the host program, not in the plug-in file: its references
     # to them stay open until the plug-in is loaded (JUCE links plug-ins with --no-undefined).
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND (ORBITONE_SANITIZERS OR ORBITONE_TSAN))
