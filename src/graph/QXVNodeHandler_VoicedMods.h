@@ -17,7 +17,7 @@ public:
     QXVProcessorNodeBase* getNode() const noexcept { return mNode; }
 
 private:
-    // The per-voice state is kept, in its initial values, for voiced nodes; no node here reads it.
+    // Per-voice state, kept at its initial values: with no voices, nothing reads it.
     std::function<void (int)> mVoiceStarted, mVoiceStopped, mVoiceStolen, mVoiceReset, mVoiceParametersInit,
         mVoiceParametersProcess, mVoiceReleased;
     [[maybe_unused]] int mNumVoices = 0;

@@ -23,7 +23,7 @@ template <std::size_t NumRamps>
 class QXVDSPBase
 {
 public:
-    // Blocks are plain values: owners copy them (state snapshots, per-voice copies).
+    // Blocks stay copyable values; the virtual destructor alone would leave their copies deprecated.
     QXVDSPBase() = default;
     QXVDSPBase (const QXVDSPBase&) = default;
     QXVDSPBase (QXVDSPBase&&) = default;
