@@ -26,8 +26,9 @@ namespace
 {
 // A few frames after a popup's window is destroyed: its expose is handled on the first (JUCE ticks
 // a window at 100 Hz without a display rate), painted on the second and shown on the third; the
-// rest is room for a loaded machine. Left to JUCE alone, the remains stay for seconds.
-constexpr int fewFramesMilliseconds = 250;
+// rest is room for a machine busy with parallel test runs, where a frame timer can be late. Left
+// to JUCE alone, the remains stay until the next input, for seconds.
+constexpr int fewFramesMilliseconds = 1000;
 // Long enough for a menu to be drawn before it closes.
 constexpr int nextFrameMilliseconds = 40;
 

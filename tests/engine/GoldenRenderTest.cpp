@@ -96,28 +96,7 @@ struct Case
     std::function<void (Renderer&, int step)> midway;
 };
 
-// Slots of the node's parameters.
-enum : int
-{
-    InputGain = 0,
-    OutputGain = 1,
-    DryWet = 2,
-    ModDepth = 3,
-    ModRate = 4,
-    ModShape = 5,
-    ModRandomize = 6,
-    ModPhaseOffset = 7,
-    Frequency = 8,
-    FrequencySpread = 9,
-    StereoPhaseOffset = 10,
-    FMAmount = 11,
-    FMRatio = 12,
-    FMFilter = 13,
-    Feedback = 15,
-    DelayTime = 16,
-    FeedbackFilterFrequency = 17,
-    FeedbackFilterBandWidth = 18
-};
+using namespace QXVOrbitoneNodeDefines;
 
 // FM and feedback go off at 0.5 s, come back at 1.0 s, and the LFO depth goes to zero at 1.5 s.
 void switchOffAndOn (Renderer& r, int step, float fmAmount, float feedback, float modDepth)

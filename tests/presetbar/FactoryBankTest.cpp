@@ -321,29 +321,7 @@ constexpr const char* INSTALL_CHILD_USER = "ORBITONE_TEST_INSTALL_AS_USER";
 
 // Root writes into every folder, so the unwritable folder is tried in a fresh copy of this program
 // that runs as an unprivileged user. Returns the child's wait status.
-int installAsUnprivilegedUser()
-{
-    const auto* nobody = ::getpwnam ("nobody");
-    const auto uid = nobody != nullptr ? nobody->pw_uid : (uid_t) 65534;
-    const auto gid = nobody != nullptr ? nobody->pw_gid : (gid_t) 65534;
-    auto variable = std::string (INSTALL_CHILD_USER) + "=" + std::to_string (uid) + ":" + std::to_string (gid);
-    std::vector<char*> environment;
-    for (auto** entry = environ; *entry != nullptr; ++entry)
-        environment.push_back (*entry);
-    environment.push_back (variable.data());
-    environment.push_back (nullptr);
-    const char* const arguments[] = { "/proc/self/exe", "--gtest_filter=FactoryBankAsUnprivilegedUser.*", nullptr };
-
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::execve (arguments[0], const_cast<char* const*> (arguments), environment.data());
-        ::_exit (127);
-    }
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    return status;
-}
+int installAsUnprivilegedUser() { return orbitone::test::runAsUnprivilegedChild (INSTALL_CHILD_USER, "FactoryBankAsUnprivilegedUser.*"); }
 } // namespace
 
 TEST (FactoryBankInstall, AFolderItCannotWriteIsSkippedWithALogLine)

@@ -46,29 +46,7 @@ constexpr const char* CHILD_USER = "ORBITONE_TEST_SAVE_AS_USER";
 
 // Root reads every folder, so the refusal of a folder without read access is tried in a fresh copy
 // of this program that runs as an unprivileged user. Returns the child's wait status.
-int saveWithoutAccessAsUnprivilegedUser()
-{
-    const auto* nobody = ::getpwnam ("nobody");
-    const auto uid = nobody != nullptr ? nobody->pw_uid : (uid_t) 65534;
-    const auto gid = nobody != nullptr ? nobody->pw_gid : (gid_t) 65534;
-    auto variable = std::string (CHILD_USER) + "=" + std::to_string (uid) + ":" + std::to_string (gid);
-    std::vector<char*> environment;
-    for (auto** entry = environ; *entry != nullptr; ++entry)
-        environment.push_back (*entry);
-    environment.push_back (variable.data());
-    environment.push_back (nullptr);
-    const char* const arguments[] = { "/proc/self/exe", "--gtest_filter=SaveButtonAsUnprivilegedUser.*", nullptr };
-
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::execve (arguments[0], const_cast<char* const*> (arguments), environment.data());
-        ::_exit (127);
-    }
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    return status;
-}
+int saveWithoutAccessAsUnprivilegedUser() { return orbitone::test::runAsUnprivilegedChild (CHILD_USER, "SaveButtonAsUnprivilegedUser.*"); }
 
 class SaveButton : public PresetBar
 {

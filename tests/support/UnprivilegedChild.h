@@ -9,9 +9,13 @@
 #include <juce_core/juce_core.h>
 
 #include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace orbitone::test
 {
@@ -41,5 +45,33 @@ inline bool becomeUserNamedIn (const char* variable)
     if (::geteuid() == 0 && uid != 0)
         std::_Exit (CANNOT_DROP_PRIVILEGES);
     return true;
+}
+
+// The parent side: runs the tests matching gtestFilter in a fresh copy of this program, with
+// "uid:gid" of the user "nobody" in the given variable. Returns the child's wait status.
+inline int runAsUnprivilegedChild (const char* variable, const char* gtestFilter)
+{
+    const auto* nobody = ::getpwnam ("nobody");
+    const auto uid = nobody != nullptr ? nobody->pw_uid : (uid_t) 65534;
+    const auto gid = nobody != nullptr ? nobody->pw_gid : (gid_t) 65534;
+    auto assignment = std::string (variable) + "=" + std::to_string (uid) + ":" + std::to_string (gid);
+    auto filter = std::string ("--gtest_filter=") + gtestFilter;
+    std::vector<char*> environment;
+    for (auto** entry = environ; *entry != nullptr; ++entry)
+        environment.push_back (*entry);
+    environment.push_back (assignment.data());
+    environment.push_back (nullptr);
+    char program[] = "/proc/self/exe";
+    char* const arguments[] = { program, filter.data(), nullptr };
+
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::execve (program, arguments, environment.data());
+        ::_exit (127);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return status;
 }
 } // namespace orbitone::test
