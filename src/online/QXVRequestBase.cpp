@@ -240,10 +240,16 @@ void openFollowingRedirects (QXVRequestBase& request, OpenStream& open, juce::UR
 // but this record.
 struct QXVTextExchange
 {
-    juce::URL url;
-    juce::StringArray headerLines;
-    juce::String authenticationHeader;
-    juce::String command;
+    // Built by copying (JUCE's URL assignment hands a null pointer to memcpy when it has no body).
+    QXVTextExchange (const juce::URL& address, const juce::StringArray& lines, const juce::String& authentication, const juce::String& method)
+        : url (address), headerLines (lines), authenticationHeader (authentication), command (method)
+    {
+    }
+
+    const juce::URL url;
+    const juce::StringArray headerLines;
+    const juce::String authenticationHeader;
+    const juce::String command;
 
     StreamCanceller canceller;
     HopOutcome hops;
@@ -400,11 +406,7 @@ QXVRequestResponse QXVRequestBase::_exchangeText (const juce::URL& url, const ju
     if (_isStopRequested())
         return noAnswer (QXVRequestCompletionStatus::EarlyTermination);
 
-    auto exchange = std::make_shared<QXVTextExchange>();
-    exchange->url = url;
-    exchange->headerLines = headerLines;
-    exchange->authenticationHeader = mAuthenticationHeader;
-    exchange->command = mIsPost ? "POST" : "GET";
+    auto exchange = std::make_shared<QXVTextExchange> (url, headerLines, mAuthenticationHeader, mIsPost ? "POST" : "GET");
 
     QXVLeftExchanges::get().started();
     std::thread ([exchange] {
