@@ -29,6 +29,14 @@ public:
         return instance;
     }
 
+    QXVLeftExchanges()
+    {
+        // The toolkit's process-wide network lock, which a left exchange still takes as it ends,
+        // must outlive the wait in the destructor. Statics go in the reverse order of their making,
+        // so a stream made and dropped here makes that lock first.
+        const juce::WebInputStream makesTheNetworkLock (juce::URL(), false);
+    }
+
     void started()
     {
         const std::lock_guard<std::mutex> lock (mMutex);
@@ -553,7 +561,9 @@ QXVRequestResponse QXVRequestBase::_transferToFile (const juce::URL& url, const 
 
 juce::File QXVRequestBase::createTemporaryFileFor (const juce::File& target)
 {
-    const auto tag = juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
+    // A generator of this call's own: the shared system one is not safe across the pools' threads.
+    juce::Random random;
+    const auto tag = juce::String::toHexString (random.nextInt()).paddedLeft ('0', 8);
     return target.getSiblingFile (target.getFileName() + "." + tag + TEMPORARY_FILE_SUFFIX);
 }
 
