@@ -28,7 +28,11 @@ namespace
 // a window at 100 Hz without a display rate), painted on the second and shown on the third; the
 // rest is room for a machine busy with parallel test runs, where a frame timer can be late. Left
 // to JUCE alone, the remains stay until the next input, for seconds.
+#if defined(__OPTIMIZE__)
 constexpr int fewFramesMilliseconds = 1000;
+#else
+constexpr int fewFramesMilliseconds = 4000; // unoptimised code under the sanitizers paints slowly
+#endif
 // Long enough for a menu to be drawn before it closes.
 constexpr int nextFrameMilliseconds = 40;
 
