@@ -165,14 +165,16 @@ struct HopOutcome
 
 // Opens the exchange and follows its redirects one by one, each address checked before it is
 // used. Leaves the stream empty when there is no answer to read, with the reason in the request.
-void openFollowingRedirects (HopOutcome& outcome, const juce::String& authenticationHeader, OpenStream& open, juce::URL url,
+void openFollowingRedirects (HopOutcome& outcome, const juce::String& authenticationHeader, OpenStream& open, const juce::URL& first,
                              juce::StringArray headerLines, juce::String command, bool parametersInBody, int maxRedirects,
                              StreamCanceller& canceller)
 {
-    const auto firstOrigin = originOf (url.toString (false)).toLowerCase();
+    const auto firstOrigin = originOf (first.toString (false)).toLowerCase();
+    std::optional<juce::URL> current (first);
 
     for (int hop = 0;; ++hop)
     {
+        const juce::URL& url = *current;
         const auto address = url.toString (false);
         if (! QXVWebServiceEndpoints::isAcceptableDownloadAddress (address))
         {
@@ -214,15 +216,20 @@ void openFollowingRedirects (HopOutcome& outcome, const juce::String& authentica
 
         // 307 and 308 repeat the request as it was; the others continue with a plain GET.
         const bool keepsMethod = code == 307 || code == 308;
-        auto next = juce::URL (resolveLocation (address, location));
+        // Each address is built anew, never assigned: JUCE's URL assignment hands memcpy a null
+        // pointer when the address has no body.
+        const juce::URL resolved (resolveLocation (address, location));
+        std::optional<juce::URL> next;
         if (keepsMethod && ! url.getPostDataAsMemoryBlock().isEmpty())
-            next = next.withPOSTData (url.getPostDataAsMemoryBlock());
+            next.emplace (resolved.withPOSTData (url.getPostDataAsMemoryBlock()));
+        else
+            next.emplace (resolved);
         if (! keepsMethod)
         {
             command = "GET";
             parametersInBody = false;
         }
-        url = next;
+        current.emplace (*next);
     }
 }
 

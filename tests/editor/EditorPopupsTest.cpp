@@ -28,11 +28,7 @@ namespace
 // a window at 100 Hz without a display rate), painted on the second and shown on the third; the
 // rest is room for a machine busy with parallel test runs, where a frame timer can be late. Left
 // to JUCE alone, the remains stay until the next input, for seconds.
-#if defined(__OPTIMIZE__)
 constexpr int fewFramesMilliseconds = 1000;
-#else
-constexpr int fewFramesMilliseconds = 4000; // unoptimised code under the sanitizers paints slowly
-#endif
 // Long enough for a menu to be drawn before it closes.
 constexpr int nextFrameMilliseconds = 40;
 
@@ -94,6 +90,11 @@ struct Popups : EffectViewEditor
 
 TEST (EditorPopups, WhatAPopupCoveredIsWholeOnTheNextFrame)
 {
+#if ! defined(__OPTIMIZE__)
+    // Unoptimised code under the sanitizers paints a frame in far more than a frame's time; the
+    // repaint is timed in the optimised pass.
+    GTEST_SKIP() << "timed in the optimised build";
+#endif
     Popups p;
     DesktopActionsRecorder desktop;
     auto& view = p.view();
