@@ -59,7 +59,7 @@ TEST (NotificationPopup, TheFallbackCardOnAnEmptyQueue)
 
     // Hovered "Close", the dim over the editor, the backplate's gradient and the dotted band.
     auto& close = *card->getButtons()[0];
-    plugin.mouse().move (close, { 20.0f, 20.0f });
+    plugin.mouse().hover (close, { 20.0f, 20.0f });
     pumpMessages (20);
     const auto shot = renderComponent (plugin.editor());
     writeSnapshot (shot, "popup-fallback");

@@ -71,7 +71,7 @@ TEST (VersionCard, IgnoreKeepsTheCardAndDownloadLeadsToTheInstallCard)
     // The changelog as the check saved it, laid out at the first paint; "Download" under the mouse.
     auto* download = plugin.button (*card, "Download");
     ASSERT_NE (download, nullptr);
-    plugin.mouse().move (*download, { 20.0f, 20.0f });
+    plugin.mouse().hover (*download, { 20.0f, 20.0f });
     pumpMessages (20);
     const auto shot = renderComponent (plugin.editor());
     writeSnapshot (shot, "popup-version");

@@ -1,5 +1,8 @@
 #include "MouseDriver.h"
 
+#include "PointerWarp.h"
+#include "TestEnvironment.h"
+
 namespace orbitone::test
 {
 namespace
@@ -38,6 +41,16 @@ void MouseDriver::_send (juce::Point<float> positionInPeer, juce::ModifierKeys m
 void MouseDriver::move (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
 {
     _send (_inPeer (target, position), keys.withFlags (mButtons.getRawFlags()), gestureStep);
+}
+
+void MouseDriver::hover (juce::Component& target, juce::Point<float> position)
+{
+    jassert (! mButtons.isAnyMouseButtonDown()); // the display's own motion event carries no button
+    const auto onScreen = (target.localPointToGlobal (position) * juce::Desktop::getInstance().getGlobalScaleFactor()).roundToInt();
+    warpPointerTo (onScreen.x, onScreen.y);
+    move (target, position);
+    // The display reports the warp as a motion to the same spot, which changes nothing once it arrives.
+    waitUntil ([&] { return juce::Desktop::getMousePosition() == target.localPointToGlobal (position).roundToInt(); }, 1000);
 }
 
 void MouseDriver::press (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys, juce::ModifierKeys buttons)

@@ -15,6 +15,10 @@ public:
     explicit MouseDriver (juce::Component& window) : mWindow (window) {}
 
     void move (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
+    // Rests the mouse on a spot: moves there and puts the display's real pointer there too. JUCE
+    // asks the real pointer whenever a button re-reads its hover (on focus, visibility and enablement
+    // changes), so a hover that must outlast such a change needs both. No button may be held.
+    void hover (juce::Component& target, juce::Point<float> position);
     void press (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {},
                 juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
     // Moves with the pressed buttons held, in equal steps from the last position.

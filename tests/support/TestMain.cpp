@@ -1,5 +1,6 @@
 // Test main: gives every test process a fresh temporary home, so no test touches the real support
 // folder, and owns JUCE's message manager on the main thread.
+#include "PointerWarp.h"
 #include "TestEnvironment.h"
 #include "WindowManagerAtoms.h"
 #include "presets/QXVFactorySubPresets.h"
@@ -70,6 +71,11 @@ int main (int argc, char** argv)
     QXVFactorySubPresets::setInstallOnLoad (false);
     ::testing::InitGoogleTest (&argc, argv);
     const orbitone::test::WindowManagerAtoms windowManagerAtoms;
+
+    // The last window test may have left the display's pointer over the spot where the next one's
+    // window opens; the crossing event it would send races with the events a test drives.
+    if (::getenv ("ORBITONE_PARK_POINTER") != nullptr)
+        orbitone::test::warpPointerTo (1919, 1079);
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const int result = RUN_ALL_TESTS();
