@@ -101,7 +101,7 @@ Rendered render (const EffectSetup& setup, const std::string& input, double rate
     static int counter = 0;
     Rendered r;
     const auto out = temporaryPath ("render-" + juce::String (++counter) + ".wav");
-    std::vector<std::string> options { "--state-in", stateFile (setup), "--settle-ms", "300", "--in", input, "--rate", juce::String (rate).toStdString(),
+    std::vector<std::string> options { "--state-in", stateFile (setup), "--in", input, "--rate", juce::String (rate).toStdString(),
                                        "--seconds", juce::String (seconds).toStdString(), "--out", out };
     options.insert (options.end(), extra.begin(), extra.end());
     r.run = runHostOnPlugin ("render", options, 120000);

@@ -251,9 +251,8 @@ TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
         const auto input = work.getChildFile ("music-" + juce::String (rate) + ".wav");
         ASSERT_TRUE (writeFloatWav (input.getFullPathName().toStdString(), musicalInput (rate)));
 
-        // A few host processes at a time; each renders one preset. A state given to the plug-in
-        // outside its message thread is applied there shortly after, so each host waits before it
-        // plays (the render runs far faster than real time).
+        // A few host processes at a time; each renders one preset. The state is whole when the
+        // host's restore call returns, so each plays at once.
         std::vector<HostRun> runs ((size_t) manifest.size());
         std::atomic<int> next { 0 };
         std::vector<std::thread> workers;
@@ -261,7 +260,7 @@ TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
             workers.emplace_back ([&] {
                 for (int i = next++; i < manifest.size(); i = next++)
                     runs[(size_t) i] = runHostOnPlugin (
-                        "render", { "--state-in", chunks[i].toStdString(), "--settle-ms", "1000", "--in", "wav:" + input.getFullPathName().toStdString(), "--rate",
+                        "render", { "--state-in", chunks[i].toStdString(), "--in", "wav:" + input.getFullPathName().toStdString(), "--rate",
                                     std::to_string (rate), "--block", "512", "--seconds", std::to_string (RENDER_SECONDS), "--tempo",
                                     std::to_string (TEMPO), "--playing", "--out", chunks[i].replace (".chunk", "-" + juce::String (rate) + ".wav").toStdString() },
                         300000);
