@@ -23,8 +23,9 @@ run_suite() {
     shift
     cmake -S . -B "$folder" -G Ninja -DORBITONE_TESTS=ON "$@" >/dev/null
     cmake --build "$folder" -j "$jobs"
-    # The editor and message-thread tests need a display; Xvfb gives them a real X server.
-    xvfb-run -a -s "-screen 0 1920x1080x24" \
+    # The editor and message-thread tests need a display; Xvfb gives them a real X server. It never
+    # resets between clients, so the atoms one test process creates are there for the next.
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
         ctest --test-dir "$folder" --output-on-failure -j "$jobs" --timeout 600 | tee "$folder/ctest-summary.log"
     # Any failure has stopped the script by now (pipefail), so every test counted here passed.
     passed=$((passed + $(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$folder/ctest-summary.log" | tail -n 1)))
@@ -36,9 +37,9 @@ drop_test_programs() {
     find "$1/tests" -maxdepth 1 -type f -name 'orbitone_tests_*' -perm -u+x -delete
 }
 
-# The optimised and fuzzing builds use clang, whose precompiled headers make JUCE's headers cheap
-# to include (and libFuzzer needs it); the sanitizer passes and run.sh's release build use gcc, so
-# both compilers build every source.
+# The optimised, AddressSanitizer and fuzzing builds use clang, whose precompiled headers make
+# JUCE's headers cheap to include (and libFuzzer needs it); the ThreadSanitizer pass and run.sh's
+# release build use gcc, so both compilers build the product.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 passed=0
 
@@ -49,7 +50,7 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" ]]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
     export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON
+    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON "${clang[@]}"
     drop_test_programs build/asan
 fi
 
@@ -72,7 +73,7 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
         while (($(jobs -rp | wc -l) >= jobs)); do sleep 1; done
         # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
         # the suppressions cover only a library that is not instrumented.
-        (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24" \
+        (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24 -noreset" \
             "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1 >"$tsan_logs/$index.log" 2>&1 \
             && echo 0 >"$tsan_logs/$index.rc" || echo 1 >"$tsan_logs/$index.rc") &
         index=$((index + 1))

@@ -26,9 +26,10 @@ namespace
 {
 // A few frames after a popup's window is destroyed: its expose is handled on the first (JUCE ticks
 // a window at 100 Hz without a display rate), painted on the second and shown on the third; the
-// rest is room for a machine busy with parallel test runs, where a frame timer can be late. Left
-// to JUCE alone, the remains stay until the next input, for seconds.
-constexpr int fewFramesMilliseconds = 1000;
+// rest is room for a machine busy with parallel test runs, where a frame timer can be late and the
+// first window of a fresh display loads its fonts. Left to JUCE alone, the remains stay until the
+// next input, however long that takes.
+constexpr int fewFramesMilliseconds = 2000;
 // Long enough for a menu to be drawn before it closes.
 constexpr int nextFrameMilliseconds = 40;
 
@@ -134,6 +135,8 @@ TEST (EditorPopups, WhatAPopupCoveredIsWholeOnTheNextFrame)
     ASSERT_TRUE (waitUntil ([] { return findOpenFileDialog() != nullptr; }, 3000)) << "the desktop's own dialog opens";
     pumpMessages (nextFrameMilliseconds);
     findOpenFileDialog()->exitModalState (0);
+    // Off the save button, whose tooltip would otherwise open over the window while it is compared.
+    p.host.mouse().move (p.editor(), { 4.0f, 395.0f });
     EXPECT_EQ (p.stalePixelsAfter ("save-dialog"), 0);
 }
 

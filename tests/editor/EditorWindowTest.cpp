@@ -13,6 +13,7 @@
 #include "support/DisplayExtensions.h"
 #include "support/EditorUnderTest.h"
 #include "support/PointerWarp.h"
+#include "support/SanitizerBuild.h"
 #include "support/TemporaryDesktop.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
@@ -319,7 +320,11 @@ TEST (EditorWindow, ScreenshotGoesToTheDesktopCreatedWhenMissing)
     ASSERT_EQ (files.size(), 1);
     const auto& file = files.getFirst();
     const auto name = file.getFileName();
-    EXPECT_TRUE (name == QXVEditorScreenshot::getFileName (before) || name == QXVEditorScreenshot::getFileName (after)) << name;
+    // Named after a second between the post and its return (several, on a slow build).
+    bool namedInTime = false;
+    for (auto t = before; t <= after + juce::RelativeTime::seconds (1.0); t += juce::RelativeTime::seconds (1.0))
+        namedInTime = namedInTime || name == QXVEditorScreenshot::getFileName (t) || name == QXVEditorScreenshot::getFileName (after);
+    EXPECT_TRUE (namedInTime) << name;
     const auto image = juce::ImageFileFormat::loadFrom (file);
     EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 1492, 862));
     EXPECT_TRUE (pixelNear (image, 700, 400, QXVInterfaceDefines::Colors::MONO_900, 2));
@@ -331,7 +336,7 @@ TEST (EditorWindow, OpenGLFollowsItsSetting)
 {
     if (! displayHasExtension ("GLX"))
         GTEST_SKIP() << "the display offers no OpenGL";
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORBITONE_ASAN_BUILD)
     // JUCE 7.0.5's OpenGL attachment on X11 never frees the visual list it asks the display for.
     GTEST_SKIP() << "the OpenGL attachment leaks inside JUCE and the GL driver";
 #endif

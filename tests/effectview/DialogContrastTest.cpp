@@ -79,7 +79,16 @@ TEST (SaveDialog, FileNameCaretAndEveryTextAreReadableInThePalette)
     ASSERT_NE (field, nullptr);
     MouseDriver dialogMouse (dialog);
     dialogMouse.click (*field, field->getLocalBounds().toFloat().getCentre());
-    pumpMessages (50);
+    // The display's own focus events can arrive after the click on a slow build and move the focus
+    // elsewhere; the typing starts once the field holds it, with no event handled in between.
+    ASSERT_TRUE (waitUntil ([field]
+                            {
+                                pumpMessages (20);
+                                if (! field->hasKeyboardFocus (false))
+                                    field->grabKeyboardFocus();
+                                return field->hasKeyboardFocus (false);
+                            },
+                            3000));
     field->selectAll();
     for (auto character : juce::String ("Warm Pad"))
         dialog.getPeer()->handleKeyPress (juce::KeyPress ((int) character, {}, character));

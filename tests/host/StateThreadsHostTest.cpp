@@ -2,6 +2,7 @@
 // and saves taken while other threads change the state are whole states.
 
 #include "support/HostRunner.h"
+#include "support/SanitizerBuild.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST (StateThreadsHost, ChunksSavedWhileOtherThreadsChangeTheStateAreWhole)
     effectNodeOf (*document)->setAttribute ("OutputLimiterMode", 1);
     writeDocument (*document, second);
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(ORBITONE_TSAN_BUILD)
     const int chunks = 10000; // the ThreadSanitizer pass looks at every access: fewer, still thousands
 #else
     const int chunks = 100000;

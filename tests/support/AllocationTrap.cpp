@@ -1,9 +1,11 @@
 #include "support/AllocationTrap.h"
+#include "support/SanitizerBuild.h"
 
 #include <atomic>
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers own malloc themselves: the trap stands aside under them.
+#if defined(ORBITONE_ASAN_BUILD) || defined(ORBITONE_TSAN_BUILD)
     #define ORBITONE_ALLOCATION_TRAP 0
 #else
     #define ORBITONE_ALLOCATION_TRAP 1

@@ -1,0 +1,17 @@
+#pragma once
+
+// Which sanitizer a test build runs under. gcc and clang announce them differently.
+#if defined(__has_feature)
+    #if __has_feature(address_sanitizer)
+        #define ORBITONE_ASAN_BUILD 1
+    #endif
+    #if __has_feature(thread_sanitizer)
+        #define ORBITONE_TSAN_BUILD 1
+    #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && ! defined(ORBITONE_ASAN_BUILD)
+    #define ORBITONE_ASAN_BUILD 1
+#endif
+#if defined(__SANITIZE_THREAD__) && ! defined(ORBITONE_TSAN_BUILD)
+    #define ORBITONE_TSAN_BUILD 1
+#endif
