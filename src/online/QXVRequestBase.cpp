@@ -17,9 +17,9 @@
 
 namespace
 {
-// Exchanges a stopped request left to end on their own (a socket read the toolkit cannot
-// interrupt ends only at its time-out). The library must not be unloaded under them: the last
-// thing to go waits for them, bounded by that time-out.
+// Exchanges a stopped request left to end on their own (a socket wait the toolkit cannot
+// interrupt ends only at its next step once cancelled, or at its time-out). The library must not
+// be unloaded under them: the last thing to go waits for them, bounded by that time-out.
 class QXVLeftExchanges
 {
 public:
@@ -85,7 +85,8 @@ QXVRequestResponse noAnswer (QXVRequestCompletionStatus status = QXVRequestCompl
     return { status, std::nullopt, std::nullopt };
 }
 
-// The stream of the current hop, for the watchdog to cancel. Once cancelled, no further hop opens.
+// The stream of the current hop, for the waiting request to cancel. Once cancelled, no further
+// hop opens.
 class StreamCanceller
 {
 public:
