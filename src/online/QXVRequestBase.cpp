@@ -3,13 +3,13 @@
 #include "QXVRequestLoggingHelpers.h"
 #include "QXVRequestManagerInterface.h"
 #include "QXVRequestTimer.h"
-#include "QXVRequestWatchdog.h"
 #include "QXVWebServiceEndpoints.h"
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVVersion.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -17,9 +17,9 @@
 
 namespace
 {
-// Exchanges a stopped request left to end on their own (a socket read the toolkit cannot
-// interrupt ends only at its time-out). The library must not be unloaded under them: the last
-// thing to go waits for them, bounded by that time-out.
+// Exchanges a stopped request left to end on their own (a socket wait the toolkit cannot
+// interrupt ends only at its next step once cancelled, or at its time-out). The library must not
+// be unloaded under them: the last thing to go waits for them, bounded by that time-out.
 class QXVLeftExchanges
 {
 public:
@@ -62,6 +62,22 @@ private:
     int mRunning = 0;
 };
 
+// Runs an exchange on a thread of its own that shares nothing with the request but the record.
+// The record goes before the count does: its last owner's clean-up is part of the exchange.
+template <typename Exchange>
+void runDetached (std::shared_ptr<Exchange> exchange)
+{
+    QXVLeftExchanges::get().started();
+    std::thread ([exchange = std::move (exchange)]() mutable {
+        exchange->run();
+        exchange.reset();
+        QXVLeftExchanges::get().finished();
+    }).detach();
+}
+
+// How often a request waiting on its exchange looks for a stop.
+constexpr int STOP_POLL_MILLISECONDS = 5;
+
 const juce::String PRODUCT_NAME = "Orbitone";
 
 QXVRequestResponse noAnswer (QXVRequestCompletionStatus status = QXVRequestCompletionStatus::NetworkFailure)
@@ -69,15 +85,8 @@ QXVRequestResponse noAnswer (QXVRequestCompletionStatus status = QXVRequestCompl
     return { status, std::nullopt, std::nullopt };
 }
 
-// What a cancelled exchange counts as: a stop of the job ends it early, a passed deadline is a
-// time-out like any other.
-QXVRequestResponse cancelledBy (const QXVRequestWatchdog& watchdog)
-{
-    return noAnswer (watchdog.wasStopRequested() ? QXVRequestCompletionStatus::EarlyTermination
-                                                 : QXVRequestCompletionStatus::NetworkFailure);
-}
-
-// The stream of the current hop, for the watchdog to cancel. Once cancelled, no further hop opens.
+// The stream of the current hop, for the waiting request to cancel. Once cancelled, no further
+// hop opens.
 class StreamCanceller
 {
 public:
@@ -241,15 +250,6 @@ void reportHops (QXVRequestBase& request, const HopOutcome& outcome)
         request.getProcessorInterface()->getLogStream() << logWarn << request.getLogLinePreamble() << outcome.warning;
 }
 
-void openFollowingRedirects (QXVRequestBase& request, OpenStream& open, juce::URL url, juce::StringArray headerLines,
-                             juce::String command, bool parametersInBody, int maxRedirects, StreamCanceller& canceller)
-{
-    HopOutcome outcome;
-    openFollowingRedirects (outcome, request.mAuthenticationHeader, open, std::move (url), std::move (headerLines),
-                            std::move (command), parametersInBody, maxRedirects, canceller);
-    reportHops (request, outcome);
-}
-
 // One text exchange on a thread of its own, sharing only this record with the request: a request
 // asked to stop returns at once and leaves the exchange to end at its time-out, touching nothing
 // but this record.
@@ -307,6 +307,102 @@ struct QXVTextExchange
     }
 
     void cancel() { canceller.cancel(); }
+};
+
+// One package transfer on a thread of its own, owning the temporary file it writes beside the
+// target. A request asked to stop returns at once; the cancelled transfer then ends by itself and
+// its temporary file goes with the record, so no partial package stays behind.
+struct QXVDownloadExchange
+{
+    QXVDownloadExchange (const juce::URL& address, const juce::String& method, bool post, const juce::File& target, juce::int64 maxBytes)
+        : url (address), command (method), parametersInBody (post), maxDownloadBytes (maxBytes),
+          temporary (target, QXVRequestBase::createTemporaryFileFor (target))
+    {
+    }
+
+    const juce::URL url;
+    const juce::String command;
+    const bool parametersInBody;
+    const juce::int64 maxDownloadBytes;
+    juce::TemporaryFile temporary;
+
+    StreamCanceller canceller;
+    HopOutcome hops;
+
+    juce::WaitableEvent done { true };
+    QXVRequestResponse response = noAnswer();
+    QXVTransferProblem problem = QXVTransferProblem::None;
+
+    void run()
+    {
+        response = transfer();
+        done.signal();
+    }
+
+    void cancel() { canceller.cancel(); }
+
+private:
+    QXVRequestResponse transfer()
+    {
+        // No extra header lines: the package host is not the web service.
+        OpenStream open (canceller);
+        openFollowingRedirects (hops, {}, open, url, {}, command, parametersInBody, QXVRequestBase::MAX_DOWNLOAD_REDIRECTS, canceller);
+        if (open.stream == nullptr)
+            return noAnswer();
+
+        auto& stream = *open.stream;
+        const auto code = stream.getStatusCode();
+        if (code <= 0)
+            return noAnswer();
+        if (code != 200)
+            return { QXVRequestCompletionStatus::BadStatus, code, std::nullopt };
+
+        // What the reply declares bounds it, and no installer comes near the absolute limit.
+        const auto declaredLength = stream.getTotalLength();
+        const auto limit = declaredLength > 0 ? juce::jmin (declaredLength, maxDownloadBytes) : maxDownloadBytes;
+        if (declaredLength > maxDownloadBytes)
+        {
+            problem = QXVTransferProblem::TooLarge;
+            return noAnswer();
+        }
+
+        const auto& file = temporary.getFile();
+        if (file.getParentDirectory().getBytesFreeOnVolume() < juce::jmax ((juce::int64) 0, declaredLength) + QXVRequestBase::FREE_SPACE_RESERVE_BYTES)
+        {
+            problem = QXVTransferProblem::NoDiskSpace;
+            return noAnswer (QXVRequestCompletionStatus::FileFailure);
+        }
+
+        juce::FileOutputStream output (file, QXVRequestBase::DOWNLOAD_BUFFER_BYTES);
+        if (! output.openedOk())
+            return noAnswer (QXVRequestCompletionStatus::FileFailure);
+
+        juce::int64 received = 0;
+        juce::HeapBlock<char> chunk (QXVRequestBase::DOWNLOAD_BUFFER_BYTES);
+
+        while (! stream.isExhausted())
+        {
+            const auto numRead = stream.read (chunk.get(), QXVRequestBase::DOWNLOAD_BUFFER_BYTES);
+            if (numRead <= 0)
+                break;
+            if (received + numRead > limit)
+            {
+                problem = QXVTransferProblem::TooLarge;
+                return noAnswer();
+            }
+            if (! output.write (chunk.get(), (size_t) numRead))
+                return noAnswer (QXVRequestCompletionStatus::FileFailure);
+            received += numRead;
+        }
+
+        if (stream.isError() || (declaredLength > 0 && received != declaredLength))
+            return noAnswer();
+
+        output.flush();
+        if (output.getStatus().failed())
+            return noAnswer (QXVRequestCompletionStatus::FileFailure);
+        return { QXVRequestCompletionStatus::Success, 200, std::nullopt };
+    }
 };
 } // namespace
 
@@ -423,17 +519,12 @@ QXVRequestResponse QXVRequestBase::_exchangeText (const juce::URL& url, const ju
 
     auto exchange = std::make_shared<QXVTextExchange> (url, headerLines, mAuthenticationHeader, mIsPost ? "POST" : "GET");
 
-    QXVLeftExchanges::get().started();
-    std::thread ([exchange] {
-        exchange->run();
-        QXVLeftExchanges::get().finished();
-    }).detach();
+    runDetached (exchange);
 
     // The request waits for the reply, its deadline or a stop, whichever comes first. A stop
     // returns at once: closing an instance never waits for a server.
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) TEXT_DEADLINE_MILLISECONDS;
-    constexpr int stopPollMilliseconds = 5;
-    while (! exchange->done.wait (stopPollMilliseconds))
+    while (! exchange->done.wait (STOP_POLL_MILLISECONDS))
     {
         const bool stopped = _isStopRequested();
         if (stopped || juce::Time::getMillisecondCounter() >= deadline)
@@ -467,6 +558,7 @@ QXVRequestResponse QXVRequestBase::processDownloadRequest()
 
 QXVRequestResponse QXVRequestBase::_downloadOnce()
 {
+    mTransferProblem = QXVTransferProblem::None;
     if (_isStopRequested())
         return noAnswer (QXVRequestCompletionStatus::EarlyTermination);
 
@@ -480,90 +572,48 @@ QXVRequestResponse QXVRequestBase::_downloadOnce()
     if (mDownloadFile.existsAsFile())
         mDownloadFile.deleteFile();
 
-    // The temporary file beside the target is deleted when this scope ends, whatever happened.
-    juce::TemporaryFile temporary (mDownloadFile, createTemporaryFileFor (mDownloadFile));
-    auto response = _transferToFile (getURL(), temporary.getFile());
+    auto exchange = std::make_shared<QXVDownloadExchange> (getURL(), mIsPost ? "POST" : "GET", mIsPost, mDownloadFile, mMaxDownloadBytes);
+    runDetached (exchange);
 
-    if (response.status == QXVRequestCompletionStatus::Success && ! temporary.overwriteTargetFileWithTemporary())
-        response = noAnswer (QXVRequestCompletionStatus::FileFailure);
-    return response;
-}
-
-QXVRequestResponse QXVRequestBase::_transferToFile (const juce::URL& url, const juce::File& target)
-{
-    mTransferProblem = QXVTransferProblem::None;
-
-    StreamCanceller canceller;
-    QXVRequestWatchdog watchdog (juce::ThreadPoolJob::getCurrentThreadPoolJob(), mDownloadDeadlineMilliseconds,
-                                 [&canceller] { canceller.cancel(); });
-    const auto endedByWatchdog = [this, &watchdog]
+    // The request waits for the transfer, its deadline or a stop. A stop returns at once: closing
+    // an instance never waits for a server. A passed deadline cancels the transfer and waits for it
+    // to end, so that nothing of it is left when the time-out is reported.
+    const bool hasDeadline = mDownloadDeadlineMilliseconds > 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (juce::jmax (0, mDownloadDeadlineMilliseconds));
+    bool deadlinePassed = false;
+    while (! exchange->done.wait (STOP_POLL_MILLISECONDS))
     {
-        if (! watchdog.wasStopRequested())
-            mTransferProblem = QXVTransferProblem::DeadlinePassed;
-        return cancelledBy (watchdog);
-    };
-
-    // No extra header lines: the package host is not the web service.
-    OpenStream open (canceller);
-    openFollowingRedirects (*this, open, url, {}, mIsPost ? "POST" : "GET", mIsPost, MAX_DOWNLOAD_REDIRECTS, canceller);
-    if (watchdog.hasFired())
-        return endedByWatchdog();
-    if (open.stream == nullptr)
-        return noAnswer();
-
-    auto& stream = *open.stream;
-    const auto code = stream.getStatusCode();
-    if (code <= 0)
-        return noAnswer();
-    if (code != 200)
-        return { QXVRequestCompletionStatus::BadStatus, code, std::nullopt };
-
-    // What the reply declares bounds it, and no installer comes near the absolute limit.
-    const auto declaredLength = stream.getTotalLength();
-    const auto limit = declaredLength > 0 ? juce::jmin (declaredLength, mMaxDownloadBytes) : mMaxDownloadBytes;
-    if (declaredLength > mMaxDownloadBytes)
-    {
-        mTransferProblem = QXVTransferProblem::TooLarge;
-        return noAnswer();
-    }
-
-    if (target.getParentDirectory().getBytesFreeOnVolume() < juce::jmax ((juce::int64) 0, declaredLength) + FREE_SPACE_RESERVE_BYTES)
-    {
-        mTransferProblem = QXVTransferProblem::NoDiskSpace;
-        return noAnswer (QXVRequestCompletionStatus::FileFailure);
-    }
-
-    juce::FileOutputStream output (target, DOWNLOAD_BUFFER_BYTES);
-    if (! output.openedOk())
-        return noAnswer (QXVRequestCompletionStatus::FileFailure);
-
-    juce::int64 received = 0;
-    juce::HeapBlock<char> chunk (DOWNLOAD_BUFFER_BYTES);
-
-    while (! stream.isExhausted())
-    {
-        const auto numRead = stream.read (chunk.get(), DOWNLOAD_BUFFER_BYTES);
-        if (numRead <= 0)
-            break;
-        if (received + numRead > limit)
+        if (_isStopRequested())
         {
-            mTransferProblem = QXVTransferProblem::TooLarge;
-            return noAnswer();
+            exchange->cancel();
+            return noAnswer (QXVRequestCompletionStatus::EarlyTermination);
         }
-        if (! output.write (chunk.get(), (size_t) numRead))
-            return noAnswer (QXVRequestCompletionStatus::FileFailure);
-        received += numRead;
+        if (hasDeadline && ! deadlinePassed && std::chrono::steady_clock::now() >= deadline)
+        {
+            deadlinePassed = true;
+            exchange->cancel();
+        }
     }
 
-    if (watchdog.hasFired())
-        return endedByWatchdog();
-    if (stream.isError() || (declaredLength > 0 && received != declaredLength))
-        return noAnswer();
+    reportHops (*this, exchange->hops);
+    auto response = exchange->response;
+    if (deadlinePassed)
+    {
+        mTransferProblem = QXVTransferProblem::DeadlinePassed;
+        response = noAnswer();
+    }
+    else if (exchange->problem != QXVTransferProblem::None)
+    {
+        mTransferProblem = exchange->problem;
+    }
 
-    output.flush();
-    if (output.getStatus().failed())
-        return noAnswer (QXVRequestCompletionStatus::FileFailure);
-    return { QXVRequestCompletionStatus::Success, 200, std::nullopt };
+    // The transfer has ended, so its temporary file is the request's to move or delete; only the
+    // whole package ever reaches the target.
+    if (response.status == QXVRequestCompletionStatus::Success && ! exchange->temporary.overwriteTargetFileWithTemporary())
+        response = noAnswer (QXVRequestCompletionStatus::FileFailure);
+    if (response.status != QXVRequestCompletionStatus::Success)
+        exchange->temporary.deleteTemporaryFile();
+    return response;
 }
 
 juce::File QXVRequestBase::createTemporaryFileFor (const juce::File& target)

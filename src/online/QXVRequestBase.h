@@ -40,8 +40,9 @@ enum class QXVTransferProblem : int
 //
 // Every exchange is bounded: a text reply must arrive whole within TEXT_DEADLINE_MILLISECONDS and
 // be at most MAX_TEXT_REPLY_BYTES long; a download must fit mMaxDownloadBytes (and the length it
-// declares), the free disk space, and finish within mDownloadDeadlineMilliseconds. Both end
-// promptly when the pool job running them is asked to stop, well inside the pools' stop time.
+// declares), the free disk space, and finish within mDownloadDeadlineMilliseconds. Both run on a
+// thread of their own, and the request returns at once when the pool job running it is asked to
+// stop: the exchange it leaves is cancelled and ends by itself, touching nothing of the request.
 // Redirects are followed here, not by the toolkit, so every address on the way passes the same
 // rule as the first: https, or http to a loopback host.
 class QXVRequestBase : public QXVThreadPoolJobBase,
@@ -127,7 +128,6 @@ protected:
 private:
     QXVRequestResponse _exchangeText (const juce::URL& url, const juce::StringArray& headerLines);
     QXVRequestResponse _downloadOnce();
-    QXVRequestResponse _transferToFile (const juce::URL& url, const juce::File& target);
     bool _retryAfter (const QXVRequestResponse& response);
     void _logFailure (const QXVRequestResponse& response);
 

@@ -16,6 +16,7 @@
 #include "platform/QXVSha256.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <thread>
 
 using namespace orbitone::test;
@@ -194,6 +195,60 @@ TEST (HostileService, ATricklingPackageEndsAtTheDeadlineAndTheCardSaysSo)
     EXPECT_EQ (f.downloadCardText(), "The download took too long. Try again.");
     EXPECT_EQ (HomeListing::under (QXVCheckForUpdateJob::getVersionFolder ("1.3.0")), std::set<juce::String>());
     f.expectNoTrace ("trickle");
+}
+
+// Closing an instance while its installer download waits on the package host returns at once,
+// whether the host trickles the package or takes the connection and never answers. The stopped
+// transfer removes its temporary file by itself, and nothing ever lands at the installer's path.
+TEST (HostileService, ClosingDuringAnInstallerDownloadNeverWaitsForThePackageHost)
+{
+    SilentServer silent;
+    const auto folder = QXVCheckForUpdateJob::getVersionFolder ("1.3.0");
+    const auto holdsATemporaryFile = [&folder]
+    {
+        for (const auto& name : HomeListing::under (folder))
+            if (name.endsWith (QXVRequestBase::TEMPORARY_FILE_SUFFIX))
+                return true;
+        return false;
+    };
+
+    struct Case
+    {
+        const char* name;
+        int chunkIntervalMilliseconds;
+        bool silentHost;
+    };
+    const Case cases[] = {
+        { "trickling package host", 50, false },               // 100 bytes every 50 ms: about a minute in all
+        { "package host that stalls after its first bytes", 10000, false },
+        { "package host that never answers", 0, true },
+    };
+    for (const auto& c : cases)
+    {
+        HostileFixture f;
+        f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES.substr (0, 120000), 0, "application/gzip", {}, 100, c.chunkIntervalMilliseconds });
+        const auto packageAddress = c.silentHost ? silent.getBaseURL().toStdString() + PACKAGE_PATH : f.address (PACKAGE_PATH);
+        f.replyLatest (200, replyFor ("1.3.0", packageAddress, packageHash()));
+        const auto connectionsBefore = silent.getNumConnections();
+
+        f.processor->getThreadPoolManagerInterface()->processJob (std::make_shared<QXVDownloadUpdateJob> (f.interface(), "1.3.0", false), {}, {});
+        const auto transferring = [&] { return c.silentHost ? silent.getNumConnections() > connectionsBefore : holdsATemporaryFile(); };
+        ASSERT_TRUE (waitUntil (transferring, 5000)) << c.name;
+        // Well inside the exchange: the toolkit's stream is waiting on the socket.
+        juce::Thread::sleep (300);
+
+        const auto start = juce::Time::getMillisecondCounter();
+        f.processor.reset();
+        const auto closeMilliseconds = juce::Time::getMillisecondCounter() - start;
+        std::cout << "[ measured ] close during a download from a " << c.name << ": " << closeMilliseconds << " ms\n";
+
+        // Measured well under 100 ms; the bound leaves room for a loaded machine and is still far
+        // below the second a wait on the toolkit's stream takes.
+        EXPECT_LT (closeMilliseconds, 500u) << c.name;
+        EXPECT_TRUE (waitUntil ([&] { return ! holdsATemporaryFile(); }, 5000)) << c.name;
+        EXPECT_FALSE (f.installer().exists()) << c.name;
+        EXPECT_EQ (f.before.changesOutsideSupportFolder(), std::vector<juce::String>()) << c.name;
+    }
 }
 
 TEST (HostileService, AnotherInstancesCheckLeavesARunningDownloadAlone)

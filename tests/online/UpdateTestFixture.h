@@ -41,7 +41,8 @@ struct UpdateFixture
 
     ~UpdateFixture()
     {
-        waitForIdlePools();
+        if (processor != nullptr)
+            waitForIdlePools();
         processor.reset();
         setWebServiceBase ({});
     }
