@@ -225,8 +225,14 @@ TEST (EditorPopups, RealPressesOpenTheirMenuOncePromptly)
     };
 
     // A menu opens within a few frames; the bound leaves room for a machine busy with other tests.
-    constexpr double promptMilliseconds = 1000.0;
+    // A press left waiting never opens one here, as no further input comes.
+    constexpr double promptMilliseconds = 2000.0;
+#if defined(__OPTIMIZE__)
     constexpr int clicks = 200;
+#else
+    // Unoptimised sanitizer builds take several times longer per menu.
+    constexpr int clicks = 50;
+#endif
     for (const auto& opener : openers)
     {
         const auto centre = opener.target.getScreenBounds().toFloat().getCentre();
@@ -244,7 +250,7 @@ TEST (EditorPopups, RealPressesOpenTheirMenuOncePromptly)
             // reply comes after the press and release, which Xlib reads into its own queue.
             if (i % 2 == 1)
                 juce::ignoreUnused (juce::Desktop::getMousePosition());
-            const bool opened = waitUntil ([] { return countOpenMenus() > 0; }, 3000);
+            const bool opened = waitUntil ([] { return countOpenMenus() > 0; }, 5000);
             const auto took = juce::Time::getMillisecondCounterHiRes() - pressed;
             // Room for a doubled press to open a second menu, or to close this one.
             pumpMessages (30);
