@@ -4,7 +4,9 @@
 
 #include "effectview/EffectViewEditor.h"
 #include "knobs/KnobTestSupport.h"
+#include "XTestPointer.h"
 #include "support/DesktopActionsRecorder.h"
+#include "support/PointerWarp.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 #include "platform/QXVWindowSystemEvents.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 
 using namespace orbitone::test;
 using knobs::findOpenMenu;
@@ -185,6 +188,94 @@ TEST (EditorPopups, EveryClickOpensItsMenuOnceTheFirstTime)
             ASSERT_TRUE (waitUntil ([&] { return countOpenMenus() == 0 && opener.settled(); }, 1000)) << opener.name;
         }
         EXPECT_EQ (openedOnce, clicks) << opener.name << ": every click opens exactly one menu";
+    }
+}
+
+// The same clicks made by the X server (XTest): the press and its release reach the editor's
+// connection as a user's do, and nothing else follows them. A press that some round trip left in
+// Xlib's queue would wait there for the next input, which never comes: its menu would open late or
+// not at all.
+TEST (EditorPopups, RealPressesOpenTheirMenuOncePromptly)
+{
+    XTestPointer pointer;
+    if (! pointer.isAvailable())
+        GTEST_SKIP() << "the display has no XTest extension";
+
+    // However the test ends, the pointer goes back where no window opens.
+    const struct ParkedAfterwards
+    {
+        ~ParkedAfterwards() { warpPointerTo (1919, 1079); }
+    } parked;
+
+    Popups p;
+    auto& view = p.view();
+    auto& windows = juce::Desktop::getInstance();
+    struct Opener
+    {
+        const char* name;
+        juce::Component& target;
+        int button;
+        std::function<bool()> settled;
+    };
+    const auto closed = [] (QXVDropdown& dropdown) { return [&dropdown] { return ! dropdown.mComboBox->isPopupActive(); }; };
+    const auto always = [] { return true; };
+    const Opener openers[] = {
+        { "shift style", *view.mShiftModeDropdown, 1, closed (*view.mShiftModeDropdown) },
+        { "frequency mapping", *view.mFrequencyMappingDropdown, 1, closed (*view.mFrequencyMappingDropdown) },
+        { "FM source", *view.mFMSourceDropdown, 1, closed (*view.mFMSourceDropdown) },
+        { "settings gear", *p.bar().mSettingsButton, 1, always },
+        { "Frequency right-click", *view.mFrequencyKnob, 3, always },
+    };
+
+    // A menu opens within a few frames; the bound leaves room for a machine busy with other tests.
+    // A press left waiting never opens one here, as no further input comes.
+    constexpr double promptMilliseconds = 2000.0;
+#if defined(__OPTIMIZE__)
+    constexpr int clicks = 200;
+#else
+    // Unoptimised sanitizer builds take several times longer per menu.
+    constexpr int clicks = 50;
+#endif
+    for (const auto& opener : openers)
+    {
+        const auto centre = opener.target.getScreenBounds().toFloat().getCentre();
+        pointer.moveTo (windows.getDisplays().logicalToPhysical (centre).roundToInt());
+        pumpMessages (20);
+
+        int openedOnce = 0, late = 0, missed = 0;
+        double slowest = 0.0;
+        for (int i = 0; i < clicks && missed < 5; ++i)
+        {
+            const auto pressed = juce::Time::getMillisecondCounterHiRes();
+            pointer.click (opener.button);
+            // Every other press, the editor's connection asks the server something before its
+            // handler has run, as JUCE's tooltip and menu timers do when they read the pointer: the
+            // reply comes after the press and release, which Xlib reads into its own queue.
+            if (i % 2 == 1)
+                juce::ignoreUnused (juce::Desktop::getMousePosition());
+            const bool opened = waitUntil ([] { return countOpenMenus() > 0; }, 5000);
+            const auto took = juce::Time::getMillisecondCounterHiRes() - pressed;
+            // Room for a doubled press to open a second menu, or to close this one.
+            pumpMessages (30);
+            if (! opened)
+                ++missed;
+            else if (countOpenMenus() == 1)
+                ++openedOnce;
+            if (opened)
+            {
+                slowest = std::max (slowest, took);
+                late += took > promptMilliseconds ? 1 : 0;
+            }
+            // Closed and its window destroyed: a hidden menu's window can stay mapped until the next
+            // frame writes out the unmapping, and a press at once would land on it.
+            juce::PopupMenu::dismissAllActiveMenus();
+            ASSERT_TRUE (waitUntil ([&] { return countOpenMenus() == 0 && opener.settled() && windows.getNumComponents() == p.windowsWithoutPopups; }, 2000))
+                << opener.name;
+        }
+        EXPECT_EQ (openedOnce, clicks) << opener.name << ": every press opens exactly one menu (" << missed << " opened none)";
+        EXPECT_EQ (late, 0) << opener.name << ": menus open within " << promptMilliseconds << " ms; the slowest took " << slowest << " ms";
+        std::cout << "[          ] " << opener.name << ": " << openedOnce << " of " << clicks << " presses opened one menu, the slowest in "
+                  << juce::roundToInt (slowest) << " ms" << std::endl;
     }
 }
 

@@ -97,10 +97,16 @@ TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
         { lfo.mRateSyncButton.get(), "Sync" }, { lfo.mShapeSnapButton.get(), "Snap" }, { v.mDelaySyncButton.get(), "Sync" },
         { v.mFilterFrequencyReadout.get(), "Freq" }, { v.mFilterWidthReadout.get(), "Width" },
     };
-    // Icon buttons where the plate leaves no room for words (the channel letters of the shift
-    // display and the bottom strip's 6-pixel margins): their tooltips name them.
-    const std::set<juce::Component*> iconsWithoutRoom { v.mInvertLeftButton.get(), v.mInvertRightButton.get(),
-                                                         &v.getInputSendButton(), &v.getLimiterButton() };
+    // The invert arrows in the shift display's letter column: the column is too narrow for the
+    // title, so an upright-reading "Invert" sits beside each arrow, inside the (otherwise bare)
+    // button, and the channel letter at the column's end names the rest ("L" or "M", "R" or "S").
+    const std::vector<Caption> columnCaptions {
+        { "Invert", v.mInvertLeftButton.get(), { 200, 86, 9, 23 } },
+        { "Invert", v.mInvertRightButton.get(), { 200, 121, 9, 23 } },
+    };
+    // Icon buttons where the plate leaves no room for words (the bottom strip's 6-pixel margins):
+    // their tooltips name them.
+    const std::set<juce::Component*> iconsWithoutRoom { &v.getInputSendButton(), &v.getLimiterButton() };
 
     std::vector<juce::Component*> controls;
     collectControls (v, v.getPresetBar(), controls);
@@ -117,8 +123,11 @@ TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
         }
         const auto caption = std::find_if (captions.begin(), captions.end(), [control] (const Caption& c) { return c.control == control; });
         const auto self = std::find_if (named.begin(), named.end(), [control] (const auto& n) { return n.first == control; });
+        const auto column = std::find_if (columnCaptions.begin(), columnCaptions.end(), [control] (const Caption& c) { return c.control == control; });
         if (caption != captions.end())
             EXPECT_EQ (caption->text, title) << "the caption is worded like the tooltip's title";
+        else if (column != columnCaptions.end())
+            EXPECT_TRUE (title.startsWith (column->text + " ")) << "the caption begins the tooltip's title";
         else if (self != named.end())
             EXPECT_TRUE (title.containsIgnoreCase (self->second)) << self->second;
         else
@@ -134,6 +143,24 @@ TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
         EXPECT_LT (control.getConstrainedPoint (caption.area.getCentre()).getDistanceFrom (caption.area.getCentre()), 45.0f) << "the caption sits by its control";
     }
 
+    // A column caption lies inside its button, clear of the arrow the button draws, which would
+    // hide it, and of the other button.
+    for (const auto& caption : columnCaptions)
+    {
+        SCOPED_TRACE (caption.text.toStdString());
+        auto& button = *caption.control;
+        EXPECT_TRUE (inPanel (button).toFloat().contains (caption.area));
+        const auto drawn = renderComponent (button);
+        const auto inButton = (caption.area - inPanel (button).getPosition().toFloat()).getSmallestIntegerContainer();
+        int covered = 0;
+        for (int y = inButton.getY(); y < inButton.getBottom(); ++y)
+            for (int x = inButton.getX(); x < inButton.getRight(); ++x)
+                covered += drawn.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        EXPECT_EQ (covered, 0) << "the button draws nothing over its caption";
+    }
+
+    auto probed = captions;
+    probed.insert (probed.end(), columnCaptions.begin(), columnCaptions.end());
     for (const float scale : { 1.0f, 2.0f })
     {
         if (scale != 1.0f)
@@ -146,7 +173,7 @@ TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
         ASSERT_EQ (picture.getWidth(), juce::roundToInt (746 * scale));
         writeSnapshot (picture, "captions-" + juce::String (juce::roundToInt (scale * 100)));
         const auto plate = renderComponent (v.getBackplate(), scale);
-        for (const auto& caption : captions)
+        for (const auto& caption : probed)
         {
             const auto minimum = juce::roundToInt ((float) (caption.text.length() * 2) * scale * scale);
             EXPECT_GE (captionPixels (picture, caption.area, scale), minimum) << caption.text << " at " << scale * 100 << " %";

@@ -128,11 +128,13 @@ class _PolygonPen(BasePen):
 _font = None
 
 
-def caption(image, text, cx, top, height, colour, alpha=1.0, tracking=0.02):
+def caption(image, text, cx, top, height, colour, alpha=1.0, tracking=0.02, upright=True):
     """Draws text centred on cx with its line box starting at top, both in layout pixels.
 
     height is the line height (ascent + descent) as the program's fonts count it, so a caption of
     height 10 matches a label in the 10-pixel face; tracking is extra space per glyph in ems.
+    A caption that is not upright reads upwards, turned a quarter left about (cx, top): its line
+    box then starts at cx and its middle lies on top.
     """
     global _font
     if _font is None:
@@ -155,14 +157,19 @@ def caption(image, text, cx, top, height, colour, alpha=1.0, tracking=0.02):
         for polygon in pen.polygons:
             points = [(pen_x + x * unit, top + (ascent - y) * unit) for x, y in polygon]
             for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
-                if y0 != y1:
-                    edges.append((x0, y0, x1, y1))
+                edges.append((x0, y0, x1, y1))
         pen_x += glyph_set[name].width * unit + tracking * size
     pen_x -= tracking * size
     if not edges:
         return
     edges = np.array(edges)
     edges[:, [0, 2]] += cx - pen_x / 2.0
+    if not upright:
+        # (x, y) -> (cx + (y - top), top - (x - cx)): the baseline runs upwards.
+        xs0, ys0 = edges[:, [0, 2]] - cx, edges[:, [1, 3]] - top
+        edges[:, [0, 2]], edges[:, [1, 3]] = cx + ys0, top - xs0
+    # The winding rule below counts the edges that are not horizontal.
+    edges = edges[edges[:, 1] != edges[:, 3]]
 
     # Coverage of each device pixel from 4 x 4 samples, by the non-zero winding rule.
     x0 = int(np.floor(edges[:, [0, 2]].min() * SCALE)) - 1
@@ -202,6 +209,13 @@ CAPTIONS = (
     ("Stereo Width", 464.0, 275.0, 9),
     ("Cross", 624.0, 320.5, 8),
     ("Feedback", 624.0, 329.0, 8),
+)
+# Captions that read upwards in the shift display's channel-letter column, between the two invert
+# arrows, each beside its own arrow and next to its channel letter: (text, line box left, middle,
+# line height).
+UPWARD_CAPTIONS = (
+    ("Invert", 200.0, 97.5, 9),
+    ("Invert", 200.0, 132.5, 9),
 )
 
 
@@ -246,6 +260,8 @@ def draw():
     # the titles of their tooltips.
     for text, cx, top, height in CAPTIONS:
         caption(image, text, cx, top, height, CAPTION_COLOUR)
+    for text, left, middle, height in UPWARD_CAPTIONS:
+        caption(image, text, left, middle, height, CAPTION_COLOUR, upright=False)
 
     return np.clip(np.round(image), 0, 255).astype(np.uint8)
 
