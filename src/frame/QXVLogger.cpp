@@ -410,10 +410,12 @@ juce::String QXVLogger::_buildHeader()
     lines.add ("Orbitone " + QXVVersion::getVersionWithRevision() + " " + formatName);
     lines.add ("Instance ID: " + mInstanceID);
     lines.add ("Machine ID: ");
-    lines.add (QXVSystemInfo::getOperatingSystemLine());
-    lines.add (QXVSystemInfo::getCpuLine());
-    lines.add ("Memory: " + juce::String (juce::SystemStats::getMemorySizeInMegabytes() / 1024) + " GB");
-    lines.add (juce::SystemStats::getDeviceDescription().trim());
+    // The machine is the same for every instance of the process: its lines are read once.
+    static const juce::String machineLines = juce::StringArray { QXVSystemInfo::getOperatingSystemLine(), QXVSystemInfo::getCpuLine(),
+                                                                 "Memory: " + juce::String (juce::SystemStats::getMemorySizeInMegabytes() / 1024) + " GB",
+                                                                 juce::SystemStats::getDeviceDescription().trim() }
+                                                 .joinIntoString ("\n");
+    lines.add (machineLines);
     lines.add (juce::SystemStats::getJUCEVersion());
     lines.add ({});
     lines.add ("Host App: " + juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName());

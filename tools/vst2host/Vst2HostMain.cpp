@@ -2,6 +2,7 @@
 // Output is one key=value per line on stdout; errors also go to stderr. See printUsage().
 
 #include "EditorCost.h"
+#include "LoadTime.h"
 #include "PeakFrequency.h"
 #include "SignalSource.h"
 #include "Vst2Plugin.h"
@@ -63,6 +64,11 @@ void printUsage (std::FILE* stream)
         "              parameter and a third restores --state-in and --state-mid in turn; checks that in\n"
         "              every saved chunk each element's unmapped_value always comes with the same\n"
         "              mapped_value (chunk_stress.conflicts)\n"
+        "  load-time   --times N fresh processes (forked before the library is loaded) each time the library's\n"
+        "              load and, for a first and a second instance, the entry, effOpen, rate and block size,\n"
+        "              resume and the first block; prints each stage's best, median and worst in ms\n"
+        "              (load_time.first.total_ms ...) and the first block's minor page faults\n"
+        "              (the first instance's include code pages run for the first time)\n"
         "  editor-cost PLUGIN.so [SECONDS]: CPU seconds of the process over SECONDS (default 10) with audio\n"
         "              running, editor closed and then open in an X window, and the X errors while open\n"
         "options for every command:\n"
@@ -248,7 +254,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
     o.command = argv[1];
     o.plugin = argv[2];
 
-    static const char* const commands[] { "info", "render", "chunk-save", "chunk-load", "param", "program", "soak", "reprepare", "chunk-stress", "open-close" };
+    static const char* const commands[] { "info", "render", "chunk-save", "chunk-load", "param", "program", "soak", "reprepare", "chunk-stress", "open-close", "load-time" };
     if (std::find_if (std::begin (commands), std::end (commands), [&] (const char* c) { return o.command == c; })
         == std::end (commands))
         return "unknown command '" + o.command + "'";
@@ -1380,5 +1386,7 @@ int main (int argc, char** argv)
         return runChunkStress (options);
     if (options.command == "open-close")
         return runOpenClose (options);
+    if (options.command == "load-time")
+        return runLoadTime (options.plugin, options.entry, options.rate, options.block, options.times);
     return options.command == "soak" ? runSoak (options) : runSession (options);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QXVDSPBase.h"
+#include "platform/QXVZeroedMemory.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -20,7 +21,7 @@ constexpr float DEFAULT_DELAY_SECONDS = 0.01f;
 
 // The stereo feedback delay line of the shifter core: up to 24 s per channel at the core's rate,
 // fractional delays with linear interpolation. Ramps: 0 left and 1 right delay time in seconds,
-// 2 feedback gain. The buffer is allocated in prepareToPlay only.
+// 2 feedback gain. The buffer is allocated in prepareToPlay only; mBuffer refers to mMemory.
 class QXVSimpleDelay : public QXVDSPBase<3>
 {
 public:
@@ -93,6 +94,8 @@ public:
     bool mBufferClear = true;
 
 private:
+    QXVZeroedMemory mMemory;
+
     QXV_DSP_INLINE float _readInterpolated (const float* line, int writeIndex, float seconds) const noexcept
     {
         auto pos = (float) writeIndex - delayInSamples (seconds);
