@@ -2,6 +2,7 @@
 // closing again and again leaves nothing behind.
 
 #include "support/HostRunner.h"
+#include "support/SanitizerBuild.h"
 #include "support/TestEnvironment.h"
 
 #include "frame/QXVGlobalInfo.h"
@@ -103,7 +104,13 @@ TEST (UnloadHost, TwoHundredOpenCloseCyclesLeaveNothingBehind)
     EXPECT_EQ (run.getInt ("open_close.cycles"), 200);
     EXPECT_LE (run.getInt ("open_close.end.threads"), run.getInt ("open_close.baseline.threads") + 1);
     EXPECT_LE (run.getInt ("open_close.end.fds"), run.getInt ("open_close.baseline.fds"));
+#if defined(ORBITONE_ASAN_BUILD)
+    // AddressSanitizer keeps freed memory in quarantine (256 MB) rather than giving it back, so the
+    // resident size says nothing there; its leak checker looks at the host's exit instead.
+    EXPECT_LT (run.getDouble ("open_close.longest_close_ms"), 2000.0);
+#else
     EXPECT_LT (run.getInt ("open_close.end.rss_kb") - run.getInt ("open_close.baseline.rss_kb"), 32 * 1024)
         << "resident memory grew by more than 32 MB over 180 cycles";
     EXPECT_LT (run.getDouble ("open_close.longest_close_ms"), 500.0);
+#endif
 }
