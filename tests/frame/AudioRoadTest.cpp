@@ -8,6 +8,7 @@
 #include "frame/QXVSessionInfo.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "graph/QXVProcessorNodeBase.h"
+#include "support/SanitizerBuild.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -358,7 +359,7 @@ TEST (ProcessorServices, StartValuesAndSwitches)
     auto fresh = makeProcessor();
     const auto started = juce::Time::getMillisecondCounterHiRes();
     fresh->waitForFadeout();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0 * SANITIZER_SLOWDOWN);
 }
 
 // A host's audio thread: blocks under the callback lock (silent while suspended), the bypass

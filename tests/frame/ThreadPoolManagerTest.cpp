@@ -4,6 +4,7 @@
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVThreadPoolJobBase.h"
 #include "frame/QXVThreadPoolManager.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +243,7 @@ TEST_F (ThreadPools, StopAllJobsInterruptsJobsThatHonourTheRequest)
 
     const auto start = juce::Time::getMillisecondCounter();
     pools.stopAllJobs();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000.0 * SANITIZER_SLOWDOWN);
     EXPECT_FALSE (pools.containsJob (job));
     EXPECT_EQ (pools.getNumListedJobs(), 0);
 

@@ -3,6 +3,7 @@
 // file it skipped once in its log, however many instances the process loads.
 #include "support/HostRunner.h"
 #include "support/HostileFiles.h"
+#include "support/SanitizerBuild.h"
 
 #include "frame/QXVFolderManager.h"
 
@@ -15,7 +16,7 @@ using namespace orbitone::test;
 namespace
 {
 constexpr int SMALL_STACK_KIB = 256;
-constexpr double LOAD_ALLOWANCE_MS = 500.0;
+constexpr double LOAD_ALLOWANCE_MS = 500.0 * SANITIZER_SLOWDOWN;
 constexpr int TIMEOUT_MS = 30000; // a hang shows as a failure, not a stuck test
 
 juce::File supportRoot() { return QXVFolderManager::getRootFolder(); }

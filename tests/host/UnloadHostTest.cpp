@@ -92,7 +92,7 @@ TEST (UnloadHost, ClosingNeverWaitsForAServerThatDoesNotAnswer)
 
     // Measured well under 100 ms; the bound leaves room for a loaded machine and is still far
     // below the seconds a wait on the network takes.
-    EXPECT_LT (run.getDouble ("open_close.longest_close_ms"), 500.0) << "mean " << run.get ("open_close.mean_close_ms") << " ms";
+    EXPECT_LT (run.getDouble ("open_close.longest_close_ms"), 500.0 * SANITIZER_SLOWDOWN) << "mean " << run.get ("open_close.mean_close_ms") << " ms";
 }
 
 // Two hundred instances opened, run and closed in one process: threads, descriptors and memory
@@ -107,7 +107,7 @@ TEST (UnloadHost, TwoHundredOpenCloseCyclesLeaveNothingBehind)
 #if defined(ORBITONE_ASAN_BUILD)
     // AddressSanitizer keeps freed memory in quarantine (256 MB) rather than giving it back, so the
     // resident size says nothing there; its leak checker looks at the host's exit instead.
-    EXPECT_LT (run.getDouble ("open_close.longest_close_ms"), 2000.0);
+    EXPECT_LT (run.getDouble ("open_close.longest_close_ms"), 500.0 * SANITIZER_SLOWDOWN);
 #else
     EXPECT_LT (run.getInt ("open_close.end.rss_kb") - run.getInt ("open_close.baseline.rss_kb"), 32 * 1024)
         << "resident memory grew by more than 32 MB over 180 cycles";

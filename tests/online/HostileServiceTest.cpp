@@ -14,6 +14,7 @@
 #include "online/QXVRequestManagerInterface.h"
 #include "online/QXVUpdateCardHelpers.h"
 #include "platform/QXVSha256.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 #include <iostream>
@@ -166,7 +167,7 @@ TEST (HostileService, APackageLargerThanTheCapIsStoppedAndLeavesNothing)
         f.replyLatest (200, replyFor ("1.3.0", f.address (PACKAGE_PATH)));
         const auto start = juce::Time::getMillisecondCounter();
         f.runDownload (c.limits);
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u) << c.name;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000.0 * SANITIZER_SLOWDOWN) << c.name;
         EXPECT_EQ (HomeListing::under (QXVCheckForUpdateJob::getVersionFolder ("1.3.0")), std::set<juce::String>()) << c.name;
         EXPECT_EQ (f.downloadCardText(), QXVUpdateCardHelpers::downloadFailedText()) << c.name;
         f.expectNoTrace (c.name);
@@ -191,7 +192,7 @@ TEST (HostileService, ATricklingPackageEndsAtTheDeadlineAndTheCardSaysSo)
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
 
     EXPECT_GE (elapsed, 1000u);
-    EXPECT_LT (elapsed, 4000u);
+    EXPECT_LT (elapsed, 4000.0 * SANITIZER_SLOWDOWN);
     EXPECT_EQ (f.downloadCardText(), "The download took too long. Try again.");
     EXPECT_EQ (HomeListing::under (QXVCheckForUpdateJob::getVersionFolder ("1.3.0")), std::set<juce::String>());
     f.expectNoTrace ("trickle");
@@ -244,7 +245,7 @@ TEST (HostileService, ClosingDuringAnInstallerDownloadNeverWaitsForThePackageHos
 
         // Measured well under 100 ms; the bound leaves room for a loaded machine and is still far
         // below the second a wait on the toolkit's stream takes.
-        EXPECT_LT (closeMilliseconds, 500u) << c.name;
+        EXPECT_LT (closeMilliseconds, 500.0 * SANITIZER_SLOWDOWN) << c.name;
         EXPECT_TRUE (waitUntil ([&] { return ! holdsATemporaryFile(); }, 5000)) << c.name;
         EXPECT_FALSE (f.installer().exists()) << c.name;
         EXPECT_EQ (f.before.changesOutsideSupportFolder(), std::vector<juce::String>()) << c.name;

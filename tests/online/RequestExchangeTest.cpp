@@ -5,6 +5,7 @@
 #include "online/QXVPingTestRequest.h"
 #include "online/QXVRequestManagerInterface.h"
 #include "frame/QXVThreadPoolManager.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -175,7 +176,7 @@ TEST (RequestExchange, ReplyLimitsAndUnreachableServersEndAsNetworkFailuresWithi
             EXPECT_FALSE (response.body.has_value()) << c.url;
             EXPECT_EQ (request.failureCalls, 1) << c.url;
         }
-        EXPECT_LT (elapsed, QXVRequestBase::TEXT_DEADLINE_MILLISECONDS + 1500.0) << c.url;
+        EXPECT_LT (elapsed, QXVRequestBase::TEXT_DEADLINE_MILLISECONDS + 1500.0 * SANITIZER_SLOWDOWN) << c.url;
     }
 }
 
@@ -255,7 +256,7 @@ TEST (RequestExchange, AStoppedDownloadEndsEarlyAndLeavesNothingBehind)
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (pool.removeAllJobs (true, QXVThreadPoolManager::STOP_TIMEOUT_MILLISECONDS));
-    EXPECT_LT (millisecondsSince (start), 1500.0);
+    EXPECT_LT (millisecondsSince (start), 1500.0 * SANITIZER_SLOWDOWN);
     ASSERT_TRUE (download->mResponse.has_value());
     EXPECT_EQ (download->mResponse->status, Status::EarlyTermination);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);

@@ -5,6 +5,7 @@
 #include "online/QXVPingTestRequest.h"
 #include "online/QXVRequestManager.h"
 #include "frame/QXVThreadPoolManager.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST (RequestManager, HealthRepliesSetTheConnectionStateWithoutNotifications)
         EXPECT_EQ (messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED"), 1) << c.base;
         EXPECT_EQ (manager->getNumQueuedRequests(), 0) << c.base;
         EXPECT_EQ (issuesOf (*processor), 0) << c.base;
-        EXPECT_LT (elapsed, (juce::uint32) (QXVRequestBase::TEXT_DEADLINE_MILLISECONDS + 1500)) << c.base;
+        EXPECT_LT (elapsed, QXVRequestBase::TEXT_DEADLINE_MILLISECONDS + 1500.0 * SANITIZER_SLOWDOWN) << c.base;
     }
     setWebServiceBase ({});
 }
@@ -182,5 +183,5 @@ TEST (RequestManager, UnloadingWhileARequestWaitsOnASilentServerFinishesWithinTh
     processor.reset();
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
     EXPECT_LT (elapsed, (juce::uint32) QXVThreadPoolManager::STOP_TIMEOUT_MILLISECONDS);
-    EXPECT_LT (elapsed, 1500u);
+    EXPECT_LT (elapsed, 1500.0 * SANITIZER_SLOWDOWN);
 }

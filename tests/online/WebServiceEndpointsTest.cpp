@@ -6,6 +6,7 @@
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVGlobalInfoDefines.h"
 #include "frame/QXVVersionHelpers.h"
+#include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST (WebServiceEndpoints, WithoutAnOverrideTheBasesNeverResolveAndNothingIsSent
         const auto start = juce::Time::getMillisecondCounter();
         const auto response = request->processBlocking();
         EXPECT_EQ (response.status, QXVRequestCompletionStatus::NetworkFailure);
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 200u);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 200.0 * SANITIZER_SLOWDOWN);
     }
 
     for (const auto* host : { "api.corvexa.invalid", "INVALID", "x.Invalid.", "invalid" })

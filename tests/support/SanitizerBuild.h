@@ -15,3 +15,11 @@
 #if defined(__SANITIZE_THREAD__) && ! defined(ORBITONE_TSAN_BUILD)
     #define ORBITONE_TSAN_BUILD 1
 #endif
+
+// How many times longer than the optimised build a sanitizer build may take over the same work:
+// time allowances in the tests scale by it.
+#if defined(ORBITONE_ASAN_BUILD) || defined(ORBITONE_TSAN_BUILD)
+constexpr double SANITIZER_SLOWDOWN = 4.0;
+#else
+constexpr double SANITIZER_SLOWDOWN = 1.0;
+#endif
