@@ -37,9 +37,8 @@ drop_test_programs() {
     find "$1/tests" -maxdepth 1 -type f -name 'orbitone_tests_*' -perm -u+x -delete
 }
 
-# The optimised, AddressSanitizer and fuzzing builds use clang, whose precompiled headers make
-# JUCE's headers cheap to include (and libFuzzer needs it); the ThreadSanitizer pass and run.sh's
-# release build use gcc, so both compilers build the product.
+# Every build here uses clang, whose precompiled headers make JUCE's headers cheap to include (and
+# libFuzzer needs it); run.sh's release build uses gcc, so both compilers build the product.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 passed=0
 
@@ -56,7 +55,7 @@ fi
 
 if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
     echo "== ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt"
-    cmake -S . -B build/tsan -G Ninja -DORBITONE_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON >/dev/null
+    cmake -S . -B build/tsan -G Ninja -DORBITONE_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON "${clang[@]}" >/dev/null
     tsan_groups=()
     while read -r module filter; do
         [[ -z "$module" || "$module" == \#* ]] && continue
