@@ -26,7 +26,7 @@ run_suite() {
     # The editor and message-thread tests need a display; Xvfb gives them a real X server. It never
     # resets between clients, so the atoms one test process creates are there for the next.
     xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-        ctest --test-dir "$folder" --output-on-failure -j "$jobs" --timeout 600 | tee "$folder/ctest-summary.log"
+        ctest --test-dir "$folder" --output-on-failure -j "$jobs" --timeout 1200 | tee "$folder/ctest-summary.log"
     # Any failure has stopped the script by now (pipefail), so every test counted here passed.
     passed=$((passed + $(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$folder/ctest-summary.log" | tail -n 1)))
 }

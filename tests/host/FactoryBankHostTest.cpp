@@ -2,6 +2,7 @@
 // every factory preset, restored in the host's state chunk, plays a musical phrase cleanly, dies away
 // unless it is a drone, and sounds unlike every other preset.
 #include "support/HostRunner.h"
+#include "support/SanitizerBuild.h"
 #include "support/TestEnvironment.h"
 #include "support/TestPaths.h"
 
@@ -245,7 +246,14 @@ TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
         chunks.add (chunk.getFullPathName());
     }
 
-    for (int rate : { 44100, 96000 })
+#if defined(ORBITONE_ASAN_BUILD) || defined(ORBITONE_TSAN_BUILD)
+    // Unoptimised and instrumented, every render costs many times its optimised time: the sanitizer
+    // pass plays the bank at one rate, the optimised pass at both.
+    const std::initializer_list<int> rates { 44100 };
+#else
+    const std::initializer_list<int> rates { 44100, 96000 };
+#endif
+    for (int rate : rates)
     {
         SCOPED_TRACE ("at " + std::to_string (rate) + " Hz");
         const auto input = work.getChildFile ("music-" + juce::String (rate) + ".wav");

@@ -85,8 +85,10 @@ TEST (StateThreadsHost, ChunksSavedWhileOtherThreadsChangeTheStateAreWhole)
     effectNodeOf (*document)->setAttribute ("OutputLimiterMode", 1);
     writeDocument (*document, second);
 
-#if defined(ORBITONE_TSAN_BUILD)
-    const int chunks = 10000; // the ThreadSanitizer pass looks at every access: fewer, still thousands
+#if defined(ORBITONE_TSAN_BUILD) || defined(ORBITONE_ASAN_BUILD)
+    // The sanitizer passes look at every access: fewer, still thousands. The optimised pass counts
+    // the conflicts over the full hundred thousand.
+    const int chunks = 10000;
 #else
     const int chunks = 100000;
 #endif
