@@ -10,8 +10,8 @@ using namespace QXVInterfaceDefines::Colors;
 
 namespace
 {
-// Curves whose points all lie within this distance (in the display's units) of each other cover
-// the same pixels: a steady signal's frames differ by rounding noise far below it.
+// Curves whose points all lie within this distance (in the display's units) of each other look the
+// same: a steady signal's frames differ by rounding noise far below it, a moving one by far more.
 constexpr float invisibleCurveStep = 1.0f / 64.0f;
 
 bool curvesLookAlike (const juce::Path& a, const juce::Path& b)
