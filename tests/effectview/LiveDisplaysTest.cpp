@@ -120,6 +120,52 @@ TEST (LfoDisplay, AfterTheRingsFilledUpWithTheEditorClosedItShowsTheNewestValues
     EXPECT_TRUE (allAt (display.getSecondHistory(), display.yOfValue (1.0f)));
 }
 
+// Frames on screen: a still LFO scrolls identical columns and paints nothing; values that change
+// the traces paint on the next frame.
+TEST (LfoDisplay, PaintsOnlyWhenItsTracesChange)
+{
+    struct CountingDisplay : QXVEffectMorphingLFODisplay
+    {
+        using QXVEffectMorphingLFODisplay::QXVEffectMorphingLFODisplay;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            QXVEffectMorphingLFODisplay::paint (g);
+        }
+        int paints = 0;
+    };
+
+    EffectViewFixture fixture;
+    fixture.set (QXVOrbitoneNodeDefines::ModDepth, 0.0f);
+    CountingDisplay display (fixture.processor.get());
+    display.setNodeId (QXVOrbitoneNodeDefines::NODE_ID);
+    display.setBounds (0, 0, 159, 57);
+    TestWindow window (display, 159, 57);
+
+    const auto frames = [&] (int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            fixture.runBlocks (2);
+            display.onVBlankCallback();
+            pumpMessages (10);
+        }
+    };
+    frames (100); // more columns than the display is wide: the traces lie flat
+    pumpMessages (50);
+    display.paints = 0;
+    frames (60);
+    EXPECT_EQ (display.paints, 0) << "a flat trace scrolling costs no paint";
+
+    auto& ring = *fixture.node->mCircularBuffers[0];
+    auto& secondRing = *fixture.node->mCircularBuffers[1];
+    ring.push (1.0f);
+    secondRing.push (0.5f);
+    display.onVBlankCallback();
+    pumpMessages (100);
+    EXPECT_GT (display.paints, 0) << "a new value moves the trace";
+    EXPECT_FLOAT_EQ (display.getFirstHistory().back(), display.yOfValue (1.0f));
+}
+
 //==============================================================================
 TEST (FilterDisplay, AnalyserRunsOnlyWhileTheDisplayShows)
 {

@@ -304,3 +304,47 @@ TEST (LevelMeters, MetersReadLevelsWhileAudioRuns)
     EXPECT_GT (loudest, -40.0f) << "the runner's sine reaches the input meter";
     EXPECT_EQ (runner.getAllocations(), 0);
 }
+
+// A steady signal's peaks wobble in the last digits: the levels move, the lit rows do not, and the
+// meter paints nothing; a level that crosses a row paints again.
+TEST (LevelMeters, MiniMeterPaintsOnlyWhenItsLitRowsOrColourChange)
+{
+    struct CountingMeter : QXVEffectPanelMiniMeter
+    {
+        using QXVEffectPanelMiniMeter::QXVEffectPanelMiniMeter;
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            QXVEffectPanelMiniMeter::paint (g);
+        }
+        int paints = 0;
+    };
+
+    SlidersTestProcessor processor;
+    CountingMeter meter (&processor);
+    meter.setSize (meterWidth, meterHeight);
+    meter.setNodeAndIO (SlidersTestProcessor::effectNode, QXVMiniMeterTarget::Input);
+    TestWindow window (meter, 80, 40);
+
+    const auto frames = [&] (float peak, int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            // Alternate within a thousandth of a decibel.
+            const float wobble = (i % 2 == 0) ? 1.0f : 1.0001f;
+            processor.publishInput (peak * wobble, peak * wobble);
+            meter.onVBlankCallback();
+            pumpMessages (5);
+        }
+    };
+
+    frames (0.5f, 60); // settles at -6 dB
+    pumpMessages (50);
+    meter.paints = 0;
+    frames (0.5f, 60);
+    EXPECT_NE (meter.mBallistics.mFastLevelDb[0], -60.0f);
+    EXPECT_EQ (meter.paints, 0) << "levels that stay on their rows repaint nothing";
+
+    frames (0.1f, 30);
+    pumpMessages (50);
+    EXPECT_GT (meter.paints, 0) << "a fall of 14 dB crosses rows";
+}

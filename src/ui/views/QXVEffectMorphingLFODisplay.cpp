@@ -6,6 +6,7 @@
 #include "ui/toolkit/QXVInterfaceDefines.h"
 
 #include <array>
+#include <utility>
 
 using namespace QXVInterfaceDefines::Colors;
 
@@ -20,10 +21,46 @@ QXVEffectMorphingLFODisplay::~QXVEffectMorphingLFODisplay() = default;
 
 void QXVEffectMorphingLFODisplay::onVBlankCallback()
 {
+    _takeNewValues();
+    if (! _matchesPainted (mFirstHistory, mPaintedFirst) || ! _matchesPainted (mSecondHistory, mPaintedSecond))
+        repaint();
+}
+
+bool QXVEffectMorphingLFODisplay::_matchesPainted (const std::vector<float>& history, const std::vector<float>& painted) const noexcept
+{
+    const size_t w = history.size();
+    if (painted.size() != w)
+        return false;
+    for (size_t i = 0; i < w; ++i)
+        if (history[(mHistoryStart + i) % w] != painted[i])
+            return false;
+    return true;
+}
+
+void QXVEffectMorphingLFODisplay::_takeNewValues()
+{
     auto* graph = mProcessorInterface != nullptr ? mProcessorInterface->getAudioGraphManagerInterface() : nullptr;
     auto* node = graph != nullptr ? graph->getNodeProcessor (mNodeId) : nullptr;
-    if (node != nullptr && node->mCircularBuffers.size() >= 2 && node->mCircularBuffers[0]->getNumReady() > 0)
-        repaint();
+    if (node == nullptr || node->mCircularBuffers.size() < 2)
+        return;
+
+    auto& firstRing = *node->mCircularBuffers[0];
+    auto& secondRing = *node->mCircularBuffers[1];
+    // Only as many values as the first ring held at the start; the node pushes to both rings in the
+    // same block.
+    int remaining = firstRing.getNumReady();
+    std::array<float, 64> first {}, second {};
+    while (remaining > 0)
+    {
+        const int chunk = std::min (remaining, (int) first.size());
+        const int got = firstRing.pop (first.data(), chunk);
+        const int gotSecond = secondRing.pop (second.data(), got);
+        for (int i = 0; i < got; ++i)
+            _append (yOfValue (first[(size_t) i]), i < gotSecond ? yOfValue (second[(size_t) i]) : mCentreY);
+        if (got < chunk)
+            break;
+        remaining -= got;
+    }
 }
 
 float QXVEffectMorphingLFODisplay::yOfValue (float value) const noexcept
@@ -85,33 +122,16 @@ void QXVEffectMorphingLFODisplay::_buildTrace (juce::Path& path, const std::vect
 
 void QXVEffectMorphingLFODisplay::paint (juce::Graphics& g)
 {
-    auto* graph = mProcessorInterface != nullptr ? mProcessorInterface->getAudioGraphManagerInterface() : nullptr;
-    auto* node = graph != nullptr ? graph->getNodeProcessor (mNodeId) : nullptr;
-
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (mClipPath);
 
-    if (node != nullptr && node->mCircularBuffers.size() >= 2)
+    _takeNewValues();
+    for (auto [history, painted] : { std::pair (&mFirstHistory, &mPaintedFirst), std::pair (&mSecondHistory, &mPaintedSecond) })
     {
-        auto& firstRing = *node->mCircularBuffers[0];
-        auto& secondRing = *node->mCircularBuffers[1];
-        // Only as many values as the first ring held when the frame began; the node pushes to both
-        // rings in the same block.
-        int remaining = firstRing.getNumReady();
-        std::array<float, 64> first {}, second {};
-        while (remaining > 0)
-        {
-            const int chunk = std::min (remaining, (int) first.size());
-            const int got = firstRing.pop (first.data(), chunk);
-            const int gotSecond = secondRing.pop (second.data(), got);
-            for (int i = 0; i < got; ++i)
-                _append (yOfValue (first[(size_t) i]), i < gotSecond ? yOfValue (second[(size_t) i]) : mCentreY);
-            if (got < chunk)
-                break;
-            remaining -= got;
-        }
+        painted->resize (history->size());
+        for (size_t i = 0; i < history->size(); ++i)
+            (*painted)[i] = (*history)[(mHistoryStart + i) % history->size()];
     }
-
     _buildTrace (mFirstTracePath, mFirstHistory);
     _buildTrace (mSecondTracePath, mSecondHistory);
 

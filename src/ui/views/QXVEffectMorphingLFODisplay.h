@@ -16,7 +16,8 @@ public:
     void setNodeId (int nodeId) noexcept { mNodeId = nodeId; }
 
     void resized() override;
-    // Repaints when the node has pushed LFO values since the last paint, which takes them.
+    // Takes the values the node has pushed and repaints when the traces no longer match the ones on
+    // screen: a flat or still LFO scrolls identical columns and costs no frame.
     void onVBlankCallback() override;
     void paint (juce::Graphics& g) override;
 
@@ -32,6 +33,9 @@ private:
     void _append (float firstY, float secondY) noexcept;
     std::vector<float> _ordered (const std::vector<float>& history) const;
     void _buildTrace (juce::Path& path, const std::vector<float>& history) const;
+    // Moves what the node's rings hold into the histories.
+    void _takeNewValues();
+    bool _matchesPainted (const std::vector<float>& history, const std::vector<float>& painted) const noexcept;
 
     int mNodeId = -1;
     juce::Path mClipPath;
@@ -45,6 +49,9 @@ private:
     std::vector<float> mFirstHistory;
     std::vector<float> mSecondHistory;
     size_t mHistoryStart = 0;
+    // The histories as last painted, oldest first.
+    std::vector<float> mPaintedFirst;
+    std::vector<float> mPaintedSecond;
     float mCentreY = -1000.0f;
 
     JUCE_DECLARE_NON_COPYABLE (QXVEffectMorphingLFODisplay)

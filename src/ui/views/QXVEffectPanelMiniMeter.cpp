@@ -74,25 +74,37 @@ void QXVEffectPanelMiniMeter::paint (juce::Graphics& g)
     g.fillPath (mLeftBarPath);
     g.fillPath (mRightBarPath);
 
-    _paintLevel (g, mLeftBarPath, mBallistics.mFastLevelDb[0], mBallistics.mClipFlash[0]);
-    _paintLevel (g, mRightBarPath, mBallistics.mFastLevelDb[1], mBallistics.mClipFlash[1]);
+    mPaintedBars[0] = _getDrawnBar (mBallistics.mFastLevelDb[0], mBallistics.mClipFlash[0]);
+    mPaintedBars[1] = _getDrawnBar (mBallistics.mFastLevelDb[1], mBallistics.mClipFlash[1]);
+    mHasPainted = true;
+    _paintLevel (g, mLeftBarPath, mPaintedBars[0]);
+    _paintLevel (g, mRightBarPath, mPaintedBars[1]);
 }
 
-void QXVEffectPanelMiniMeter::_paintLevel (juce::Graphics& g, const juce::Path& bar, float levelDb, float clipFlash) const
+QXVEffectPanelMiniMeter::DrawnBar QXVEffectPanelMiniMeter::_getDrawnBar (float levelDb, float clipFlash) const noexcept
 {
     using namespace QXVInterfaceDefines::Colors;
+    const float range = mBallistics.mCeilingDb - mBallistics.mFloorDb;
+    const auto h = getHeight();
+    if (! (range > 0.0f))
+        return { h, 0 };
+
+    const float proportion = (levelDb - mBallistics.mFloorDb) / range;
+    const int y = (int) std::nearbyint ((float) h - proportion * (float) h);
+    return { y, PURPS_200.interpolatedWith (RED_100, std::min (1.0f, 2.0f * clipFlash * clipFlash)).getARGB() };
+}
+
+void QXVEffectPanelMiniMeter::_paintLevel (juce::Graphics& g, const juce::Path& bar, const DrawnBar& drawn) const
+{
     const float range = mBallistics.mCeilingDb - mBallistics.mFloorDb;
     if (! (range > 0.0f))
         return;
 
     const auto w = getWidth();
     const auto h = getHeight();
-    const float proportion = (levelDb - mBallistics.mFloorDb) / range;
-    const int y = (int) std::nearbyint ((float) h - proportion * (float) h);
-
     juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (juce::Rectangle<int> (0, y, w, h - y));
-    g.setColour (PURPS_200.interpolatedWith (RED_100, std::min (1.0f, 2.0f * clipFlash * clipFlash)));
+    g.reduceClipRegion (juce::Rectangle<int> (0, drawn.litRow, w, h - drawn.litRow));
+    g.setColour (juce::Colour (drawn.litColour));
     g.fillPath (bar);
 }
 
@@ -107,7 +119,11 @@ void QXVEffectPanelMiniMeter::onVBlankCallback()
     mBallistics.updateLevels();
     if (mBallistics.mHasChanged)
     {
-        repaint();
         mBallistics.mHasChanged = false;
+        // A level that moved within one row, or a flash whose colour stayed, draws what is on screen.
+        const DrawnBar now[2] = { _getDrawnBar (mBallistics.mFastLevelDb[0], mBallistics.mClipFlash[0]),
+                                  _getDrawnBar (mBallistics.mFastLevelDb[1], mBallistics.mClipFlash[1]) };
+        if (! mHasPainted || now[0] != mPaintedBars[0] || now[1] != mPaintedBars[1])
+            repaint();
     }
 }

@@ -32,7 +32,21 @@ public:
     QXVMiniMeterTarget mTarget = QXVMiniMeterTarget::Input;
 
 private:
-    void _paintLevel (juce::Graphics& g, const juce::Path& bar, float levelDb, float clipFlash) const;
+    // What a paint draws of one bar: the first lit row and the lit colour. Levels and flashes that
+    // move less than that draw the same pixels and cost no repaint.
+    struct DrawnBar
+    {
+        int litRow = 0;
+        juce::uint32 litColour = 0;
+        bool operator== (const DrawnBar& other) const noexcept { return litRow == other.litRow && litColour == other.litColour; }
+        bool operator!= (const DrawnBar& other) const noexcept { return ! operator== (other); }
+    };
+
+    DrawnBar _getDrawnBar (float levelDb, float clipFlash) const noexcept;
+    void _paintLevel (juce::Graphics& g, const juce::Path& bar, const DrawnBar& drawn) const;
+
+    DrawnBar mPaintedBars[2];
+    bool mHasPainted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVEffectPanelMiniMeter)
 };

@@ -4,7 +4,36 @@
 #include "graph/QXVNodeHandler_Parameters.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 
+#include <cmath>
+
 using namespace QXVInterfaceDefines::Colors;
+
+namespace
+{
+// Curves whose points all lie within this distance (in the display's units) of each other look the
+// same: a steady signal's frames differ by rounding noise far below it, a moving one by far more.
+constexpr float invisibleCurveStep = 1.0f / 64.0f;
+
+bool curvesLookAlike (const juce::Path& a, const juce::Path& b)
+{
+    juce::Path::Iterator first (a), second (b);
+    for (;;)
+    {
+        const bool moreFirst = first.next();
+        if (moreFirst != second.next())
+            return false;
+        if (! moreFirst)
+            return true;
+        if (first.elementType != second.elementType)
+            return false;
+        const float coordinates[][2] = { { first.x1, second.x1 }, { first.y1, second.y1 }, { first.x2, second.x2 },
+                                         { first.y2, second.y2 }, { first.x3, second.x3 }, { first.y3, second.y3 } };
+        for (const auto& pair : coordinates)
+            if (std::abs (pair[0] - pair[1]) > invisibleCurveStep)
+                return false;
+    }
+}
+} // namespace
 
 QXVOrbitoneFilterDisplay::QXVOrbitoneFilterDisplay (QXVProcessorInterface* processorInterface) :
     QXVComponent (processorInterface),
@@ -73,8 +102,8 @@ void QXVOrbitoneFilterDisplay::onVBlankCallback()
     if (showing && _isNodePrepared())
     {
         mNode->mAnalyser->setProcessActive (this, getLocalBounds(), true);
-        // Only a curve the analyser has not shown yet is worth a frame.
-        if (mNode->mAnalyser->copyCurveIfNew (mSpectrum))
+        // Only a curve that would draw other pixels than the one on screen is worth a frame.
+        if (mNode->mAnalyser->copyCurveIfNew (mLatestSpectrum) && ! curvesLookAlike (mLatestSpectrum, mSpectrum))
             repaint();
     }
     else if (! showing)
@@ -95,7 +124,8 @@ void QXVOrbitoneFilterDisplay::paint (juce::Graphics& g)
     g.reduceClipRegion (mClipPath);
 
     const juce::ScopedLock lock (analyser.getDisplayLock());
-    analyser.copyCurveIfNew (mSpectrum);
+    analyser.copyCurveIfNew (mLatestSpectrum);
+    mSpectrum = mLatestSpectrum;
     const auto viewer = analyser.getBounds();
 
     g.setColour (MONO_400);

@@ -41,8 +41,9 @@ private:
     juce::Path mClipPath;
     int mNodeId = -1;
     QXVOrbitoneNode* mNode = nullptr;
-    // The last curve the analyser published, in the viewer's coordinates.
+    // The curve last painted, and the newest one the analyser published, in the viewer's coordinates.
     juce::Path mSpectrum;
+    juce::Path mLatestSpectrum;
 
     JUCE_DECLARE_NON_COPYABLE (QXVOrbitoneFilterDisplay)
 };

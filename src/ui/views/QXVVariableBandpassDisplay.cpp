@@ -50,6 +50,8 @@ QXVVariableBandpassDisplay::QXVVariableBandpassDisplay (QXVProcessorInterface* p
     mPad->mHandleStyle = 1;
     mPad->mLabelWidth = 0.0f;
     addAndMakeVisible (*mPad);
+    // The spectrum behind repaints far more often than the response changes.
+    setBufferedToImage (true);
 }
 
 QXVVariableBandpassDisplay::~QXVVariableBandpassDisplay()
