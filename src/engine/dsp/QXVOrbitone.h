@@ -342,6 +342,7 @@ private:
         std::array<float, STAGE_LENGTH> feedbackL, feedbackR;     // delayed pair times the gain
         std::array<float, STAGE_LENGTH> shiftInL, shiftInR;       // after the anti-fold stage
         std::array<float, STAGE_LENGTH> hilbertAL, hilbertBL, hilbertAR, hilbertBR;
+        std::array<float, STAGE_LENGTH> turnL, turnR;             // carrier phase plus FM, not yet wrapped
     };
 
     // How many of the next samples can run staged: 0 when they must run sample by sample.
@@ -639,6 +640,8 @@ private:
         const auto rate = shifter.mSampleRate;
         bool finite = true;
         int i = 0;
+        // Only the accumulator is a chain from sample to sample; the turns' sines and the rotation
+        // run many samples at once.
         for (; i < n; ++i)
         {
             const auto fL = finiteOrZero (b.frequencyL[(size_t) i]);
@@ -647,15 +650,20 @@ private:
             auto pR = fractionalPart (phaseR);
             pL = pL > MAX_PHASE ? MAX_PHASE : pL;
             pR = pR > MAX_PHASE ? MAX_PHASE : pR;
-            float sineL, cosineL, sineR, cosineR;
-            QXVFrequencyShifter::sinCosOfTurn (fractionalPart (b.phaseL[(size_t) i] + pL), sineL, cosineL);
-            QXVFrequencyShifter::sinCosOfTurn (fractionalPart (b.phaseR[(size_t) i] + pR), sineR, cosineR);
-            left[i] = cosineL * b.hilbertBL[(size_t) i] - sineL * b.hilbertAL[(size_t) i];
-            right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
+            b.turnL[(size_t) i] = b.phaseL[(size_t) i] + pL;
+            b.turnR[(size_t) i] = b.phaseR[(size_t) i] + pR;
             phaseL = pL + fL / rate;
             phaseR = pR + fR / rate;
         }
         shifter.mPhase = { { phaseL, phaseR } };
+        for (i = 0; i < n; ++i)
+        {
+            float sineL, cosineL, sineR, cosineR;
+            QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.turnL[(size_t) i]), sineL, cosineL);
+            QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.turnR[(size_t) i]), sineR, cosineR);
+            left[i] = cosineL * b.hilbertBL[(size_t) i] - sineL * b.hilbertAL[(size_t) i];
+            right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
+        }
 
         shifter.mLowpass.processRun (left, right, n);
         shifter.mHighpass.processRun (left, right, n);
@@ -673,6 +681,18 @@ private:
     }
 
     StageBuffers mStage;
+
+    // fractionalPart with the same results, every case worked out and selected, so a loop of it
+    // runs many samples at once.
+    static QXV_DSP_INLINE float _fractionalPartWithoutBranches (float x) noexcept
+    {
+        const bool inUnit = x >= 0.0f && x < 1.0f;
+        const bool carriesFraction = std::abs (x) < 8388608.0f; // 2^23; NaN fails too
+        const auto whole = (float) (int) (carriesFraction ? x : 0.0f);
+        const auto f = x - whole;
+        const auto wrapped = f < 0.0f ? f + 1.0f : f;
+        return inUnit ? x : (carriesFraction ? wrapped : 0.0f);
+    }
 
     QXV_DSP_INLINE bool _feedbackGainIsZero() const noexcept
     {
