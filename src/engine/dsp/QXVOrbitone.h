@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 
 namespace QXVOrbitoneDefines
 {
@@ -343,6 +344,8 @@ private:
         std::array<float, STAGE_LENGTH> shiftInL, shiftInR;       // after the anti-fold stage
         std::array<float, STAGE_LENGTH> hilbertAL, hilbertBL, hilbertAR, hilbertBR;
         std::array<float, STAGE_LENGTH> turnL, turnR;             // carrier phase plus FM, not yet wrapped
+        std::array<float, STAGE_LENGTH> antiFoldInL, antiFoldInR; // the limited input of the anti-fold stage
+        std::array<float, STAGE_LENGTH> highPassL, highPassR;     // its high-passed input
     };
 
     // How many of the next samples can run staged: 0 when they must run sample by sample.
@@ -555,59 +558,15 @@ private:
         auto& shifter = mShifter;
         const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
 
-        // While no anti-fold section updates its coefficients, the eight sections' states stay in
-        // registers for the run (the same operations as processSampleUnchecked).
-        constexpr size_t numSections = 2 * ANTI_FOLD_SECTIONS_PER_CHANNEL;
+        // While no anti-fold section updates its coefficients, the eight sections run side by side,
+        // one lane each (the same operations as processSampleUnchecked): each channel's cascade is
+        // skewed, section k working on sample t - k, so every step takes in one new sample per
+        // channel and moves each section's output on to the next.
         bool steadySections = shifter.mAntiFoldActive;
         for (const auto& section : shifter.mAntiFoldFilters)
             steadySections = steadySections && ! section.mNeedsUpdate && section.mCoefficients.mode == HighPass;
         if (steadySections)
-        {
-            std::array<float, numSections> g, h, r2, s1, s2;
-            for (size_t k = 0; k < numSections; ++k)
-            {
-                const auto& section = shifter.mAntiFoldFilters[k];
-                g[k] = section.mCoefficients.g;
-                h[k] = section.mCoefficients.h;
-                r2[k] = section.mCoefficients.R2;
-                s1[k] = section.mS1;
-                s2[k] = section.mS2;
-            }
-            const auto highPass = [&] (size_t k, float x) {
-                const float stateTerm = ((g[k] + r2[k]) * s1[k] + s2[k]) * h[k];
-                const float hp = x * h[k] - stateTerm;
-                const float v1 = g[k] * hp;
-                const float bp = s1[k] + v1;
-                s1[k] = v1 + bp;
-                const float v2 = g[k] * bp;
-                const float lp = s2[k] + v2;
-                s2[k] = v2 + lp;
-                if (std::abs (s1[k]) + std::abs (s2[k]) < QXVMonoTPTFilter::DENORMAL_GUARD)
-                    s1[k] = s2[k] = 0.0f;
-                return hp;
-            };
-            for (int i = 0; i < n; ++i)
-            {
-                const auto xL = sanitize (left[i]);
-                const auto xR = sanitize (right[i]);
-                auto hL = xL, hR = xR;
-                for (size_t k = 0; k < ANTI_FOLD_SECTIONS_PER_CHANNEL; ++k)
-                {
-                    hL = highPass (k, hL);
-                    hR = highPass (ANTI_FOLD_SECTIONS_PER_CHANNEL + k, hR);
-                }
-                const auto mL = finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ;
-                const auto mR = finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ;
-                b.shiftInL[(size_t) i] = mL <= 0.0f ? hL : (mL >= 1.0f ? xL : hL * (1.0f - mL) + xL * mL);
-                b.shiftInR[(size_t) i] = mR <= 0.0f ? hR : (mR >= 1.0f ? xR : hR * (1.0f - mR) + xR * mR);
-            }
-            for (size_t k = 0; k < numSections; ++k)
-            {
-                shifter.mAntiFoldFilters[k].mS1 = s1[k];
-                shifter.mAntiFoldFilters[k].mS2 = s2[k];
-            }
-        }
-
+            _antiFoldStaged (left, right, n);
         for (int i = 0; i < n && ! steadySections; ++i)
         {
             const auto xL = sanitize (left[i]);
@@ -681,6 +640,124 @@ private:
     }
 
     StageBuffers mStage;
+
+    typedef float Lanes __attribute__ ((vector_size (32)));
+    typedef int LaneMask __attribute__ ((vector_size (32)));
+    static_assert (2 * QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL == 8, "one lane per anti-fold section");
+
+    // The steady anti-fold cascades of both channels over a run, skewed by a sample per section;
+    // writes the anti-fold stage's output to shiftInL/R.
+    QXV_DSP_INLINE void _antiFoldStaged (const float* left, const float* right, int n) noexcept
+    {
+        using namespace QXVFrequencyShifterDefines;
+        constexpr int sections = ANTI_FOLD_SECTIONS_PER_CHANNEL;
+        auto& b = mStage;
+        auto& filters = mShifter.mAntiFoldFilters;
+        Lanes g, h, r2, s1, s2;
+        for (size_t k = 0; k < 8; ++k)
+        {
+            g[k] = filters[k].mCoefficients.g;
+            h[k] = filters[k].mCoefficients.h;
+            r2[k] = filters[k].mCoefficients.R2;
+            s1[k] = filters[k].mS1;
+            s2[k] = filters[k].mS2;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            b.antiFoldInL[(size_t) i] = sanitize (left[i]);
+            b.antiFoldInR[(size_t) i] = sanitize (right[i]);
+        }
+
+        const LaneMask magnitude = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+        const Lanes guard = { QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD,
+                              QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD,
+                              QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD };
+        // One step of every section; lanes outside `active` (the cascade filling and emptying at the
+        // ends of the run) keep their states.
+        // (Vectors go by reference: the lambdas are inlined, and no vector crosses a call.)
+        const auto step = [&] (const Lanes& x, auto masked, const LaneMask& active, Lanes& hp) {
+            const Lanes stateTerm = ((g + r2) * s1 + s2) * h;
+            hp = x * h - stateTerm;
+            const Lanes v1 = g * hp;
+            const Lanes bp = s1 + v1;
+            Lanes n1 = v1 + bp;
+            const Lanes v2 = g * bp;
+            const Lanes lp = s2 + v2;
+            Lanes n2 = v2 + lp;
+            const Lanes size = (Lanes) ((LaneMask) n1 & magnitude) + (Lanes) ((LaneMask) n2 & magnitude);
+            const LaneMask loud = ~(size < guard);
+            n1 = (Lanes) ((LaneMask) n1 & loud);
+            n2 = (Lanes) ((LaneMask) n2 & loud);
+            if constexpr (decltype (masked)::value)
+            {
+                n1 = (Lanes) (((LaneMask) n1 & active) | ((LaneMask) s1 & ~active));
+                n2 = (Lanes) (((LaneMask) n2 & active) | ((LaneMask) s2 & ~active));
+            }
+            s1 = n1;
+            s2 = n2;
+        };
+        const auto input = [&] (const Lanes& previous, int t, Lanes& x) {
+            const Lanes fresh = { t < n ? b.antiFoldInL[(size_t) t] : 0.0f, 0.0f, 0.0f, 0.0f, t < n ? b.antiFoldInR[(size_t) t] : 0.0f, 0.0f, 0.0f, 0.0f };
+            x = __builtin_shufflevector (previous, fresh, 8, 0, 1, 2, 12, 4, 5, 6);
+        };
+        const auto activeAt = [n] (int t, LaneMask& active) {
+            for (int k = 0; k < 8; ++k)
+            {
+                const int sample = t - (k % sections);
+                active[k] = sample >= 0 && sample < n ? -1 : 0;
+            }
+        };
+        const auto store = [&] (const Lanes& hp, int t) {
+            if (t >= sections - 1)
+            {
+                b.highPassL[(size_t) (t - sections + 1)] = hp[sections - 1];
+                b.highPassR[(size_t) (t - sections + 1)] = hp[2 * sections - 1];
+            }
+        };
+
+        Lanes hp {}, x {};
+        LaneMask active {};
+        int t = 0;
+        for (; t < sections - 1; ++t)
+        {
+            input (hp, t, x);
+            activeAt (t, active);
+            step (x, std::true_type {}, active, hp);
+            store (hp, t);
+        }
+        for (; t < n; ++t)
+        {
+            input (hp, t, x);
+            step (x, std::false_type {}, active, hp);
+            b.highPassL[(size_t) (t - sections + 1)] = hp[sections - 1];
+            b.highPassR[(size_t) (t - sections + 1)] = hp[2 * sections - 1];
+        }
+        for (; t < n + sections - 1; ++t)
+        {
+            input (hp, t, x);
+            activeAt (t, active);
+            step (x, std::true_type {}, active, hp);
+            store (hp, t);
+        }
+        for (size_t k = 0; k < 8; ++k)
+        {
+            filters[k].mS1 = s1[k];
+            filters[k].mS2 = s2[k];
+        }
+
+        const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
+        for (int i = 0; i < n; ++i)
+        {
+            const auto xL = b.antiFoldInL[(size_t) i];
+            const auto xR = b.antiFoldInR[(size_t) i];
+            const auto hL = b.highPassL[(size_t) i];
+            const auto hR = b.highPassR[(size_t) i];
+            const auto mL = finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ;
+            const auto mR = finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ;
+            b.shiftInL[(size_t) i] = mL <= 0.0f ? hL : (mL >= 1.0f ? xL : hL * (1.0f - mL) + xL * mL);
+            b.shiftInR[(size_t) i] = mR <= 0.0f ? hR : (mR >= 1.0f ? xR : hR * (1.0f - mR) + xR * mR);
+        }
+    }
 
     // fractionalPart with the same results, every case worked out and selected, so a loop of it
     // runs many samples at once.
