@@ -346,6 +346,7 @@ private:
         std::array<float, STAGE_LENGTH> turnL, turnR;             // carrier phase plus FM, not yet wrapped
         std::array<float, STAGE_LENGTH> antiFoldInL, antiFoldInR; // the limited input of the anti-fold stage
         std::array<float, STAGE_LENGTH> highPassL, highPassR;     // its high-passed input
+        bool steadyFrequencies = false;                           // frequencyL/R the same all through the run
     };
 
     // How many of the next samples can run staged: 0 when they must run sample by sample.
@@ -382,11 +383,46 @@ private:
         const int source = mSettings.mFMSource;
         const bool fmAtRest = _fmIsAtRest();
         const bool feedbackOff = _feedbackGainIsZero();
+        // Settled shift frequencies without soft sync: the same two frequencies for the whole run.
+        b.steadyFrequencies = ! mSettings.mSoftSyncActive && ! mRamps[LeftFrequencyRamp].isRamping() && ! mRamps[RightFrequencyRamp].isRamping();
 
         // Ramps, soft sync and the FM signal (from sources that do not follow the output). At a zero
         // FM amount with the FM signal and its filter at rest the signal stays zero: only the
         // sources' own state moves on (oscillator phases, the noise generator).
-        if (fmAtRest)
+        const bool settled = b.steadyFrequencies && ! mRamps[LeftPhaseOffsetRamp].isRamping() && ! mRamps[RightPhaseOffsetRamp].isRamping()
+                             && ! mRamps[FMRatioRamp].isRamping();
+        if (fmAtRest && settled)
+        {
+            // Nothing changes from sample to sample but the sources' own state, stepped by a fixed
+            // increment.
+            const auto fL = mRamps[LeftFrequencyRamp].getTargetValue();
+            const auto fR = mRamps[RightFrequencyRamp].getTargetValue();
+            const auto ratio = mRamps[FMRatioRamp].getTargetValue();
+            std::fill (b.frequencyL.begin(), b.frequencyL.begin() + n, fL);
+            std::fill (b.frequencyR.begin(), b.frequencyR.begin() + n, fR);
+            std::fill (b.phaseL.begin(), b.phaseL.begin() + n, mFMSignal[0] + mRamps[LeftPhaseOffsetRamp].getTargetValue());
+            std::fill (b.phaseR.begin(), b.phaseR.begin() + n, mFMSignal[1] + mRamps[RightPhaseOffsetRamp].getTargetValue());
+            std::fill (b.fmSum.begin(), b.fmSum.begin() + n, mFMSignal[0] + mFMSignal[1]);
+            if (source == SineSource || source == EvenSource)
+            {
+                mFMOscillators[0].mFrequency = ratio * fL;
+                mFMOscillators[1].mFrequency = ratio * fR;
+                for (auto& osc : mFMOscillators)
+                {
+                    const auto increment = osc.mFrequency / osc.mSampleRate;
+                    auto phase = osc.mPhase;
+                    for (int i = 0; i < n; ++i)
+                        phase = QXVOptimizedSineOsc::wrapPhase (phase + increment);
+                    osc.mPhase = phase;
+                }
+            }
+            else if (source == NoiseSource)
+            {
+                for (int i = 0; i < n; ++i)
+                    mNoiseRandom.nextFloat();
+            }
+        }
+        else if (fmAtRest)
         {
             for (int i = 0; i < n; ++i)
             {
@@ -601,19 +637,33 @@ private:
         int i = 0;
         // Only the accumulator is a chain from sample to sample; the turns' sines and the rotation
         // run many samples at once.
-        for (; i < n; ++i)
-        {
-            const auto fL = finiteOrZero (b.frequencyL[(size_t) i]);
-            const auto fR = finiteOrZero (b.frequencyR[(size_t) i]);
-            auto pL = fractionalPart (phaseL);
-            auto pR = fractionalPart (phaseR);
-            pL = pL > MAX_PHASE ? MAX_PHASE : pL;
-            pR = pR > MAX_PHASE ? MAX_PHASE : pR;
-            b.turnL[(size_t) i] = b.phaseL[(size_t) i] + pL;
-            b.turnR[(size_t) i] = b.phaseR[(size_t) i] + pR;
-            phaseL = pL + fL / rate;
-            phaseR = pR + fR / rate;
-        }
+        const auto accumulate = [&] (auto steady) {
+            const auto steadyStepL = finiteOrZero (b.frequencyL[0]) / rate;
+            const auto steadyStepR = finiteOrZero (b.frequencyR[0]) / rate;
+            for (int k = 0; k < n; ++k)
+            {
+                auto pL = fractionalPart (phaseL);
+                auto pR = fractionalPart (phaseR);
+                pL = pL > MAX_PHASE ? MAX_PHASE : pL;
+                pR = pR > MAX_PHASE ? MAX_PHASE : pR;
+                b.turnL[(size_t) k] = b.phaseL[(size_t) k] + pL;
+                b.turnR[(size_t) k] = b.phaseR[(size_t) k] + pR;
+                if constexpr (decltype (steady)::value)
+                {
+                    phaseL = pL + steadyStepL;
+                    phaseR = pR + steadyStepR;
+                }
+                else
+                {
+                    phaseL = pL + finiteOrZero (b.frequencyL[(size_t) k]) / rate;
+                    phaseR = pR + finiteOrZero (b.frequencyR[(size_t) k]) / rate;
+                }
+            }
+        };
+        if (b.steadyFrequencies)
+            accumulate (std::true_type {});
+        else
+            accumulate (std::false_type {});
         shifter.mPhase = { { phaseL, phaseR } };
         for (i = 0; i < n; ++i)
         {
