@@ -407,14 +407,18 @@ private:
             {
                 mFMOscillators[0].mFrequency = ratio * fL;
                 mFMOscillators[1].mFrequency = ratio * fR;
-                for (auto& osc : mFMOscillators)
+                // The two phases step side by side, each its own chain.
+                const auto increment0 = mFMOscillators[0].mFrequency / mFMOscillators[0].mSampleRate;
+                const auto increment1 = mFMOscillators[1].mFrequency / mFMOscillators[1].mSampleRate;
+                auto phase0 = mFMOscillators[0].mPhase;
+                auto phase1 = mFMOscillators[1].mPhase;
+                for (int i = 0; i < n; ++i)
                 {
-                    const auto increment = osc.mFrequency / osc.mSampleRate;
-                    auto phase = osc.mPhase;
-                    for (int i = 0; i < n; ++i)
-                        phase = QXVOptimizedSineOsc::wrapPhase (phase + increment);
-                    osc.mPhase = phase;
+                    phase0 = QXVOptimizedSineOsc::wrapPhase (phase0 + increment0);
+                    phase1 = QXVOptimizedSineOsc::wrapPhase (phase1 + increment1);
                 }
+                mFMOscillators[0].mPhase = phase0;
+                mFMOscillators[1].mPhase = phase1;
             }
             else if (source == NoiseSource)
             {
@@ -488,7 +492,14 @@ private:
         // feedback only the last step's pair is kept (read once the run is written).
         const int firstWrite = mDelay.mWriteIndex;
         float lastTimeL = 0.0f, lastTimeR = 0.0f;
-        for (int i = 0, w = firstWrite; i < n; ++i)
+        const bool settledTimes = ! mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].isRamping() && ! mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].isRamping();
+        if (feedbackOff && settledTimes)
+        {
+            // Settled ramps stay at their targets: nothing to step.
+            lastTimeL = mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].getTargetValue();
+            lastTimeR = mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].getTargetValue();
+        }
+        for (int i = 0, w = firstWrite; i < n && ! (feedbackOff && settledTimes); ++i)
         {
             lastTimeL = mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].advance();
             lastTimeR = mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].advance();
@@ -569,12 +580,24 @@ private:
             return;
         }
 
-        for (int k = 0, w = firstWrite; k < n; ++k)
+        if (n <= mDelay.mLength)
         {
-            lineL[w] = left[k];
-            lineR[w] = right[k];
-            if (++w >= mDelay.mLength)
-                w = 0;
+            // The run goes into the line in at most two straight pieces, either side of its wrap.
+            const int firstPiece = std::min (n, mDelay.mLength - firstWrite);
+            std::copy (left, left + firstPiece, lineL + firstWrite);
+            std::copy (right, right + firstPiece, lineR + firstWrite);
+            std::copy (left + firstPiece, left + n, lineL);
+            std::copy (right + firstPiece, right + n, lineR);
+        }
+        else
+        {
+            for (int k = 0, w = firstWrite; k < n; ++k)
+            {
+                lineL[w] = left[k];
+                lineR[w] = right[k];
+                if (++w >= mDelay.mLength)
+                    w = 0;
+            }
         }
         mDelay.mBufferClear = false;
         mDelay.mWriteIndex = (firstWrite + n) % mDelay.mLength;
@@ -676,12 +699,19 @@ private:
 
         shifter.mLowpass.processRun (left, right, n);
         shifter.mHighpass.processRun (left, right, n);
+        // Mostly all finite: one pass that runs many samples at once, and the first failure looked
+        // for only when there is one.
+        int allFinite = 1;
         for (i = 0; i < n; ++i)
-            if (QXV_UNLIKELY (! (std::isfinite (left[i] + right[i]) && std::isfinite (b.fmSum[(size_t) i]))))
-            {
-                finite = false;
-                break;
-            }
+            allFinite &= (int) std::isfinite (left[i] + right[i]) & (int) std::isfinite (b.fmSum[(size_t) i]);
+        i = n;
+        if (QXV_UNLIKELY (allFinite == 0))
+            for (i = 0; i < n; ++i)
+                if (! (std::isfinite (left[i] + right[i]) && std::isfinite (b.fmSum[(size_t) i])))
+                {
+                    finite = false;
+                    break;
+                }
         const auto last = (size_t) std::min (i, n - 1);
         shifter.mFrequency = { { b.frequencyL[last], b.frequencyR[last] } };
         shifter.mPhaseOffset = { { b.phaseL[last], b.phaseR[last] } };
