@@ -80,6 +80,19 @@ public:
         return 0.0f;
     }
 
+    // sanitize over a run in place, every case worked out and selected, so the loop runs many
+    // samples at once.
+    static QXV_DSP_INLINE void sanitizeRun (float* data, int numSamples) noexcept
+    {
+        constexpr auto limit = QXVDSPDefines::MAX_SIGNAL_MAGNITUDE;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = data[i];
+            const auto limited = x > limit ? limit : (x < -limit ? -limit : x);
+            data[i] = x == x ? limited : 0.0f; // NaN becomes 0
+        }
+    }
+
     // x - floor (x), in 0..1, without a library call (the baseline instruction set has no rounding
     // instruction, so std::floor is a function call). Values too large to carry a fraction, and
     // non-finite values, give 0.

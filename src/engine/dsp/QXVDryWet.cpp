@@ -63,6 +63,29 @@ void QXVDryWet::processBlock (float* left, float* right, int numSamples) noexcep
     const float* dryLeft = mDryBuffer.getReadPointer (0);
     const float* dryRight = mDryBuffer.getReadPointer (1);
 
+    // A settled mix: the same weights for the whole block.
+    if (! mRamps[0].isRamping())
+    {
+        const float mix = mRamps[0].getTargetValue();
+        mCurrentMix = mix;
+        float dryWeight, wetWeight;
+        _weights (mCurve, mix, dryWeight, wetWeight);
+        const auto mixRun = [&] (float* wet, const float* dry) {
+            // The products rounded apart and the dropped side an added +0, as the ramping path
+            // gives.
+            for (int i = 0; i < n; ++i)
+            {
+                const float d = dryWeight != 0.0f ? dry[i] * dryWeight : 0.0f;
+                const float w = wetWeight != 0.0f ? wet[i] * wetWeight : 0.0f;
+                wet[i] = d + w;
+            }
+            sanitizeRun (wet, n);
+        };
+        mixRun (left, dryLeft);
+        mixRun (right, dryRight);
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         const float mix = mRamps[0].advance();

@@ -53,6 +53,14 @@ void QXVFunctionalFadeOut::processBlock (float* left, float* right, int numSampl
         return;
     }
 
+    // Open: a gain of exactly 1.
+    if (! mSilent)
+    {
+        sanitizeRun (left, numSamples);
+        sanitizeRun (right, numSamples);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         float gain = 1.0f;

@@ -67,9 +67,6 @@ void QXVGain::processBlock (float* left, float* right, int numSamples) noexcept
 
     juce::FloatVectorOperations::multiply (left, mLinearGain, numSamples);
     juce::FloatVectorOperations::multiply (right, mLinearGain, numSamples);
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = sanitize (left[i]);
-        right[i] = sanitize (right[i]);
-    }
+    sanitizeRun (left, numSamples);
+    sanitizeRun (right, numSamples);
 }

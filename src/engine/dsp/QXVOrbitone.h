@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 
 namespace QXVOrbitoneDefines
 {
@@ -342,6 +343,10 @@ private:
         std::array<float, STAGE_LENGTH> feedbackL, feedbackR;     // delayed pair times the gain
         std::array<float, STAGE_LENGTH> shiftInL, shiftInR;       // after the anti-fold stage
         std::array<float, STAGE_LENGTH> hilbertAL, hilbertBL, hilbertAR, hilbertBR;
+        std::array<float, STAGE_LENGTH> turnL, turnR;             // carrier phase plus FM, not yet wrapped
+        std::array<float, STAGE_LENGTH> antiFoldInL, antiFoldInR; // the limited input of the anti-fold stage
+        std::array<float, STAGE_LENGTH> highPassL, highPassR;     // its high-passed input
+        bool steadyFrequencies = false;                           // frequencyL/R the same all through the run
     };
 
     // How many of the next samples can run staged: 0 when they must run sample by sample.
@@ -378,11 +383,50 @@ private:
         const int source = mSettings.mFMSource;
         const bool fmAtRest = _fmIsAtRest();
         const bool feedbackOff = _feedbackGainIsZero();
+        // Settled shift frequencies without soft sync: the same two frequencies for the whole run.
+        b.steadyFrequencies = ! mSettings.mSoftSyncActive && ! mRamps[LeftFrequencyRamp].isRamping() && ! mRamps[RightFrequencyRamp].isRamping();
 
         // Ramps, soft sync and the FM signal (from sources that do not follow the output). At a zero
         // FM amount with the FM signal and its filter at rest the signal stays zero: only the
         // sources' own state moves on (oscillator phases, the noise generator).
-        if (fmAtRest)
+        const bool settled = b.steadyFrequencies && ! mRamps[LeftPhaseOffsetRamp].isRamping() && ! mRamps[RightPhaseOffsetRamp].isRamping()
+                             && ! mRamps[FMRatioRamp].isRamping();
+        if (fmAtRest && settled)
+        {
+            // Nothing changes from sample to sample but the sources' own state, stepped by a fixed
+            // increment.
+            const auto fL = mRamps[LeftFrequencyRamp].getTargetValue();
+            const auto fR = mRamps[RightFrequencyRamp].getTargetValue();
+            const auto ratio = mRamps[FMRatioRamp].getTargetValue();
+            std::fill (b.frequencyL.begin(), b.frequencyL.begin() + n, fL);
+            std::fill (b.frequencyR.begin(), b.frequencyR.begin() + n, fR);
+            std::fill (b.phaseL.begin(), b.phaseL.begin() + n, mFMSignal[0] + mRamps[LeftPhaseOffsetRamp].getTargetValue());
+            std::fill (b.phaseR.begin(), b.phaseR.begin() + n, mFMSignal[1] + mRamps[RightPhaseOffsetRamp].getTargetValue());
+            std::fill (b.fmSum.begin(), b.fmSum.begin() + n, mFMSignal[0] + mFMSignal[1]);
+            if (source == SineSource || source == EvenSource)
+            {
+                mFMOscillators[0].mFrequency = ratio * fL;
+                mFMOscillators[1].mFrequency = ratio * fR;
+                // The two phases step side by side, each its own chain.
+                const auto increment0 = mFMOscillators[0].mFrequency / mFMOscillators[0].mSampleRate;
+                const auto increment1 = mFMOscillators[1].mFrequency / mFMOscillators[1].mSampleRate;
+                auto phase0 = mFMOscillators[0].mPhase;
+                auto phase1 = mFMOscillators[1].mPhase;
+                for (int i = 0; i < n; ++i)
+                {
+                    phase0 = QXVOptimizedSineOsc::wrapPhase (phase0 + increment0);
+                    phase1 = QXVOptimizedSineOsc::wrapPhase (phase1 + increment1);
+                }
+                mFMOscillators[0].mPhase = phase0;
+                mFMOscillators[1].mPhase = phase1;
+            }
+            else if (source == NoiseSource)
+            {
+                for (int i = 0; i < n; ++i)
+                    mNoiseRandom.nextFloat();
+            }
+        }
+        else if (fmAtRest)
         {
             for (int i = 0; i < n; ++i)
             {
@@ -448,7 +492,14 @@ private:
         // feedback only the last step's pair is kept (read once the run is written).
         const int firstWrite = mDelay.mWriteIndex;
         float lastTimeL = 0.0f, lastTimeR = 0.0f;
-        for (int i = 0, w = firstWrite; i < n; ++i)
+        const bool settledTimes = ! mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].isRamping() && ! mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].isRamping();
+        if (feedbackOff && settledTimes)
+        {
+            // Settled ramps stay at their targets: nothing to step.
+            lastTimeL = mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].getTargetValue();
+            lastTimeR = mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].getTargetValue();
+        }
+        for (int i = 0, w = firstWrite; i < n && ! (feedbackOff && settledTimes); ++i)
         {
             lastTimeL = mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].advance();
             lastTimeR = mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].advance();
@@ -529,12 +580,24 @@ private:
             return;
         }
 
-        for (int k = 0, w = firstWrite; k < n; ++k)
+        if (n <= mDelay.mLength)
         {
-            lineL[w] = left[k];
-            lineR[w] = right[k];
-            if (++w >= mDelay.mLength)
-                w = 0;
+            // The run goes into the line in at most two straight pieces, either side of its wrap.
+            const int firstPiece = std::min (n, mDelay.mLength - firstWrite);
+            std::copy (left, left + firstPiece, lineL + firstWrite);
+            std::copy (right, right + firstPiece, lineR + firstWrite);
+            std::copy (left + firstPiece, left + n, lineL);
+            std::copy (right + firstPiece, right + n, lineR);
+        }
+        else
+        {
+            for (int k = 0, w = firstWrite; k < n; ++k)
+            {
+                lineL[w] = left[k];
+                lineR[w] = right[k];
+                if (++w >= mDelay.mLength)
+                    w = 0;
+            }
         }
         mDelay.mBufferClear = false;
         mDelay.mWriteIndex = (firstWrite + n) % mDelay.mLength;
@@ -554,59 +617,15 @@ private:
         auto& shifter = mShifter;
         const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
 
-        // While no anti-fold section updates its coefficients, the eight sections' states stay in
-        // registers for the run (the same operations as processSampleUnchecked).
-        constexpr size_t numSections = 2 * ANTI_FOLD_SECTIONS_PER_CHANNEL;
+        // While no anti-fold section updates its coefficients, the eight sections run side by side,
+        // one lane each (the same operations as processSampleUnchecked): each channel's cascade is
+        // skewed, section k working on sample t - k, so every step takes in one new sample per
+        // channel and moves each section's output on to the next.
         bool steadySections = shifter.mAntiFoldActive;
         for (const auto& section : shifter.mAntiFoldFilters)
             steadySections = steadySections && ! section.mNeedsUpdate && section.mCoefficients.mode == HighPass;
         if (steadySections)
-        {
-            std::array<float, numSections> g, h, r2, s1, s2;
-            for (size_t k = 0; k < numSections; ++k)
-            {
-                const auto& section = shifter.mAntiFoldFilters[k];
-                g[k] = section.mCoefficients.g;
-                h[k] = section.mCoefficients.h;
-                r2[k] = section.mCoefficients.R2;
-                s1[k] = section.mS1;
-                s2[k] = section.mS2;
-            }
-            const auto highPass = [&] (size_t k, float x) {
-                const float stateTerm = ((g[k] + r2[k]) * s1[k] + s2[k]) * h[k];
-                const float hp = x * h[k] - stateTerm;
-                const float v1 = g[k] * hp;
-                const float bp = s1[k] + v1;
-                s1[k] = v1 + bp;
-                const float v2 = g[k] * bp;
-                const float lp = s2[k] + v2;
-                s2[k] = v2 + lp;
-                if (std::abs (s1[k]) + std::abs (s2[k]) < QXVMonoTPTFilter::DENORMAL_GUARD)
-                    s1[k] = s2[k] = 0.0f;
-                return hp;
-            };
-            for (int i = 0; i < n; ++i)
-            {
-                const auto xL = sanitize (left[i]);
-                const auto xR = sanitize (right[i]);
-                auto hL = xL, hR = xR;
-                for (size_t k = 0; k < ANTI_FOLD_SECTIONS_PER_CHANNEL; ++k)
-                {
-                    hL = highPass (k, hL);
-                    hR = highPass (ANTI_FOLD_SECTIONS_PER_CHANNEL + k, hR);
-                }
-                const auto mL = finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ;
-                const auto mR = finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ;
-                b.shiftInL[(size_t) i] = mL <= 0.0f ? hL : (mL >= 1.0f ? xL : hL * (1.0f - mL) + xL * mL);
-                b.shiftInR[(size_t) i] = mR <= 0.0f ? hR : (mR >= 1.0f ? xR : hR * (1.0f - mR) + xR * mR);
-            }
-            for (size_t k = 0; k < numSections; ++k)
-            {
-                shifter.mAntiFoldFilters[k].mS1 = s1[k];
-                shifter.mAntiFoldFilters[k].mS2 = s2[k];
-            }
-        }
-
+            _antiFoldStaged (left, right, n);
         for (int i = 0; i < n && ! steadySections; ++i)
         {
             const auto xL = sanitize (left[i]);
@@ -639,32 +658,60 @@ private:
         const auto rate = shifter.mSampleRate;
         bool finite = true;
         int i = 0;
-        for (; i < n; ++i)
+        // Only the accumulator is a chain from sample to sample; the turns' sines and the rotation
+        // run many samples at once.
+        const auto accumulate = [&] (auto steady) {
+            const auto steadyStepL = finiteOrZero (b.frequencyL[0]) / rate;
+            const auto steadyStepR = finiteOrZero (b.frequencyR[0]) / rate;
+            for (int k = 0; k < n; ++k)
+            {
+                auto pL = fractionalPart (phaseL);
+                auto pR = fractionalPart (phaseR);
+                pL = pL > MAX_PHASE ? MAX_PHASE : pL;
+                pR = pR > MAX_PHASE ? MAX_PHASE : pR;
+                b.turnL[(size_t) k] = b.phaseL[(size_t) k] + pL;
+                b.turnR[(size_t) k] = b.phaseR[(size_t) k] + pR;
+                if constexpr (decltype (steady)::value)
+                {
+                    phaseL = pL + steadyStepL;
+                    phaseR = pR + steadyStepR;
+                }
+                else
+                {
+                    phaseL = pL + finiteOrZero (b.frequencyL[(size_t) k]) / rate;
+                    phaseR = pR + finiteOrZero (b.frequencyR[(size_t) k]) / rate;
+                }
+            }
+        };
+        if (b.steadyFrequencies)
+            accumulate (std::true_type {});
+        else
+            accumulate (std::false_type {});
+        shifter.mPhase = { { phaseL, phaseR } };
+        for (i = 0; i < n; ++i)
         {
-            const auto fL = finiteOrZero (b.frequencyL[(size_t) i]);
-            const auto fR = finiteOrZero (b.frequencyR[(size_t) i]);
-            auto pL = fractionalPart (phaseL);
-            auto pR = fractionalPart (phaseR);
-            pL = pL > MAX_PHASE ? MAX_PHASE : pL;
-            pR = pR > MAX_PHASE ? MAX_PHASE : pR;
             float sineL, cosineL, sineR, cosineR;
-            QXVFrequencyShifter::sinCosOfTurn (fractionalPart (b.phaseL[(size_t) i] + pL), sineL, cosineL);
-            QXVFrequencyShifter::sinCosOfTurn (fractionalPart (b.phaseR[(size_t) i] + pR), sineR, cosineR);
+            QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.turnL[(size_t) i]), sineL, cosineL);
+            QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.turnR[(size_t) i]), sineR, cosineR);
             left[i] = cosineL * b.hilbertBL[(size_t) i] - sineL * b.hilbertAL[(size_t) i];
             right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
-            phaseL = pL + fL / rate;
-            phaseR = pR + fR / rate;
         }
-        shifter.mPhase = { { phaseL, phaseR } };
 
         shifter.mLowpass.processRun (left, right, n);
         shifter.mHighpass.processRun (left, right, n);
+        // Mostly all finite: one pass that runs many samples at once, and the first failure looked
+        // for only when there is one.
+        int allFinite = 1;
         for (i = 0; i < n; ++i)
-            if (QXV_UNLIKELY (! (std::isfinite (left[i] + right[i]) && std::isfinite (b.fmSum[(size_t) i]))))
-            {
-                finite = false;
-                break;
-            }
+            allFinite &= (int) std::isfinite (left[i] + right[i]) & (int) std::isfinite (b.fmSum[(size_t) i]);
+        i = n;
+        if (QXV_UNLIKELY (allFinite == 0))
+            for (i = 0; i < n; ++i)
+                if (! (std::isfinite (left[i] + right[i]) && std::isfinite (b.fmSum[(size_t) i])))
+                {
+                    finite = false;
+                    break;
+                }
         const auto last = (size_t) std::min (i, n - 1);
         shifter.mFrequency = { { b.frequencyL[last], b.frequencyR[last] } };
         shifter.mPhaseOffset = { { b.phaseL[last], b.phaseR[last] } };
@@ -673,6 +720,136 @@ private:
     }
 
     StageBuffers mStage;
+
+    typedef float Lanes __attribute__ ((vector_size (32)));
+    typedef int LaneMask __attribute__ ((vector_size (32)));
+    static_assert (2 * QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL == 8, "one lane per anti-fold section");
+
+    // The steady anti-fold cascades of both channels over a run, skewed by a sample per section;
+    // writes the anti-fold stage's output to shiftInL/R.
+    QXV_DSP_INLINE void _antiFoldStaged (const float* left, const float* right, int n) noexcept
+    {
+        using namespace QXVFrequencyShifterDefines;
+        constexpr int sections = ANTI_FOLD_SECTIONS_PER_CHANNEL;
+        auto& b = mStage;
+        auto& filters = mShifter.mAntiFoldFilters;
+        Lanes g, h, r2, s1, s2;
+        for (size_t k = 0; k < 8; ++k)
+        {
+            g[k] = filters[k].mCoefficients.g;
+            h[k] = filters[k].mCoefficients.h;
+            r2[k] = filters[k].mCoefficients.R2;
+            s1[k] = filters[k].mS1;
+            s2[k] = filters[k].mS2;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            b.antiFoldInL[(size_t) i] = sanitize (left[i]);
+            b.antiFoldInR[(size_t) i] = sanitize (right[i]);
+        }
+
+        const LaneMask magnitude = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+        const Lanes guard = { QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD,
+                              QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD,
+                              QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD };
+        // One step of every section; lanes outside `active` (the cascade filling and emptying at the
+        // ends of the run) keep their states.
+        // (Vectors go by reference: the lambdas are inlined, and no vector crosses a call.)
+        const auto step = [&] (const Lanes& x, auto masked, const LaneMask& active, Lanes& hp) {
+            const Lanes stateTerm = ((g + r2) * s1 + s2) * h;
+            hp = x * h - stateTerm;
+            const Lanes v1 = g * hp;
+            const Lanes bp = s1 + v1;
+            Lanes n1 = v1 + bp;
+            const Lanes v2 = g * bp;
+            const Lanes lp = s2 + v2;
+            Lanes n2 = v2 + lp;
+            const Lanes size = (Lanes) ((LaneMask) n1 & magnitude) + (Lanes) ((LaneMask) n2 & magnitude);
+            const LaneMask loud = ~(size < guard);
+            n1 = (Lanes) ((LaneMask) n1 & loud);
+            n2 = (Lanes) ((LaneMask) n2 & loud);
+            if constexpr (decltype (masked)::value)
+            {
+                n1 = (Lanes) (((LaneMask) n1 & active) | ((LaneMask) s1 & ~active));
+                n2 = (Lanes) (((LaneMask) n2 & active) | ((LaneMask) s2 & ~active));
+            }
+            s1 = n1;
+            s2 = n2;
+        };
+        const auto input = [&] (const Lanes& previous, int t, Lanes& x) {
+            const Lanes fresh = { t < n ? b.antiFoldInL[(size_t) t] : 0.0f, 0.0f, 0.0f, 0.0f, t < n ? b.antiFoldInR[(size_t) t] : 0.0f, 0.0f, 0.0f, 0.0f };
+            x = __builtin_shufflevector (previous, fresh, 8, 0, 1, 2, 12, 4, 5, 6);
+        };
+        const auto activeAt = [n] (int t, LaneMask& active) {
+            for (int k = 0; k < 8; ++k)
+            {
+                const int sample = t - (k % sections);
+                active[k] = sample >= 0 && sample < n ? -1 : 0;
+            }
+        };
+        const auto store = [&] (const Lanes& hp, int t) {
+            if (t >= sections - 1)
+            {
+                b.highPassL[(size_t) (t - sections + 1)] = hp[sections - 1];
+                b.highPassR[(size_t) (t - sections + 1)] = hp[2 * sections - 1];
+            }
+        };
+
+        Lanes hp {}, x {};
+        LaneMask active {};
+        int t = 0;
+        for (; t < sections - 1; ++t)
+        {
+            input (hp, t, x);
+            activeAt (t, active);
+            step (x, std::true_type {}, active, hp);
+            store (hp, t);
+        }
+        for (; t < n; ++t)
+        {
+            input (hp, t, x);
+            step (x, std::false_type {}, active, hp);
+            b.highPassL[(size_t) (t - sections + 1)] = hp[sections - 1];
+            b.highPassR[(size_t) (t - sections + 1)] = hp[2 * sections - 1];
+        }
+        for (; t < n + sections - 1; ++t)
+        {
+            input (hp, t, x);
+            activeAt (t, active);
+            step (x, std::true_type {}, active, hp);
+            store (hp, t);
+        }
+        for (size_t k = 0; k < 8; ++k)
+        {
+            filters[k].mS1 = s1[k];
+            filters[k].mS2 = s2[k];
+        }
+
+        const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
+        for (int i = 0; i < n; ++i)
+        {
+            const auto xL = b.antiFoldInL[(size_t) i];
+            const auto xR = b.antiFoldInR[(size_t) i];
+            const auto hL = b.highPassL[(size_t) i];
+            const auto hR = b.highPassR[(size_t) i];
+            const auto mL = finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ;
+            const auto mR = finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ;
+            b.shiftInL[(size_t) i] = mL <= 0.0f ? hL : (mL >= 1.0f ? xL : hL * (1.0f - mL) + xL * mL);
+            b.shiftInR[(size_t) i] = mR <= 0.0f ? hR : (mR >= 1.0f ? xR : hR * (1.0f - mR) + xR * mR);
+        }
+    }
+
+    // fractionalPart with the same results, every case worked out and selected, so a loop of it
+    // runs many samples at once.
+    static QXV_DSP_INLINE float _fractionalPartWithoutBranches (float x) noexcept
+    {
+        const bool inUnit = x >= 0.0f && x < 1.0f;
+        const bool carriesFraction = std::abs (x) < 8388608.0f; // 2^23; NaN fails too
+        const auto whole = (float) (int) (carriesFraction ? x : 0.0f);
+        const auto f = x - whole;
+        const auto wrapped = f < 0.0f ? f + 1.0f : f;
+        return inUnit ? x : (carriesFraction ? wrapped : 0.0f);
+    }
 
     QXV_DSP_INLINE bool _feedbackGainIsZero() const noexcept
     {
