@@ -1,5 +1,6 @@
 // The LFO display's traces and the feedback-filter display's hold on the spectrum analyser.
 #include "EffectViewFixture.h"
+#include "support/PaintCounting.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
@@ -124,16 +125,7 @@ TEST (LfoDisplay, AfterTheRingsFilledUpWithTheEditorClosedItShowsTheNewestValues
 // the traces paint on the next frame.
 TEST (LfoDisplay, PaintsOnlyWhenItsTracesChange)
 {
-    struct CountingDisplay : QXVEffectMorphingLFODisplay
-    {
-        using QXVEffectMorphingLFODisplay::QXVEffectMorphingLFODisplay;
-        void paint (juce::Graphics& g) override
-        {
-            ++paints;
-            QXVEffectMorphingLFODisplay::paint (g);
-        }
-        int paints = 0;
-    };
+    using CountingDisplay = orbitone::test::PaintCounting<QXVEffectMorphingLFODisplay>;
 
     EffectViewFixture fixture;
     fixture.set (QXVOrbitoneNodeDefines::ModDepth, 0.0f);

@@ -1,5 +1,6 @@
 #include "SlidersTestProcessor.h"
 #include "support/AudioThreadRunner.h"
+#include "support/PaintCounting.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
@@ -309,16 +310,7 @@ TEST (LevelMeters, MetersReadLevelsWhileAudioRuns)
 // meter paints nothing; a level that crosses a row paints again.
 TEST (LevelMeters, MiniMeterPaintsOnlyWhenItsLitRowsOrColourChange)
 {
-    struct CountingMeter : QXVEffectPanelMiniMeter
-    {
-        using QXVEffectPanelMiniMeter::QXVEffectPanelMiniMeter;
-        void paint (juce::Graphics& g) override
-        {
-            ++paints;
-            QXVEffectPanelMiniMeter::paint (g);
-        }
-        int paints = 0;
-    };
+    using CountingMeter = orbitone::test::PaintCounting<QXVEffectPanelMiniMeter>;
 
     SlidersTestProcessor processor;
     CountingMeter meter (&processor);
