@@ -30,11 +30,11 @@ TEST_F (Frame, LaysOutTheBackplateTopBarAndBottomStrip)
         { "preset bar", panel.getPresetBar(), { 0, 1, 746, 26 } },
         { "input knob", &panel.getInputKnob(), { 9, 405, 130, 22 } },
         { "dry/wet knob", &panel.getDryWetKnob(), { 215, 406, 317, 20 } },
-        { "output knob", &panel.getOutputKnob(), { 569, 405, 130, 22 } },
-        { "input meter", &panel.getInputMeter(), { 174, 406, 29, 20 } },
-        { "output meter", &panel.getOutputMeter(), { 543, 406, 29, 20 } },
+        { "output knob", &panel.getOutputKnob(), { 534, 405, 130, 22 } },
+        { "input meter", &panel.getInputMeter(), { 190, 406, 25, 20 } },
+        { "output meter", &panel.getOutputMeter(), { 532, 406, 25, 20 } },
         { "input send", &panel.getInputSendButton(), { 148, 405, 20, 20 } },
-        { "limiter", &panel.getLimiterButton(), { 708, 405, 20, 20 } },
+        { "limiter", &panel.getLimiterButton(), { 673, 405, 20, 20 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (c.child->getBounds(), c.bounds) << c.name;
@@ -56,7 +56,7 @@ TEST_F (Frame, DryWetStaysCentredAtAnyWidthWhileTheLeftSideStaysPut)
         EXPECT_EQ (dryWet.getX(), width / 2 - 317 / 2) << width;
         EXPECT_EQ (dryWet.getY(), 406) << width;
         EXPECT_EQ (panel.getInputKnob().getX(), 9) << width;
-        EXPECT_EQ (panel.getInputMeter().getX(), 174) << width;
+        EXPECT_EQ (panel.getInputMeter().getX(), 190) << width;
         EXPECT_EQ (panel.getBackplate().getWidth(), width);
     }
 }

@@ -10,12 +10,13 @@
 #include "ui/controls/QXVThreeStateButton.h"
 #include "ui/controls/QXVValueReadoutSlider.h"
 #include "ui/toolkit/QXVButton.h"
+#include "ui/toolkit/QXVComponentShadow.h"
 #include "ui/toolkit/QXVDropdown.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 #include "ui/views/QXVCoreEffectLfoPanel.h"
 #include "ui/views/QXVEffectPanelBackplate.h"
 
-#include <set>
+#include <utility>
 
 using namespace orbitone::test;
 
@@ -104,9 +105,12 @@ TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
         { "Invert", v.mInvertLeftButton.get(), { 200, 86, 9, 23 } },
         { "Invert", v.mInvertRightButton.get(), { 200, 121, 9, 23 } },
     };
-    // Icon buttons where the plate leaves no room for words (the bottom strip's 6-pixel margins):
-    // their tooltips name them.
-    const std::set<juce::Component*> iconsWithoutRoom { &v.getInputSendButton(), &v.getLimiterButton() };
+    // The bottom strip's icon buttons, each captioned on two lines at its right; the send button's
+    // caption keeps the leading words of its title, as the strip is only 33 pixels high.
+    const std::vector<Caption> stripCaptions {
+        { "Input Send", &v.getInputSendButton(), { 170, 406, 18, 18 } },
+        { "Soft Clip Limiter", &v.getLimiterButton(), { 696, 406, 28, 18 } },
+    };
 
     std::vector<juce::Component*> controls;
     collectControls (v, v.getPresetBar(), controls);
@@ -124,18 +128,23 @@ TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
         const auto caption = std::find_if (captions.begin(), captions.end(), [control] (const Caption& c) { return c.control == control; });
         const auto self = std::find_if (named.begin(), named.end(), [control] (const auto& n) { return n.first == control; });
         const auto column = std::find_if (columnCaptions.begin(), columnCaptions.end(), [control] (const Caption& c) { return c.control == control; });
+        const auto strip = std::find_if (stripCaptions.begin(), stripCaptions.end(), [control] (const Caption& c) { return c.control == control; });
         if (caption != captions.end())
             EXPECT_EQ (caption->text, title) << "the caption is worded like the tooltip's title";
         else if (column != columnCaptions.end())
             EXPECT_TRUE (title.startsWith (column->text + " ")) << "the caption begins the tooltip's title";
+        else if (strip != stripCaptions.end())
+            EXPECT_TRUE (title == strip->text || title.startsWith (strip->text + " ")) << "the caption is the tooltip's title or begins it";
         else if (self != named.end())
             EXPECT_TRUE (title.containsIgnoreCase (self->second)) << self->second;
         else
-            EXPECT_EQ (iconsWithoutRoom.count (control), 1u) << "a control without a caption";
+            ADD_FAILURE() << "a control without a caption";
     }
 
     // Each caption lies next to its control, clear of it, and shows in the picture at both scales.
-    for (const auto& caption : captions)
+    auto besideTheirControls = captions;
+    besideTheirControls.insert (besideTheirControls.end(), stripCaptions.begin(), stripCaptions.end());
+    for (const auto& caption : besideTheirControls)
     {
         SCOPED_TRACE (caption.text.toStdString());
         const auto control = inPanel (*caption.control).toFloat();
@@ -159,8 +168,35 @@ TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
         EXPECT_EQ (covered, 0) << "the button draws nothing over its caption";
     }
 
+    // The strip is crowded: a strip caption also keeps clear of the strip's other parts (of what a
+    // gain or dry/wet control draws, as their containers are partly empty) and of the resize corner.
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> stripParts;
+    for (auto* child : v.getChildren())
+    {
+        if (! child->isVisible() || child == &v.getBackplate() || dynamic_cast<QXVComponentShadow*> (child) != nullptr
+            || inPanel (*child).getBottom() <= 398)
+            continue;
+        if (auto* knob = dynamic_cast<QXVKnobContainer*> (child))
+        {
+            stripParts.emplace_back (knob->mNameLabel->getText() + " slider", inPanel (knob->mKnob));
+            stripParts.emplace_back (knob->mNameLabel->getText() + " label", inPanel (*knob->mNameLabel));
+        }
+        else
+        {
+            stripParts.emplace_back (tooltipTitle (*child).isNotEmpty() ? tooltipTitle (*child) : juce::String ("meter"), inPanel (*child));
+        }
+    }
+    for (auto* child : plugin.editor().getChildren())
+        if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+            stripParts.emplace_back ("resize corner", v.getLocalArea (&plugin.editor(), child->getBoundsInParent()));
+    EXPECT_GE (stripParts.size(), 10u) << "the strip's parts and the corner";
+    for (const auto& caption : stripCaptions)
+        for (const auto& [name, area] : stripParts)
+            EXPECT_FALSE (area.toFloat().intersects (caption.area)) << caption.text << " over " << name;
+
     auto probed = captions;
     probed.insert (probed.end(), columnCaptions.begin(), columnCaptions.end());
+    probed.insert (probed.end(), stripCaptions.begin(), stripCaptions.end());
     for (const float scale : { 1.0f, 2.0f })
     {
         if (scale != 1.0f)
@@ -178,6 +214,35 @@ TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
             const auto minimum = juce::roundToInt ((float) (caption.text.length() * 2) * scale * scale);
             EXPECT_GE (captionPixels (picture, caption.area, scale), minimum) << caption.text << " at " << scale * 100 << " %";
             EXPECT_GE (captionPixels (plate, caption.area, scale), minimum) << caption.text << " in the artwork at " << scale * 100 << " %";
+        }
+    }
+}
+
+// The strip's icon buttons lie where the artwork draws them, left of their captions: a click through
+// the window on the plate just left of each caption reaches the button and steps its property, at
+// the scales where the resize corner covers most of the strip's right end too.
+TEST (ControlCaptions, TheStripButtonsAnswerClicksBesideTheirCaptions)
+{
+    EffectViewEditor plugin;
+    struct Beside
+    {
+        const char* property;
+        juce::Point<float> besideCaption; // layout pixels: 12 left of the caption's box, at its middle
+    };
+    const Beside buttons[] { { "InputSendMode", { 170.0f - 12.0f, 415.0f } }, { "OutputLimiterMode", { 696.0f - 12.0f, 415.0f } } };
+    for (const float scale : { 1.0f, 2.0f, 0.5f })
+    {
+        plugin.settings().setSetting (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, (double) scale);
+        plugin.post ("EDITOR_SCALE_FACTOR_CHANGED");
+        pumpMessages (100);
+        ASSERT_EQ (plugin.editor().getWidth(), juce::roundToInt (746 * scale));
+        for (const auto& button : buttons)
+        {
+            SCOPED_TRACE (juce::String (button.property) + " at " + juce::String (scale * 100) + " %");
+            const int before = plugin.property (button.property);
+            plugin.host.mouse().click (plugin.editor(), button.besideCaption * scale);
+            pumpMessages (20);
+            EXPECT_NE ((int) plugin.property (button.property), before) << "the click stepped the property";
         }
     }
 }

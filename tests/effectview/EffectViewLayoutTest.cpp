@@ -70,11 +70,11 @@ TEST (EffectViewLayout, EveryControlLiesWhereTheWindowPutsIt)
         { "LFO panel", v.mLfoPanel.get(), { 10, 35, 177, 356 } },
         { "input", &v.getInputKnob(), { 9, 405, 130, 22 } },
         { "dry/wet", &v.getDryWetKnob(), { 215, 406, 317, 20 } },
-        { "output", &v.getOutputKnob(), { 569, 405, 130, 22 } },
-        { "input meter", &v.getInputMeter(), { 174, 406, 29, 20 } },
-        { "output meter", &v.getOutputMeter(), { 543, 406, 29, 20 } },
+        { "output", &v.getOutputKnob(), { 534, 405, 130, 22 } },
+        { "input meter", &v.getInputMeter(), { 190, 406, 25, 20 } },
+        { "output meter", &v.getOutputMeter(), { 532, 406, 25, 20 } },
         { "input send", &v.getInputSendButton(), { 148, 405, 20, 20 } },
-        { "limiter", &v.getLimiterButton(), { 708, 405, 20, 20 } },
+        { "limiter", &v.getLimiterButton(), { 673, 405, 20, 20 } },
     };
     for (const auto& c : cases)
     {

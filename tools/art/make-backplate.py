@@ -209,6 +209,11 @@ CAPTIONS = (
     ("Stereo Width", 464.0, 275.0, 9),
     ("Cross", 624.0, 320.5, 8),
     ("Feedback", 624.0, 329.0, 8),
+    # The bottom strip's icon buttons, captioned at their right and centred on them vertically.
+    ("Input", 179.0, 406.5, 8),
+    ("Send", 179.0, 415.0, 8),
+    ("Soft Clip", 710.0, 406.5, 8),
+    ("Limiter", 710.0, 415.0, 8),
 )
 # Captions that read upwards in the shift display's channel-letter column, between the two invert
 # arrows, each beside its own arrow and next to its channel letter: (text, line box left, middle,
@@ -253,7 +258,9 @@ def draw():
     strip = coverage(397.0 - ys)
     blend(image, rgb(0x16181C), 0.7 * (1.0 - strip))
     engraved_line(image, 0, 397.5, WIDTH, 397.5)
-    for x, y, w, h in ((7, 403, 134, 26), (211, 404, 325, 24), (567, 403, 134, 26)):
+    # The output well is shorter than the input well (its empty left end is cut), leaving room for
+    # the limiter button and its caption left of the resize corner.
+    for x, y, w, h in ((7, 403, 134, 26), (211, 404, 325, 24), (553, 403, 113, 26)):
         well(image, x, y, w, h, h / 2.0, 0x131519, 0x15171B, strength=0.7)
 
     # Captions of the controls that show a state or an icon instead of their name, worded like

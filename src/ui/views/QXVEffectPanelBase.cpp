@@ -91,11 +91,15 @@ void QXVEffectPanelBase::resized()
     if (mPresetBar != nullptr)
         mPresetBar->setBounds (0, 1, w, 26);
 
+    // The strip follows the backplate's artwork: the two icon buttons have their captions at their
+    // right, so the meters sit in the dry/wet well's upper corners and the output slider lies in a
+    // shortened well with its (normally empty) left end over the output meter. The limiter thereby
+    // stays clear of the resize corner, which covers the strip's right end at small scales.
     mInputKnob->setBounds (9, 405, 130, 22);
     mDryWetKnob->setCentrePosition (w / 2, 406 + mDryWetKnob->getHeight() / 2);
-    mOutputKnob->setBounds (569, 405, 130, 22);
-    mInputMeter->setBounds (174, 406, 29, 20);
-    mOutputMeter->setBounds (543, 406, 29, 20);
+    mOutputKnob->setBounds (534, 405, 130, 22);
+    mInputMeter->setBounds (190, 406, 25, 20);
+    mOutputMeter->setBounds (532, 406, 25, 20);
     mInputSendButton->setBounds (148, 405, 20, 20);
-    mLimiterButton->setBounds (708, 405, 20, 20);
+    mLimiterButton->setBounds (673, 405, 20, 20);
 }
