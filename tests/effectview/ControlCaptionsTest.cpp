@@ -62,6 +62,10 @@ void collectControls (juce::Component& parent, juce::Component* presetBar, std::
     }
 }
 
+// The captions of the bottom strip's two icon buttons, at the buttons' right.
+const juce::Rectangle<float> inputSendCaption { 170, 406, 18, 18 };
+const juce::Rectangle<float> limiterCaption { 696, 406, 28, 18 };
+
 // Pixels of the caption colour in an area of a picture taken at a scale.
 int captionPixels (const juce::Image& picture, juce::Rectangle<float> area, float scale)
 {
@@ -108,8 +112,8 @@ TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
     // The bottom strip's icon buttons, each captioned on two lines at its right; the send button's
     // caption keeps the leading words of its title, as the strip is only 33 pixels high.
     const std::vector<Caption> stripCaptions {
-        { "Input Send", &v.getInputSendButton(), { 170, 406, 18, 18 } },
-        { "Soft Clip Limiter", &v.getLimiterButton(), { 696, 406, 28, 18 } },
+        { "Input Send", &v.getInputSendButton(), inputSendCaption },
+        { "Soft Clip Limiter", &v.getLimiterButton(), limiterCaption },
     };
 
     std::vector<juce::Component*> controls;
@@ -219,17 +223,17 @@ TEST (ControlCaptions, EveryControlSaysWhatItIsAtBothScales)
 }
 
 // The strip's icon buttons lie where the artwork draws them, left of their captions: a click through
-// the window on the plate just left of each caption reaches the button and steps its property, at
-// the scales where the resize corner covers most of the strip's right end too.
+// the window on the plate just left of each caption reaches the button and steps its property. Also
+// at 50 %, where the resize corner (18 window pixels) covers the strip's last 36 layout pixels.
 TEST (ControlCaptions, TheStripButtonsAnswerClicksBesideTheirCaptions)
 {
     EffectViewEditor plugin;
     struct Beside
     {
         const char* property;
-        juce::Point<float> besideCaption; // layout pixels: 12 left of the caption's box, at its middle
+        juce::Rectangle<float> caption;
     };
-    const Beside buttons[] { { "InputSendMode", { 170.0f - 12.0f, 415.0f } }, { "OutputLimiterMode", { 696.0f - 12.0f, 415.0f } } };
+    const Beside buttons[] { { "InputSendMode", inputSendCaption }, { "OutputLimiterMode", limiterCaption } };
     for (const float scale : { 1.0f, 2.0f, 0.5f })
     {
         plugin.settings().setSetting (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, (double) scale);
@@ -240,7 +244,8 @@ TEST (ControlCaptions, TheStripButtonsAnswerClicksBesideTheirCaptions)
         {
             SCOPED_TRACE (juce::String (button.property) + " at " + juce::String (scale * 100) + " %");
             const int before = plugin.property (button.property);
-            plugin.host.mouse().click (plugin.editor(), button.besideCaption * scale);
+            const juce::Point<float> besideCaption { button.caption.getX() - 12.0f, button.caption.getCentreY() };
+            plugin.host.mouse().click (plugin.editor(), besideCaption * scale);
             pumpMessages (20);
             EXPECT_NE ((int) plugin.property (button.property), before) << "the click stepped the property";
         }
