@@ -18,17 +18,47 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-2G}" # one full run stores about 0.7 GB
 jobs="${ORBITONE_JOBS:-$(nproc)}" # ORBITONE_JOBS caps the build and test parallelism
 
+# X servers for the tests: one for each job CTest may run at once. Each window suite takes one of
+# them whole (CTest shares them out as the "displays" resource); the other tests use the first.
+# They never reset between clients, so the atoms one test process creates are there for the next.
+start_displays() {
+    local count="$1" spec="$2" index fd_file number numbers=() entries=()
+    for ((index = 0; index < count; index++)); do
+        fd_file="$(mktemp)"
+        Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+        display_pids+=($!)
+        number=""
+        for _ in $(seq 100); do
+            number="$(tr -dc '0-9' <"$fd_file")"
+            [[ -n "$number" ]] && break
+            sleep 0.1
+        done
+        rm -f "$fd_file"
+        [[ -n "$number" ]] || { echo "test.sh: an X server did not start"; exit 1; }
+        numbers+=("$number")
+        entries+=("{\"id\": \"${number}\", \"slots\": 1}")
+    done
+    export DISPLAY=":${numbers[0]}"
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s]}]}\n' "$(IFS=,; echo "${entries[*]}")" >"$spec"
+}
+display_pids=()
+display_spec="$(mktemp)"
+trap 'kill "${display_pids[@]}" 2>/dev/null; rm -f "$display_spec"' EXIT
+
 run_suite() {
     local folder="$1"
     shift
     cmake -S . -B "$folder" -G Ninja -DORBITONE_TESTS=ON "$@" >/dev/null
     cmake --build "$folder" -j "$jobs"
-    # The editor and message-thread tests need a display; Xvfb gives them a real X server. It never
-    # resets between clients, so the atoms one test process creates are there for the next.
-    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
-        ctest --test-dir "$folder" --output-on-failure -j "$jobs" --timeout 1200 | tee "$folder/ctest-summary.log"
-    # Any failure has stopped the script by now (pipefail), so every test counted here passed.
-    passed=$((passed + $(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$folder/ctest-summary.log" | tail -n 1)))
+    ctest --test-dir "$folder" --output-on-failure -j "$jobs" --timeout 1200 \
+        --resource-spec-file "$display_spec" | tee "$folder/ctest-summary.log"
+    # Any failure has stopped the script by now (pipefail). CTest counts suites; count their tests.
+    local program
+    for program in "$folder"/tests/orbitone_tests_*; do
+        if [[ -x "$program" ]]; then
+            passed=$((passed + $("$program" --gtest_list_tests | grep -c '^  ')))
+        fi
+    done
 }
 
 # The sanitizer builds' test programs are the largest files of a run. Once a pass has succeeded they
@@ -41,6 +71,7 @@ drop_test_programs() {
 # libFuzzer needs it); run.sh's release build uses gcc, so both compilers build the product.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 passed=0
+start_displays "$jobs" "$display_spec"
 
 echo "== optimised build"
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang[@]}"

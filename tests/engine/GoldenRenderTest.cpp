@@ -12,6 +12,7 @@
 #include "frame/OrbitoneAudioProcessor.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "parameters/QXVParameter.h"
+#include "support/SanitizerBuild.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -401,13 +402,13 @@ TEST (GoldenRenders, EveryRenderStaysWithin110DecibelsOfItsGolden)
             }
             ASSERT_GT (signal, 0.0);
             const auto errorDb = error > 0.0 ? 10.0 * std::log10 (error / signal) : -400.0;
-#if defined(__OPTIMIZE__)
+#if ! defined(ORBITONE_ASAN_BUILD)
             EXPECT_LT (errorDb, ERROR_LIMIT_DB);
 #else
-            // The goldens are the optimised code's sound, which fuses multiply-adds where the
-            // processor can; unoptimised code (the sanitizer pass) rounds each step apart, and a
-            // saturated feedback path carries that to about -100 dB. There the renders are checked
-            // for memory and finite output only.
+            // The goldens are the product build's sound. The sanitizer build's instrumentation
+            // changes the code the compiler makes of the arithmetic (different rounding at a few
+            // steps), and a saturated feedback path carries that to about -100 dB. There the renders
+            // are checked for memory and finite output only.
             EXPECT_LT (errorDb, -80.0);
 #endif
 

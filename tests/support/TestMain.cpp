@@ -5,7 +5,9 @@
 #include "WindowManagerAtoms.h"
 #include "presets/QXVFactorySubPresets.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 #include <unistd.h>
@@ -62,10 +64,33 @@ bool waitUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
     }
     return true;
 }
+
+namespace
+{
+// A suite's tests share one process. Each window test starts with the display's pointer parked
+// where no window opens, and with the events the last test left pending handled, so no hover,
+// crossing or press of one test reaches the next.
+class PointerParking final : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart (const ::testing::TestInfo&) override
+    {
+        warpPointerTo (1919, 1079);
+        pumpMessages (20);
+    }
+};
+} // namespace
 } // namespace orbitone::test
 
 int main (int argc, char** argv)
 {
+    // Window suites run side by side, each on the display CTest gave it ("id:<number>,slots:1").
+    if (const char* display = ::getenv ("CTEST_RESOURCE_GROUP_0_DISPLAYS"))
+    {
+        int number = -1;
+        if (std::sscanf (display, "id:%d", &number) == 1 && number >= 0)
+            ::setenv ("DISPLAY", (":" + std::to_string (number)).c_str(), 1);
+    }
     orbitone::test::makeTemporaryHome();
     // Tests start from an empty sub-preset tree; those about the factory bank install it themselves.
     QXVFactorySubPresets::setInstallOnLoad (false);
@@ -75,7 +100,10 @@ int main (int argc, char** argv)
     // The last window test may have left the display's pointer over the spot where the next one's
     // window opens; the crossing event it would send races with the events a test drives.
     if (::getenv ("ORBITONE_PARK_POINTER") != nullptr)
+    {
         orbitone::test::warpPointerTo (1919, 1079);
+        ::testing::UnitTest::GetInstance()->listeners().Append (new orbitone::test::PointerParking);
+    }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const int result = RUN_ALL_TESTS();

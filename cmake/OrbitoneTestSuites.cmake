@@ -1,0 +1,59 @@
+# Registers a test program's tests with CTest one suite at a time: each suite runs in one process
+# of its own. Starting a test program (the toolkit, the display connection, the product library
+# and, under the sanitizers, their runtimes) costs more than most single tests, so a process per
+# test spent most of a run starting programs. The suites are listed after each link, as
+# gtest_discover_tests lists tests.
+#
+#   orbitone_add_test_suites(<target> LABEL <label> [WINDOWS])
+#
+# WINDOWS marks a program whose tests open windows: each of its suites takes a display of its own
+# from CTest's "displays" resource (see test.sh), so window suites run side by side without sharing
+# a pointer, focus or popup menus. Run such tests with a resource specification that lists the
+# displays; without one CTest does not share them out.
+
+set(ORBITONE_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+
+function(orbitone_add_test_suites target)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOWS" "LABEL" "")
+    set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D OUTPUT=${listing}
+                -D LABEL=${arg_LABEL} -D WINDOWS=${arg_WINDOWS} -P ${ORBITONE_TEST_SUITES_SCRIPT}
+        BYPRODUCTS ${listing}
+        VERBATIM)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+    file(WRITE ${include_file}
+        "if(EXISTS \"${listing}\")\n"
+        "  include(\"${listing}\")\n"
+        "else()\n"
+        "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
+
+# Script mode: list the program's suites and write one CTest test per suite.
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED PROGRAM)
+    execute_process(COMMAND ${PROGRAM} --gtest_list_tests
+                    OUTPUT_VARIABLE listed ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
+    if(NOT result EQUAL 0)
+        file(REMOVE ${OUTPUT})
+        message(FATAL_ERROR "${PROGRAM} could not list its tests (${result}):\n${errors}")
+    endif()
+    string(REPLACE "\n" ";" lines "${listed}")
+    set(content "")
+    foreach(line IN LISTS lines)
+        # Suites start a line ("Suite." or "Suite/Instance."); their tests are indented below.
+        if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
+            set(suite ${CMAKE_MATCH_1})
+            set(name "${LABEL}.${suite}")
+            string(APPEND content
+                "add_test([=[${name}]=] \"${PROGRAM}\" [=[--gtest_filter=${suite}.*]=] --gtest_brief=1)\n"
+                "set_tests_properties([=[${name}]=] PROPERTIES LABELS ${LABEL}")
+            if(WINDOWS)
+                string(APPEND content " RESOURCE_GROUPS displays:1 ENVIRONMENT ORBITONE_PARK_POINTER=1")
+            endif()
+            string(APPEND content ")\n")
+        endif()
+    endforeach()
+    file(WRITE ${OUTPUT} "${content}")
+endif()
