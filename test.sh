@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds Orbitone with its tests and runs them all: once optimised, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer, then fuzzes the
-# state-chunk restore and the preset-file loaders for a bounded time. ORBITONE_SANITIZE=0 skips
-# both sanitizer passes, ORBITONE_TSAN=0 only the ThreadSanitizer one, ORBITONE_FUZZ_SECONDS=0 the
-# fuzzing.
+# and UndefinedBehaviorSanitizer, whose build then fuzzes the state-chunk restore and the preset-file
+# loaders for a bounded time, then the concurrency tests under ThreadSanitizer. ORBITONE_SANITIZE=0
+# skips both sanitizer passes and the fuzzing, ORBITONE_TSAN=0 only the ThreadSanitizer pass,
+# ORBITONE_FUZZ_SECONDS=0 only the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -61,10 +61,10 @@ run_suite() {
     done
 }
 
-# The sanitizer builds' test programs are the largest files of a run. Once a pass has succeeded they
+# The sanitizer builds' test programs and fuzzers are the largest files of a run. Once a pass has succeeded they
 # go, and the passes that follow have the disk; the objects stay, so a rerun only relinks.
 drop_test_programs() {
-    find "$1/tests" -maxdepth 1 -type f -name 'orbitone_tests_*' -perm -u+x -delete
+    find "$1/tests" -maxdepth 2 -type f -name 'orbitone_*' -perm -u+x -delete
 }
 
 # Every build here uses clang, whose precompiled headers make JUCE's headers cheap to include (and
@@ -73,6 +73,21 @@ clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 passed=0
 start_displays "$jobs" "$display_spec"
 
+# Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
+run_fuzzer() {
+    local target="$1" corpus="$2" seconds="$3"
+    local scratch
+    scratch="$(mktemp -d)"
+    mkdir -p "$scratch/home/.config" "$scratch/corpus"
+    cp "tests/fuzz/corpus/$corpus"/* "$scratch/corpus/"
+    # libFuzzer adds what it finds to the corpus folder: give it a copy, and a home of its own.
+    HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
+        "build/asan/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
+        -print_final_stats=1 "$scratch/corpus"
+    rm -rf "$scratch"
+    passed=$((passed + 1))
+}
+
 echo "== optimised build"
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang[@]}"
 
@@ -80,7 +95,17 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" ]]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
     export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON "${clang[@]}"
+    # The same build carries the fuzzers: its product library also has their coverage hooks.
+    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON "${clang[@]}"
+    fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
+    if [[ "$fuzz_seconds" != "0" ]]; then
+        echo "== libFuzzer: state-chunk restore for ${fuzz_seconds} s"
+        run_fuzzer orbitone_fuzz_state_chunk state_chunk "$fuzz_seconds"
+        # Preset files reach the same reader through their own loaders: half the time is enough.
+        preset_fuzz_seconds=$(((fuzz_seconds + 1) / 2))
+        echo "== libFuzzer: preset and sub-preset files for ${preset_fuzz_seconds} s"
+        run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_fuzz_seconds"
+    fi
     drop_test_programs build/asan
 fi
 
@@ -127,34 +152,6 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
         exit 1
     fi
     drop_test_programs build/tsan
-fi
-
-# Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
-run_fuzzer() {
-    local target="$1" corpus="$2" seconds="$3"
-    local scratch
-    scratch="$(mktemp -d)"
-    mkdir -p "$scratch/home/.config" "$scratch/corpus"
-    cp "tests/fuzz/corpus/$corpus"/* "$scratch/corpus/"
-    # libFuzzer adds what it finds to the corpus folder: give it a copy, and a home of its own.
-    HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
-        "build/fuzz/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
-        -print_final_stats=1 "$scratch/corpus"
-    rm -rf "$scratch"
-    passed=$((passed + 1))
-}
-
-fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
-if [[ "$fuzz_seconds" != "0" ]]; then
-    cmake -S . -B build/fuzz -G Ninja "${clang[@]}" \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TESTS=ON -DORBITONE_FUZZ=ON >/dev/null
-    cmake --build build/fuzz -j "$jobs" --target orbitone_fuzz_state_chunk orbitone_fuzz_preset_file
-    echo "== libFuzzer: state-chunk restore for ${fuzz_seconds} s"
-    run_fuzzer orbitone_fuzz_state_chunk state_chunk "$fuzz_seconds"
-    # Preset files reach the same reader through their own loaders: half the time is enough.
-    preset_fuzz_seconds=$(((fuzz_seconds + 1) / 2))
-    echo "== libFuzzer: preset and sub-preset files for ${preset_fuzz_seconds} s"
-    run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_fuzz_seconds"
 fi
 
 echo "test.sh: ${passed} passed, 0 failed"
