@@ -753,9 +753,12 @@ private:
                               QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD,
                               QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD };
         // One step of every section; lanes outside `active` (the cascade filling and emptying at the
-        // ends of the run) keep their states.
+        // ends of the run) keep their states. Unguarded, the denormal guard is only watched: a
+        // state that would have been cleared is recorded in `quiet` instead, which keeps the guard's
+        // compare out of the chain from one step to the next.
         // (Vectors go by reference: the lambdas are inlined, and no vector crosses a call.)
-        const auto step = [&] (const Lanes& x, auto masked, const LaneMask& active, Lanes& hp) {
+        LaneMask quiet {};
+        const auto step = [&] (const Lanes& x, auto masked, const LaneMask& active, Lanes& hp, auto guarded) QXV_DSP_INLINE_LAMBDA {
             const Lanes stateTerm = ((g + r2) * s1 + s2) * h;
             hp = x * h - stateTerm;
             const Lanes v1 = g * hp;
@@ -765,9 +768,16 @@ private:
             const Lanes lp = s2 + v2;
             Lanes n2 = v2 + lp;
             const Lanes size = (Lanes) ((LaneMask) n1 & magnitude) + (Lanes) ((LaneMask) n2 & magnitude);
-            const LaneMask loud = ~(size < guard);
-            n1 = (Lanes) ((LaneMask) n1 & loud);
-            n2 = (Lanes) ((LaneMask) n2 & loud);
+            if constexpr (decltype (guarded)::value)
+            {
+                const LaneMask loud = ~(size < guard);
+                n1 = (Lanes) ((LaneMask) n1 & loud);
+                n2 = (Lanes) ((LaneMask) n2 & loud);
+            }
+            else
+            {
+                quiet |= size < guard;
+            }
             if constexpr (decltype (masked)::value)
             {
                 n1 = (Lanes) (((LaneMask) n1 & active) | ((LaneMask) s1 & ~active));
@@ -776,7 +786,7 @@ private:
             s1 = n1;
             s2 = n2;
         };
-        const auto input = [&] (const Lanes& previous, int t, Lanes& x) {
+        const auto input = [&] (const Lanes& previous, int t, Lanes& x) QXV_DSP_INLINE_LAMBDA {
             const Lanes fresh = { t < n ? b.antiFoldInL[(size_t) t] : 0.0f, 0.0f, 0.0f, 0.0f, t < n ? b.antiFoldInR[(size_t) t] : 0.0f, 0.0f, 0.0f, 0.0f };
             x = __builtin_shufflevector (previous, fresh, 8, 0, 1, 2, 12, 4, 5, 6);
         };
@@ -802,21 +812,41 @@ private:
         {
             input (hp, t, x);
             activeAt (t, active);
-            step (x, std::true_type {}, active, hp);
+            step (x, std::true_type {}, active, hp, std::true_type {});
             store (hp, t);
         }
-        for (; t < n; ++t)
+        // The full cascade runs unguarded; only where a state would have been cleared (silence
+        // decaying to nothing) is it run again from the same start with the guard. (Two plain loops:
+        // a shared lambda called twice is not inlined, and its states would go through memory.)
+        const Lanes startS1 = s1, startS2 = s2, startHp = hp;
+        for (t = sections - 1; t < n; ++t)
         {
             input (hp, t, x);
-            step (x, std::false_type {}, active, hp);
+            step (x, std::false_type {}, active, hp, std::false_type {});
             b.highPassL[(size_t) (t - sections + 1)] = hp[sections - 1];
             b.highPassR[(size_t) (t - sections + 1)] = hp[2 * sections - 1];
+        }
+        bool anyQuiet = false;
+        for (int k = 0; k < 8; ++k)
+            anyQuiet = anyQuiet || quiet[k] != 0;
+        if (QXV_UNLIKELY (anyQuiet))
+        {
+            s1 = startS1;
+            s2 = startS2;
+            hp = startHp;
+            for (t = sections - 1; t < n; ++t)
+            {
+                input (hp, t, x);
+                step (x, std::false_type {}, active, hp, std::true_type {});
+                b.highPassL[(size_t) (t - sections + 1)] = hp[sections - 1];
+                b.highPassR[(size_t) (t - sections + 1)] = hp[2 * sections - 1];
+            }
         }
         for (; t < n + sections - 1; ++t)
         {
             input (hp, t, x);
             activeAt (t, active);
-            step (x, std::true_type {}, active, hp);
+            step (x, std::true_type {}, active, hp, std::true_type {});
             store (hp, t);
         }
         for (size_t k = 0; k < 8; ++k)
