@@ -697,8 +697,7 @@ private:
             right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
         }
 
-        shifter.mLowpass.processRun (left, right, n);
-        shifter.mHighpass.processRun (left, right, n);
+        shifter.mLowpass.processRunThen (shifter.mHighpass, left, right, n);
         // Mostly all finite: one pass that runs many samples at once, and the first failure looked
         // for only when there is one.
         int allFinite = 1;
