@@ -41,12 +41,20 @@ public:
     // Audio thread: no allocation, no locks.
     float processSample (float input) noexcept;
 
+    // The coefficients the next sample is filtered with, worked out first where an update is due
+    // (as processSampleUnchecked does): owners that run the step themselves take them sample by sample.
+    QXV_DSP_INLINE const Coefficients& coefficientsForNextSample() noexcept
+    {
+        if (mNeedsUpdate)
+            _updateCoefficients();
+        return mCoefficients;
+    }
+
     // The filter step without the input and output checks, for owners that keep their input finite
     // and bounded and check their own output (the frequency shifter's anti-fold stage).
     QXV_DSP_INLINE float processSampleUnchecked (float x) noexcept
     {
-        if (mNeedsUpdate)
-            _updateCoefficients();
+        coefficientsForNextSample();
 
         const float g = mCoefficients.g;
         const float r2 = mCoefficients.R2;

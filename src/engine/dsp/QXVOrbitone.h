@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace QXVOrbitoneDefines
@@ -346,6 +347,9 @@ private:
         std::array<float, STAGE_LENGTH> turnL, turnR;             // carrier phase plus FM, not yet wrapped
         std::array<float, STAGE_LENGTH> antiFoldInL, antiFoldInR; // the limited input of the anti-fold stage
         std::array<float, STAGE_LENGTH> highPassL, highPassR;     // its high-passed input
+        // The anti-fold sections' coefficients by step of the skewed cascade, a lane per section.
+        std::array<std::array<float, 8>, STAGE_LENGTH + QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL - 1> antiFoldG, antiFoldH,
+            antiFoldR2;
         bool steadyFrequencies = false;                           // frequencyL/R the same all through the run
     };
 
@@ -617,16 +621,22 @@ private:
         auto& shifter = mShifter;
         const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
 
-        // While no anti-fold section updates its coefficients, the eight sections run side by side,
-        // one lane each (the same operations as processSampleUnchecked): each channel's cascade is
-        // skewed, section k working on sample t - k, so every step takes in one new sample per
-        // channel and moves each section's output on to the next.
-        bool steadySections = shifter.mAntiFoldActive;
+        // The eight anti-fold sections run side by side, one lane each (the same operations as
+        // processSampleUnchecked): each channel's cascade is skewed, section k working on sample
+        // t - k, so every step takes in one new sample per channel and moves each section's output
+        // on to the next. Sections that update their coefficients (a moving shift) have them worked
+        // out for the whole run first.
+        bool steadySections = shifter.mAntiFoldActive, laneSections = shifter.mAntiFoldActive;
         for (const auto& section : shifter.mAntiFoldFilters)
+        {
             steadySections = steadySections && ! section.mNeedsUpdate && section.mCoefficients.mode == HighPass;
+            laneSections = laneSections && (section.mNeedsUpdate ? section.mMode : section.mCoefficients.mode) == HighPass;
+        }
         if (steadySections)
-            _antiFoldStaged (left, right, n);
-        for (int i = 0; i < n && ! steadySections; ++i)
+            _antiFoldStaged (left, right, n, std::false_type {});
+        else if (laneSections)
+            _antiFoldStaged (left, right, n, std::true_type {});
+        for (int i = 0; i < n && ! laneSections; ++i)
         {
             const auto xL = sanitize (left[i]);
             const auto xR = sanitize (right[i]);
@@ -724,23 +734,64 @@ private:
     typedef int LaneMask __attribute__ ((vector_size (32)));
     static_assert (2 * QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL == 8, "one lane per anti-fold section");
 
-    // The steady anti-fold cascades of both channels over a run, skewed by a sample per section;
-    // writes the anti-fold stage's output to shiftInL/R.
-    QXV_DSP_INLINE void _antiFoldStaged (const float* left, const float* right, int n) noexcept
+    // The anti-fold cascades of both channels over a run, skewed by a sample per section; writes
+    // the anti-fold stage's output to shiftInL/R. With `varying` the sections' coefficients are
+    // worked out sample by sample first (as processSampleUnchecked would) and laid out by step.
+    template <typename Varying>
+    QXV_DSP_INLINE void _antiFoldStaged (const float* left, const float* right, int n, Varying) noexcept
     {
         using namespace QXVFrequencyShifterDefines;
         constexpr int sections = ANTI_FOLD_SECTIONS_PER_CHANNEL;
+        constexpr bool varying = Varying::value;
         auto& b = mStage;
         auto& filters = mShifter.mAntiFoldFilters;
         Lanes g, h, r2, s1, s2;
         for (size_t k = 0; k < 8; ++k)
         {
-            g[k] = filters[k].mCoefficients.g;
-            h[k] = filters[k].mCoefficients.h;
-            r2[k] = filters[k].mCoefficients.R2;
             s1[k] = filters[k].mS1;
             s2[k] = filters[k].mS2;
         }
+        if constexpr (varying)
+        {
+            // Step t of lane k takes the coefficients of the section's sample t - k; the steps where
+            // a lane is idle (filling and emptying) take its first or last set.
+            for (size_t k = 0; k < 8; ++k)
+            {
+                const int skew = (int) k % sections;
+                auto& filter = filters[k];
+                for (int j = 0; j < n; ++j)
+                {
+                    const auto& c = filter.coefficientsForNextSample();
+                    b.antiFoldG[(size_t) (j + skew)][k] = c.g;
+                    b.antiFoldH[(size_t) (j + skew)][k] = c.h;
+                    b.antiFoldR2[(size_t) (j + skew)][k] = c.R2;
+                }
+                for (int t = 0; t < n + sections - 1; ++t)
+                {
+                    const int from = t < skew ? skew : (t >= n + skew ? n + skew - 1 : t);
+                    b.antiFoldG[(size_t) t][k] = b.antiFoldG[(size_t) from][k];
+                    b.antiFoldH[(size_t) t][k] = b.antiFoldH[(size_t) from][k];
+                    b.antiFoldR2[(size_t) t][k] = b.antiFoldR2[(size_t) from][k];
+                }
+            }
+        }
+        else
+        {
+            for (size_t k = 0; k < 8; ++k)
+            {
+                g[k] = filters[k].mCoefficients.g;
+                h[k] = filters[k].mCoefficients.h;
+                r2[k] = filters[k].mCoefficients.R2;
+            }
+        }
+        const auto coefficientsAt = [&] (int t) QXV_DSP_INLINE_LAMBDA {
+            if constexpr (varying)
+            {
+                std::memcpy (&g, b.antiFoldG[(size_t) t].data(), sizeof (Lanes));
+                std::memcpy (&h, b.antiFoldH[(size_t) t].data(), sizeof (Lanes));
+                std::memcpy (&r2, b.antiFoldR2[(size_t) t].data(), sizeof (Lanes));
+            }
+        };
         for (int i = 0; i < n; ++i)
         {
             b.antiFoldInL[(size_t) i] = sanitize (left[i]);
@@ -811,6 +862,7 @@ private:
         {
             input (hp, t, x);
             activeAt (t, active);
+            coefficientsAt (t);
             step (x, std::true_type {}, active, hp, std::true_type {});
             store (hp, t);
         }
@@ -821,6 +873,7 @@ private:
         for (t = sections - 1; t < n; ++t)
         {
             input (hp, t, x);
+            coefficientsAt (t);
             step (x, std::false_type {}, active, hp, std::false_type {});
             b.highPassL[(size_t) (t - sections + 1)] = hp[sections - 1];
             b.highPassR[(size_t) (t - sections + 1)] = hp[2 * sections - 1];
@@ -836,6 +889,7 @@ private:
             for (t = sections - 1; t < n; ++t)
             {
                 input (hp, t, x);
+                coefficientsAt (t);
                 step (x, std::false_type {}, active, hp, std::true_type {});
                 b.highPassL[(size_t) (t - sections + 1)] = hp[sections - 1];
                 b.highPassR[(size_t) (t - sections + 1)] = hp[2 * sections - 1];
@@ -845,6 +899,7 @@ private:
         {
             input (hp, t, x);
             activeAt (t, active);
+            coefficientsAt (t);
             step (x, std::true_type {}, active, hp, std::true_type {});
             store (hp, t);
         }
