@@ -394,7 +394,8 @@ TEST (QXVOrbitone, AntiFoldStatesFollowSampleBySampleProcessingIntoSilence)
                 const auto& expected = cores[0]->mShifter.mAntiFoldFilters[s];
                 const auto& actual = cores[1]->mShifter.mAntiFoldFilters[s];
                 same = same && expected.mS1 == actual.mS1 && expected.mS2 == actual.mS2 && expected.mCoefficients.g == actual.mCoefficients.g
-                       && expected.mCoefficients.h == actual.mCoefficients.h;
+                       && expected.mCoefficients.h == actual.mCoefficients.h && expected.mNeedsUpdate == actual.mNeedsUpdate
+                       && expected.mRamps[QXVMonoTPTFilter::CutoffRamp].getCurrentValue() == actual.mRamps[QXVMonoTPTFilter::CutoffRamp].getCurrentValue();
                 cleared = cleared && expected.mS1 == 0.0f && expected.mS2 == 0.0f;
             }
             mismatchedBlocks += same ? 0 : 1;

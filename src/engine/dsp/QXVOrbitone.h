@@ -755,24 +755,22 @@ private:
         {
             // Step t of lane k takes the coefficients of the section's sample t - k; the steps where
             // a lane is idle (filling and emptying) take its first or last set.
+            static constexpr int skews[] = { 0, 1, 2, 3, 0, 1, 2, 3 };
+            static_assert (sections == 4, "one skew per section");
+            QXVMonoTPTFilter::coefficientsForRun (filters.data(), skews, n, b.antiFoldG.data(), b.antiFoldH.data(), b.antiFoldR2.data());
             for (size_t k = 0; k < 8; ++k)
             {
-                const int skew = (int) k % sections;
-                auto& filter = filters[k];
-                for (int j = 0; j < n; ++j)
-                {
-                    const auto& c = filter.coefficientsForNextSample();
-                    b.antiFoldG[(size_t) (j + skew)][k] = c.g;
-                    b.antiFoldH[(size_t) (j + skew)][k] = c.h;
-                    b.antiFoldR2[(size_t) (j + skew)][k] = c.R2;
-                }
-                for (int t = 0; t < n + sections - 1; ++t)
-                {
-                    const int from = t < skew ? skew : (t >= n + skew ? n + skew - 1 : t);
-                    b.antiFoldG[(size_t) t][k] = b.antiFoldG[(size_t) from][k];
-                    b.antiFoldH[(size_t) t][k] = b.antiFoldH[(size_t) from][k];
-                    b.antiFoldR2[(size_t) t][k] = b.antiFoldR2[(size_t) from][k];
-                }
+                const int skew = skews[k];
+                // Only the idle steps before and after the lane's samples.
+                const auto copyRow = [&b, k] (int to, int from) {
+                    b.antiFoldG[(size_t) to][k] = b.antiFoldG[(size_t) from][k];
+                    b.antiFoldH[(size_t) to][k] = b.antiFoldH[(size_t) from][k];
+                    b.antiFoldR2[(size_t) to][k] = b.antiFoldR2[(size_t) from][k];
+                };
+                for (int t = 0; t < skew; ++t)
+                    copyRow (t, skew);
+                for (int t = n + skew; t < n + sections - 1; ++t)
+                    copyRow (t, n + skew - 1);
             }
         }
         else
