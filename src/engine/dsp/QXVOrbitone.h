@@ -669,29 +669,37 @@ private:
         bool finite = true;
         int i = 0;
         // Only the accumulator is a chain from sample to sample; the turns' sines and the rotation
-        // run many samples at once.
-        const auto accumulate = [&] (auto steady) {
-            const auto steadyStepL = finiteOrZero (b.frequencyL[0]) / rate;
-            const auto steadyStepR = finiteOrZero (b.frequencyR[0]) / rate;
+        // run many samples at once. Both channels' phases share one vector, so the chain is the
+        // limit and the addition alone (the wrap is a branch, rarely taken).
+        typedef float Pair __attribute__ ((vector_size (16)));
+        typedef int PairMask __attribute__ ((vector_size (16)));
+        const auto accumulate = [&] (auto steady) QXV_DSP_INLINE_LAMBDA {
+            const Pair maxPhase { MAX_PHASE, MAX_PHASE, MAX_PHASE, MAX_PHASE };
+            const Pair steadyStep { finiteOrZero (b.frequencyL[0]) / rate, finiteOrZero (b.frequencyR[0]) / rate, 0.0f, 0.0f };
+            const Pair rates { rate, rate, rate, rate };
+            Pair phase { phaseL, phaseR, 0.0f, 0.0f };
             for (int k = 0; k < n; ++k)
             {
-                auto pL = fractionalPart (phaseL);
-                auto pR = fractionalPart (phaseR);
-                pL = pL > MAX_PHASE ? MAX_PHASE : pL;
-                pR = pR > MAX_PHASE ? MAX_PHASE : pR;
-                b.turnL[(size_t) k] = b.phaseL[(size_t) k] + pL;
-                b.turnR[(size_t) k] = b.phaseR[(size_t) k] + pR;
+                auto p = phase;
+                const PairMask inUnit = (p >= 0.0f) & (p < 1.0f);
+                if (QXV_UNLIKELY ((inUnit[0] & inUnit[1]) == 0))
+                    p = Pair { fractionalPart (p[0]), fractionalPart (p[1]), 0.0f, 0.0f };
+                const PairMask above = p > maxPhase;
+                p = (Pair) (((PairMask) maxPhase & above) | ((PairMask) p & ~above));
+                b.turnL[(size_t) k] = b.phaseL[(size_t) k] + p[0];
+                b.turnR[(size_t) k] = b.phaseR[(size_t) k] + p[1];
                 if constexpr (decltype (steady)::value)
                 {
-                    phaseL = pL + steadyStepL;
-                    phaseR = pR + steadyStepR;
+                    phase = p + steadyStep;
                 }
                 else
                 {
-                    phaseL = pL + finiteOrZero (b.frequencyL[(size_t) k]) / rate;
-                    phaseR = pR + finiteOrZero (b.frequencyR[(size_t) k]) / rate;
+                    const Pair frequencies { finiteOrZero (b.frequencyL[(size_t) k]), finiteOrZero (b.frequencyR[(size_t) k]), 0.0f, 0.0f };
+                    phase = p + frequencies / rates;
                 }
             }
+            phaseL = phase[0];
+            phaseR = phase[1];
         };
         if (b.steadyFrequencies)
             accumulate (std::true_type {});
