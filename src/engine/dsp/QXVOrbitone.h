@@ -534,9 +534,10 @@ private:
             }
             if (mFeedbackFilterActive)
             {
-                mFeedbackFilter.mUpperFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
                 if (mFeedbackFilter.mLowerFilterActive)
-                    mFeedbackFilter.mLowerFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
+                    mFeedbackFilter.mUpperFilter.processRunThen (mFeedbackFilter.mLowerFilter, b.feedbackL.data(), b.feedbackR.data(), n);
+                else
+                    mFeedbackFilter.mUpperFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
             }
             for (int i = 0; i < n; ++i)
             {
