@@ -414,8 +414,10 @@ TEST (GoldenRenders, EveryRenderStaysWithin110DecibelsOfItsGolden)
 
             const auto stored = hashes.find (stem);
             ASSERT_NE (stored, hashes.end());
-            if (stored->second != juce::String::toHexString ((juce::int64) hashOf (full)))
-                std::printf ("%s: not bit-exact, error %.1f dB\n", stem.toRawUTF8(), errorDb);
+            // The hash lets two builds' renders be compared where neither matches the golden.
+            const auto hash = juce::String::toHexString ((juce::int64) hashOf (full));
+            if (stored->second != hash)
+                std::printf ("%s: not bit-exact, error %.1f dB, hash %s\n", stem.toRawUTF8(), errorDb, hash.toRawUTF8());
         }
 }
 

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -298,6 +302,57 @@ TEST_F (QXVMultiFilterTest, HostileInputGivesFiniteOutputAndRecovers)
         maxDiff = std::max (maxDiff, std::abs (l - lr));
     }
     EXPECT_LT (maxDiff, 1.0e-5f);
+}
+
+// The shifter's output pair (a low-pass into a high-pass) run as one gives exactly what the two
+// give one after the other: through runs shorter and longer than the lag between them, hostile
+// samples, and silence that takes the states below the guard, where a run is handed back part way.
+TEST (QXVMultiFilterPair, RunningTwoFiltersAsOneGivesWhatTheyGiveInTurn)
+{
+    constexpr float rate = 96000.0f;
+    struct Pair
+    {
+        QXVMultiFilter<0, QXVIIRFilter> first, second;
+    };
+    std::array<Pair, 2> pairs;
+    for (auto& pair : pairs)
+    {
+        pair.first.prepareToPlay (rate, 512.0f);
+        pair.second.prepareToPlay (rate, 512.0f);
+        pair.first.setParameters (LowPass, true, 22000.0f, 0.7071f);
+        pair.second.setParameters (HighPass, true, 5.0f, 0.7071f);
+    }
+
+    // Noise with hostile samples in it, then silence; the right channel's noise is another.
+    const auto channel = [] (std::uint32_t seed, int offset) {
+        auto x = orbitone::test::makeNoise (6000, seed, 0.5f);
+        const auto hostile = orbitone::test::hostileInputs();
+        for (size_t k = 0; k < hostile.size(); ++k)
+            x[(size_t) offset + 97 * k] = hostile[k];
+        x.resize (x.size() + 12000, 0.0f);
+        return x;
+    };
+    const auto input = channel (3u, 1000);
+    std::vector<float> left[2] = { input, input }, right[2] = { channel (4u, 3001), channel (4u, 3001) };
+
+    const int lengths[] = { 1, 2, 3, 4, 5, 64, 37, 500 };
+    int mismatches = 0;
+    for (int start = 0, k = 0; start < (int) input.size(); ++k)
+    {
+        const int n = std::min (lengths[k % 8], (int) input.size() - start);
+        pairs[0].first.processRun (left[0].data() + start, right[0].data() + start, n);
+        pairs[0].second.processRun (left[0].data() + start, right[0].data() + start, n);
+        pairs[1].first.processRunThen (pairs[1].second, left[1].data() + start, right[1].data() + start, n);
+        for (int i = start; i < start + n; ++i)
+            mismatches += std::memcmp (&left[0][(size_t) i], &left[1][(size_t) i], sizeof (float)) != 0
+                          || std::memcmp (&right[0][(size_t) i], &right[1][(size_t) i], sizeof (float)) != 0;
+        for (auto member : { &Pair::first, &Pair::second })
+            for (size_t c = 0; c < 2; ++c)
+                mismatches += ((pairs[0].*member).mFilters[c].mS1 != (pairs[1].*member).mFilters[c].mS1
+                               || (pairs[0].*member).mFilters[c].mS2 != (pairs[1].*member).mFilters[c].mS2);
+        start += n;
+    }
+    EXPECT_EQ (mismatches, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -161,4 +163,31 @@ TEST (QXVStereoHilbertTransformer, EachChannelMatchesAMonoTransformerExactlyAcro
         right.rebuild();
         ASSERT_EQ (stereo.mOffsets, left.mOffsets);
     }
+}
+
+// Runs of every length, odd and even (two samples go side by side), give exactly what sample steps
+// give, and leave the same states for the next run.
+TEST (QXVStereoHilbertTransformer, RunsMatchSampleStepsExactly)
+{
+    QXVStereoHilbertTransformer bySample, byRun;
+    const auto inputL = makeNoise (3000, 22);
+    const auto inputR = makeSine (777.0, 96000.0, 3000);
+    std::array<std::vector<float>, 4> expected, actual;
+    for (auto* outputs : { &expected, &actual })
+        for (auto& output : *outputs)
+            output.resize (inputL.size());
+
+    for (size_t i = 0; i < inputL.size(); ++i)
+        bySample.processSample (inputL[i], inputR[i], expected[0][i], expected[1][i], expected[2][i], expected[3][i]);
+    const int lengths[] = { 1, 2, 3, 64, 7, 2, 1, 1, 33, 500 };
+    for (int start = 0, k = 0; start < (int) inputL.size(); ++k)
+    {
+        const int n = std::min (lengths[k % 10], (int) inputL.size() - start);
+        const auto at = (size_t) start;
+        byRun.processRun (inputL.data() + at, inputR.data() + at, actual[0].data() + at, actual[1].data() + at, actual[2].data() + at,
+                          actual[3].data() + at, n);
+        start += n;
+    }
+    for (size_t o = 0; o < 4; ++o)
+        EXPECT_EQ (expected[o], actual[o]) << "output " << o;
 }

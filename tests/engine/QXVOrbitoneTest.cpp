@@ -357,3 +357,54 @@ TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
         EXPECT_LE (difference, 1.0e-6f * std::max (1.0f, largest)) << c.style << " " << c.source << " largest " << largest;
     }
 }
+
+// Noise and then silence through a downward shift: as the anti-fold sections decay, their guard
+// clears each state where it falls below the denormal range. Run a block at a time, the sections
+// must hold exactly the states of sample-by-sample processing after every block, through the
+// moment the guard fires, with the shift settled and with it gliding (the sections' coefficients
+// moving from sample to sample).
+TEST (QXVOrbitone, AntiFoldStatesFollowSampleBySampleProcessingIntoSilence)
+{
+    for (const bool gliding : { false, true })
+    {
+        SCOPED_TRACE (gliding ? "gliding shift" : "settled shift");
+        std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, -150.0f), makeCore (FrequencyShift, -150.0f) } };
+        auto input = makeNoise (4096, 5u, 0.5f);
+        input.resize ((size_t) RATE, 0.0f);
+
+        constexpr int block = 64;
+        int blocksWithClearedStates = 0, mismatchedBlocks = 0, glidingBlocks = 0;
+        std::vector<float> left = input, right = input;
+        for (int start = 0, b = 0; start < (int) input.size(); start += block, ++b)
+        {
+            if (gliding && b % 5 == 0)
+                for (auto& core : cores)
+                    core->mShifter.setAntiFoldCutoffs (b % 10 == 0 ? -400.0f : -150.0f, b % 15 == 0 ? -90.0f : -700.0f, false);
+            glidingBlocks += cores[1]->mShifter.mAntiFoldFilters[0].mNeedsUpdate ? 1 : 0;
+            for (int i = start; i < start + block; ++i)
+            {
+                float l = input[(size_t) i], r = input[(size_t) i];
+                cores[0]->processSample (l, r, 0.0f, 0.0f);
+            }
+            cores[1]->processBlock (left.data() + start, right.data() + start, nullptr, nullptr, block);
+
+            bool same = true, cleared = true;
+            for (size_t s = 0; s < cores[0]->mShifter.mAntiFoldFilters.size(); ++s)
+            {
+                const auto& expected = cores[0]->mShifter.mAntiFoldFilters[s];
+                const auto& actual = cores[1]->mShifter.mAntiFoldFilters[s];
+                same = same && expected.mS1 == actual.mS1 && expected.mS2 == actual.mS2 && expected.mCoefficients.g == actual.mCoefficients.g
+                       && expected.mCoefficients.h == actual.mCoefficients.h && expected.mNeedsUpdate == actual.mNeedsUpdate
+                       && expected.mRamps[QXVMonoTPTFilter::CutoffRamp].getCurrentValue() == actual.mRamps[QXVMonoTPTFilter::CutoffRamp].getCurrentValue();
+                cleared = cleared && expected.mS1 == 0.0f && expected.mS2 == 0.0f;
+            }
+            mismatchedBlocks += same ? 0 : 1;
+            blocksWithClearedStates += cleared ? 1 : 0;
+        }
+        EXPECT_EQ (mismatchedBlocks, 0);
+        // The fixture reaches the guard: the sample-by-sample states end cleared.
+        EXPECT_GT (blocksWithClearedStates, 0);
+        if (gliding)
+            EXPECT_GT (glidingBlocks, 100);
+    }
+}

@@ -8,6 +8,14 @@
     #define QXV_DSP_INLINE inline
 #endif
 
+// The same for a lambda of a sample loop (written after its parameter list): a lambda used in
+// two loops is otherwise not inlined, and the states it captures would live in memory.
+#if defined(__GNUC__)
+    #define QXV_DSP_INLINE_LAMBDA __attribute__ ((always_inline))
+#else
+    #define QXV_DSP_INLINE_LAMBDA
+#endif
+
 // Branch hints for the sample loops: the rare paths (overflow recovery, out-of-range phases) are laid
 // out away from the hot one.
 #if defined(__GNUC__)

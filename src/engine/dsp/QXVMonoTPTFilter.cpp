@@ -61,6 +61,121 @@ void QXVMonoTPTFilter::_updateCoefficients() noexcept
     mNeedsUpdate = mRamps[CutoffRamp].isRamping() || mRamps[QRamp].isRamping();
 }
 
+void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int* rowOffsets, int numSamples, std::array<float, 8>* g,
+                                           std::array<float, 8>* h, std::array<float, 8>* r2) noexcept
+{
+    // Built here, with the plain instruction set: the single-filter update is built the same way,
+    // and a fused multiply-add would round differently. Four filters at a time, a lane each; their
+    // ramps step in the lanes too (as QXVSmoothedValue::advance), so no lane waits for another.
+    typedef float Lanes __attribute__ ((vector_size (16)));
+    typedef int LaneMask __attribute__ ((vector_size (16)));
+    constexpr int lanes = 4;
+
+    struct RampLanes
+    {
+        Lanes current {}, target {}, step {};
+        LaneMask countdown {}, multiplicative {};
+    };
+    const auto loadRamp = [] (RampLanes& ramp, QXVSmoothedValue& value, int k) {
+        const auto& r = value.getActiveRamp();
+        ramp.current[k] = r.current;
+        ramp.target[k] = r.target;
+        ramp.step[k] = r.step;
+        ramp.countdown[k] = r.countdown;
+        ramp.multiplicative[k] = value.isMultiplicative() ? -1 : 0;
+    };
+    const auto storeRamp = [] (const RampLanes& ramp, QXVSmoothedValue& value, int k) {
+        auto& r = value.getActiveRamp();
+        r.current = ramp.current[k];
+        r.countdown = ramp.countdown[k];
+    };
+    // advance() on the lanes in `due`; the others stay as they are.
+    const auto advance = [] (RampLanes& ramp, const LaneMask& due) {
+        const LaneMask moving = due & (ramp.countdown > 0);
+        ramp.countdown -= moving & 1;
+        const LaneMask arrived = moving & (ramp.countdown == 0);
+        const Lanes product = ramp.current * ramp.step;
+        const Lanes sum = ramp.current + ramp.step;
+        const Lanes stepped = (Lanes) (((LaneMask) product & ramp.multiplicative) | ((LaneMask) sum & ~ramp.multiplicative));
+        const Lanes next = (Lanes) (((LaneMask) ramp.target & arrived) | ((LaneMask) stepped & ~arrived));
+        ramp.current = (Lanes) (((LaneMask) next & moving) | ((LaneMask) ramp.current & ~moving));
+        return (Lanes) (((LaneMask) ramp.current & moving) | ((LaneMask) ramp.target & ~moving));
+    };
+
+    for (int first = 0; first < 2 * lanes; first += lanes)
+    {
+        auto* group = filters + first;
+        RampLanes cutoffRamp, qRamp;
+        Lanes gs {}, hs {}, r2s {}, updatedCutoff {}, updatedQ {}, ceiling {}, rate {};
+        LaneMask due {}, updatedOnce {};
+        for (int k = 0; k < lanes; ++k)
+        {
+            auto& f = group[k];
+            loadRamp (cutoffRamp, f.mRamps[CutoffRamp], k);
+            loadRamp (qRamp, f.mRamps[QRamp], k);
+            gs[k] = f.mCoefficients.g;
+            hs[k] = f.mCoefficients.h;
+            r2s[k] = f.mCoefficients.R2;
+            updatedCutoff[k] = f.mUpdatedCutoff;
+            updatedQ[k] = f.mUpdatedQ;
+            ceiling[k] = kMaxCutoffOfRate * f.mSampleRate;
+            rate[k] = f.mSampleRate;
+            due[k] = f.mNeedsUpdate ? -1 : 0;
+        }
+        const Lanes low = Lanes {} + kMinCutoff;
+
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const Lanes cutoff = advance (cutoffRamp, due);
+            const Lanes q = advance (qRamp, due);
+
+            // _updateCoefficients on every lane; the lanes without an update keep theirs below.
+            const LaneMask belowLow = cutoff < low;
+            const LaneMask aboveCeiling = ceiling < cutoff;
+            const Lanes upper = (Lanes) (((LaneMask) ceiling & aboveCeiling) | ((LaneMask) cutoff & ~aboveCeiling));
+            const Lanes clamped = (Lanes) (((LaneMask) low & belowLow) | ((LaneMask) upper & ~belowLow));
+            const Lanes wd = 2.0f * clamped / rate;
+            const Lanes u = 1.0f - wd * wd;
+            const Lanes gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
+            const LaneMask sameQ = q == updatedQ;
+            const Lanes r2n = (Lanes) (((LaneMask) r2s & sameQ) | ((LaneMask) (1.0f / q) & ~sameQ));
+            const Lanes hn = 1.0f / (gn * gn + gn * r2n + 1.0f);
+
+            gs = (Lanes) (((LaneMask) gn & due) | ((LaneMask) gs & ~due));
+            hs = (Lanes) (((LaneMask) hn & due) | ((LaneMask) hs & ~due));
+            r2s = (Lanes) (((LaneMask) r2n & due) | ((LaneMask) r2s & ~due));
+            updatedCutoff = (Lanes) (((LaneMask) cutoff & due) | ((LaneMask) updatedCutoff & ~due));
+            updatedQ = (Lanes) (((LaneMask) q & due) | ((LaneMask) updatedQ & ~due));
+            updatedOnce |= due;
+            due &= (cutoffRamp.countdown > 0) | (qRamp.countdown > 0);
+
+            for (int k = 0; k < lanes; ++k)
+            {
+                const auto row = (size_t) (j + rowOffsets[first + k]);
+                const auto lane = (size_t) (first + k);
+                g[row][lane] = gs[k];
+                h[row][lane] = hs[k];
+                r2[row][lane] = r2s[k];
+            }
+        }
+
+        for (int k = 0; k < lanes; ++k)
+        {
+            auto& f = group[k];
+            storeRamp (cutoffRamp, f.mRamps[CutoffRamp], k);
+            storeRamp (qRamp, f.mRamps[QRamp], k);
+            if (updatedOnce[k] != 0)
+                f.mCoefficients.mode = f.mMode;
+            f.mCoefficients.g = gs[k];
+            f.mCoefficients.h = hs[k];
+            f.mCoefficients.R2 = r2s[k];
+            f.mUpdatedCutoff = updatedCutoff[k];
+            f.mUpdatedQ = updatedQ[k];
+            f.mNeedsUpdate = due[k] != 0;
+        }
+    }
+}
+
 float QXVMonoTPTFilter::processSample (float input) noexcept
 {
     const float out = processSampleUnchecked (sanitize (input));

@@ -3,6 +3,7 @@
 #include "QXVDSPBase.h"
 #include "QXVFilterMode.h"
 
+#include <array>
 #include <cmath>
 
 // A mono state-variable filter in topology-preserving (zero-delay feedback) form, single precision.
@@ -41,12 +42,26 @@ public:
     // Audio thread: no allocation, no locks.
     float processSample (float input) noexcept;
 
+    // The coefficients the next sample is filtered with, worked out first where an update is due
+    // (as processSampleUnchecked does): owners that run the step themselves take them sample by sample.
+    QXV_DSP_INLINE const Coefficients& coefficientsForNextSample() noexcept
+    {
+        if (mNeedsUpdate)
+            _updateCoefficients();
+        return mCoefficients;
+    }
+
+    // What coefficientsForNextSample gives over the next numSamples samples of eight filters, worked
+    // out for the eight side by side (the same operations in the same order, so the same values):
+    // sample j of filter k goes to row j + rowOffsets[k], lane k, of g, h and r2 (rows of eight).
+    static void coefficientsForRun (QXVMonoTPTFilter* filters, const int* rowOffsets, int numSamples, std::array<float, 8>* g,
+                                    std::array<float, 8>* h, std::array<float, 8>* r2) noexcept;
+
     // The filter step without the input and output checks, for owners that keep their input finite
     // and bounded and check their own output (the frequency shifter's anti-fold stage).
     QXV_DSP_INLINE float processSampleUnchecked (float x) noexcept
     {
-        if (mNeedsUpdate)
-            _updateCoefficients();
+        coefficientsForNextSample();
 
         const float g = mCoefficients.g;
         const float r2 = mCoefficients.R2;

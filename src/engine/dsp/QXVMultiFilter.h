@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <complex>
+#include <limits>
 #include <type_traits>
 
 namespace QXVMultiFilterDefines
@@ -229,6 +230,85 @@ public:
             processSample (left[i], right[i]);
     }
 
+    // Audio thread: a run of stereo samples in place through this filter and then through next,
+    // exactly as processRun here and then next.processRun. While neither has a coefficient update
+    // due, the two filters' four lanes (left and right of each) step side by side, next three
+    // samples behind this one (a lag of one would make each step wait for the last one's output
+    // through the conversions), so a sample costs about what one filter's step costs. The first
+    // step that leaves the guarded range hands the rest of the run to the two filters in turn.
+    QXV_DSP_INLINE void processRunThen (QXVMultiFilter& next, float* left, float* right, int numSamples) noexcept
+    {
+        constexpr int lag = 3;
+        if constexpr (std::is_same_v<QXVFilterType, QXVIIRFilter>)
+        {
+            if (numSamples > lag && _runsSteady() && next._runsSteady())
+            {
+                // This filter alone on the first samples; next alone on the last ones, at the end.
+                processRun (left, right, lag);
+                const Quad b0 { mPairs.b0[0], mPairs.b0[1], next.mPairs.b0[0], next.mPairs.b0[1] };
+                const Quad b1 { mPairs.b1[0], mPairs.b1[1], next.mPairs.b1[0], next.mPairs.b1[1] };
+                const Quad b2 { mPairs.b2[0], mPairs.b2[1], next.mPairs.b2[0], next.mPairs.b2[1] };
+                const Quad a1 { mPairs.a1[0], mPairs.a1[1], next.mPairs.a1[0], next.mPairs.a1[1] };
+                const Quad a2 { mPairs.a2[0], mPairs.a2[1], next.mPairs.a2[0], next.mPairs.a2[1] };
+                Quad s1 { mFilters[0].mS1, mFilters[1].mS1, next.mFilters[0].mS1, next.mFilters[1].mS1 };
+                Quad s2 { mFilters[0].mS2, mFilters[1].mS2, next.mFilters[0].mS2, next.mFilters[1].mS2 };
+                // (Vectors stay in this function: a 256-bit vector passed to a helper would change
+                // its calling convention between the baseline and the AVX build.)
+                const Quad64i magnitude { 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL, 0x7fffffffffffffffLL };
+                // This filter's outputs of the last three samples (lanes 0 and 1), oldest in ago3.
+                Quad4f ago1 { left[2], right[2], 0.0f, 0.0f };
+                Quad4f ago2 { left[1], right[1], 0.0f, 0.0f };
+                Quad4f ago3 { left[0], right[0], 0.0f, 0.0f };
+                int i = lag;
+                for (; i < numSamples; ++i)
+                {
+                    // This filter takes sample i, next takes sample i - 3 (this filter's output).
+                    const Quad4f fresh { left[i], right[i], 0.0f, 0.0f };
+                    const Quad4f input = __builtin_shufflevector (fresh, ago3, 0, 1, 4, 5);
+                    const auto x = __builtin_convertvector (_sanitizeLanes (input), Quad);
+                    // The same expressions as _pairStep and QXVIIRFilter::processSample.
+                    const Quad y = b0 * x + s1;
+                    const Quad n1 = b1 * x + s2 - a1 * y;
+                    const Quad n2 = b2 * x - a2 * y;
+                    const auto out = __builtin_convertvector (y, Quad4f);
+                    const Quad size = (Quad) ((Quad64i) n1 & magnitude) + (Quad) ((Quad64i) n2 & magnitude);
+                    const auto inRange = (size >= QXVIIRFilter::DENORMAL_GUARD) & (size <= QXVIIRFilter::MAX_STATE);
+                    const auto finite = _absLanes (out) <= std::numeric_limits<float>::max();
+                    if (QXV_UNLIKELY (! _allLanes (__builtin_convertvector (inRange, Quad4i) & finite)))
+                        break;
+                    s1 = n1;
+                    s2 = n2;
+                    left[i - lag] = out[2];
+                    right[i - lag] = out[3];
+                    ago3 = ago2;
+                    ago2 = ago1;
+                    ago1 = out;
+                }
+                mFilters[0].mS1 = s1[0];
+                mFilters[1].mS1 = s1[1];
+                next.mFilters[0].mS1 = s1[2];
+                next.mFilters[1].mS1 = s1[3];
+                mFilters[0].mS2 = s2[0];
+                mFilters[1].mS2 = s2[1];
+                next.mFilters[0].mS2 = s2[2];
+                next.mFilters[1].mS2 = s2[3];
+                // Samples i - 3 .. i - 1 hold this filter's outputs and have still to go through
+                // next; from sample i on nothing has been filtered (normally i is the run's length).
+                left[i - 3] = ago3[0];
+                right[i - 3] = ago3[1];
+                left[i - 2] = ago2[0];
+                right[i - 2] = ago2[1];
+                left[i - 1] = ago1[0];
+                right[i - 1] = ago1[1];
+                processRun (left + i, right + i, numSamples - i);
+                next.processRun (left + i - lag, right + i - lag, numSamples - i + lag);
+                return;
+            }
+        }
+        processRun (left, right, numSamples);
+        next.processRun (left, right, numSamples);
+    }
+
     // The current response of each channel at a frequency in Hz, from the last published sets:
     // safe on any thread while the audio thread runs; advances nothing.
     // Silent states and no coefficient update pending: zero in gives zero out and changes nothing.
@@ -290,6 +370,39 @@ private:
     CoefficientPairs mPairs;
 
     static QXV_DSP_INLINE Pair _abs (Pair v) noexcept { return Pair { std::abs (v[0]), std::abs (v[1]) }; }
+
+    // Four lanes: the left and right channel of two filters.
+    typedef double Quad __attribute__ ((vector_size (32)));
+    typedef float Quad4f __attribute__ ((vector_size (16)));
+    typedef int Quad4i __attribute__ ((vector_size (16)));
+    typedef long long Quad64i __attribute__ ((vector_size (32)));
+
+    // What processRun's fast path needs: no coefficient update due and both states of their order.
+    bool _runsSteady() const noexcept
+    {
+        return ! mNeedsUpdate && mUpdateState == 1 && mFilters[0].mLastOrder == mCoefficients[0].order
+               && mFilters[1].mLastOrder == mCoefficients[1].order;
+    }
+
+    // sanitize on four lanes, every case worked out and selected.
+    static QXV_DSP_INLINE Quad4f _sanitizeLanes (Quad4f x) noexcept
+    {
+        constexpr auto limit = QXVDSPDefines::MAX_SIGNAL_MAGNITUDE;
+        const Quad4i above = x > limit;
+        const Quad4i below = x < -limit;
+        const Quad4i number = x == x;
+        const Quad4i inside = number & ~above & ~below;
+        const Quad4f top { limit, limit, limit, limit };
+        return (Quad4f) (((Quad4i) x & inside) | ((Quad4i) top & above) | ((Quad4i) (-top) & below));
+    }
+
+    static QXV_DSP_INLINE Quad4f _absLanes (Quad4f v) noexcept
+    {
+        const Quad4i magnitude { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
+        return (Quad4f) ((Quad4i) v & magnitude);
+    }
+
+    static QXV_DSP_INLINE bool _allLanes (Quad4i mask) noexcept { return (mask[0] & mask[1] & mask[2] & mask[3]) != 0; }
 
     // One step of both lanes from the states s1, s2: the output y (and as floats), the next states
     // n1, n2. False when a lane's state left the guarded range or its output is not finite.

@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace QXVOrbitoneDefines
@@ -346,6 +347,9 @@ private:
         std::array<float, STAGE_LENGTH> turnL, turnR;             // carrier phase plus FM, not yet wrapped
         std::array<float, STAGE_LENGTH> antiFoldInL, antiFoldInR; // the limited input of the anti-fold stage
         std::array<float, STAGE_LENGTH> highPassL, highPassR;     // its high-passed input
+        // The anti-fold sections' coefficients by step of the skewed cascade, a lane per section.
+        std::array<std::array<float, 8>, STAGE_LENGTH + QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL - 1> antiFoldG, antiFoldH,
+            antiFoldR2;
         bool steadyFrequencies = false;                           // frequencyL/R the same all through the run
     };
 
@@ -530,9 +534,10 @@ private:
             }
             if (mFeedbackFilterActive)
             {
-                mFeedbackFilter.mUpperFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
                 if (mFeedbackFilter.mLowerFilterActive)
-                    mFeedbackFilter.mLowerFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
+                    mFeedbackFilter.mUpperFilter.processRunThen (mFeedbackFilter.mLowerFilter, b.feedbackL.data(), b.feedbackR.data(), n);
+                else
+                    mFeedbackFilter.mUpperFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
             }
             for (int i = 0; i < n; ++i)
             {
@@ -617,16 +622,22 @@ private:
         auto& shifter = mShifter;
         const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
 
-        // While no anti-fold section updates its coefficients, the eight sections run side by side,
-        // one lane each (the same operations as processSampleUnchecked): each channel's cascade is
-        // skewed, section k working on sample t - k, so every step takes in one new sample per
-        // channel and moves each section's output on to the next.
-        bool steadySections = shifter.mAntiFoldActive;
+        // The eight anti-fold sections run side by side, one lane each (the same operations as
+        // processSampleUnchecked): each channel's cascade is skewed, section k working on sample
+        // t - k, so every step takes in one new sample per channel and moves each section's output
+        // on to the next. Sections that update their coefficients (a moving shift) have them worked
+        // out for the whole run first.
+        bool steadySections = shifter.mAntiFoldActive, laneSections = shifter.mAntiFoldActive;
         for (const auto& section : shifter.mAntiFoldFilters)
+        {
             steadySections = steadySections && ! section.mNeedsUpdate && section.mCoefficients.mode == HighPass;
+            laneSections = laneSections && (section.mNeedsUpdate ? section.mMode : section.mCoefficients.mode) == HighPass;
+        }
         if (steadySections)
-            _antiFoldStaged (left, right, n);
-        for (int i = 0; i < n && ! steadySections; ++i)
+            _antiFoldStaged (left, right, n, std::false_type {});
+        else if (laneSections)
+            _antiFoldStaged (left, right, n, std::true_type {});
+        for (int i = 0; i < n && ! laneSections; ++i)
         {
             const auto xL = sanitize (left[i]);
             const auto xR = sanitize (right[i]);
@@ -659,29 +670,37 @@ private:
         bool finite = true;
         int i = 0;
         // Only the accumulator is a chain from sample to sample; the turns' sines and the rotation
-        // run many samples at once.
-        const auto accumulate = [&] (auto steady) {
-            const auto steadyStepL = finiteOrZero (b.frequencyL[0]) / rate;
-            const auto steadyStepR = finiteOrZero (b.frequencyR[0]) / rate;
+        // run many samples at once. Both channels' phases share one vector, so the chain is the
+        // limit and the addition alone (the wrap is a branch, rarely taken).
+        typedef float Pair __attribute__ ((vector_size (16)));
+        typedef int PairMask __attribute__ ((vector_size (16)));
+        const auto accumulate = [&] (auto steady) QXV_DSP_INLINE_LAMBDA {
+            const Pair maxPhase { MAX_PHASE, MAX_PHASE, MAX_PHASE, MAX_PHASE };
+            const Pair steadyStep { finiteOrZero (b.frequencyL[0]) / rate, finiteOrZero (b.frequencyR[0]) / rate, 0.0f, 0.0f };
+            const Pair rates { rate, rate, rate, rate };
+            Pair phase { phaseL, phaseR, 0.0f, 0.0f };
             for (int k = 0; k < n; ++k)
             {
-                auto pL = fractionalPart (phaseL);
-                auto pR = fractionalPart (phaseR);
-                pL = pL > MAX_PHASE ? MAX_PHASE : pL;
-                pR = pR > MAX_PHASE ? MAX_PHASE : pR;
-                b.turnL[(size_t) k] = b.phaseL[(size_t) k] + pL;
-                b.turnR[(size_t) k] = b.phaseR[(size_t) k] + pR;
+                auto p = phase;
+                const PairMask inUnit = (p >= 0.0f) & (p < 1.0f);
+                if (QXV_UNLIKELY ((inUnit[0] & inUnit[1]) == 0))
+                    p = Pair { fractionalPart (p[0]), fractionalPart (p[1]), 0.0f, 0.0f };
+                const PairMask above = p > maxPhase;
+                p = (Pair) (((PairMask) maxPhase & above) | ((PairMask) p & ~above));
+                b.turnL[(size_t) k] = b.phaseL[(size_t) k] + p[0];
+                b.turnR[(size_t) k] = b.phaseR[(size_t) k] + p[1];
                 if constexpr (decltype (steady)::value)
                 {
-                    phaseL = pL + steadyStepL;
-                    phaseR = pR + steadyStepR;
+                    phase = p + steadyStep;
                 }
                 else
                 {
-                    phaseL = pL + finiteOrZero (b.frequencyL[(size_t) k]) / rate;
-                    phaseR = pR + finiteOrZero (b.frequencyR[(size_t) k]) / rate;
+                    const Pair frequencies { finiteOrZero (b.frequencyL[(size_t) k]), finiteOrZero (b.frequencyR[(size_t) k]), 0.0f, 0.0f };
+                    phase = p + frequencies / rates;
                 }
             }
+            phaseL = phase[0];
+            phaseR = phase[1];
         };
         if (b.steadyFrequencies)
             accumulate (std::true_type {});
@@ -697,8 +716,7 @@ private:
             right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
         }
 
-        shifter.mLowpass.processRun (left, right, n);
-        shifter.mHighpass.processRun (left, right, n);
+        shifter.mLowpass.processRunThen (shifter.mHighpass, left, right, n);
         // Mostly all finite: one pass that runs many samples at once, and the first failure looked
         // for only when there is one.
         int allFinite = 1;
@@ -725,23 +743,62 @@ private:
     typedef int LaneMask __attribute__ ((vector_size (32)));
     static_assert (2 * QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL == 8, "one lane per anti-fold section");
 
-    // The steady anti-fold cascades of both channels over a run, skewed by a sample per section;
-    // writes the anti-fold stage's output to shiftInL/R.
-    QXV_DSP_INLINE void _antiFoldStaged (const float* left, const float* right, int n) noexcept
+    // The anti-fold cascades of both channels over a run, skewed by a sample per section; writes
+    // the anti-fold stage's output to shiftInL/R. With `varying` the sections' coefficients are
+    // worked out sample by sample first (as processSampleUnchecked would) and laid out by step.
+    template <typename Varying>
+    QXV_DSP_INLINE void _antiFoldStaged (const float* left, const float* right, int n, Varying) noexcept
     {
         using namespace QXVFrequencyShifterDefines;
         constexpr int sections = ANTI_FOLD_SECTIONS_PER_CHANNEL;
+        constexpr bool varying = Varying::value;
         auto& b = mStage;
         auto& filters = mShifter.mAntiFoldFilters;
         Lanes g, h, r2, s1, s2;
         for (size_t k = 0; k < 8; ++k)
         {
-            g[k] = filters[k].mCoefficients.g;
-            h[k] = filters[k].mCoefficients.h;
-            r2[k] = filters[k].mCoefficients.R2;
             s1[k] = filters[k].mS1;
             s2[k] = filters[k].mS2;
         }
+        if constexpr (varying)
+        {
+            // Step t of lane k takes the coefficients of the section's sample t - k; the steps where
+            // a lane is idle (filling and emptying) take its first or last set.
+            static constexpr int skews[] = { 0, 1, 2, 3, 0, 1, 2, 3 };
+            static_assert (sections == 4, "one skew per section");
+            QXVMonoTPTFilter::coefficientsForRun (filters.data(), skews, n, b.antiFoldG.data(), b.antiFoldH.data(), b.antiFoldR2.data());
+            for (size_t k = 0; k < 8; ++k)
+            {
+                const int skew = skews[k];
+                // Only the idle steps before and after the lane's samples.
+                const auto copyRow = [&b, k] (int to, int from) {
+                    b.antiFoldG[(size_t) to][k] = b.antiFoldG[(size_t) from][k];
+                    b.antiFoldH[(size_t) to][k] = b.antiFoldH[(size_t) from][k];
+                    b.antiFoldR2[(size_t) to][k] = b.antiFoldR2[(size_t) from][k];
+                };
+                for (int t = 0; t < skew; ++t)
+                    copyRow (t, skew);
+                for (int t = n + skew; t < n + sections - 1; ++t)
+                    copyRow (t, n + skew - 1);
+            }
+        }
+        else
+        {
+            for (size_t k = 0; k < 8; ++k)
+            {
+                g[k] = filters[k].mCoefficients.g;
+                h[k] = filters[k].mCoefficients.h;
+                r2[k] = filters[k].mCoefficients.R2;
+            }
+        }
+        const auto coefficientsAt = [&] (int t) QXV_DSP_INLINE_LAMBDA {
+            if constexpr (varying)
+            {
+                std::memcpy (&g, b.antiFoldG[(size_t) t].data(), sizeof (Lanes));
+                std::memcpy (&h, b.antiFoldH[(size_t) t].data(), sizeof (Lanes));
+                std::memcpy (&r2, b.antiFoldR2[(size_t) t].data(), sizeof (Lanes));
+            }
+        };
         for (int i = 0; i < n; ++i)
         {
             b.antiFoldInL[(size_t) i] = sanitize (left[i]);
@@ -753,9 +810,12 @@ private:
                               QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD,
                               QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD };
         // One step of every section; lanes outside `active` (the cascade filling and emptying at the
-        // ends of the run) keep their states.
+        // ends of the run) keep their states. Unguarded, the denormal guard is only watched: a
+        // state that would have been cleared is recorded in `quiet` instead, which keeps the guard's
+        // compare out of the chain from one step to the next.
         // (Vectors go by reference: the lambdas are inlined, and no vector crosses a call.)
-        const auto step = [&] (const Lanes& x, auto masked, const LaneMask& active, Lanes& hp) {
+        LaneMask quiet {};
+        const auto step = [&] (const Lanes& x, auto masked, const LaneMask& active, Lanes& hp, auto guarded) QXV_DSP_INLINE_LAMBDA {
             const Lanes stateTerm = ((g + r2) * s1 + s2) * h;
             hp = x * h - stateTerm;
             const Lanes v1 = g * hp;
@@ -765,9 +825,16 @@ private:
             const Lanes lp = s2 + v2;
             Lanes n2 = v2 + lp;
             const Lanes size = (Lanes) ((LaneMask) n1 & magnitude) + (Lanes) ((LaneMask) n2 & magnitude);
-            const LaneMask loud = ~(size < guard);
-            n1 = (Lanes) ((LaneMask) n1 & loud);
-            n2 = (Lanes) ((LaneMask) n2 & loud);
+            if constexpr (decltype (guarded)::value)
+            {
+                const LaneMask loud = ~(size < guard);
+                n1 = (Lanes) ((LaneMask) n1 & loud);
+                n2 = (Lanes) ((LaneMask) n2 & loud);
+            }
+            else
+            {
+                quiet |= size < guard;
+            }
             if constexpr (decltype (masked)::value)
             {
                 n1 = (Lanes) (((LaneMask) n1 & active) | ((LaneMask) s1 & ~active));
@@ -776,7 +843,7 @@ private:
             s1 = n1;
             s2 = n2;
         };
-        const auto input = [&] (const Lanes& previous, int t, Lanes& x) {
+        const auto input = [&] (const Lanes& previous, int t, Lanes& x) QXV_DSP_INLINE_LAMBDA {
             const Lanes fresh = { t < n ? b.antiFoldInL[(size_t) t] : 0.0f, 0.0f, 0.0f, 0.0f, t < n ? b.antiFoldInR[(size_t) t] : 0.0f, 0.0f, 0.0f, 0.0f };
             x = __builtin_shufflevector (previous, fresh, 8, 0, 1, 2, 12, 4, 5, 6);
         };
@@ -802,21 +869,45 @@ private:
         {
             input (hp, t, x);
             activeAt (t, active);
-            step (x, std::true_type {}, active, hp);
+            coefficientsAt (t);
+            step (x, std::true_type {}, active, hp, std::true_type {});
             store (hp, t);
         }
-        for (; t < n; ++t)
+        // The full cascade runs unguarded; only where a state would have been cleared (silence
+        // decaying to nothing) is it run again from the same start with the guard. (Two plain loops:
+        // a shared lambda called twice is not inlined, and its states would go through memory.)
+        const Lanes startS1 = s1, startS2 = s2, startHp = hp;
+        for (t = sections - 1; t < n; ++t)
         {
             input (hp, t, x);
-            step (x, std::false_type {}, active, hp);
+            coefficientsAt (t);
+            step (x, std::false_type {}, active, hp, std::false_type {});
             b.highPassL[(size_t) (t - sections + 1)] = hp[sections - 1];
             b.highPassR[(size_t) (t - sections + 1)] = hp[2 * sections - 1];
+        }
+        bool anyQuiet = false;
+        for (int k = 0; k < 8; ++k)
+            anyQuiet = anyQuiet || quiet[k] != 0;
+        if (QXV_UNLIKELY (anyQuiet))
+        {
+            s1 = startS1;
+            s2 = startS2;
+            hp = startHp;
+            for (t = sections - 1; t < n; ++t)
+            {
+                input (hp, t, x);
+                coefficientsAt (t);
+                step (x, std::false_type {}, active, hp, std::true_type {});
+                b.highPassL[(size_t) (t - sections + 1)] = hp[sections - 1];
+                b.highPassR[(size_t) (t - sections + 1)] = hp[2 * sections - 1];
+            }
         }
         for (; t < n + sections - 1; ++t)
         {
             input (hp, t, x);
             activeAt (t, active);
-            step (x, std::true_type {}, active, hp);
+            coefficientsAt (t);
+            step (x, std::true_type {}, active, hp, std::true_type {});
             store (hp, t);
         }
         for (size_t k = 0; k < 8; ++k)

@@ -62,6 +62,8 @@ public:
     int getCountdown() const noexcept { return _active().countdown; }
     int getStepsToTarget() const noexcept { return _active().stepsToTarget; }
 
+    // The ramp advance() steps, for owners that step several ramps side by side (exactly as advance).
+    Ramp& getActiveRamp() noexcept { return _active(); }
     const Ramp& getLinearRamp() const noexcept { return mLinear; }
     const Ramp& getMultiplicativeRamp() const noexcept { return mMultiplicative; }
 

@@ -15,6 +15,7 @@ class QXVStereoHilbertTransformer
 public:
     using Transformer = orbitone::dsp::QXVHilbertTransformer;
     typedef float Lanes __attribute__ ((vector_size (16)));
+    typedef float Wide __attribute__ ((vector_size (32)));
     static constexpr int NUM_SECTIONS = Transformer::NUM_SECTIONS;
     static constexpr int NUM_OFFSETS = Transformer::NUM_OFFSETS;
 
@@ -79,10 +80,50 @@ public:
             offsetIndex = (offsetIndex + 2) & (NUM_OFFSETS - 1);
         };
         int i = 0;
-        for (; i + 1 < numSamples; i += 2)
+        if (numSamples >= 2)
         {
-            step (i, w2);
-            step (i + 1, w1);
+            // Two samples at a time in one eight-lane vector: a sample's sections read only the
+            // states the sample two before left, so samples n and n + 1 go side by side, n in the
+            // low lanes with w[n-2] and n + 1 in the high lanes with w[n-1]; afterwards the lanes
+            // hold w[n] and w[n+1], just what the next two need. (Vectors stay in this function.)
+            std::array<Wide, NUM_SECTIONS> w {};
+            std::array<Wide, NUM_SECTIONS> c {};
+            for (size_t s = 0; s < (size_t) NUM_SECTIONS; ++s)
+            {
+                w[s] = __builtin_shufflevector (w2[s], w1[s], 0, 1, 2, 3, 4, 5, 6, 7);
+                c[s] = __builtin_shufflevector (coefficients[s], coefficients[s], 0, 1, 2, 3, 4, 5, 6, 7);
+            }
+            for (; i + 1 < numSamples; i += 2)
+            {
+                const auto offset0 = mOffsets[(size_t) offsetIndex];
+                const auto offset1 = mOffsets[(size_t) ((offsetIndex + 2) & (NUM_OFFSETS - 1))];
+                const auto l0 = QXVDSPBase<0>::sanitize (left[i]) + offset0;
+                const auto r0 = QXVDSPBase<0>::sanitize (right[i]) + offset0;
+                const auto l1 = QXVDSPBase<0>::sanitize (left[i + 1]) + offset1;
+                const auto r1 = QXVDSPBase<0>::sanitize (right[i + 1]) + offset1;
+                Wide x = { l0, r0, l0, r0, l1, r1, l1, r1 };
+                for (size_t s = 0; s < (size_t) NUM_SECTIONS; ++s)
+                {
+                    const Wide y = w[s] - c[s] * x;
+                    w[s] = x + c[s] * y;
+                    x = y;
+                }
+                outALeft[i] = delayA[0];
+                outARight[i] = delayA[1];
+                outALeft[i + 1] = x[0];
+                outARight[i + 1] = x[1];
+                delayA = { { x[4], x[5] } };
+                outBLeft[i] = x[2];
+                outBRight[i] = x[3];
+                outBLeft[i + 1] = x[6];
+                outBRight[i + 1] = x[7];
+                offsetIndex = (offsetIndex + 4) & (NUM_OFFSETS - 1);
+            }
+            for (size_t s = 0; s < (size_t) NUM_SECTIONS; ++s)
+            {
+                w2[s] = __builtin_shufflevector (w[s], w[s], 0, 1, 2, 3);
+                w1[s] = __builtin_shufflevector (w[s], w[s], 4, 5, 6, 7);
+            }
         }
         if (i < numSamples)
         {
