@@ -7,6 +7,7 @@
 #include "XTestPointer.h"
 #include "support/DesktopActionsRecorder.h"
 #include "support/PointerWarp.h"
+#include "support/SanitizerBuild.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 #include "platform/QXVWindowSystemEvents.h"
@@ -94,9 +95,9 @@ struct Popups : EffectViewEditor
 
 TEST (EditorPopups, WhatAPopupCoveredIsWholeOnTheNextFrame)
 {
-#if ! defined(__OPTIMIZE__)
-    // Unoptimised code under the sanitizers paints a frame in far more than a frame's time; the
-    // repaint is timed in the optimised pass.
+#if defined(ORBITONE_ASAN_BUILD)
+    // Under the sanitizers a frame takes far more than a frame's time to paint; the repaint is
+    // timed in the optimised pass.
     GTEST_SKIP() << "timed in the optimised build";
 #endif
     Popups p;
@@ -230,10 +231,10 @@ TEST (EditorPopups, RealPressesOpenTheirMenuOncePromptly)
     // A menu opens within a few frames; the bound leaves room for a machine busy with other tests.
     // A press left waiting never opens one here, as no further input comes.
     constexpr double promptMilliseconds = 2000.0;
-#if defined(__OPTIMIZE__)
+#if ! defined(ORBITONE_ASAN_BUILD)
     constexpr int clicks = 200;
 #else
-    // Unoptimised sanitizer builds take several times longer per menu.
+    // Sanitizer builds take several times longer per menu.
     constexpr int clicks = 50;
 #endif
     for (const auto& opener : openers)

@@ -10,6 +10,7 @@
 #include <string>
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <unistd.h>
 
 namespace juce
@@ -76,6 +77,15 @@ public:
     void OnTestStart (const ::testing::TestInfo&) override
     {
         warpPointerTo (1919, 1079);
+        // JUCE keeps the last position its mouse had in a window and replays it whenever a new
+        // component shows; a move in a window out there puts that position off every test's windows.
+        juce::Component spot;
+        spot.setBounds (1916, 1076, 4, 4);
+        spot.addToDesktop (0);
+        if (auto* peer = spot.getPeer())
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 2.0f, 2.0f }, {}, juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        spot.removeFromDesktop();
         pumpMessages (20);
     }
 };
