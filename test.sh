@@ -61,6 +61,15 @@ run_suite() {
     done
 }
 
+# How many of the given processes still run.
+running_count() {
+    local pid count=0
+    for pid in "$@"; do
+        kill -0 "$pid" 2>/dev/null && count=$((count + 1))
+    done
+    echo "$count"
+}
+
 # The sanitizer builds' test programs and fuzzers are the largest files of a run. Once a pass has succeeded they
 # go, and the passes that follow have the disk; the objects stay, so a rerun only relinks.
 drop_test_programs() {
@@ -123,17 +132,20 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
     # each group's output is printed whole when it ends.
     tsan_logs="$(mktemp -d)"
     index=0
+    tsan_pids=()
     for group in "${tsan_groups[@]}"; do
         read -r module filter <<< "$group"
-        while (($(jobs -rp | wc -l) >= jobs)); do sleep 1; done
+        # (The X servers are jobs of this shell too: count the groups' own.)
+        while (($(running_count "${tsan_pids[@]}") >= jobs)); do sleep 1; done
         # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
         # the suppressions cover only a library that is not instrumented.
         (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24 -noreset" \
             "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1 >"$tsan_logs/$index.log" 2>&1 \
             && echo 0 >"$tsan_logs/$index.rc" || echo 1 >"$tsan_logs/$index.rc") &
+        tsan_pids+=($!)
         index=$((index + 1))
     done
-    wait
+    wait "${tsan_pids[@]}"
     tsan_failed=0
     for index in "${!tsan_groups[@]}"; do
         read -r module filter <<< "${tsan_groups[$index]}"
