@@ -9,8 +9,8 @@ add_compile_options(-gz)
 add_link_options(-gz)
 
 # JUCE's recommended flags ask a Debug build for full debug information without optimisation.
-# Our Debug builds are the sanitizer test builds: line tables are enough there too, and -O1 (the
-# level the sanitizers are designed for: every check stays, each test runs about twice as fast).
+# Our Debug builds are the sanitizer test builds: line tables are enough there too, and -O1 keeps
+# every sanitizer check while the tests run faster than unoptimised.
 # Linked after JUCE's flags, so these come later on the command line and win.
 add_library(orbitone_debug_build_flags INTERFACE)
 target_compile_options(orbitone_debug_build_flags INTERFACE $<$<CONFIG:Debug>:-g1 -O1>)
