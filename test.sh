@@ -70,8 +70,8 @@ running_count() {
     echo "$count"
 }
 
-# The sanitizer builds' test programs and fuzzers are the largest files of a run. Once a pass has succeeded they
-# go, and the passes that follow have the disk; the objects stay, so a rerun only relinks.
+# The sanitizer builds' test programs and fuzzers are the largest files of a run. Once a pass has
+# succeeded they go, and the passes that follow have the disk; the objects stay, so a rerun only relinks.
 drop_test_programs() {
     find "$1/tests" -maxdepth 2 -type f -name 'orbitone_*' -perm -u+x -delete
 }

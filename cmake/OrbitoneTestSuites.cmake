@@ -8,8 +8,8 @@
 #
 # WINDOWS marks a program whose tests open windows: each of its suites takes a display of its own
 # from CTest's "displays" resource (see test.sh), so window suites run side by side without sharing
-# a pointer, focus or popup menus. Run such tests with a resource specification that lists the
-# displays; without one CTest does not share them out.
+# a pointer, focus or popup menus. Run such tests with CTest's --resource-spec-file naming the
+# displays, as test.sh does; without it CTest does not share them out.
 
 set(ORBITONE_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
