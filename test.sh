@@ -11,9 +11,11 @@ tools/install-deps.sh
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/orbitone-ccache}"
 # The cache serves any clone of the repository: paths below the clone are hashed relative to it,
-# and the precompiled headers' inputs are hashed by content.
+# and a source that loads a precompiled header hashes the digest cmake/ccache-compile.sh wrote of
+# the header's inputs, the same in every clone, instead of the header, which is not.
 export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
+export CCACHE_PCH_EXTSUM=true
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-2G}" # one full run stores about 0.7 GB
 jobs="${ORBITONE_JOBS:-$(nproc)}" # ORBITONE_JOBS caps the build and test parallelism
@@ -85,16 +87,43 @@ start_displays "$jobs" "$display_spec"
 # Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
 run_fuzzer() {
     local target="$1" corpus="$2" seconds="$3"
-    local scratch
+    local scratch status=0
     scratch="$(mktemp -d)"
     mkdir -p "$scratch/home/.config" "$scratch/corpus"
     cp "tests/fuzz/corpus/$corpus"/* "$scratch/corpus/"
     # libFuzzer adds what it finds to the corpus folder: give it a copy, and a home of its own.
     HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
         "build/asan/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
-        -print_final_stats=1 "$scratch/corpus"
+        -print_final_stats=1 "$scratch/corpus" || status=$?
     rm -rf "$scratch"
-    passed=$((passed + 1))
+    return "$status"
+}
+
+# Runs the fuzzers, side by side when there are cores for both: each is one process, and each
+# still fuzzes for its whole time. Their output is printed whole when they end.
+run_fuzzers() {
+    local seconds="$1" logs state_pid preset_pid state_status=0 preset_status=0
+    # Preset files reach the same reader through their own loaders: half the time is enough.
+    local preset_seconds=$(((seconds + 1) / 2))
+    logs="$(mktemp -d)"
+    echo "== libFuzzer: state-chunk restore for ${seconds} s, preset and sub-preset files for ${preset_seconds} s"
+    run_fuzzer orbitone_fuzz_state_chunk state_chunk "$seconds" >"$logs/state" 2>&1 &
+    state_pid=$!
+    ((jobs >= 2)) || wait "$state_pid" || state_status=$?
+    run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_seconds" >"$logs/preset" 2>&1 &
+    preset_pid=$!
+    ((jobs < 2)) || wait "$state_pid" || state_status=$?
+    wait "$preset_pid" || preset_status=$?
+    echo "-- libFuzzer: state-chunk restore"
+    cat "$logs/state"
+    echo "-- libFuzzer: preset and sub-preset files"
+    cat "$logs/preset"
+    rm -rf "$logs"
+    if ((state_status != 0 || preset_status != 0)); then
+        echo "test.sh: fuzzing found a fault"
+        exit 1
+    fi
+    passed=$((passed + 2))
 }
 
 echo "== optimised build"
@@ -108,12 +137,7 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" ]]; then
     run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON "${clang[@]}"
     fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
     if [[ "$fuzz_seconds" != "0" ]]; then
-        echo "== libFuzzer: state-chunk restore for ${fuzz_seconds} s"
-        run_fuzzer orbitone_fuzz_state_chunk state_chunk "$fuzz_seconds"
-        # Preset files reach the same reader through their own loaders: half the time is enough.
-        preset_fuzz_seconds=$(((fuzz_seconds + 1) / 2))
-        echo "== libFuzzer: preset and sub-preset files for ${preset_fuzz_seconds} s"
-        run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_fuzz_seconds"
+        run_fuzzers "$fuzz_seconds"
     fi
     drop_test_programs build/asan
 fi

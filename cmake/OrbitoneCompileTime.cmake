@@ -16,6 +16,9 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(ORBITONE_PRECOMPILE ON)
     # LLVM's linker links the sanitizer builds' large libraries in seconds rather than minutes.
     add_link_options(-fuse-ld=lld)
+    # The sources load the precompiled header alone, without naming the header it was made from:
+    # that name is an absolute path below the build folder, which ccache would hash.
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
 endif()
 
 function(orbitone_precompile_juce target)
