@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QXVAmpModulator.h"
+#include "QXVAntiFoldRunSolver.h"
 #include "QXVDSPBase.h"
 #include "QXVFrequencyShifter.h"
 #include "QXVMorphingLFO.h"
@@ -269,6 +270,9 @@ public:
     std::array<float, 2> mFMChannelGain { { 1.0f, 1.0f } };
     float mSaturationGain = 1.0f;
     bool mFeedbackFilterActive = true;
+    // Settled anti-fold sections over a full staged run are solved at once (QXVAntiFoldRunSolver),
+    // which rounds differently from stepping; off, every run steps exactly as processSample does.
+    bool mSolveSettledAntiFold = true;
     juce::Random mNoiseRandom; // seeded randomly at construction
 
     // Written by the effect node's parameter step.
@@ -332,6 +336,7 @@ private:
 
     // Longest run processed stage by stage, and the shortest worth the staging.
     static constexpr int STAGE_LENGTH = 64;
+    static_assert (STAGE_LENGTH == QXVAntiFoldRunSolver::RUN_LENGTH, "a full run is solved at once");
     static constexpr int MIN_STAGE_LENGTH = 8;
 
     // Per-sample values of one staged run.
@@ -633,8 +638,12 @@ private:
             steadySections = steadySections && ! section.mNeedsUpdate && section.mCoefficients.mode == HighPass;
             laneSections = laneSections && (section.mNeedsUpdate ? section.mMode : section.mCoefficients.mode) == HighPass;
         }
+        // Settled sections over a full run are solved at once where they can be.
         if (steadySections)
-            _antiFoldStaged (left, right, n, std::false_type {});
+        {
+            if (! (mSolveSettledAntiFold && n == QXVAntiFoldRunSolver::RUN_LENGTH && _antiFoldSolved (left, right)))
+                _antiFoldStaged (left, right, n, std::false_type {});
+        }
         else if (laneSections)
             _antiFoldStaged (left, right, n, std::true_type {});
         for (int i = 0; i < n && ! laneSections; ++i)
@@ -916,6 +925,15 @@ private:
             filters[k].mS2 = s2[k];
         }
 
+        _mixAntiFold (n);
+    }
+
+    // The anti-fold stage's output from its input and the high-passed input: shifts between 0 and
+    // ANTI_FOLD_FADE_HZ cross-fade from the high-passed to the plain input.
+    QXV_DSP_INLINE void _mixAntiFold (int n) noexcept
+    {
+        using namespace QXVFrequencyShifterDefines;
+        auto& b = mStage;
         const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
         for (int i = 0; i < n; ++i)
         {
@@ -929,6 +947,72 @@ private:
             b.shiftInR[(size_t) i] = mR <= 0.0f ? hR : (mR >= 1.0f ? xR : hR * (1.0f - mR) + xR * mR);
         }
     }
+
+    // The anti-fold stage over a whole run of settled sections solved at once, where the input is
+    // loud enough that the sections' denormal guard cannot come into play; the last section's
+    // output is worked out only where a shift below ANTI_FOLD_FADE_HZ uses it. False (nothing
+    // changed) where the run must be stepped instead.
+    QXV_DSP_INLINE bool _antiFoldSolved (const float* left, const float* right) noexcept
+    {
+        using namespace QXVFrequencyShifterDefines;
+        constexpr int n = QXVAntiFoldRunSolver::RUN_LENGTH;
+        constexpr int sections = ANTI_FOLD_SECTIONS_PER_CHANNEL;
+        static_assert (sections == QXVAntiFoldRunSolver::SECTIONS, "the solver's cascade is the channel's");
+        auto& b = mStage;
+        auto* filters = mShifter.mAntiFoldFilters.data();
+
+        float loudestL = 0.0f, loudestR = 0.0f;
+        bool highPassL = false, highPassR = false;
+        for (int i = 0; i < n; ++i)
+        {
+            b.antiFoldInL[(size_t) i] = sanitize (left[i]);
+            b.antiFoldInR[(size_t) i] = sanitize (right[i]);
+            loudestL = std::max (loudestL, std::abs (b.antiFoldInL[(size_t) i]));
+            loudestR = std::max (loudestR, std::abs (b.antiFoldInR[(size_t) i]));
+            // The same test as the cross-fade's: below 1 the high-passed input is used.
+            highPassL = highPassL || ! (_finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ >= 1.0f);
+            highPassR = highPassR || ! (_finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ >= 1.0f);
+        }
+        if (loudestL < ANTI_FOLD_SOLVED_MIN_INPUT || loudestR < ANTI_FOLD_SOLVED_MIN_INPUT)
+            return false;
+        // Both channels' tables are brought up to date, even where the other's are not.
+        const bool readyL = mAntiFoldSolvers[0].prepareFor (filters);
+        const bool readyR = mAntiFoldSolvers[1].prepareFor (filters + sections);
+        if (! (readyL && readyR))
+            return false;
+
+        std::array<float, 2 * 2 * sections> start;
+        for (size_t k = 0; k < 2 * (size_t) sections; ++k)
+        {
+            start[2 * k] = filters[k].mS1;
+            start[2 * k + 1] = filters[k].mS2;
+        }
+        mAntiFoldSolvers[0].solve (filters, b.antiFoldInL.data(), highPassL ? b.highPassL.data() : nullptr);
+        mAntiFoldSolvers[1].solve (filters + sections, b.antiFoldInR.data(), highPassR ? b.highPassR.data() : nullptr);
+        // States that end near the guard's level (a fading input) are stepped instead, guard and all.
+        bool quiet = false;
+        for (size_t k = 0; k < 2 * (size_t) sections; ++k)
+            quiet = quiet || ! (std::abs (filters[k].mS1) + std::abs (filters[k].mS2) >= ANTI_FOLD_SOLVED_MIN_STATE);
+        if (QXV_UNLIKELY (quiet))
+        {
+            for (size_t k = 0; k < 2 * (size_t) sections; ++k)
+            {
+                filters[k].mS1 = start[2 * k];
+                filters[k].mS2 = start[2 * k + 1];
+            }
+            return false;
+        }
+        _mixAntiFold (n);
+        return true;
+    }
+
+    // Far above the anti-fold sections' denormal guard (1e-15): a run whose input peaks below
+    // -120 dBFS, or whose states end below the second, is stepped with the guard.
+    static constexpr float ANTI_FOLD_SOLVED_MIN_INPUT = 1.0e-6f;
+    static constexpr float ANTI_FOLD_SOLVED_MIN_STATE = 1.0e-9f;
+    static QXV_DSP_INLINE float _finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+
+    std::array<QXVAntiFoldRunSolver, 2> mAntiFoldSolvers;
 
     // fractionalPart with the same results, every case worked out and selected, so a loop of it
     // runs many samples at once.
