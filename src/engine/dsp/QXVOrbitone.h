@@ -416,18 +416,10 @@ private:
             {
                 mFMOscillators[0].mFrequency = ratio * fL;
                 mFMOscillators[1].mFrequency = ratio * fR;
-                // The two phases step side by side, each its own chain.
-                const auto increment0 = mFMOscillators[0].mFrequency / mFMOscillators[0].mSampleRate;
-                const auto increment1 = mFMOscillators[1].mFrequency / mFMOscillators[1].mSampleRate;
-                auto phase0 = mFMOscillators[0].mPhase;
-                auto phase1 = mFMOscillators[1].mPhase;
-                for (int i = 0; i < n; ++i)
-                {
-                    phase0 = QXVOptimizedSineOsc::wrapPhase (phase0 + increment0);
-                    phase1 = QXVOptimizedSineOsc::wrapPhase (phase1 + increment1);
-                }
-                mFMOscillators[0].mPhase = phase0;
-                mFMOscillators[1].mPhase = phase1;
+                // Nothing reads the phases while FM rests: they move on in jumps, to where the
+                // steps would have left them.
+                for (auto& osc : mFMOscillators)
+                    osc.mPhase = QXVOptimizedSineOsc::advancedPhase (osc.mPhase, osc.mFrequency / osc.mSampleRate, n);
             }
             else if (source == NoiseSource)
             {
