@@ -164,10 +164,11 @@ TEST (QXVOptimizedSineOsc, PhaseWrapSurvivesHugeAndNonFiniteValues)
     }
 }
 
-// Jumping the phase ahead lands bit for bit where stepping it lands: increments of every size and
-// both signs (among them ones halfway between two representable steps, where rounding goes to
-// even, and ones too small to move the phase), from phases near 0, near binade edges and just
-// below 1, over runs of every length, and from phases and increments that are not valid at all.
+// Jumping the phase ahead lands bit for bit where stepping it lands, and the phases worked out for
+// a run are the steps' own: increments of every size and both signs (among them ones halfway
+// between two representable steps, where rounding goes to even, and ones too small to move the
+// phase), from phases near 0, near binade edges and just below 1, over runs of every length, and
+// from phases and increments that are not valid at all.
 TEST (QXVOptimizedSineOsc, AdvancedPhaseLandsWhereTheStepsLand)
 {
     const auto stepped = [] (float phase, float increment, int steps) {
@@ -197,6 +198,16 @@ TEST (QXVOptimizedSineOsc, AdvancedPhaseLandsWhereTheStepsLand)
                 const auto actual = QXVOptimizedSineOsc::advancedPhase (phase, increment, steps);
                 ASSERT_EQ (std::memcmp (&expected, &actual, sizeof (float)), 0)
                     << "phase " << phase << " increment " << increment << " steps " << steps << ": " << expected << " " << actual;
+
+                std::vector<float> run ((size_t) steps + 1);
+                QXVOptimizedSineOsc::steppedPhases (phase, increment, run.data(), steps + 1);
+                auto expectedAtK = phase;
+                for (int k = 0; k <= steps; ++k)
+                {
+                    ASSERT_EQ (std::memcmp (&expectedAtK, &run[(size_t) k], sizeof (float)), 0)
+                        << "phase " << phase << " increment " << increment << " phase " << k << " of a run: " << expectedAtK << " " << run[(size_t) k];
+                    expectedAtK = stepped (expectedAtK, increment, 1);
+                }
                 ++checked;
             }
     EXPECT_GT (checked, 50000);

@@ -11,62 +11,97 @@ void QXVOptimizedSineOsc::prepareToPlay (float sampleRate, float maxBlockSize)
     QXVDSPBase<0>::prepareToPlay (sampleRate, maxBlockSize);
 }
 
+namespace
+{
+// Larger increments cross a binade's edge every few steps: stepping is as quick.
+constexpr float LARGEST_JUMPED_INCREMENT = 1.0f / 16.0f;
+
+// How many of the next (at most maxSteps) steps of phase = wrapPhase (phase + increment) each add
+// the same `step` exactly, so they can be taken at once; 0 where the next step must be taken alone.
+// Within the phase's binade [low, 2 low) the floats are the multiples of a unit, the phase among
+// them: a step whose sum lands more than half a unit inside the binade rounds to the phase plus the
+// increment rounded to a whole number of units, unless the increment lies halfway between two
+// (then the rounding goes to even, which depends on the phase).
+int stepsWithinBinade (float phase, float increment, int maxSteps, double& step) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &phase, sizeof bits);
+    const auto biasedExponent = (int) (bits >> 23);
+    // A normal phase in 0..1 (sign bit clear, exponent below 1's) whose unit is normal too.
+    if (! (biasedExponent > 23 && biasedExponent < 127))
+        return 0;
+
+    const auto powerOfTwo = [] (int biased) {
+        const auto b = (std::uint32_t) biased << 23;
+        float f;
+        std::memcpy (&f, &b, sizeof f);
+        return (double) f;
+    };
+    const double low = powerOfTwo (biasedExponent);
+    const double unit = powerOfTwo (biasedExponent - 23);
+    step = (double) (phase + increment) - (double) phase;
+    const double units = step / unit;
+    if (! (std::abs ((double) increment - step) < 0.5 * unit && units == (double) (std::int64_t) units))
+        return 0;
+    if (step == 0.0)
+        return maxSteps;
+    // Steps whose results stay at least a unit inside the binade (and at most MAX_PHASE, where
+    // wrapPhase would clamp them).
+    const double top = std::min (2.0 * low - unit, (double) QXVOscDefines::MAX_PHASE);
+    const double room = step > 0.0 ? top - (double) phase : (double) phase - (low + unit);
+    return (int) std::min ((double) maxSteps, room / std::abs (step));
+}
+} // namespace
+
 float QXVOptimizedSineOsc::advancedPhase (float phase, float increment, int numSteps) noexcept
 {
-    // Larger increments cross an edge every few steps: stepping is as quick.
-    constexpr float largestJumpedIncrement = 1.0f / 16.0f;
     // A zero increment settles after one step: wrapPhase keeps its own results.
     if (increment == 0.0f)
         return numSteps > 0 ? wrapPhase (phase + increment) : phase;
-    if (! (std::abs (increment) <= largestJumpedIncrement))
-    {
-        for (int i = 0; i < numSteps; ++i)
-            phase = wrapPhase (phase + increment);
-        return phase;
-    }
-
+    const bool jumps = std::abs (increment) <= LARGEST_JUMPED_INCREMENT;
     while (numSteps > 0)
     {
-        std::uint32_t bits;
-        std::memcpy (&bits, &phase, sizeof bits);
-        const auto biasedExponent = (int) (bits >> 23);
-        // A normal phase in 0..1 (sign bit clear, exponent below 1's) whose unit is normal too.
-        if (biasedExponent > 23 && biasedExponent < 127)
+        double step = 0.0;
+        const int steps = jumps ? stepsWithinBinade (phase, increment, numSteps, step) : 0;
+        if (steps > 0)
         {
-            // The phase's binade [low, 2 low) holds the multiples of unit; the phase is one of them.
-            const auto powerOfTwo = [] (int biased) {
-                const auto b = (std::uint32_t) biased << 23;
-                float f;
-                std::memcpy (&f, &b, sizeof f);
-                return (double) f;
-            };
-            const double low = powerOfTwo (biasedExponent);
-            const double unit = powerOfTwo (biasedExponent - 23);
-            // The step rounding makes of the increment here; every step from a multiple of unit
-            // whose sum lands more than half a unit inside the binade adds it exactly, unless the
-            // increment lies halfway between two multiples (then the rounding goes to even).
-            const double step = (double) (phase + increment) - (double) phase;
-            const double units = step / unit;
-            const bool sameEveryStep = std::abs ((double) increment - step) < 0.5 * unit && units == (double) (std::int64_t) units;
-            if (sameEveryStep && step == 0.0)
-                return phase;
-            if (sameEveryStep)
-            {
-                // Steps whose results stay at least a unit inside the binade (and at most
-                // MAX_PHASE, where wrapPhase would clamp them).
-                const double top = std::min (2.0 * low - unit, (double) QXVOscDefines::MAX_PHASE);
-                const double room = step > 0.0 ? top - (double) phase : (double) phase - (low + unit);
-                const auto steps = (int) std::min ((double) numSteps, room / std::abs (step));
-                if (steps > 0)
-                {
-                    phase = (float) ((double) phase + (double) steps * step);
-                    numSteps -= steps;
-                    continue;
-                }
-            }
+            phase = (float) ((double) phase + (double) steps * step);
+            numSteps -= steps;
+            continue;
         }
         phase = wrapPhase (phase + increment);
         --numSteps;
     }
     return phase;
+}
+
+void QXVOptimizedSineOsc::steppedPhases (float first, float increment, float* phases, int numPhases) noexcept
+{
+    if (numPhases <= 0)
+        return;
+    phases[0] = first;
+    if (increment == 0.0f)
+    {
+        // Settled after one step (wrapPhase keeps its own results).
+        if (numPhases > 1)
+            std::fill (phases + 1, phases + numPhases, wrapPhase (first + increment));
+        return;
+    }
+    const bool jumps = std::abs (increment) <= LARGEST_JUMPED_INCREMENT;
+    for (int k = 0; k + 1 < numPhases;)
+    {
+        double step = 0.0;
+        const int steps = jumps ? stepsWithinBinade (phases[k], increment, numPhases - 1 - k, step) : 0;
+        if (steps > 0)
+        {
+            // Exact in double precision, and a float: a multiple of the binade's unit inside it.
+            const double base = (double) phases[k];
+            for (int j = 1; j <= steps; ++j)
+                phases[k + j] = (float) (base + (double) j * step);
+            k += steps;
+            continue;
+        }
+        phases[k + 1] = wrapPhase (phases[k] + increment);
+        ++k;
+    }
 }

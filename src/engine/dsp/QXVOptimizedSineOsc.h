@@ -30,6 +30,10 @@ public:
     // or where rounding is ambiguous) one by one. For a phase that moves while nothing reads it.
     static float advancedPhase (float phase, float increment, int numSteps) noexcept;
 
+    // phases[0] = first, and each next one wrapPhase (previous + increment), bit for bit as the
+    // steps give them, the steps within a binade worked out side by side.
+    static void steppedPhases (float first, float increment, float* phases, int numPhases) noexcept;
+
     // The waveform at a phase in cycles (any finite value), without advancing.
     QXV_DSP_INLINE float valueAt (float phase) const noexcept
     {

@@ -670,14 +670,29 @@ private:
         const auto rate = shifter.mSampleRate;
         bool finite = true;
         int i = 0;
-        // Only the accumulator is a chain from sample to sample; the turns' sines and the rotation
-        // run many samples at once. Both channels' phases share one vector, so the chain is the
-        // limit and the addition alone (the wrap is a branch, rarely taken).
-        typedef float Pair __attribute__ ((vector_size (16)));
-        typedef int PairMask __attribute__ ((vector_size (16)));
-        const auto accumulate = [&] (auto steady) QXV_DSP_INLINE_LAMBDA {
+        if (b.steadyFrequencies)
+        {
+            // A fixed increment: the phases within a binade are worked out side by side, the same
+            // numbers the accumulator steps to.
+            static_assert (MAX_PHASE == QXVOscDefines::MAX_PHASE, "the oscillator wraps the same way");
+            const auto stepped = [n] (float phase, float increment, float* phases, const float* offsets) {
+                QXVOptimizedSineOsc::steppedPhases (QXVOptimizedSineOsc::wrapPhase (phase), increment, phases, n);
+                const auto next = phases[n - 1] + increment;
+                for (int k = 0; k < n; ++k)
+                    phases[k] += offsets[k];
+                return next;
+            };
+            phaseL = stepped (phaseL, finiteOrZero (b.frequencyL[0]) / rate, b.turnL.data(), b.phaseL.data());
+            phaseR = stepped (phaseR, finiteOrZero (b.frequencyR[0]) / rate, b.turnR.data(), b.phaseR.data());
+        }
+        else
+        {
+            // Only the accumulator is a chain from sample to sample; the turns' sines and the
+            // rotation run many samples at once. Both channels' phases share one vector, so the
+            // chain is the limit and the addition alone (the wrap is a branch, rarely taken).
+            typedef float Pair __attribute__ ((vector_size (16)));
+            typedef int PairMask __attribute__ ((vector_size (16)));
             const Pair maxPhase { MAX_PHASE, MAX_PHASE, MAX_PHASE, MAX_PHASE };
-            const Pair steadyStep { finiteOrZero (b.frequencyL[0]) / rate, finiteOrZero (b.frequencyR[0]) / rate, 0.0f, 0.0f };
             const Pair rates { rate, rate, rate, rate };
             Pair phase { phaseL, phaseR, 0.0f, 0.0f };
             for (int k = 0; k < n; ++k)
@@ -690,23 +705,12 @@ private:
                 p = (Pair) (((PairMask) maxPhase & above) | ((PairMask) p & ~above));
                 b.turnL[(size_t) k] = b.phaseL[(size_t) k] + p[0];
                 b.turnR[(size_t) k] = b.phaseR[(size_t) k] + p[1];
-                if constexpr (decltype (steady)::value)
-                {
-                    phase = p + steadyStep;
-                }
-                else
-                {
-                    const Pair frequencies { finiteOrZero (b.frequencyL[(size_t) k]), finiteOrZero (b.frequencyR[(size_t) k]), 0.0f, 0.0f };
-                    phase = p + frequencies / rates;
-                }
+                const Pair frequencies { finiteOrZero (b.frequencyL[(size_t) k]), finiteOrZero (b.frequencyR[(size_t) k]), 0.0f, 0.0f };
+                phase = p + frequencies / rates;
             }
             phaseL = phase[0];
             phaseR = phase[1];
-        };
-        if (b.steadyFrequencies)
-            accumulate (std::true_type {});
-        else
-            accumulate (std::false_type {});
+        }
         shifter.mPhase = { { phaseL, phaseR } };
         for (i = 0; i < n; ++i)
         {
