@@ -273,13 +273,13 @@ TEST (QXVOrbitone, TimelinePositionPlacesLfoAndOscillatorPhases)
 // The block processing (staged runs where the feedback delay allows, sample by sample elsewhere)
 // gives what processSample gives, through moving ramps, feedback with saturation, delays that cross
 // from long to a single sample and back, every style and source, and both delay read modes. With
-// settled anti-fold runs solved at once the rounding differs, and the feedback (0.9, saturated)
+// settled filters' runs solved at once the rounding differs, and the feedback (0.9, saturated)
 // carries it on: within 1e-5 of the peak then, 1e-6 stepping.
 TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
 {
     for (const bool solve : { false, true })
     {
-        SCOPED_TRACE (solve ? "settled anti-fold runs solved" : "every run stepped");
+        SCOPED_TRACE (solve ? "settled filters' runs solved" : "every run stepped");
         struct Case
         {
             int style;
@@ -316,7 +316,7 @@ TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
                 core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
                 core->mRamps[QXVOrbitone::DriveRamp].jump (0.7f);
             }
-            cores[1]->mSolveSettledAntiFold = solve;
+            cores[1]->mSolveSettledFilters = solve;
 
             std::array<std::vector<float>, 2> left, right;
             for (size_t k = 0; k < 2; ++k)
@@ -380,7 +380,7 @@ TEST (QXVOrbitone, AntiFoldStatesFollowSampleBySampleProcessingIntoSilence)
             SCOPED_TRACE (gliding ? "gliding shift" : "settled shift");
             SCOPED_TRACE (solve ? "settled runs solved" : "every run stepped");
             std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, -150.0f), makeCore (FrequencyShift, -150.0f) } };
-            cores[1]->mSolveSettledAntiFold = solve;
+            cores[1]->mSolveSettledFilters = solve;
             auto input = makeNoise (4096, 5u, 0.5f);
             input.resize ((size_t) RATE, 0.0f);
 

@@ -2,6 +2,7 @@
 
 #include "QXVAmpModulator.h"
 #include "QXVAntiFoldRunSolver.h"
+#include "QXVOutputFilterRunSolver.h"
 #include "QXVDSPBase.h"
 #include "QXVFrequencyShifter.h"
 #include "QXVMorphingLFO.h"
@@ -270,9 +271,10 @@ public:
     std::array<float, 2> mFMChannelGain { { 1.0f, 1.0f } };
     float mSaturationGain = 1.0f;
     bool mFeedbackFilterActive = true;
-    // Settled anti-fold sections over a full staged run are solved at once (QXVAntiFoldRunSolver),
-    // which rounds differently from stepping; off, every run steps exactly as processSample does.
-    bool mSolveSettledAntiFold = true;
+    // Settled anti-fold sections and output filters over a full staged run are solved at once
+    // (QXVAntiFoldRunSolver, QXVOutputFilterRunSolver), which rounds differently from stepping; off,
+    // every run steps exactly as processSample does.
+    bool mSolveSettledFilters = true;
     juce::Random mNoiseRandom; // seeded randomly at construction
 
     // Written by the effect node's parameter step.
@@ -352,6 +354,7 @@ private:
         std::array<float, STAGE_LENGTH> turnL, turnR;             // carrier phase plus FM, not yet wrapped
         std::array<float, STAGE_LENGTH> antiFoldInL, antiFoldInR; // the limited input of the anti-fold stage
         std::array<float, STAGE_LENGTH> highPassL, highPassR;     // its high-passed input
+        std::array<float, STAGE_LENGTH> outputInL, outputInR;     // the output filters' input
         // The anti-fold sections' coefficients by step of the skewed cascade, a lane per section.
         std::array<std::array<float, 8>, STAGE_LENGTH + QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL - 1> antiFoldG, antiFoldH,
             antiFoldR2;
@@ -633,7 +636,7 @@ private:
         // Settled sections over a full run are solved at once where they can be.
         if (steadySections)
         {
-            if (! (mSolveSettledAntiFold && n == QXVAntiFoldRunSolver::RUN_LENGTH && _antiFoldSolved (left, right)))
+            if (! (mSolveSettledFilters && n == QXVAntiFoldRunSolver::RUN_LENGTH && _antiFoldSolved (left, right)))
                 _antiFoldStaged (left, right, n, std::false_type {});
         }
         else if (laneSections)
@@ -721,7 +724,8 @@ private:
             right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
         }
 
-        shifter.mLowpass.processRunThen (shifter.mHighpass, left, right, n);
+        if (! (mSolveSettledFilters && n == STAGE_LENGTH && _outputFiltersSolved (left, right)))
+            shifter.mLowpass.processRunThen (shifter.mHighpass, left, right, n);
         // Mostly all finite: one pass that runs many samples at once, and the first failure looked
         // for only when there is one.
         int allFinite = 1;
@@ -1009,6 +1013,72 @@ private:
     static QXV_DSP_INLINE float _finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
     std::array<QXVAntiFoldRunSolver, 2> mAntiFoldSolvers;
+
+    // The shifter's output filters over a full run solved at once, where the input is loud enough
+    // and bounded, so the filters' guards (states near the denormal range or beyond any a signal
+    // builds, a non-finite sample) cannot come into play. False (nothing changed) where the run
+    // must be stepped instead.
+    QXV_DSP_INLINE bool _outputFiltersSolved (float* left, float* right) noexcept
+    {
+        constexpr int n = STAGE_LENGTH;
+        static_assert (n % QXVOutputFilterRunSolver::STEP_LENGTH == 0, "a run is a whole number of steps");
+        auto& b = mStage;
+        constexpr auto limit = QXVDSPDefines::MAX_SIGNAL_MAGNITUDE;
+        float loudestL = 0.0f, loudestR = 0.0f;
+        int bounded = 1; // NaN fails too
+        for (int i = 0; i < n; ++i)
+        {
+            const auto l = std::abs (left[i]), r = std::abs (right[i]);
+            loudestL = std::max (loudestL, l);
+            loudestR = std::max (loudestR, r);
+            bounded &= (int) (l <= limit) & (int) (r <= limit);
+        }
+        if (! (bounded != 0 && loudestL >= OUTPUT_SOLVED_MIN_INPUT && loudestR >= OUTPUT_SOLVED_MIN_INPUT))
+            return false;
+        if (! mOutputFilterSolver.prepareFor (mShifter.mLowpass, mShifter.mHighpass))
+            return false;
+
+        std::copy (left, left + n, b.outputInL.begin());
+        std::copy (right, right + n, b.outputInR.begin());
+        std::array<double, 8> start;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            start[4 * c] = mShifter.mLowpass.mFilters[c].mS1;
+            start[4 * c + 1] = mShifter.mLowpass.mFilters[c].mS2;
+            start[4 * c + 2] = mShifter.mHighpass.mFilters[c].mS1;
+            start[4 * c + 3] = mShifter.mHighpass.mFilters[c].mS2;
+        }
+        mOutputFilterSolver.solve (mShifter.mLowpass, mShifter.mHighpass, left, right, n);
+
+        // States that end outside the guarded range by a wide margin are stepped instead, guard
+        // and all.
+        bool inRange = true;
+        for (auto* filter : { &mShifter.mLowpass, &mShifter.mHighpass })
+            for (const auto& channel : filter->mFilters)
+            {
+                const auto size = std::abs (channel.mS1) + std::abs (channel.mS2);
+                inRange = inRange && size >= OUTPUT_SOLVED_MIN_STATE && size <= OUTPUT_SOLVED_MAX_STATE;
+            }
+        if (QXV_LIKELY (inRange))
+            return true;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            mShifter.mLowpass.mFilters[c].mS1 = start[4 * c];
+            mShifter.mLowpass.mFilters[c].mS2 = start[4 * c + 1];
+            mShifter.mHighpass.mFilters[c].mS1 = start[4 * c + 2];
+            mShifter.mHighpass.mFilters[c].mS2 = start[4 * c + 3];
+        }
+        std::copy (b.outputInL.begin(), b.outputInL.begin() + n, left);
+        std::copy (b.outputInR.begin(), b.outputInR.begin() + n, right);
+        return false;
+    }
+
+    // Far inside the output filters' guarded range (1e-30 to 1e200).
+    static constexpr float OUTPUT_SOLVED_MIN_INPUT = 1.0e-6f;
+    static constexpr double OUTPUT_SOLVED_MIN_STATE = 1.0e-20;
+    static constexpr double OUTPUT_SOLVED_MAX_STATE = 1.0e100;
+
+    QXVOutputFilterRunSolver mOutputFilterSolver;
 
     // fractionalPart with the same results, every case worked out and selected, so a loop of it
     // runs many samples at once.
