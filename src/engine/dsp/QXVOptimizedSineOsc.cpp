@@ -21,8 +21,10 @@ constexpr float LARGEST_JUMPED_INCREMENT = 1.0f / 16.0f;
 // Within the phase's binade [low, 2 low) the floats are the multiples of a unit, the phase among
 // them: a step whose sum lands more than half a unit inside the binade rounds to the phase plus the
 // increment rounded to a whole number of units, unless the increment lies halfway between two
-// (then the rounding goes to even, which depends on the phase).
-int stepsWithinBinade (float phase, float increment, int maxSteps, double& step) noexcept
+// (then the rounding goes to even, which depends on the phase). A phase plus any number of such
+// steps that stays in the binade is a float, and so is each product on the way (fewer than 2^23
+// units): single precision works them out exactly.
+int stepsWithinBinade (float phase, float increment, int maxSteps, float& step) noexcept
 {
     std::uint32_t bits;
     std::memcpy (&bits, &phase, sizeof bits);
@@ -35,21 +37,22 @@ int stepsWithinBinade (float phase, float increment, int maxSteps, double& step)
         const auto b = (std::uint32_t) biased << 23;
         float f;
         std::memcpy (&f, &b, sizeof f);
-        return (double) f;
+        return f;
     };
-    const double low = powerOfTwo (biasedExponent);
-    const double unit = powerOfTwo (biasedExponent - 23);
-    step = (double) (phase + increment) - (double) phase;
-    const double units = step / unit;
-    if (! (std::abs ((double) increment - step) < 0.5 * unit && units == (double) (std::int64_t) units))
+    const float low = powerOfTwo (biasedExponent);
+    const float unit = powerOfTwo (biasedExponent - 23);
+    // Exact: both are floats of the binade or the one next to it.
+    step = (phase + increment) - phase;
+    // Exact too (the increment is far smaller than the phase's binade, see LARGEST_JUMPED_INCREMENT).
+    if (! ((double) std::abs ((double) increment - (double) step) < 0.5 * (double) unit))
         return 0;
-    if (step == 0.0)
+    if (step == 0.0f)
         return maxSteps;
     // Steps whose results stay at least a unit inside the binade (and at most MAX_PHASE, where
-    // wrapPhase would clamp them).
-    const double top = std::min (2.0 * low - unit, (double) QXVOscDefines::MAX_PHASE);
-    const double room = step > 0.0 ? top - (double) phase : (double) phase - (low + unit);
-    return (int) std::min ((double) maxSteps, room / std::abs (step));
+    // wrapPhase would clamp them); a result there is a multiple of the unit, as the step is.
+    const float top = std::min (2.0f * low - unit, QXVOscDefines::MAX_PHASE);
+    const float room = step > 0.0f ? top - phase : phase - (low + unit);
+    return (int) std::min ((float) maxSteps, room / std::abs (step));
 }
 } // namespace
 
@@ -61,11 +64,11 @@ float QXVOptimizedSineOsc::advancedPhase (float phase, float increment, int numS
     const bool jumps = std::abs (increment) <= LARGEST_JUMPED_INCREMENT;
     while (numSteps > 0)
     {
-        double step = 0.0;
+        float step = 0.0f;
         const int steps = jumps ? stepsWithinBinade (phase, increment, numSteps, step) : 0;
         if (steps > 0)
         {
-            phase = (float) ((double) phase + (double) steps * step);
+            phase = phase + (float) steps * step;
             numSteps -= steps;
             continue;
         }
@@ -90,14 +93,13 @@ void QXVOptimizedSineOsc::steppedPhases (float first, float increment, float* ph
     const bool jumps = std::abs (increment) <= LARGEST_JUMPED_INCREMENT;
     for (int k = 0; k + 1 < numPhases;)
     {
-        double step = 0.0;
+        float step = 0.0f;
         const int steps = jumps ? stepsWithinBinade (phases[k], increment, numPhases - 1 - k, step) : 0;
         if (steps > 0)
         {
-            // Exact in double precision, and a float: a multiple of the binade's unit inside it.
-            const double base = (double) phases[k];
+            const float base = phases[k];
             for (int j = 1; j <= steps; ++j)
-                phases[k + j] = (float) (base + (double) j * step);
+                phases[k + j] = base + (float) j * step;
             k += steps;
             continue;
         }
