@@ -34,15 +34,28 @@ QXVAntiFoldRunSolver::CoefficientSet QXVAntiFoldRunSolver::_coefficientsOf (cons
 
 bool QXVAntiFoldRunSolver::prepareFor (const QXVMonoTPTFilter* sections) noexcept
 {
+    // The usual case first, without copies: the tables fit.
+    bool fits = mHasTables;
+    for (size_t s = 0; s < (size_t) SECTIONS && fits; ++s)
+    {
+        const auto& c = sections[s].mCoefficients;
+        fits = c.g == mBuilt[s].g && c.h == mBuilt[s].h && c.R2 == mBuilt[s].r2;
+    }
+    if (fits)
+    {
+        mSeenBuilt = true;
+        return true;
+    }
+
     const auto current = _coefficientsOf (sections);
-    const bool seenLastTime = mHasSeen && current == mSeen;
+    const bool seenLastTime = ! mSeenBuilt && mHasSeen && current == mSeen;
     mSeen = current;
     mHasSeen = true;
-    if (mHasTables && current == mBuilt)
-        return true;
+    mSeenBuilt = false;
     if (! seenLastTime)
         return false;
     _build (current);
+    mSeenBuilt = true;
     return true;
 }
 

@@ -123,4 +123,6 @@ private:
     CoefficientSet mSeen {};
     bool mHasTables = false;
     bool mHasSeen = false;
+    // The last coefficients seen were the tables' own (mSeen is not kept up to date then).
+    bool mSeenBuilt = false;
 };

@@ -49,18 +49,34 @@ bool QXVOutputFilterRunSolver::prepareFor (const Filter& first, const Filter& se
     if (! (settled (first) && settled (second)))
         return false;
 
+    // The usual case first, without copies: the tables fit.
+    bool fits = mHasTables;
+    for (size_t c = 0; c < 2 && fits; ++c)
+    {
+        const QXVIIRCoefficients* sets[] = { &first.mCoefficients[c], &second.mCoefficients[c] };
+        const auto& built = mBuilt[c].values;
+        for (size_t f = 0; f < 2; ++f)
+            fits = fits && sets[f]->b0 == built[5 * f] && sets[f]->b1 == built[5 * f + 1] && sets[f]->b2 == built[5 * f + 2]
+                   && sets[f]->a1 == built[5 * f + 3] && sets[f]->a2 == built[5 * f + 4];
+    }
+    if (fits)
+    {
+        mSeenBuilt = true;
+        return true;
+    }
+
     const std::array<Coefficients, 2> current { { _coefficientsOf (first, second, 0), _coefficientsOf (first, second, 1) } };
-    const bool seenLastTime = mHasSeen && current == mSeen;
+    const bool seenLastTime = ! mSeenBuilt && mHasSeen && current == mSeen;
     mSeen = current;
     mHasSeen = true;
-    if (mHasTables && current == mBuilt)
-        return true;
+    mSeenBuilt = false;
     if (! seenLastTime)
         return false;
     for (size_t c = 0; c < 2; ++c)
         _build (current[c], mTables[c]);
     mBuilt = current;
     mHasTables = true;
+    mSeenBuilt = true;
     return true;
 }
 

@@ -105,4 +105,6 @@ private:
     std::array<Coefficients, 2> mBuilt {}, mSeen {};
     bool mHasTables = false;
     bool mHasSeen = false;
+    // The last coefficients seen were the tables' own (mSeen is not kept up to date then).
+    bool mSeenBuilt = false;
 };
