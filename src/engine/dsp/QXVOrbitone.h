@@ -2,12 +2,12 @@
 
 #include "QXVAmpModulator.h"
 #include "QXVAntiFoldRunSolver.h"
-#include "QXVOutputFilterRunSolver.h"
 #include "QXVDSPBase.h"
 #include "QXVFrequencyShifter.h"
 #include "QXVMorphingLFO.h"
 #include "QXVMultiFilter.h"
 #include "QXVOptimizedSineOsc.h"
+#include "QXVOutputFilterRunSolver.h"
 #include "QXVSimpleDelay.h"
 #include "QXVVariableBandpass.h"
 
