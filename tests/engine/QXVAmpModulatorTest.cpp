@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace orbitone::test;
@@ -160,6 +162,55 @@ TEST (QXVOptimizedSineOsc, PhaseWrapSurvivesHugeAndNonFiniteValues)
         osc.processSample();
         EXPECT_NEAR (osc.mPhase, QXVOptimizedSineOsc::wrapPhase (before + 1000.0f / (float) RATE), 1.0e-6f);
     }
+}
+
+// Jumping the phase ahead lands bit for bit where stepping it lands, and the phases worked out for
+// a run are the steps' own: increments of every size and both signs (among them ones halfway
+// between two representable steps, where rounding goes to even, and ones too small to move the
+// phase), from phases near 0, near binade edges and just below 1, over runs of every length, and
+// from phases and increments that are not valid at all.
+TEST (QXVOptimizedSineOsc, AdvancedPhaseLandsWhereTheStepsLand)
+{
+    const auto stepped = [] (float phase, float increment, int steps) {
+        for (int i = 0; i < steps; ++i)
+            phase = QXVOptimizedSineOsc::wrapPhase (phase + increment);
+        return phase;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> phases = { 0.0f, -0.0f, 1.0e-30f, 1.0e-40f, 0.25f, std::nextafter (0.5f, 0.0f), 0.5f, 0.999f, QXVOscDefines::MAX_PHASE,
+                                  -0.3f, 3.7f, inf, std::numeric_limits<float>::quiet_NaN() };
+    std::vector<float> increments = { 0.0f, 1.0e-9f, -1.0e-9f, 200.0f / 88200.0f, -350.0f * 3.0f / 96000.0f, 0.0625f, -0.0625f, 0.3f, 1.5f, inf,
+                                      // Half a unit of the binade [0.5, 1) and of [0.25, 0.5): ties.
+                                      std::ldexp (1.0f, -25), 3.0f * std::ldexp (1.0f, -26), -std::ldexp (1.0f, -25) };
+    std::mt19937 random (9);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f), small (-0.02f, 0.02f);
+    for (int i = 0; i < 100; ++i)
+    {
+        phases.push_back (unit (random));
+        increments.push_back (small (random));
+    }
+    int checked = 0;
+    for (auto phase : phases)
+        for (auto increment : increments)
+            for (int steps : { 0, 1, 2, 7, 64, 1000 })
+            {
+                const auto expected = stepped (phase, increment, steps);
+                const auto actual = QXVOptimizedSineOsc::advancedPhase (phase, increment, steps);
+                ASSERT_EQ (std::memcmp (&expected, &actual, sizeof (float)), 0)
+                    << "phase " << phase << " increment " << increment << " steps " << steps << ": " << expected << " " << actual;
+
+                std::vector<float> run ((size_t) steps + 1);
+                QXVOptimizedSineOsc::steppedPhases (phase, increment, run.data(), steps + 1);
+                auto expectedAtK = phase;
+                for (int k = 0; k <= steps; ++k)
+                {
+                    ASSERT_EQ (std::memcmp (&expectedAtK, &run[(size_t) k], sizeof (float)), 0)
+                        << "phase " << phase << " increment " << increment << " phase " << k << " of a run: " << expectedAtK << " " << run[(size_t) k];
+                    expectedAtK = stepped (expectedAtK, increment, 1);
+                }
+                ++checked;
+            }
+    EXPECT_GT (checked, 50000);
 }
 
 TEST (QXVAmpModulator, HostileInputsGiveFiniteOutputAndLeaveNoTrace)

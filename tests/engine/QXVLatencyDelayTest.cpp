@@ -8,30 +8,36 @@
 
 namespace
 {
+// Blocks shorter and longer than the line (and exactly its length) in any order, short and long
+// latencies (beyond what a block's first outputs can be held in).
 TEST (QXVLatencyDelay, DelaysEveryChannelByExactlyItsLatencyAcrossBlocks)
 {
+    const std::vector<int> blockPatterns[] = { { 128 }, { 7, 38, 200, 1, 64 }, { 1000 } };
     for (int latency : { 0, 1, 37, 300 })
-    {
-        QXVLatencyDelay delay;
-        delay.prepare (2, latency);
-        EXPECT_EQ (delay.mLength, latency + 1);
+        for (const auto& blocks : blockPatterns)
+        {
+            QXVLatencyDelay delay;
+            delay.prepare (2, latency);
+            EXPECT_EQ (delay.mLength, latency + 1);
 
-        const auto input = orbitone::test::makeNoise (1000, 9);
-        std::vector<float> l = input, r = input;
-        for (auto& v : r)
-            v = -v;
-        for (int start = 0; start < 1000; start += 128)
-        {
-            float* channels[] = { l.data() + start, r.data() + start };
-            delay.process (channels, 2, std::min (128, 1000 - start));
+            const auto input = orbitone::test::makeNoise (1000, 9);
+            std::vector<float> l = input, r = input;
+            for (auto& v : r)
+                v = -v;
+            for (int start = 0, b = 0; start < 1000; ++b)
+            {
+                const int n = std::min (blocks[(size_t) b % blocks.size()], 1000 - start);
+                float* channels[] = { l.data() + start, r.data() + start };
+                delay.process (channels, 2, n);
+                start += n;
+            }
+            for (int i = 0; i < 1000; ++i)
+            {
+                const float expected = i < latency ? 0.0f : input[(size_t) (i - latency)];
+                ASSERT_EQ (l[(size_t) i], expected) << "latency " << latency << " sample " << i << " first block " << blocks[0];
+                ASSERT_EQ (r[(size_t) i], -expected);
+            }
         }
-        for (int i = 0; i < 1000; ++i)
-        {
-            const float expected = i < latency ? 0.0f : input[(size_t) (i - latency)];
-            ASSERT_EQ (l[(size_t) i], expected) << "latency " << latency << " sample " << i;
-            ASSERT_EQ (r[(size_t) i], -expected);
-        }
-    }
 }
 
 TEST (QXVLatencyDelay, ResetSilencesButKeepsShapeAndPosition)
@@ -81,10 +87,17 @@ TEST (QXVLatencyDelay, HostileInputDoesNotComeOutLater)
 {
     QXVLatencyDelay delay;
     delay.prepare (1, 4);
-    auto x = orbitone::test::hostileInputs();
-    x.resize (20, 0.0f);
-    float* channels[] = { x.data() };
-    delay.process (channels, 1, (int) x.size());
-    EXPECT_TRUE (orbitone::test::allFinite (x));
+    // In one block longer than the line, and sample by sample.
+    for (const bool whole : { true, false })
+    {
+        auto x = orbitone::test::hostileInputs();
+        x.resize (20, 0.0f);
+        for (int start = 0; start < (int) x.size(); start += whole ? (int) x.size() : 1)
+        {
+            float* channels[] = { x.data() + start };
+            delay.process (channels, 1, whole ? (int) x.size() : 1);
+        }
+        EXPECT_TRUE (orbitone::test::allFinite (x)) << whole;
+    }
 }
 } // namespace

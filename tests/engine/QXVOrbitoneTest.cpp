@@ -272,89 +272,96 @@ TEST (QXVOrbitone, TimelinePositionPlacesLfoAndOscillatorPhases)
 
 // The block processing (staged runs where the feedback delay allows, sample by sample elsewhere)
 // gives what processSample gives, through moving ramps, feedback with saturation, delays that cross
-// from long to a single sample and back, every style and source, and both delay read modes.
+// from long to a single sample and back, every style and source, and both delay read modes. With
+// settled filters' runs solved at once the rounding differs, and the feedback (0.9, saturated)
+// carries it on: within 1e-5 of the peak then, 1e-6 stepping.
 TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
 {
-    struct Case
+    for (const bool solve : { false, true })
     {
-        int style;
-        int source;
-        int interpolate;
-        bool crossFeedback;
-        bool softSync;
-    };
-    const Case cases[] = {
-        { FrequencyShift, SineSource, 1, false, false },   { FrequencyShift, EvenSource, 1, true, false },
-        { FrequencyShift, DirtySource, 1, false, false },  { FrequencyShift, NoiseSource, 0, false, false },
-        { FrequencyShift, InputSource, 1, false, true },   { FrequencyShift, OutputSource, 0, true, false },
-        { FrequencyShift, SidechainSource, 1, false, true }, { RingModulation, SineSource, 1, false, false },
-        { AmplitudeModulation, SidechainSource, 0, true, false }, { RingModulation, NoiseSource, 1, false, true },
-    };
-
-    const auto input = makeNoise (24000, 11u, 0.5f);
-    auto sidechain = makeNoise (24000, 12u, 0.5f);
-
-    for (const auto& c : cases)
-    {
-        std::array<std::unique_ptr<QXVOrbitone>, 2> cores;
-        for (auto& core : cores)
+        SCOPED_TRACE (solve ? "settled filters' runs solved" : "every run stepped");
+        struct Case
         {
-            core = makeCore (c.style, -150.0f, c.source, 0.6f, 2.0f);
-            core->mNoiseRandom.setSeed (7);
-            core->mDelay.mInterpolate = c.interpolate;
-            core->mSettings.mSoftSyncActive = c.softSync;
-            core->mFeedbackReadChannel = c.crossFeedback ? std::array<int, 2> { { 1, 0 } } : std::array<int, 2> { { 0, 1 } };
-            core->mFeedbackFilter.setBand (900.0f, 0.6f, true);
-            // Delay times glide in 2 ms, so each segment reaches its delay and holds it.
-            for (auto& ramp : core->mDelay.mRamps)
-                ramp.resetRamp (RATE, 0.002);
-            core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
-            core->mRamps[QXVOrbitone::DriveRamp].jump (0.7f);
-        }
+            int style;
+            int source;
+            int interpolate;
+            bool crossFeedback;
+            bool softSync;
+        };
+        const Case cases[] = {
+            { FrequencyShift, SineSource, 1, false, false },   { FrequencyShift, EvenSource, 1, true, false },
+            { FrequencyShift, DirtySource, 1, false, false },  { FrequencyShift, NoiseSource, 0, false, false },
+            { FrequencyShift, InputSource, 1, false, true },   { FrequencyShift, OutputSource, 0, true, false },
+            { FrequencyShift, SidechainSource, 1, false, true }, { RingModulation, SineSource, 1, false, false },
+            { AmplitudeModulation, SidechainSource, 0, true, false }, { RingModulation, NoiseSource, 1, false, true },
+        };
 
-        std::array<std::vector<float>, 2> left, right;
-        for (size_t k = 0; k < 2; ++k)
-        {
-            left[k] = input;
-            right[k] = input;
-            std::reverse (right[k].begin(), right[k].end());
-        }
+        const auto input = makeNoise (24000, 11u, 0.5f);
+        auto sidechain = makeNoise (24000, 12u, 0.5f);
 
-        // Every 1000 samples new targets: shift frequencies across 0 Hz, phase offsets, FM amount,
-        // and delay times between 0.02 s (staged) and 0 (one sample, sample by sample).
-        const float delayTimes[] = { 0.02f, 0.0f, 0.0013f, 0.00015f, 0.01f, 0.0002f };
-        for (int start = 0, step = 0; start < (int) input.size(); start += 1000, ++step)
+        for (const auto& c : cases)
         {
+            std::array<std::unique_ptr<QXVOrbitone>, 2> cores;
             for (auto& core : cores)
             {
-                core->mRamps[QXVOrbitone::LeftFrequencyRamp].setTargetValue (step % 2 == 0 ? 300.0f : -40.0f);
-                core->mRamps[QXVOrbitone::RightFrequencyRamp].setTargetValue (step % 3 == 0 ? -500.0f : 5.0f);
-                core->mRamps[QXVOrbitone::LeftPhaseOffsetRamp].setTargetValue (0.1f * (float) step);
-                core->mRamps[QXVOrbitone::FMAmountRamp].setTargetValue (step % 2 == 0 ? 0.9f : 0.1f);
-                core->mShifter.setAntiFoldCutoffs (step % 2 == 0 ? 300.0f : -40.0f, step % 3 == 0 ? -500.0f : 5.0f, false);
-                core->mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].setTargetValue (delayTimes[step % 6]);
-                core->mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].setTargetValue (delayTimes[(step + 2) % 6]);
+                core = makeCore (c.style, -150.0f, c.source, 0.6f, 2.0f);
+                core->mNoiseRandom.setSeed (7);
+                core->mDelay.mInterpolate = c.interpolate;
+                core->mSettings.mSoftSyncActive = c.softSync;
+                core->mFeedbackReadChannel = c.crossFeedback ? std::array<int, 2> { { 1, 0 } } : std::array<int, 2> { { 0, 1 } };
+                core->mFeedbackFilter.setBand (900.0f, 0.6f, true);
+                // Delay times glide in 2 ms, so each segment reaches its delay and holds it.
+                for (auto& ramp : core->mDelay.mRamps)
+                    ramp.resetRamp (RATE, 0.002);
+                core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
+                core->mRamps[QXVOrbitone::DriveRamp].jump (0.7f);
             }
-            const int length = std::min (1000, (int) input.size() - start);
-            for (int i = start; i < start + length; ++i)
-                cores[0]->processSample (left[0][(size_t) i], right[0][(size_t) i], sidechain[(size_t) i], sidechain[(size_t) i]);
-            // Host-like pieces of uneven lengths.
-            for (int i = start, piece = 0; i < start + length; ++piece)
-            {
-                const int n = std::min (start + length - i, piece % 2 == 0 ? 333 : 97);
-                cores[1]->processBlock (left[1].data() + i, right[1].data() + i, sidechain.data() + i, sidechain.data() + i, n);
-                i += n;
-            }
-        }
+            cores[1]->mSolveSettledFilters = solve;
 
-        float largest = 0.0f, difference = 0.0f;
-        for (size_t i = 0; i < input.size(); ++i)
-        {
-            largest = std::max ({ largest, std::abs (left[0][i]), std::abs (right[0][i]) });
-            difference = std::max ({ difference, std::abs (left[0][i] - left[1][i]), std::abs (right[0][i] - right[1][i]) });
+            std::array<std::vector<float>, 2> left, right;
+            for (size_t k = 0; k < 2; ++k)
+            {
+                left[k] = input;
+                right[k] = input;
+                std::reverse (right[k].begin(), right[k].end());
+            }
+
+            // Every 1000 samples new targets: shift frequencies across 0 Hz, phase offsets, FM amount,
+            // and delay times between 0.02 s (staged) and 0 (one sample, sample by sample).
+            const float delayTimes[] = { 0.02f, 0.0f, 0.0013f, 0.00015f, 0.01f, 0.0002f };
+            for (int start = 0, step = 0; start < (int) input.size(); start += 1000, ++step)
+            {
+                for (auto& core : cores)
+                {
+                    core->mRamps[QXVOrbitone::LeftFrequencyRamp].setTargetValue (step % 2 == 0 ? 300.0f : -40.0f);
+                    core->mRamps[QXVOrbitone::RightFrequencyRamp].setTargetValue (step % 3 == 0 ? -500.0f : 5.0f);
+                    core->mRamps[QXVOrbitone::LeftPhaseOffsetRamp].setTargetValue (0.1f * (float) step);
+                    core->mRamps[QXVOrbitone::FMAmountRamp].setTargetValue (step % 2 == 0 ? 0.9f : 0.1f);
+                    core->mShifter.setAntiFoldCutoffs (step % 2 == 0 ? 300.0f : -40.0f, step % 3 == 0 ? -500.0f : 5.0f, false);
+                    core->mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].setTargetValue (delayTimes[step % 6]);
+                    core->mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].setTargetValue (delayTimes[(step + 2) % 6]);
+                }
+                const int length = std::min (1000, (int) input.size() - start);
+                for (int i = start; i < start + length; ++i)
+                    cores[0]->processSample (left[0][(size_t) i], right[0][(size_t) i], sidechain[(size_t) i], sidechain[(size_t) i]);
+                // Host-like pieces of uneven lengths.
+                for (int i = start, piece = 0; i < start + length; ++piece)
+                {
+                    const int n = std::min (start + length - i, piece % 2 == 0 ? 333 : 97);
+                    cores[1]->processBlock (left[1].data() + i, right[1].data() + i, sidechain.data() + i, sidechain.data() + i, n);
+                    i += n;
+                }
+            }
+
+            float largest = 0.0f, difference = 0.0f;
+            for (size_t i = 0; i < input.size(); ++i)
+            {
+                largest = std::max ({ largest, std::abs (left[0][i]), std::abs (right[0][i]) });
+                difference = std::max ({ difference, std::abs (left[0][i] - left[1][i]), std::abs (right[0][i] - right[1][i]) });
+            }
+            EXPECT_GT (largest, 0.05f) << c.style << " " << c.source;
+            EXPECT_LE (difference, (solve ? 1.0e-5f : 1.0e-6f) * std::max (1.0f, largest)) << c.style << " " << c.source << " largest " << largest;
         }
-        EXPECT_GT (largest, 0.05f) << c.style << " " << c.source;
-        EXPECT_LE (difference, 1.0e-6f * std::max (1.0f, largest)) << c.style << " " << c.source << " largest " << largest;
     }
 }
 
@@ -362,49 +369,61 @@ TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
 // clears each state where it falls below the denormal range. Run a block at a time, the sections
 // must hold exactly the states of sample-by-sample processing after every block, through the
 // moment the guard fires, with the shift settled and with it gliding (the sections' coefficients
-// moving from sample to sample).
+// moving from sample to sample). Where settled runs are solved at once, the states follow within
+// the rounding (stepping itself strays by about 1e-5 of the largest state from exact arithmetic)
+// and the guard still clears them in the silence.
 TEST (QXVOrbitone, AntiFoldStatesFollowSampleBySampleProcessingIntoSilence)
 {
-    for (const bool gliding : { false, true })
-    {
-        SCOPED_TRACE (gliding ? "gliding shift" : "settled shift");
-        std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, -150.0f), makeCore (FrequencyShift, -150.0f) } };
-        auto input = makeNoise (4096, 5u, 0.5f);
-        input.resize ((size_t) RATE, 0.0f);
-
-        constexpr int block = 64;
-        int blocksWithClearedStates = 0, mismatchedBlocks = 0, glidingBlocks = 0;
-        std::vector<float> left = input, right = input;
-        for (int start = 0, b = 0; start < (int) input.size(); start += block, ++b)
+    for (const bool solve : { false, true })
+        for (const bool gliding : { false, true })
         {
-            if (gliding && b % 5 == 0)
-                for (auto& core : cores)
-                    core->mShifter.setAntiFoldCutoffs (b % 10 == 0 ? -400.0f : -150.0f, b % 15 == 0 ? -90.0f : -700.0f, false);
-            glidingBlocks += cores[1]->mShifter.mAntiFoldFilters[0].mNeedsUpdate ? 1 : 0;
-            for (int i = start; i < start + block; ++i)
-            {
-                float l = input[(size_t) i], r = input[(size_t) i];
-                cores[0]->processSample (l, r, 0.0f, 0.0f);
-            }
-            cores[1]->processBlock (left.data() + start, right.data() + start, nullptr, nullptr, block);
+            SCOPED_TRACE (gliding ? "gliding shift" : "settled shift");
+            SCOPED_TRACE (solve ? "settled runs solved" : "every run stepped");
+            std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, -150.0f), makeCore (FrequencyShift, -150.0f) } };
+            cores[1]->mSolveSettledFilters = solve;
+            auto input = makeNoise (4096, 5u, 0.5f);
+            input.resize ((size_t) RATE, 0.0f);
 
-            bool same = true, cleared = true;
-            for (size_t s = 0; s < cores[0]->mShifter.mAntiFoldFilters.size(); ++s)
+            constexpr int block = 64;
+            int blocksWithClearedStates = 0, mismatchedBlocks = 0, glidingBlocks = 0;
+            std::vector<float> left = input, right = input;
+            for (int start = 0, b = 0; start < (int) input.size(); start += block, ++b)
             {
-                const auto& expected = cores[0]->mShifter.mAntiFoldFilters[s];
-                const auto& actual = cores[1]->mShifter.mAntiFoldFilters[s];
-                same = same && expected.mS1 == actual.mS1 && expected.mS2 == actual.mS2 && expected.mCoefficients.g == actual.mCoefficients.g
-                       && expected.mCoefficients.h == actual.mCoefficients.h && expected.mNeedsUpdate == actual.mNeedsUpdate
-                       && expected.mRamps[QXVMonoTPTFilter::CutoffRamp].getCurrentValue() == actual.mRamps[QXVMonoTPTFilter::CutoffRamp].getCurrentValue();
-                cleared = cleared && expected.mS1 == 0.0f && expected.mS2 == 0.0f;
+                if (gliding && b % 5 == 0)
+                    for (auto& core : cores)
+                        core->mShifter.setAntiFoldCutoffs (b % 10 == 0 ? -400.0f : -150.0f, b % 15 == 0 ? -90.0f : -700.0f, false);
+                glidingBlocks += cores[1]->mShifter.mAntiFoldFilters[0].mNeedsUpdate ? 1 : 0;
+                for (int i = start; i < start + block; ++i)
+                {
+                    float l = input[(size_t) i], r = input[(size_t) i];
+                    cores[0]->processSample (l, r, 0.0f, 0.0f);
+                }
+                cores[1]->processBlock (left.data() + start, right.data() + start, nullptr, nullptr, block);
+
+                bool same = true, cleared = true;
+                float largest = 0.0f;
+                for (const auto& section : cores[0]->mShifter.mAntiFoldFilters)
+                    largest = std::max ({ largest, std::abs (section.mS1), std::abs (section.mS2) });
+                const auto near = [solve, largest] (float expected, float actual) {
+                    return solve ? std::abs (expected - actual) <= 1.0e-4f * largest + 1.0e-14f : expected == actual;
+                };
+                for (size_t s = 0; s < cores[0]->mShifter.mAntiFoldFilters.size(); ++s)
+                {
+                    const auto& expected = cores[0]->mShifter.mAntiFoldFilters[s];
+                    const auto& actual = cores[1]->mShifter.mAntiFoldFilters[s];
+                    const bool actualCleared = actual.mS1 == 0.0f && actual.mS2 == 0.0f;
+                    same = same && near (expected.mS1, actual.mS1) && near (expected.mS2, actual.mS2) && expected.mCoefficients.g == actual.mCoefficients.g
+                           && expected.mCoefficients.h == actual.mCoefficients.h && expected.mNeedsUpdate == actual.mNeedsUpdate
+                           && expected.mRamps[QXVMonoTPTFilter::CutoffRamp].getCurrentValue() == actual.mRamps[QXVMonoTPTFilter::CutoffRamp].getCurrentValue();
+                    cleared = cleared && expected.mS1 == 0.0f && expected.mS2 == 0.0f && actualCleared;
+                }
+                mismatchedBlocks += same ? 0 : 1;
+                blocksWithClearedStates += cleared ? 1 : 0;
             }
-            mismatchedBlocks += same ? 0 : 1;
-            blocksWithClearedStates += cleared ? 1 : 0;
+            EXPECT_EQ (mismatchedBlocks, 0);
+            // The fixture reaches the guard: the sample-by-sample states end cleared.
+            EXPECT_GT (blocksWithClearedStates, 0);
+            if (gliding)
+                EXPECT_GT (glidingBlocks, 100);
         }
-        EXPECT_EQ (mismatchedBlocks, 0);
-        // The fixture reaches the guard: the sample-by-sample states end cleared.
-        EXPECT_GT (blocksWithClearedStates, 0);
-        if (gliding)
-            EXPECT_GT (glidingBlocks, 100);
-    }
 }

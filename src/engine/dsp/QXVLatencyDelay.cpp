@@ -2,6 +2,8 @@
 
 #include "QXVDSPBase.h"
 
+#include <algorithm>
+
 void QXVLatencyDelay::prepare (int numChannels, int delaySamples)
 {
     mDelay = juce::jmax (0, delaySamples);
@@ -33,6 +35,36 @@ void QXVLatencyDelay::process (float* const* channels, int numChannels, int numS
         mWritePosition = 0;
     if (mDelay <= 0)
         return;
+
+    // A block at least as long as the line, and a delay the scratch holds: the first outputs are
+    // what the line held, the rest the block's own input a delay earlier, and the line keeps the
+    // block's last samples: what the sample loop below gives, in straight copies.
+    if (numSamples >= mLength && mDelay <= (int) mScratch.size())
+    {
+        for (int channel = 0; channel < count; ++channel)
+        {
+            auto* data = channels[channel];
+            auto* line = mBuffer.getWritePointer (channel);
+            for (int i = 0, read = (mWritePosition - mDelay + mLength) % mLength; i < mDelay; ++i)
+            {
+                mScratch[(size_t) i] = line[read];
+                if (++read == mLength)
+                    read = 0;
+            }
+            for (int i = numSamples - mLength, position = (mWritePosition + i) % mLength; i < numSamples; ++i)
+            {
+                line[position] = QXVDSPBase<0>::sanitize (data[i]);
+                if (++position == mLength)
+                    position = 0;
+            }
+            // A non-finite sample would otherwise come out again a latency later.
+            for (int i = numSamples - 1; i >= mDelay; --i)
+                data[i] = QXVDSPBase<0>::sanitize (data[i - mDelay]);
+            std::copy (mScratch.begin(), mScratch.begin() + mDelay, data);
+        }
+        mWritePosition = (mWritePosition + numSamples) % mLength;
+        return;
+    }
 
     int position = mWritePosition;
     for (int channel = 0; channel < count; ++channel)

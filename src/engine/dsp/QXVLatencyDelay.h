@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <array>
+
 // A multichannel delay line of a whole number of samples (the latency it realises), with one
 // write index shared by its channels. Length is delay + 1.
 class QXVLatencyDelay
@@ -22,6 +24,9 @@ public:
     int getNumChannels() const noexcept { return mBuffer.getNumChannels(); }
 
     juce::AudioBuffer<float> mBuffer;
+    // Room for a block's first outputs while the line takes in the block (long delays go sample
+    // by sample instead).
+    std::array<float, 256> mScratch {};
     int mDelay = 0;
     int mWritePosition = 0;
     int mLength = 1;

@@ -123,6 +123,10 @@ void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int*
             due[k] = f.mNeedsUpdate ? -1 : 0;
         }
         const Lanes low = Lanes {} + kMinCutoff;
+        // A Q that stays where it was last worked out keeps its reciprocal: no division for it.
+        bool qSettled = true;
+        for (int k = 0; k < lanes; ++k)
+            qSettled = qSettled && qRamp.countdown[k] <= 0 && qRamp.target[k] == updatedQ[k];
 
         for (int j = 0; j < numSamples; ++j)
         {
@@ -137,8 +141,12 @@ void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int*
             const Lanes wd = 2.0f * clamped / rate;
             const Lanes u = 1.0f - wd * wd;
             const Lanes gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
-            const LaneMask sameQ = q == updatedQ;
-            const Lanes r2n = (Lanes) (((LaneMask) r2s & sameQ) | ((LaneMask) (1.0f / q) & ~sameQ));
+            Lanes r2n = r2s;
+            if (! qSettled)
+            {
+                const LaneMask sameQ = q == updatedQ;
+                r2n = (Lanes) (((LaneMask) r2s & sameQ) | ((LaneMask) (1.0f / q) & ~sameQ));
+            }
             const Lanes hn = 1.0f / (gn * gn + gn * r2n + 1.0f);
 
             gs = (Lanes) (((LaneMask) gn & due) | ((LaneMask) gs & ~due));

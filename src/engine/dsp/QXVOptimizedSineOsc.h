@@ -24,6 +24,16 @@ public:
         return p > QXVOscDefines::MAX_PHASE ? QXVOscDefines::MAX_PHASE : p;
     }
 
+    // What numSteps steps of phase = wrapPhase (phase + increment) leave, bit for bit, without taking
+    // every step: within a binade of the phase every step adds the same rounded increment, so the
+    // steps up to the binade's edge are taken at once, and only the steps across an edge (or a wrap,
+    // or where rounding is ambiguous) one by one. For a phase that moves while nothing reads it.
+    static float advancedPhase (float phase, float increment, int numSteps) noexcept;
+
+    // phases[0] = first, and each next one wrapPhase (previous + increment), bit for bit as the
+    // steps give them, the steps within a binade worked out side by side.
+    static void steppedPhases (float first, float increment, float* phases, int numPhases) noexcept;
+
     // The waveform at a phase in cycles (any finite value), without advancing.
     QXV_DSP_INLINE float valueAt (float phase) const noexcept
     {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "QXVAmpModulator.h"
+#include "QXVAntiFoldRunSolver.h"
 #include "QXVDSPBase.h"
 #include "QXVFrequencyShifter.h"
 #include "QXVMorphingLFO.h"
 #include "QXVMultiFilter.h"
 #include "QXVOptimizedSineOsc.h"
+#include "QXVOutputFilterRunSolver.h"
 #include "QXVSimpleDelay.h"
 #include "QXVVariableBandpass.h"
 
@@ -269,6 +271,10 @@ public:
     std::array<float, 2> mFMChannelGain { { 1.0f, 1.0f } };
     float mSaturationGain = 1.0f;
     bool mFeedbackFilterActive = true;
+    // Settled anti-fold sections and output filters over a full staged run are solved at once
+    // (QXVAntiFoldRunSolver, QXVOutputFilterRunSolver), which rounds differently from stepping; off,
+    // every run steps exactly as processSample does.
+    bool mSolveSettledFilters = true;
     juce::Random mNoiseRandom; // seeded randomly at construction
 
     // Written by the effect node's parameter step.
@@ -332,6 +338,7 @@ private:
 
     // Longest run processed stage by stage, and the shortest worth the staging.
     static constexpr int STAGE_LENGTH = 64;
+    static_assert (STAGE_LENGTH == QXVAntiFoldRunSolver::RUN_LENGTH, "a full run is solved at once");
     static constexpr int MIN_STAGE_LENGTH = 8;
 
     // Per-sample values of one staged run.
@@ -347,6 +354,7 @@ private:
         std::array<float, STAGE_LENGTH> turnL, turnR;             // carrier phase plus FM, not yet wrapped
         std::array<float, STAGE_LENGTH> antiFoldInL, antiFoldInR; // the limited input of the anti-fold stage
         std::array<float, STAGE_LENGTH> highPassL, highPassR;     // its high-passed input
+        std::array<float, STAGE_LENGTH> outputInL, outputInR;     // the output filters' input
         // The anti-fold sections' coefficients by step of the skewed cascade, a lane per section.
         std::array<std::array<float, 8>, STAGE_LENGTH + QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL - 1> antiFoldG, antiFoldH,
             antiFoldR2;
@@ -411,18 +419,10 @@ private:
             {
                 mFMOscillators[0].mFrequency = ratio * fL;
                 mFMOscillators[1].mFrequency = ratio * fR;
-                // The two phases step side by side, each its own chain.
-                const auto increment0 = mFMOscillators[0].mFrequency / mFMOscillators[0].mSampleRate;
-                const auto increment1 = mFMOscillators[1].mFrequency / mFMOscillators[1].mSampleRate;
-                auto phase0 = mFMOscillators[0].mPhase;
-                auto phase1 = mFMOscillators[1].mPhase;
-                for (int i = 0; i < n; ++i)
-                {
-                    phase0 = QXVOptimizedSineOsc::wrapPhase (phase0 + increment0);
-                    phase1 = QXVOptimizedSineOsc::wrapPhase (phase1 + increment1);
-                }
-                mFMOscillators[0].mPhase = phase0;
-                mFMOscillators[1].mPhase = phase1;
+                // Nothing reads the phases while FM rests: they move on in jumps, to where the
+                // steps would have left them.
+                for (auto& osc : mFMOscillators)
+                    osc.mPhase = QXVOptimizedSineOsc::advancedPhase (osc.mPhase, osc.mFrequency / osc.mSampleRate, n);
             }
             else if (source == NoiseSource)
             {
@@ -633,8 +633,12 @@ private:
             steadySections = steadySections && ! section.mNeedsUpdate && section.mCoefficients.mode == HighPass;
             laneSections = laneSections && (section.mNeedsUpdate ? section.mMode : section.mCoefficients.mode) == HighPass;
         }
+        // Settled sections over a full run are solved at once where they can be.
         if (steadySections)
-            _antiFoldStaged (left, right, n, std::false_type {});
+        {
+            if (! (mSolveSettledFilters && n == QXVAntiFoldRunSolver::RUN_LENGTH && _antiFoldSolved (left, right)))
+                _antiFoldStaged (left, right, n, std::false_type {});
+        }
         else if (laneSections)
             _antiFoldStaged (left, right, n, std::true_type {});
         for (int i = 0; i < n && ! laneSections; ++i)
@@ -669,14 +673,29 @@ private:
         const auto rate = shifter.mSampleRate;
         bool finite = true;
         int i = 0;
-        // Only the accumulator is a chain from sample to sample; the turns' sines and the rotation
-        // run many samples at once. Both channels' phases share one vector, so the chain is the
-        // limit and the addition alone (the wrap is a branch, rarely taken).
-        typedef float Pair __attribute__ ((vector_size (16)));
-        typedef int PairMask __attribute__ ((vector_size (16)));
-        const auto accumulate = [&] (auto steady) QXV_DSP_INLINE_LAMBDA {
+        if (b.steadyFrequencies)
+        {
+            // A fixed increment: the phases within a binade are worked out side by side, the same
+            // numbers the accumulator steps to.
+            static_assert (MAX_PHASE == QXVOscDefines::MAX_PHASE, "the oscillator wraps the same way");
+            const auto stepped = [n] (float phase, float increment, float* phases, const float* offsets) {
+                QXVOptimizedSineOsc::steppedPhases (QXVOptimizedSineOsc::wrapPhase (phase), increment, phases, n);
+                const auto next = phases[n - 1] + increment;
+                for (int k = 0; k < n; ++k)
+                    phases[k] += offsets[k];
+                return next;
+            };
+            phaseL = stepped (phaseL, finiteOrZero (b.frequencyL[0]) / rate, b.turnL.data(), b.phaseL.data());
+            phaseR = stepped (phaseR, finiteOrZero (b.frequencyR[0]) / rate, b.turnR.data(), b.phaseR.data());
+        }
+        else
+        {
+            // Only the accumulator is a chain from sample to sample; the turns' sines and the
+            // rotation run many samples at once. Both channels' phases share one vector, so the
+            // chain is the limit and the addition alone (the wrap is a branch, rarely taken).
+            typedef float Pair __attribute__ ((vector_size (16)));
+            typedef int PairMask __attribute__ ((vector_size (16)));
             const Pair maxPhase { MAX_PHASE, MAX_PHASE, MAX_PHASE, MAX_PHASE };
-            const Pair steadyStep { finiteOrZero (b.frequencyL[0]) / rate, finiteOrZero (b.frequencyR[0]) / rate, 0.0f, 0.0f };
             const Pair rates { rate, rate, rate, rate };
             Pair phase { phaseL, phaseR, 0.0f, 0.0f };
             for (int k = 0; k < n; ++k)
@@ -689,23 +708,12 @@ private:
                 p = (Pair) (((PairMask) maxPhase & above) | ((PairMask) p & ~above));
                 b.turnL[(size_t) k] = b.phaseL[(size_t) k] + p[0];
                 b.turnR[(size_t) k] = b.phaseR[(size_t) k] + p[1];
-                if constexpr (decltype (steady)::value)
-                {
-                    phase = p + steadyStep;
-                }
-                else
-                {
-                    const Pair frequencies { finiteOrZero (b.frequencyL[(size_t) k]), finiteOrZero (b.frequencyR[(size_t) k]), 0.0f, 0.0f };
-                    phase = p + frequencies / rates;
-                }
+                const Pair frequencies { finiteOrZero (b.frequencyL[(size_t) k]), finiteOrZero (b.frequencyR[(size_t) k]), 0.0f, 0.0f };
+                phase = p + frequencies / rates;
             }
             phaseL = phase[0];
             phaseR = phase[1];
-        };
-        if (b.steadyFrequencies)
-            accumulate (std::true_type {});
-        else
-            accumulate (std::false_type {});
+        }
         shifter.mPhase = { { phaseL, phaseR } };
         for (i = 0; i < n; ++i)
         {
@@ -716,7 +724,8 @@ private:
             right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
         }
 
-        shifter.mLowpass.processRunThen (shifter.mHighpass, left, right, n);
+        if (! (mSolveSettledFilters && n == STAGE_LENGTH && _outputFiltersSolved (left, right)))
+            shifter.mLowpass.processRunThen (shifter.mHighpass, left, right, n);
         // Mostly all finite: one pass that runs many samples at once, and the first failure looked
         // for only when there is one.
         int allFinite = 1;
@@ -916,6 +925,15 @@ private:
             filters[k].mS2 = s2[k];
         }
 
+        _mixAntiFold (n);
+    }
+
+    // The anti-fold stage's output from its input and the high-passed input: shifts between 0 and
+    // ANTI_FOLD_FADE_HZ cross-fade from the high-passed to the plain input.
+    QXV_DSP_INLINE void _mixAntiFold (int n) noexcept
+    {
+        using namespace QXVFrequencyShifterDefines;
+        auto& b = mStage;
         const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
         for (int i = 0; i < n; ++i)
         {
@@ -929,6 +947,138 @@ private:
             b.shiftInR[(size_t) i] = mR <= 0.0f ? hR : (mR >= 1.0f ? xR : hR * (1.0f - mR) + xR * mR);
         }
     }
+
+    // The anti-fold stage over a whole run of settled sections solved at once, where the input is
+    // loud enough that the sections' denormal guard cannot come into play; the last section's
+    // output is worked out only where a shift below ANTI_FOLD_FADE_HZ uses it. False (nothing
+    // changed) where the run must be stepped instead.
+    QXV_DSP_INLINE bool _antiFoldSolved (const float* left, const float* right) noexcept
+    {
+        using namespace QXVFrequencyShifterDefines;
+        constexpr int n = QXVAntiFoldRunSolver::RUN_LENGTH;
+        constexpr int sections = ANTI_FOLD_SECTIONS_PER_CHANNEL;
+        static_assert (sections == QXVAntiFoldRunSolver::SECTIONS, "the solver's cascade is the channel's");
+        auto& b = mStage;
+        auto* filters = mShifter.mAntiFoldFilters.data();
+
+        float loudestL = 0.0f, loudestR = 0.0f;
+        bool highPassL = false, highPassR = false;
+        for (int i = 0; i < n; ++i)
+        {
+            b.antiFoldInL[(size_t) i] = sanitize (left[i]);
+            b.antiFoldInR[(size_t) i] = sanitize (right[i]);
+            loudestL = std::max (loudestL, std::abs (b.antiFoldInL[(size_t) i]));
+            loudestR = std::max (loudestR, std::abs (b.antiFoldInR[(size_t) i]));
+            // The same test as the cross-fade's: below 1 the high-passed input is used.
+            highPassL = highPassL || ! (_finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ >= 1.0f);
+            highPassR = highPassR || ! (_finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ >= 1.0f);
+        }
+        if (loudestL < ANTI_FOLD_SOLVED_MIN_INPUT || loudestR < ANTI_FOLD_SOLVED_MIN_INPUT)
+            return false;
+        // Both channels' tables are brought up to date, even where the other's are not.
+        const bool readyL = mAntiFoldSolvers[0].prepareFor (filters);
+        const bool readyR = mAntiFoldSolvers[1].prepareFor (filters + sections);
+        if (! (readyL && readyR))
+            return false;
+
+        std::array<float, 2 * 2 * sections> start;
+        for (size_t k = 0; k < 2 * (size_t) sections; ++k)
+        {
+            start[2 * k] = filters[k].mS1;
+            start[2 * k + 1] = filters[k].mS2;
+        }
+        mAntiFoldSolvers[0].solve (filters, b.antiFoldInL.data(), highPassL ? b.highPassL.data() : nullptr);
+        mAntiFoldSolvers[1].solve (filters + sections, b.antiFoldInR.data(), highPassR ? b.highPassR.data() : nullptr);
+        // States that end near the guard's level (a fading input) are stepped instead, guard and all.
+        bool quiet = false;
+        for (size_t k = 0; k < 2 * (size_t) sections; ++k)
+            quiet = quiet || ! (std::abs (filters[k].mS1) + std::abs (filters[k].mS2) >= ANTI_FOLD_SOLVED_MIN_STATE);
+        if (QXV_UNLIKELY (quiet))
+        {
+            for (size_t k = 0; k < 2 * (size_t) sections; ++k)
+            {
+                filters[k].mS1 = start[2 * k];
+                filters[k].mS2 = start[2 * k + 1];
+            }
+            return false;
+        }
+        _mixAntiFold (n);
+        return true;
+    }
+
+    // Far above the anti-fold sections' denormal guard (1e-15): a run whose input peaks below
+    // -120 dBFS, or whose states end below the second, is stepped with the guard.
+    static constexpr float ANTI_FOLD_SOLVED_MIN_INPUT = 1.0e-6f;
+    static constexpr float ANTI_FOLD_SOLVED_MIN_STATE = 1.0e-9f;
+    static QXV_DSP_INLINE float _finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+
+    std::array<QXVAntiFoldRunSolver, 2> mAntiFoldSolvers;
+
+    // The shifter's output filters over a full run solved at once, where the input is loud enough
+    // and bounded, so the filters' guards (states near the denormal range or beyond any a signal
+    // builds, a non-finite sample) cannot come into play. False (nothing changed) where the run
+    // must be stepped instead.
+    QXV_DSP_INLINE bool _outputFiltersSolved (float* left, float* right) noexcept
+    {
+        constexpr int n = STAGE_LENGTH;
+        static_assert (n % QXVOutputFilterRunSolver::STEP_LENGTH == 0, "a run is a whole number of steps");
+        auto& b = mStage;
+        constexpr auto limit = QXVDSPDefines::MAX_SIGNAL_MAGNITUDE;
+        float loudestL = 0.0f, loudestR = 0.0f;
+        int bounded = 1; // NaN fails too
+        for (int i = 0; i < n; ++i)
+        {
+            const auto l = std::abs (left[i]), r = std::abs (right[i]);
+            loudestL = std::max (loudestL, l);
+            loudestR = std::max (loudestR, r);
+            bounded &= (int) (l <= limit) & (int) (r <= limit);
+        }
+        if (! (bounded != 0 && loudestL >= OUTPUT_SOLVED_MIN_INPUT && loudestR >= OUTPUT_SOLVED_MIN_INPUT))
+            return false;
+        if (! mOutputFilterSolver.prepareFor (mShifter.mLowpass, mShifter.mHighpass))
+            return false;
+
+        std::copy (left, left + n, b.outputInL.begin());
+        std::copy (right, right + n, b.outputInR.begin());
+        std::array<double, 8> start;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            start[4 * c] = mShifter.mLowpass.mFilters[c].mS1;
+            start[4 * c + 1] = mShifter.mLowpass.mFilters[c].mS2;
+            start[4 * c + 2] = mShifter.mHighpass.mFilters[c].mS1;
+            start[4 * c + 3] = mShifter.mHighpass.mFilters[c].mS2;
+        }
+        mOutputFilterSolver.solve (mShifter.mLowpass, mShifter.mHighpass, left, right, n);
+
+        // States that end outside the guarded range by a wide margin are stepped instead, guard
+        // and all.
+        bool inRange = true;
+        for (auto* filter : { &mShifter.mLowpass, &mShifter.mHighpass })
+            for (const auto& channel : filter->mFilters)
+            {
+                const auto size = std::abs (channel.mS1) + std::abs (channel.mS2);
+                inRange = inRange && size >= OUTPUT_SOLVED_MIN_STATE && size <= OUTPUT_SOLVED_MAX_STATE;
+            }
+        if (QXV_LIKELY (inRange))
+            return true;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            mShifter.mLowpass.mFilters[c].mS1 = start[4 * c];
+            mShifter.mLowpass.mFilters[c].mS2 = start[4 * c + 1];
+            mShifter.mHighpass.mFilters[c].mS1 = start[4 * c + 2];
+            mShifter.mHighpass.mFilters[c].mS2 = start[4 * c + 3];
+        }
+        std::copy (b.outputInL.begin(), b.outputInL.begin() + n, left);
+        std::copy (b.outputInR.begin(), b.outputInR.begin() + n, right);
+        return false;
+    }
+
+    // Far inside the output filters' guarded range (1e-30 to 1e200).
+    static constexpr float OUTPUT_SOLVED_MIN_INPUT = 1.0e-6f;
+    static constexpr double OUTPUT_SOLVED_MIN_STATE = 1.0e-20;
+    static constexpr double OUTPUT_SOLVED_MAX_STATE = 1.0e100;
+
+    QXVOutputFilterRunSolver mOutputFilterSolver;
 
     // fractionalPart with the same results, every case worked out and selected, so a loop of it
     // runs many samples at once.

@@ -1,0 +1,110 @@
+#include "QXVOutputFilterRunSolver.h"
+
+namespace
+{
+typedef std::array<double, QXVOutputFilterRunSolver::STATES> States;
+
+// One sample through both filters, as QXVIIRFilter::processSample steps (without its guard);
+// returns the second filter's output.
+template <typename Values>
+double stepPair (const Values& c, States& s, double x) noexcept
+{
+    for (size_t f = 0; f < 2; ++f)
+    {
+        const double b0 = c[5 * f], b1 = c[5 * f + 1], b2 = c[5 * f + 2], a1 = c[5 * f + 3], a2 = c[5 * f + 4];
+        auto& s1 = s[2 * f];
+        auto& s2 = s[2 * f + 1];
+        const double y = b0 * x + s1;
+        s1 = b1 * x + s2 - a1 * y;
+        s2 = b2 * x - a2 * y;
+        x = y;
+    }
+    return x;
+}
+
+bool settled (const QXVOutputFilterRunSolver::Filter& filter) noexcept
+{
+    return ! filter.mNeedsUpdate && filter.mUpdateState == 1 && filter.mFilters[0].mLastOrder == filter.mCoefficients[0].order
+           && filter.mFilters[1].mLastOrder == filter.mCoefficients[1].order;
+}
+} // namespace
+
+QXVOutputFilterRunSolver::Coefficients QXVOutputFilterRunSolver::_coefficientsOf (const Filter& first, const Filter& second, size_t channel) noexcept
+{
+    Coefficients set;
+    const QXVIIRCoefficients* sets[] = { &first.mCoefficients[channel], &second.mCoefficients[channel] };
+    for (size_t f = 0; f < 2; ++f)
+    {
+        set.values[5 * f] = sets[f]->b0;
+        set.values[5 * f + 1] = sets[f]->b1;
+        set.values[5 * f + 2] = sets[f]->b2;
+        set.values[5 * f + 3] = sets[f]->a1;
+        set.values[5 * f + 4] = sets[f]->a2;
+    }
+    return set;
+}
+
+bool QXVOutputFilterRunSolver::prepareFor (const Filter& first, const Filter& second) noexcept
+{
+    if (! (settled (first) && settled (second)))
+        return false;
+
+    // The usual case first, without copies: the tables fit.
+    bool fits = mHasTables;
+    for (size_t c = 0; c < 2 && fits; ++c)
+    {
+        const QXVIIRCoefficients* sets[] = { &first.mCoefficients[c], &second.mCoefficients[c] };
+        const auto& built = mBuilt[c].values;
+        for (size_t f = 0; f < 2; ++f)
+            fits = fits && sets[f]->b0 == built[5 * f] && sets[f]->b1 == built[5 * f + 1] && sets[f]->b2 == built[5 * f + 2]
+                   && sets[f]->a1 == built[5 * f + 3] && sets[f]->a2 == built[5 * f + 4];
+    }
+    if (fits)
+    {
+        mSeenBuilt = true;
+        return true;
+    }
+
+    const std::array<Coefficients, 2> current { { _coefficientsOf (first, second, 0), _coefficientsOf (first, second, 1) } };
+    const bool seenLastTime = ! mSeenBuilt && mHasSeen && current == mSeen;
+    mSeen = current;
+    mHasSeen = true;
+    mSeenBuilt = false;
+    if (! seenLastTime)
+        return false;
+    for (size_t c = 0; c < 2; ++c)
+        _build (current[c], mTables[c]);
+    mBuilt = current;
+    mHasTables = true;
+    mSeenBuilt = true;
+    return true;
+}
+
+void QXVOutputFilterRunSolver::_build (const Coefficients& coefficients, Tables& tables) noexcept
+{
+    const auto& c = coefficients.values;
+    // Each state alone, with no input.
+    for (size_t j = 0; j < (size_t) STATES; ++j)
+    {
+        States s {};
+        s[j] = 1.0;
+        for (size_t n = 0; n < (size_t) STEP_LENGTH; ++n)
+            tables.stateToOutput[j][n] = stepPair (c, s, 0.0);
+        for (size_t i = 0; i < (size_t) STATES; ++i)
+            tables.stateChange[j][i] = s[i] - (i == j ? 1.0 : 0.0);
+    }
+
+    // A unit impulse from silence: the impulse response within a step, and after each sample the
+    // states an input that many samples before the step's end leaves.
+    States s {};
+    for (auto& row : tables.inputToOutput)
+        row.fill (0.0);
+    for (size_t n = 0; n < (size_t) STEP_LENGTH; ++n)
+    {
+        const auto y = stepPair (c, s, n == 0 ? 1.0 : 0.0);
+        for (size_t q = 0; q + n < (size_t) STEP_LENGTH; ++q)
+            tables.inputToOutput[q][q + n] = y;
+        for (size_t i = 0; i < (size_t) STATES; ++i)
+            tables.inputToState[(size_t) STEP_LENGTH - 1 - n][i] = s[i];
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "QXVDSPInline.h"
+#include "QXVMultiFilter.h"
+
+#include <array>
+#include <cstring>
+
+// The frequency shifter's output filters (a stereo biquad and a second one after it, transposed
+// direct form II in double precision) over a run, eight samples at a time, for settled
+// coefficients. The pair is linear: each step's eight outputs and the four states after it are
+// fixed sums of the four states before it and its eight inputs, with tables worked out once per
+// set of coefficients. The step-to-step chain of the recursion becomes independent multiply-adds;
+// the results differ from stepping in the last bits (the first filter's output is not rounded to
+// single precision on its way to the second). The states are the filters' own.
+// Audio thread: prepareFor and solve allocate nothing and take no lock.
+class QXVOutputFilterRunSolver
+{
+public:
+    typedef QXVMultiFilter<0> Filter;
+    static constexpr int STEP_LENGTH = 8;
+    static constexpr int STATES = 4; // s1 and s2 of the first filter, then of the second
+
+    // Whether both filters run settled (no update due, states of their order), and then makes the
+    // tables fit their coefficients. Tables are built for a set of coefficients only once it has
+    // been seen twice in a row, so coefficients that move from run to run pay nothing. False while
+    // the tables do not fit.
+    bool prepareFor (const Filter& first, const Filter& second) noexcept;
+
+    // A run of a whole number of steps in place through both filters; the states go from and to
+    // the filters' mS1 and mS2.
+    QXV_DSP_INLINE void solve (Filter& first, Filter& second, float* left, float* right, int numSamples) const noexcept
+    {
+        typedef double Quad __attribute__ ((vector_size (32)));
+        float* const data[] = { left, right };
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto& t = mTables[c];
+            Quad state { first.mFilters[c].mS1, first.mFilters[c].mS2, second.mFilters[c].mS1, second.mFilters[c].mS2 };
+            float* x = data[c];
+            // (Vectors are loaded in place and never returned: no vector crosses a call.)
+            Quad column;
+            for (int k = 0; k < numSamples; k += STEP_LENGTH, x += STEP_LENGTH)
+            {
+                Quad early {}, late {}, change {}, driven {};
+                for (size_t j = 0; j < (size_t) STATES; ++j)
+                {
+                    std::memcpy (&column, t.stateToOutput[j].data(), sizeof (Quad));
+                    early += column * state[j];
+                    std::memcpy (&column, t.stateToOutput[j].data() + 4, sizeof (Quad));
+                    late += column * state[j];
+                    std::memcpy (&column, t.stateChange[j].data(), sizeof (Quad));
+                    change += column * state[j];
+                }
+                for (size_t q = 0; q < (size_t) STEP_LENGTH; ++q)
+                {
+                    const auto input = (double) x[q];
+                    // An input reaches only the outputs from its own sample on.
+                    if (q < 4)
+                    {
+                        std::memcpy (&column, t.inputToOutput[q].data(), sizeof (Quad));
+                        early += column * input;
+                    }
+                    std::memcpy (&column, t.inputToOutput[q].data() + 4, sizeof (Quad));
+                    late += column * input;
+                    std::memcpy (&column, t.inputToState[q].data(), sizeof (Quad));
+                    driven += column * input;
+                }
+                state += change + driven;
+                for (int l = 0; l < 4; ++l)
+                {
+                    x[l] = (float) early[l];
+                    x[4 + l] = (float) late[l];
+                }
+            }
+            first.mFilters[c].mS1 = state[0];
+            first.mFilters[c].mS2 = state[1];
+            second.mFilters[c].mS1 = state[2];
+            second.mFilters[c].mS2 = state[3];
+        }
+    }
+
+private:
+    struct Coefficients
+    {
+        std::array<double, 10> values {}; // b0, b1, b2, a1, a2 of the first filter, then the second
+        bool operator== (const Coefficients& other) const noexcept { return values == other.values; }
+    };
+
+    // One channel's tables over a step.
+    struct Tables
+    {
+        // What a state before the step adds to each of the step's outputs and to each state after
+        // it (less the state itself); what input q of the step adds to each output and each state.
+        std::array<std::array<double, STEP_LENGTH>, STATES> stateToOutput {};
+        std::array<std::array<double, STATES>, STATES> stateChange {};
+        std::array<std::array<double, STEP_LENGTH>, STEP_LENGTH> inputToOutput {};
+        std::array<std::array<double, STATES>, STEP_LENGTH> inputToState {};
+    };
+
+    static Coefficients _coefficientsOf (const Filter& first, const Filter& second, size_t channel) noexcept;
+    static void _build (const Coefficients& coefficients, Tables& tables) noexcept;
+
+    std::array<Tables, 2> mTables {};
+    std::array<Coefficients, 2> mBuilt {}, mSeen {};
+    bool mHasTables = false;
+    bool mHasSeen = false;
+    // The last coefficients seen were the tables' own (mSeen is not kept up to date then).
+    bool mSeenBuilt = false;
+};
