@@ -19,6 +19,10 @@ export CCACHE_PCH_EXTSUM=true
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-2G}" # one full run stores about 0.7 GB
 jobs="${ORBITONE_JOBS:-$(nproc)}" # ORBITONE_JOBS caps the build and test parallelism
+# Many suites spend most of their time waiting (for a child host process, a local server's reply or
+# a window's next frame), so CTest runs a few more than there are cores: up to twice as many on a
+# small machine, at most four more on a large one. ORBITONE_TEST_JOBS sets the number.
+test_jobs="${ORBITONE_TEST_JOBS:-$((jobs + (jobs < 4 ? jobs : 4)))}"
 
 # X servers for the tests: one for each job CTest may run at once. Each window suite takes one of
 # them whole (CTest shares them out as the "displays" resource); the other tests use the first.
@@ -52,7 +56,7 @@ run_suite() {
     shift
     cmake -S . -B "$folder" -G Ninja -DORBITONE_TESTS=ON "$@" >/dev/null
     cmake --build "$folder" -j "$jobs"
-    ctest --test-dir "$folder" --output-on-failure -j "$jobs" --timeout 1200 \
+    ctest --test-dir "$folder" --output-on-failure -j "$test_jobs" --timeout 1200 \
         --resource-spec-file "$display_spec" | tee "$folder/ctest-summary.log"
     # Any failure has stopped the script by now (pipefail). CTest counts suites; count their tests.
     local program
@@ -82,7 +86,7 @@ drop_test_programs() {
 # libFuzzer needs it); run.sh's release build uses gcc, so both compilers build the product.
 clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 passed=0
-start_displays "$jobs" "$display_spec"
+start_displays "$test_jobs" "$display_spec"
 
 # Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
 run_fuzzer() {
