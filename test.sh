@@ -45,7 +45,11 @@ start_displays() {
         entries+=("{\"id\": \"${number}\", \"slots\": 1}")
     done
     export DISPLAY=":${numbers[0]}"
-    printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s]}]}\n' "$(IFS=,; echo "${entries[*]}")" >"$spec"
+    # Every suite takes one slot of "load", a timed suite (cmake/OrbitoneTestSuites.cmake) 64: half
+    # as many suites as there are cores run beside it.
+    local load=$((64 + (jobs > 2 ? jobs / 2 : 1)))
+    printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s], "load": [{"id": "0", "slots": %d}]}]}\n' \
+        "$(IFS=,; echo "${entries[*]}")" "$load" >"$spec"
 }
 display_pids=()
 display_spec="$(mktemp)"

@@ -4,24 +4,28 @@
 # test spent most of a run starting programs. The suites are listed after each link, as
 # gtest_discover_tests lists tests.
 #
-#   orbitone_add_test_suites(<target> LABEL <label> [WINDOWS] [ALONE <suite>...])
+#   orbitone_add_test_suites(<target> LABEL <label> [WINDOWS] [TIMED <suite>...])
 #
 # WINDOWS marks a program whose tests open windows: each of its suites takes a display of its own
 # from CTest's "displays" resource (see test.sh), so window suites run side by side without sharing
 # a pointer, focus or popup menus. Run such tests with CTest's --resource-spec-file naming the
 # displays, as test.sh does; without it CTest does not share them out.
 #
-# ALONE names suites that time the display's real input and so run with nothing beside them.
+# TIMED names suites that time the display's real input. They spend most of their time waiting for
+# it, so they run first, beside only a few other suites: every suite takes one slot of CTest's
+# "load" resource and a timed one takes TIMED_SUITE_LOAD; test.sh offers that many slots plus the
+# few others.
 
 set(ORBITONE_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+set(TIMED_SUITE_LOAD 64)
 
 function(orbitone_add_test_suites target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOWS" "LABEL" "ALONE")
-    string(REPLACE ";" "," alone "${arg_ALONE}")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOWS" "LABEL" "TIMED")
+    string(REPLACE ";" "," timed "${arg_TIMED}")
     set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D OUTPUT=${listing}
-                -D LABEL=${arg_LABEL} -D WINDOWS=${arg_WINDOWS} -D ALONE=${alone} -P ${ORBITONE_TEST_SUITES_SCRIPT}
+                -D LABEL=${arg_LABEL} -D WINDOWS=${arg_WINDOWS} -D TIMED=${timed} -P ${ORBITONE_TEST_SUITES_SCRIPT}
         BYPRODUCTS ${listing}
         VERBATIM)
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
@@ -43,7 +47,7 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED PROGRAM)
         message(FATAL_ERROR "${PROGRAM} could not list its tests (${result}):\n${errors}")
     endif()
     string(REPLACE "\n" ";" lines "${listed}")
-    string(REPLACE "," ";" alone "${ALONE}")
+    string(REPLACE "," ";" timed "${TIMED}")
     set(content "")
     foreach(line IN LISTS lines)
         # Suites start a line ("Suite." or "Suite/Instance."); their tests are indented below.
@@ -53,12 +57,16 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED PROGRAM)
             string(APPEND content
                 "add_test([=[${name}]=] \"${PROGRAM}\" [=[--gtest_filter=${suite}.*]=] --gtest_brief=1)\n"
                 "set_tests_properties([=[${name}]=] PROPERTIES LABELS ${LABEL}")
-            if(WINDOWS)
-                string(APPEND content " RESOURCE_GROUPS displays:1 ENVIRONMENT ORBITONE_PARK_POINTER=1")
-            endif()
-            list(FIND alone "${suite}" at)
+            set(load 1)
+            list(FIND timed "${suite}" at)
             if(at GREATER -1)
-                string(APPEND content " RUN_SERIAL TRUE")
+                set(load ${TIMED_SUITE_LOAD})
+                string(APPEND content " COST 1000000")
+            endif()
+            if(WINDOWS)
+                string(APPEND content " RESOURCE_GROUPS displays:1,load:${load} ENVIRONMENT ORBITONE_PARK_POINTER=1")
+            else()
+                string(APPEND content " RESOURCE_GROUPS load:${load}")
             endif()
             string(APPEND content ")\n")
         endif()
