@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -76,13 +77,16 @@ void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int*
         Lanes current {}, target {}, step {};
         LaneMask countdown {}, multiplicative {};
     };
+    // (Lanes are filled through memory: gcc takes a lane assignment for a read of the whole
+    // vector and warns that it is uninitialised.)
     const auto loadRamp = [] (RampLanes& ramp, QXVSmoothedValue& value, int k) {
         const auto& r = value.getActiveRamp();
-        ramp.current[k] = r.current;
-        ramp.target[k] = r.target;
-        ramp.step[k] = r.step;
-        ramp.countdown[k] = r.countdown;
-        ramp.multiplicative[k] = value.isMultiplicative() ? -1 : 0;
+        const int multiplicative = value.isMultiplicative() ? -1 : 0;
+        std::memcpy (reinterpret_cast<float*> (&ramp.current) + k, &r.current, sizeof (float));
+        std::memcpy (reinterpret_cast<float*> (&ramp.target) + k, &r.target, sizeof (float));
+        std::memcpy (reinterpret_cast<float*> (&ramp.step) + k, &r.step, sizeof (float));
+        std::memcpy (reinterpret_cast<int*> (&ramp.countdown) + k, &r.countdown, sizeof (int));
+        std::memcpy (reinterpret_cast<int*> (&ramp.multiplicative) + k, &multiplicative, sizeof (int));
     };
     const auto storeRamp = [] (const RampLanes& ramp, QXVSmoothedValue& value, int k) {
         auto& r = value.getActiveRamp();
