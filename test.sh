@@ -55,18 +55,33 @@ display_pids=()
 display_spec="$(mktemp)"
 trap 'kill "${display_pids[@]}" 2>/dev/null; rm -f "$display_spec"' EXIT
 
-run_suite() {
+# Configures a build folder, with its output kept in a log that is shown only if it fails.
+configure_folder() {
     local folder="$1"
     shift
-    cmake -S . -B "$folder" -G Ninja -DORBITONE_TESTS=ON "$@" >/dev/null
+    mkdir -p build
+    cmake -S . -B "$folder" -G Ninja -DORBITONE_TESTS=ON "$@" >"$folder.configure.log" 2>&1 \
+        || { cat "$folder.configure.log"; echo "test.sh: configuring $folder failed"; return 1; }
+}
+
+# Waits for a folder's configuration, started in the background while an earlier pass built and ran.
+await_configured() {
+    wait "$1" || { echo "test.sh: configuring $2 failed"; exit 1; }
+}
+
+run_suite() {
+    local folder="$1"
     cmake --build "$folder" -j "$jobs"
     ctest --test-dir "$folder" --output-on-failure -j "$test_jobs" --timeout 1200 \
         --resource-spec-file "$display_spec" | tee "$folder/ctest-summary.log"
-    # Any failure has stopped the script by now (pipefail). CTest counts suites; count their tests.
-    local program
-    for program in "$folder"/tests/orbitone_tests_*; do
+    # Any failure has stopped the script by now (pipefail). CTest counts suites; count their tests,
+    # as each program listed them when it was linked.
+    local listing program count
+    for listing in "$folder"/tests/orbitone_tests_*_suites.cmake; do
+        program="${listing%_suites.cmake}"
         if [[ -x "$program" ]]; then
-            passed=$((passed + $("$program" --gtest_list_tests | grep -c '^  ')))
+            count="$(sed -n 's/^# tests: \([0-9]*\)$/\1/p' "$listing")"
+            passed=$((passed + ${count:-0}))
         fi
     done
 }
@@ -134,15 +149,31 @@ run_fuzzers() {
     passed=$((passed + 2))
 }
 
-echo "== optimised build"
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang[@]}"
+sanitize="${ORBITONE_SANITIZE:-1}"
+tsan="${ORBITONE_TSAN:-1}"
+[[ "$sanitize" != "0" ]] || tsan=0
+# The sanitizer folders are configured while the optimised pass builds and runs: configuring is
+# one process, and most of the tests wait more than they compute.
+configure_folder build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang[@]}"
+if [[ "$sanitize" != "0" ]]; then
+    # The same build carries the fuzzers: its product library also has their coverage hooks.
+    configure_folder build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON "${clang[@]}" &
+    asan_configure=$!
+fi
+if [[ "$tsan" != "0" ]]; then
+    configure_folder build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON "${clang[@]}" &
+    tsan_configure=$!
+fi
 
-if [[ "${ORBITONE_SANITIZE:-1}" != "0" ]]; then
+echo "== optimised build"
+run_suite build/test
+
+if [[ "$sanitize" != "0" ]]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
     export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    # The same build carries the fuzzers: its product library also has their coverage hooks.
-    run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON "${clang[@]}"
+    await_configured "$asan_configure" build/asan
+    run_suite build/asan
     fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
     if [[ "$fuzz_seconds" != "0" ]]; then
         run_fuzzers "$fuzz_seconds"
@@ -150,9 +181,9 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" ]]; then
     drop_test_programs build/asan
 fi
 
-if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
+if [[ "$tsan" != "0" ]]; then
     echo "== ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt"
-    cmake -S . -B build/tsan -G Ninja -DORBITONE_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON "${clang[@]}" >/dev/null
+    await_configured "$tsan_configure" build/tsan
     tsan_groups=()
     while read -r module filter; do
         [[ -z "$module" || "$module" == \#* ]] && continue
@@ -160,7 +191,7 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
     done < tests/tsan-tests.txt
     cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $(printf '%s\n' "${tsan_groups[@]}" | cut -d' ' -f1 | sort -u))
     # The groups run side by side, each on an X server of its own (numbered apart, so that no two
-    # start on the same one), with at most $jobs at once;
+    # start on the same one), with at most $test_jobs at once;
     # each group's output is printed whole when it ends.
     tsan_logs="$(mktemp -d)"
     index=0
@@ -168,7 +199,7 @@ if [[ "${ORBITONE_SANITIZE:-1}" != "0" && "${ORBITONE_TSAN:-1}" != "0" ]]; then
     for group in "${tsan_groups[@]}"; do
         read -r module filter <<< "$group"
         # (The X servers are jobs of this shell too: count the groups' own.)
-        while (($(running_count "${tsan_pids[@]}") >= jobs)); do sleep 1; done
+        while (($(running_count "${tsan_pids[@]}") >= test_jobs)); do sleep 1; done
         # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
         # the suppressions cover only a library that is not instrumented.
         (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24 -noreset" \
