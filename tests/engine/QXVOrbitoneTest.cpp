@@ -427,3 +427,53 @@ TEST (QXVOrbitone, AntiFoldStatesFollowSampleBySampleProcessingIntoSilence)
                 EXPECT_GT (glidingBlocks, 100);
         }
 }
+
+// The FM signal from the input source through noise, a burst far beyond the FM filter's input
+// limit, noise again and silence: run a block at a time with settled runs solved at once, the FM
+// signal and its filter's states follow sample-by-sample processing within the rounding after every
+// block, the limit still holds the burst, and the filter's guard still clears its states as the
+// signal decays in the silence.
+TEST (QXVOrbitone, FMSignalFollowsSampleBySampleProcessingThroughItsGuards)
+{
+    std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, 150.0f, InputSource, 0.8f),
+                                                          makeCore (FrequencyShift, 150.0f, InputSource, 0.8f) } };
+    for (auto& core : cores)
+        core->mFMFilter.setParameters (LowPass, true, 20000.0f, 0.25f);
+    auto input = makeNoise (4096, 8u, 0.5f);
+    input.resize (4096 + 128, 1.0e8f);
+    const auto more = makeNoise (4096, 9u, 0.5f);
+    input.insert (input.end(), more.begin(), more.end());
+    input.resize ((size_t) RATE / 4, 0.0f);
+
+    constexpr int block = 64;
+    int mismatchedBlocks = 0, clearedBlocks = 0;
+    float loudest = 0.0f;
+    std::vector<float> left = input, right = input;
+    for (int start = 0; start < (int) input.size(); start += block)
+    {
+        for (int i = start; i < start + block; ++i)
+        {
+            float l = input[(size_t) i], r = input[(size_t) i];
+            cores[0]->processSample (l, r, 0.0f, 0.0f);
+        }
+        cores[1]->processBlock (left.data() + start, right.data() + start, nullptr, nullptr, block);
+
+        const auto near = [] (double expected, double actual) { return std::abs (expected - actual) <= 1.0e-4 * std::abs (expected); };
+        bool same = true, cleared = true;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto& expected = cores[0]->mFMFilter.mFilters[c];
+            const auto& actual = cores[1]->mFMFilter.mFilters[c];
+            same = same && near (cores[0]->mFMSignal[c], cores[1]->mFMSignal[c]) && near (expected.mS1, actual.mS1) && near (expected.mS2, actual.mS2);
+            cleared = cleared && expected.mS1 == 0.0 && expected.mS2 == 0.0 && actual.mS1 == 0.0 && actual.mS2 == 0.0;
+            loudest = std::max (loudest, std::abs (cores[0]->mFMSignal[c]));
+        }
+        mismatchedBlocks += same ? 0 : 1;
+        clearedBlocks += cleared ? 1 : 0;
+    }
+    EXPECT_EQ (mismatchedBlocks, 0);
+    // The burst reaches the limit on the filter's input, and the silence the guard.
+    EXPECT_GT (loudest, 0.5e6f);
+    EXPECT_LT (loudest, 2.0e6f);
+    EXPECT_GT (clearedBlocks, 0);
+}

@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr double PI = 3.14159265358979323846;
+constexpr double HALF_BAND_PI = 3.14159265358979323846;
 
 // Solves a · x = b (dense, n × n, row-major) by Gaussian elimination with partial pivoting.
 std::vector<double> solve (std::vector<double> a, std::vector<double> b, int n)
@@ -58,13 +58,13 @@ std::vector<double> solve (std::vector<double> a, std::vector<double> b, int n)
 std::vector<double> designMinimax (int order, double transitionWidth)
 {
     const int unknowns = order + 1;
-    const double stopEdge = 2.0 * PI * (0.25 + 0.5 * transitionWidth);
+    const double stopEdge = 2.0 * HALF_BAND_PI * (0.25 + 0.5 * transitionWidth);
     const int gridSize = std::max (512, 48 * unknowns);
 
     std::vector<double> basis ((size_t) (gridSize * unknowns));
     for (int i = 0; i < gridSize; ++i)
     {
-        const double w = stopEdge + (PI - stopEdge) * (double) i / (double) (gridSize - 1);
+        const double w = stopEdge + (HALF_BAND_PI - stopEdge) * (double) i / (double) (gridSize - 1);
         for (int m = 0; m < unknowns; ++m)
             basis[(size_t) (i * unknowns + m)] = std::cos ((double) (2 * m + 1) * w);
     }
@@ -120,11 +120,11 @@ std::vector<double> designMinimax (int order, double transitionWidth)
 // load time (without fused multiply-add, so both copies give the same sums).
 #define ORBITONE_HALF_BAND_CLONES ORBITONE_TARGET_CLONES ("avx")
 
-typedef float Lanes __attribute__ ((vector_size (32)));
+typedef float TapLanes __attribute__ ((vector_size (32)));
 
 // Unaligned vector moves (macros, so no function passes a vector and the baseline copy keeps its ABI).
-#define ORBITONE_LOAD_LANES(v, p) std::memcpy (&(v), (p), sizeof (Lanes))
-#define ORBITONE_STORE_LANES(p, v) std::memcpy ((p), &(v), sizeof (Lanes))
+#define ORBITONE_LOAD_LANES(v, p) std::memcpy (&(v), (p), sizeof (TapLanes))
+#define ORBITONE_STORE_LANES(p, v) std::memcpy ((p), &(v), sizeof (TapLanes))
 
 // out[i] += sum of taps[m] · (line[i + m] + line[i − m − 1]) for m = 0..order: the symmetric tap
 // pairs of a half-band filter around the centre. Sixteen outputs at a time stay in registers while
@@ -135,7 +135,7 @@ void addSymmetricPairs (float* __restrict out, const float* line, const float* t
     int i = 0;
     for (; i + 16 <= numSamples; i += 16)
     {
-        Lanes acc0, acc1;
+        TapLanes acc0, acc1;
         ORBITONE_LOAD_LANES (acc0, out + i);
         ORBITONE_LOAD_LANES (acc1, out + i + 8);
         for (int m = 0; m <= order; ++m)
@@ -143,7 +143,7 @@ void addSymmetricPairs (float* __restrict out, const float* line, const float* t
             const float g = taps[m];
             const float* a = line + m + i;
             const float* b = line - m - 1 + i;
-            Lanes a0, a1, b0, b1;
+            TapLanes a0, a1, b0, b1;
             ORBITONE_LOAD_LANES (a0, a);
             ORBITONE_LOAD_LANES (a1, a + 8);
             ORBITONE_LOAD_LANES (b0, b);
@@ -233,7 +233,7 @@ double QXVHalfBandOversampling::magnitudeAt (const std::vector<double>& g, doubl
 {
     double h = 0.5;
     for (size_t m = 0; m < g.size(); ++m)
-        h += g[m] * std::cos ((double) (2 * m + 1) * 2.0 * PI * frequency);
+        h += g[m] * std::cos ((double) (2 * m + 1) * 2.0 * HALF_BAND_PI * frequency);
     return std::abs (h);
 }
 

@@ -3,6 +3,7 @@
 #include "QXVAmpModulator.h"
 #include "QXVAntiFoldRunSolver.h"
 #include "QXVDSPBase.h"
+#include "QXVFMSignalRunSolver.h"
 #include "QXVFrequencyShifter.h"
 #include "QXVMorphingLFO.h"
 #include "QXVMultiFilter.h"
@@ -271,9 +272,10 @@ public:
     std::array<float, 2> mFMChannelGain { { 1.0f, 1.0f } };
     float mSaturationGain = 1.0f;
     bool mFeedbackFilterActive = true;
-    // Settled anti-fold sections and output filters over a full staged run are solved at once
-    // (QXVAntiFoldRunSolver, QXVOutputFilterRunSolver), which rounds differently from stepping; off,
-    // every run steps exactly as processSample does.
+    // Settled anti-fold sections and output filters over a full staged run, and the FM signal over
+    // a staged run's whole steps, are solved at once (QXVAntiFoldRunSolver, QXVOutputFilterRunSolver,
+    // QXVFMSignalRunSolver), which rounds differently from stepping; off, every run steps exactly as
+    // processSample does.
     bool mSolveSettledFilters = true;
     juce::Random mNoiseRandom; // seeded randomly at construction
 
@@ -463,34 +465,8 @@ private:
                 b.fmSum[(size_t) i] = mFMSignal[0] + mFMSignal[1];
             }
         }
-        for (int i = 0; i < n && ! fmAtRest; ++i)
-        {
-            const auto sideL = scL != nullptr ? scL[i] : 0.0f;
-            const auto sideR = scR != nullptr ? scR[i] : 0.0f;
-            auto fL = mRamps[LeftFrequencyRamp].advance();
-            auto fR = mRamps[RightFrequencyRamp].advance();
-            const auto oL = mRamps[LeftPhaseOffsetRamp].advance();
-            const auto oR = mRamps[RightPhaseOffsetRamp].advance();
-            if (mSettings.mSoftSyncActive)
-            {
-                fL = std::copysign (fL, source == SidechainSource ? sideL : left[i]);
-                fR = std::copysign (fR, source == SidechainSource ? sideR : right[i]);
-            }
-            const auto amount = mRamps[FMAmountRamp].advance();
-            const auto ratio = mRamps[FMRatioRamp].advance();
-
-            float sL = 0.0f, sR = 0.0f;
-            _fmSource (source, amount, ratio, fL, fR, left[i], right[i], sideL, sideR, sL, sR);
-            mFMSignal[0] = 0.5f * (mFMSignal[0] + amount * mFMChannelGain[0] * sL);
-            mFMSignal[1] = 0.5f * (mFMSignal[1] + amount * mFMChannelGain[1] * sR);
-            mFMFilter.processSample (mFMSignal[0], mFMSignal[1]);
-
-            b.frequencyL[(size_t) i] = fL;
-            b.frequencyR[(size_t) i] = fR;
-            b.phaseL[(size_t) i] = mFMSignal[0] + oL;
-            b.phaseR[(size_t) i] = mFMSignal[1] + oR;
-            b.fmSum[(size_t) i] = mFMSignal[0] + mFMSignal[1];
-        }
+        if (! fmAtRest)
+            _fmSignalStaged (left, right, scL, scR, n);
 
         // What each step of the run reads from the line: only samples written before the run. Without
         // feedback only the last step's pair is kept (read once the run is written).
@@ -1111,6 +1087,164 @@ private:
             return true;
         return mFeedbackFilter.mUpperFilter.isAtRest() && (! mFeedbackFilter.mLowerFilterActive || mFeedbackFilter.mLowerFilter.isAtRest());
     }
+
+    // The FM signal over a staged run: the ramps and the sources' inputs sample by sample first
+    // (short chains side by side), then the signal's own recursion, solved at once where it can be,
+    // and last the phases and sums the later stages read.
+    QXV_DSP_INLINE void _fmSignalStaged (const float* left, const float* right, const float* scL, const float* scR, int n) noexcept
+    {
+        using namespace QXVOrbitoneDefines;
+        auto& b = mStage;
+        auto& f = mFMStage;
+        const int source = mSettings.mFMSource;
+        // The ramps and the oscillators' phases are stepped in local copies, stored back after the
+        // run: kept in registers, not reloaded after every store to the stage buffers.
+        typedef QXVSmoothedValue::Ramp Ramp;
+        Ramp rampFL = mRamps[LeftFrequencyRamp].getActiveRamp(), rampFR = mRamps[RightFrequencyRamp].getActiveRamp();
+        Ramp rampOL = mRamps[LeftPhaseOffsetRamp].getActiveRamp(), rampOR = mRamps[RightPhaseOffsetRamp].getActiveRamp();
+        Ramp rampAmount = mRamps[FMAmountRamp].getActiveRamp(), rampRatio = mRamps[FMRatioRamp].getActiveRamp();
+        const bool multiplicativeFL = mRamps[LeftFrequencyRamp].isMultiplicative(), multiplicativeFR = mRamps[RightFrequencyRamp].isMultiplicative();
+        const bool multiplicativeOL = mRamps[LeftPhaseOffsetRamp].isMultiplicative(), multiplicativeOR = mRamps[RightPhaseOffsetRamp].isMultiplicative();
+        const bool multiplicativeAmount = mRamps[FMAmountRamp].isMultiplicative(), multiplicativeRatio = mRamps[FMRatioRamp].isMultiplicative();
+        const bool oscillators = source == SineSource || source == EvenSource;
+        auto& oscL = mFMOscillators[0];
+        auto& oscR = mFMOscillators[1];
+        float phaseL = oscL.mPhase, phaseR = oscR.mPhase, oscFrequencyL = oscL.mFrequency, oscFrequencyR = oscR.mFrequency;
+        const float offsetL = oscL.mPhaseOffset, offsetR = oscR.mPhaseOffset, oscRateL = oscL.mSampleRate, oscRateR = oscR.mSampleRate;
+        const auto gainL = mFMChannelGain[0], gainR = mFMChannelGain[1];
+        for (int i = 0; i < n; ++i)
+        {
+            const auto sideL = scL != nullptr ? scL[i] : 0.0f;
+            const auto sideR = scR != nullptr ? scR[i] : 0.0f;
+            auto fL = QXVSmoothedValue::advanceRamp (rampFL, multiplicativeFL);
+            auto fR = QXVSmoothedValue::advanceRamp (rampFR, multiplicativeFR);
+            const auto oL = QXVSmoothedValue::advanceRamp (rampOL, multiplicativeOL);
+            const auto oR = QXVSmoothedValue::advanceRamp (rampOR, multiplicativeOR);
+            if (mSettings.mSoftSyncActive)
+            {
+                fL = std::copysign (fL, source == SidechainSource ? sideL : left[i]);
+                fR = std::copysign (fR, source == SidechainSource ? sideR : right[i]);
+            }
+            const auto amount = QXVSmoothedValue::advanceRamp (rampAmount, multiplicativeAmount);
+            const auto ratio = QXVSmoothedValue::advanceRamp (rampRatio, multiplicativeRatio);
+
+            float sL = 0.0f, sR = 0.0f;
+            if (oscillators)
+            {
+                // QXVOptimizedSineOsc::processSample on the local phases.
+                oscFrequencyL = ratio * fL;
+                oscFrequencyR = ratio * fR;
+                sL = oscL.valueAt (phaseL + offsetL);
+                sR = oscR.valueAt (phaseR + offsetR);
+                phaseL = QXVOptimizedSineOsc::wrapPhase (phaseL + oscFrequencyL / oscRateL);
+                phaseR = QXVOptimizedSineOsc::wrapPhase (phaseR + oscFrequencyR / oscRateR);
+            }
+            else
+            {
+                _fmSource (source, amount, ratio, fL, fR, left[i], right[i], sideL, sideR, sL, sR);
+            }
+            f.inputL[(size_t) i] = amount * gainL * sL;
+            f.inputR[(size_t) i] = amount * gainR * sR;
+            b.frequencyL[(size_t) i] = fL;
+            b.frequencyR[(size_t) i] = fR;
+            b.phaseL[(size_t) i] = oL;
+            b.phaseR[(size_t) i] = oR;
+        }
+        mRamps[LeftFrequencyRamp].getActiveRamp() = rampFL;
+        mRamps[RightFrequencyRamp].getActiveRamp() = rampFR;
+        mRamps[LeftPhaseOffsetRamp].getActiveRamp() = rampOL;
+        mRamps[RightPhaseOffsetRamp].getActiveRamp() = rampOR;
+        mRamps[FMAmountRamp].getActiveRamp() = rampAmount;
+        mRamps[FMRatioRamp].getActiveRamp() = rampRatio;
+        if (oscillators)
+        {
+            oscL.mPhase = phaseL;
+            oscR.mPhase = phaseR;
+            oscL.mFrequency = oscFrequencyL;
+            oscR.mFrequency = oscFrequencyR;
+        }
+
+        const int solved = mSolveSettledFilters ? _fmSignalSolved (n) : 0;
+        for (int i = solved; i < n; ++i)
+        {
+            mFMSignal[0] = 0.5f * (mFMSignal[0] + f.inputL[(size_t) i]);
+            mFMSignal[1] = 0.5f * (mFMSignal[1] + f.inputR[(size_t) i]);
+            mFMFilter.processSample (mFMSignal[0], mFMSignal[1]);
+            f.signalL[(size_t) i] = mFMSignal[0];
+            f.signalR[(size_t) i] = mFMSignal[1];
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            b.phaseL[(size_t) i] = f.signalL[(size_t) i] + b.phaseL[(size_t) i];
+            b.phaseR[(size_t) i] = f.signalR[(size_t) i] + b.phaseR[(size_t) i];
+            b.fmSum[(size_t) i] = f.signalL[(size_t) i] + f.signalR[(size_t) i];
+        }
+    }
+
+    // The FM signal's recursion over the run's whole steps solved at once, where the sources' inputs
+    // are loud enough and bounded and the filter settled, so neither the limit on the filter's input
+    // nor its guards (states near the denormal range or beyond any a signal builds) can come into
+    // play. Returns how many samples were solved: 0 (nothing changed) where they must be stepped.
+    QXV_DSP_INLINE int _fmSignalSolved (int n) noexcept
+    {
+        auto& f = mFMStage;
+        const int length = n - n % QXVFMSignalRunSolver::STEP_LENGTH;
+        float loudestL = 0.0f, loudestR = 0.0f;
+        int bounded = (int) (std::abs (mFMSignal[0]) <= FM_SOLVED_MAX_SIGNAL) & (int) (std::abs (mFMSignal[1]) <= FM_SOLVED_MAX_SIGNAL);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto l = std::abs (f.inputL[(size_t) i]), r = std::abs (f.inputR[(size_t) i]);
+            loudestL = std::max (loudestL, l);
+            loudestR = std::max (loudestR, r);
+            bounded &= (int) (l <= FM_SOLVED_MAX_SIGNAL) & (int) (r <= FM_SOLVED_MAX_SIGNAL); // NaN fails too
+        }
+        if (! (length > 0 && bounded != 0 && loudestL >= FM_SOLVED_MIN_INPUT && loudestR >= FM_SOLVED_MIN_INPUT))
+            return 0;
+        if (! mFMSignalSolver.prepareFor (mFMFilter))
+            return 0;
+
+        auto& filters = mFMFilter.mFilters;
+        const auto startSignal = mFMSignal;
+        const std::array<double, 4> startStates { { filters[0].mS1, filters[0].mS2, filters[1].mS1, filters[1].mS2 } };
+        mFMSignalSolver.solve (mFMFilter, mFMSignal, f.inputL.data(), f.inputR.data(), f.signalL.data(), f.signalR.data(), length);
+
+        // Every sample's filter input (half the last signal plus the input) has to stay inside the
+        // limit, and the states must end well inside the guarded range; otherwise the run is
+        // stepped, guards and all.
+        for (int i = 0; i < length; ++i)
+            bounded &= (int) (std::abs (f.signalL[(size_t) i]) <= FM_SOLVED_MAX_SIGNAL) & (int) (std::abs (f.signalR[(size_t) i]) <= FM_SOLVED_MAX_SIGNAL);
+        bool inRange = bounded != 0;
+        for (const auto& channel : filters)
+        {
+            const auto size = std::abs (channel.mS1) + std::abs (channel.mS2);
+            inRange = inRange && size >= FM_SOLVED_MIN_STATE && size <= FM_SOLVED_MAX_STATE;
+        }
+        if (QXV_LIKELY (inRange))
+            return length;
+        mFMSignal = startSignal;
+        filters[0].mS1 = startStates[0];
+        filters[0].mS2 = startStates[1];
+        filters[1].mS1 = startStates[2];
+        filters[1].mS2 = startStates[3];
+        return 0;
+    }
+
+    // A tenth of the limit on a filter's input (1e6), and far inside the FM filter's guarded range
+    // (1e-30 to 1e200).
+    static constexpr float FM_SOLVED_MAX_SIGNAL = 1.0e5f;
+    static constexpr float FM_SOLVED_MIN_INPUT = 1.0e-6f;
+    static constexpr double FM_SOLVED_MIN_STATE = 1.0e-20;
+    static constexpr double FM_SOLVED_MAX_STATE = 1.0e100;
+
+    // The sources' inputs of a staged run (FM amount and channel gain applied) and the FM signal
+    // of each sample.
+    struct FMStageBuffers
+    {
+        std::array<float, STAGE_LENGTH> inputL, inputR, signalL, signalR;
+    };
+    FMStageBuffers mFMStage;
+    QXVFMSignalRunSolver mFMSignalSolver;
 
     // A zero FM amount, the FM signal at (positive) zero and its filter silent and settled: the FM
     // signal stays zero.

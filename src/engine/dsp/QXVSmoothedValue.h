@@ -27,16 +27,19 @@ public:
     void setTargetValue (float newValue) noexcept;
 
     // Next value of the ramp; the target once the ramp has ended.
-    QXV_DSP_INLINE float advance() noexcept
+    QXV_DSP_INLINE float advance() noexcept { return advanceRamp (_active(), mIsMultiplicative); }
+
+    // advance on a copy of the active ramp (getActiveRamp, isMultiplicative), for owners that step
+    // a ramp held in a local variable over a run and store it back afterwards.
+    static QXV_DSP_INLINE float advanceRamp (Ramp& r, bool isMultiplicative) noexcept
     {
-        auto& r = _active();
         if (r.countdown <= 0)
             return r.target;
 
         --r.countdown;
         if (r.countdown == 0)
             r.current = r.target;
-        else if (mIsMultiplicative)
+        else if (isMultiplicative)
             r.current *= r.step;
         else
             r.current += r.step;

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "QXVDSPInline.h"
+#include "QXVMultiFilter.h"
+
+#include <array>
+#include <cstring>
+
+// The shifter core's FM signal over a run, eight samples at a time, for a settled FM filter. Per
+// channel the signal m follows m = filter (0.5 * (m + u)) from its source u, the filter a biquad in
+// transposed direct form II in double precision: linear in the signal and the filter's two states,
+// so each step's eight signals and the three states after it are fixed sums of the three states
+// before it and its eight inputs, with tables worked out once per set of coefficients. The long
+// chain from sample to sample becomes independent multiply-adds; the results differ from stepping
+// in the last bits (the signal is not rounded to single precision between samples).
+// Audio thread: prepareFor and solve allocate nothing and take no lock.
+class QXVFMSignalRunSolver
+{
+public:
+    typedef QXVMultiFilter<0> Filter;
+    static constexpr int STEP_LENGTH = 8;
+    static constexpr int STATES = 3; // the FM signal, then the filter's s1 and s2
+
+    // Whether the filter runs settled (no update due, states of their order), and then makes the
+    // tables fit its coefficients. Tables are built for a set of coefficients only once it has been
+    // seen twice in a row, so coefficients that move from run to run pay nothing. False while the
+    // tables do not fit.
+    bool prepareFor (const Filter& filter) noexcept;
+
+    // A run of a whole number of steps: the sources' inputs in, the FM signal of each sample out.
+    // The signal before the run comes from and the last one goes to signal; the filter's states
+    // from and to its mS1 and mS2.
+    QXV_DSP_INLINE void solve (Filter& filter, std::array<float, 2>& signal, const float* inputL, const float* inputR, float* outputL,
+                               float* outputR, int numSamples) const noexcept
+    {
+        typedef double Quad __attribute__ ((vector_size (32)));
+        const float* const inputs[] = { inputL, inputR };
+        float* const outputs[] = { outputL, outputR };
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto& t = mTables[c];
+            Quad state { (double) signal[c], filter.mFilters[c].mS1, filter.mFilters[c].mS2, 0.0 };
+            const float* u = inputs[c];
+            float* m = outputs[c];
+            // (Vectors are loaded in place and never returned: no vector crosses a call.)
+            Quad column;
+            for (int k = 0; k < numSamples; k += STEP_LENGTH, u += STEP_LENGTH, m += STEP_LENGTH)
+            {
+                Quad early {}, late {}, change {}, driven {};
+                for (size_t j = 0; j < (size_t) STATES; ++j)
+                {
+                    std::memcpy (&column, t.stateToOutput[j].data(), sizeof (Quad));
+                    early += column * state[j];
+                    std::memcpy (&column, t.stateToOutput[j].data() + 4, sizeof (Quad));
+                    late += column * state[j];
+                    std::memcpy (&column, t.stateChange[j].data(), sizeof (Quad));
+                    change += column * state[j];
+                }
+                for (size_t q = 0; q < (size_t) STEP_LENGTH; ++q)
+                {
+                    const auto input = (double) u[q];
+                    // An input reaches only the outputs from its own sample on.
+                    if (q < 4)
+                    {
+                        std::memcpy (&column, t.inputToOutput[q].data(), sizeof (Quad));
+                        early += column * input;
+                    }
+                    std::memcpy (&column, t.inputToOutput[q].data() + 4, sizeof (Quad));
+                    late += column * input;
+                    std::memcpy (&column, t.inputToState[q].data(), sizeof (Quad));
+                    driven += column * input;
+                }
+                state += change + driven;
+                // The signal state is the step's last output itself, so what goes on is what came out.
+                state[0] = late[3];
+                for (int l = 0; l < 4; ++l)
+                {
+                    m[l] = (float) early[l];
+                    m[4 + l] = (float) late[l];
+                }
+            }
+            signal[c] = (float) state[0];
+            filter.mFilters[c].mS1 = state[1];
+            filter.mFilters[c].mS2 = state[2];
+        }
+    }
+
+private:
+    struct Coefficients
+    {
+        std::array<double, 5> values {}; // b0, b1, b2, a1, a2
+        bool operator== (const Coefficients& other) const noexcept { return values == other.values; }
+    };
+
+    // One channel's tables over a step; state rows are four wide (the last lane unused) so a row
+    // loads as one vector.
+    struct Tables
+    {
+        // What a state before the step adds to each of the step's outputs and to each state after
+        // it (less the state itself); what input q of the step adds to each output and each state.
+        std::array<std::array<double, STEP_LENGTH>, STATES> stateToOutput {};
+        std::array<std::array<double, 4>, STATES> stateChange {};
+        std::array<std::array<double, STEP_LENGTH>, STEP_LENGTH> inputToOutput {};
+        std::array<std::array<double, 4>, STEP_LENGTH> inputToState {};
+    };
+
+    static Coefficients _coefficientsOf (const Filter& filter, size_t channel) noexcept;
+    static void _build (const Coefficients& coefficients, Tables& tables) noexcept;
+
+    std::array<Tables, 2> mTables {};
+    std::array<Coefficients, 2> mBuilt {}, mSeen {};
+    bool mHasTables = false;
+    bool mHasSeen = false;
+    // The last coefficients seen were the tables' own (mSeen is not kept up to date then).
+    bool mSeenBuilt = false;
+};
