@@ -36,25 +36,26 @@ public:
         typedef double Quad __attribute__ ((vector_size (32)));
         const float* const inputs[] = { inputL, inputR };
         float* const outputs[] = { outputL, outputR };
-        for (size_t c = 0; c < 2; ++c)
-        {
-            const auto& t = mTables[c];
-            Quad state { (double) signal[c], filter.mFilters[c].mS1, filter.mFilters[c].mS2, 0.0 };
-            const float* u = inputs[c];
-            float* m = outputs[c];
-            // (Vectors are loaded in place and never returned: no vector crosses a call.)
-            Quad column;
-            for (int k = 0; k < numSamples; k += STEP_LENGTH, u += STEP_LENGTH, m += STEP_LENGTH)
+        // Both channels in the same step, so their chains from step to step overlap.
+        Quad state[2] = { { (double) signal[0], filter.mFilters[0].mS1, filter.mFilters[0].mS2, 0.0 },
+                          { (double) signal[1], filter.mFilters[1].mS1, filter.mFilters[1].mS2, 0.0 } };
+        // (Vectors are loaded in place and never returned: no vector crosses a call.)
+        Quad column;
+        for (int k = 0; k < numSamples; k += STEP_LENGTH)
+            for (size_t c = 0; c < 2; ++c)
             {
+                const auto& t = mTables[c];
+                const float* u = inputs[c] + k;
+                float* m = outputs[c] + k;
                 Quad early {}, late {}, change {}, driven {};
                 for (size_t j = 0; j < (size_t) STATES; ++j)
                 {
                     std::memcpy (&column, t.stateToOutput[j].data(), sizeof (Quad));
-                    early += column * state[j];
+                    early += column * state[c][j];
                     std::memcpy (&column, t.stateToOutput[j].data() + 4, sizeof (Quad));
-                    late += column * state[j];
+                    late += column * state[c][j];
                     std::memcpy (&column, t.stateChange[j].data(), sizeof (Quad));
-                    change += column * state[j];
+                    change += column * state[c][j];
                 }
                 for (size_t q = 0; q < (size_t) STEP_LENGTH; ++q)
                 {
@@ -70,18 +71,20 @@ public:
                     std::memcpy (&column, t.inputToState[q].data(), sizeof (Quad));
                     driven += column * input;
                 }
-                state += change + driven;
+                state[c] += change + driven;
                 // The signal state is the step's last output itself, so what goes on is what came out.
-                state[0] = late[3];
+                state[c][0] = late[3];
                 for (int l = 0; l < 4; ++l)
                 {
                     m[l] = (float) early[l];
                     m[4 + l] = (float) late[l];
                 }
             }
-            signal[c] = (float) state[0];
-            filter.mFilters[c].mS1 = state[1];
-            filter.mFilters[c].mS2 = state[2];
+        for (size_t c = 0; c < 2; ++c)
+        {
+            signal[c] = (float) state[c][0];
+            filter.mFilters[c].mS1 = state[c][1];
+            filter.mFilters[c].mS2 = state[c][2];
         }
     }
 

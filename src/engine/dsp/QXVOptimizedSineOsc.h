@@ -35,9 +35,13 @@ public:
     static void steppedPhases (float first, float increment, float* phases, int numPhases) noexcept;
 
     // The waveform at a phase in cycles (any finite value), without advancing.
-    QXV_DSP_INLINE float valueAt (float phase) const noexcept
+    QXV_DSP_INLINE float valueAt (float phase) const noexcept { return valueAtWrapped (wrapPhase (phase)); }
+
+    // The waveform at a phase already wrapped (wrapPhase's result), for callers that wrap many
+    // phases at once.
+    QXV_DSP_INLINE float valueAtWrapped (float wrapped) const noexcept
     {
-        const auto y = (float) QXVOscLookupTables::TABLE_SIZE * wrapPhase (phase);
+        const auto y = (float) QXVOscLookupTables::TABLE_SIZE * wrapped;
         const auto i = (int) y;
         const auto t = y - (float) i;
         return (1.0f - t) * mTable[i & QXVOscLookupTables::TABLE_MASK] + t * mTable[(i + 1) & QXVOscLookupTables::TABLE_MASK];

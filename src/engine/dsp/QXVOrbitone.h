@@ -1097,71 +1097,75 @@ private:
         auto& b = mStage;
         auto& f = mFMStage;
         const int source = mSettings.mFMSource;
-        // The ramps and the oscillators' phases are stepped in local copies, stored back after the
-        // run: kept in registers, not reloaded after every store to the stage buffers.
-        typedef QXVSmoothedValue::Ramp Ramp;
-        Ramp rampFL = mRamps[LeftFrequencyRamp].getActiveRamp(), rampFR = mRamps[RightFrequencyRamp].getActiveRamp();
-        Ramp rampOL = mRamps[LeftPhaseOffsetRamp].getActiveRamp(), rampOR = mRamps[RightPhaseOffsetRamp].getActiveRamp();
-        Ramp rampAmount = mRamps[FMAmountRamp].getActiveRamp(), rampRatio = mRamps[FMRatioRamp].getActiveRamp();
-        const bool multiplicativeFL = mRamps[LeftFrequencyRamp].isMultiplicative(), multiplicativeFR = mRamps[RightFrequencyRamp].isMultiplicative();
-        const bool multiplicativeOL = mRamps[LeftPhaseOffsetRamp].isMultiplicative(), multiplicativeOR = mRamps[RightPhaseOffsetRamp].isMultiplicative();
-        const bool multiplicativeAmount = mRamps[FMAmountRamp].isMultiplicative(), multiplicativeRatio = mRamps[FMRatioRamp].isMultiplicative();
-        const bool oscillators = source == SineSource || source == EvenSource;
-        auto& oscL = mFMOscillators[0];
-        auto& oscR = mFMOscillators[1];
-        float phaseL = oscL.mPhase, phaseR = oscR.mPhase, oscFrequencyL = oscL.mFrequency, oscFrequencyR = oscR.mFrequency;
-        const float offsetL = oscL.mPhaseOffset, offsetR = oscR.mPhaseOffset, oscRateL = oscL.mSampleRate, oscRateR = oscR.mSampleRate;
-        const auto gainL = mFMChannelGain[0], gainR = mFMChannelGain[1];
-        for (int i = 0; i < n; ++i)
-        {
-            const auto sideL = scL != nullptr ? scL[i] : 0.0f;
-            const auto sideR = scR != nullptr ? scR[i] : 0.0f;
-            auto fL = QXVSmoothedValue::advanceRamp (rampFL, multiplicativeFL);
-            auto fR = QXVSmoothedValue::advanceRamp (rampFR, multiplicativeFR);
-            const auto oL = QXVSmoothedValue::advanceRamp (rampOL, multiplicativeOL);
-            const auto oR = QXVSmoothedValue::advanceRamp (rampOR, multiplicativeOR);
-            if (mSettings.mSoftSyncActive)
+        _rampRunPair (LeftFrequencyRamp, RightFrequencyRamp, b.frequencyL.data(), b.frequencyR.data(), n);
+        _rampRunPair (LeftPhaseOffsetRamp, RightPhaseOffsetRamp, b.phaseL.data(), b.phaseR.data(), n);
+        _rampRunPair (FMAmountRamp, FMRatioRamp, f.amount.data(), f.ratio.data(), n);
+        if (mSettings.mSoftSyncActive)
+            for (int i = 0; i < n; ++i)
             {
-                fL = std::copysign (fL, source == SidechainSource ? sideL : left[i]);
-                fR = std::copysign (fR, source == SidechainSource ? sideR : right[i]);
+                b.frequencyL[(size_t) i] = std::copysign (b.frequencyL[(size_t) i], source == SidechainSource ? (scL != nullptr ? scL[i] : 0.0f) : left[i]);
+                b.frequencyR[(size_t) i] = std::copysign (b.frequencyR[(size_t) i], source == SidechainSource ? (scR != nullptr ? scR[i] : 0.0f) : right[i]);
             }
-            const auto amount = QXVSmoothedValue::advanceRamp (rampAmount, multiplicativeAmount);
-            const auto ratio = QXVSmoothedValue::advanceRamp (rampRatio, multiplicativeRatio);
 
-            float sL = 0.0f, sR = 0.0f;
-            if (oscillators)
+        if (source == SineSource || source == EvenSource)
+        {
+            // QXVOptimizedSineOsc::processSample taken apart: the increments (divisions) many samples
+            // at once, then the phase accumulators and the waveform's values.
+            auto& oscL = mFMOscillators[0];
+            auto& oscR = mFMOscillators[1];
+            const float rateL = oscL.mSampleRate, rateR = oscR.mSampleRate;
+            for (int i = 0; i < n; ++i)
             {
-                // QXVOptimizedSineOsc::processSample on the local phases.
-                oscFrequencyL = ratio * fL;
-                oscFrequencyR = ratio * fR;
-                sL = oscL.valueAt (phaseL + offsetL);
-                sR = oscR.valueAt (phaseR + offsetR);
-                phaseL = QXVOptimizedSineOsc::wrapPhase (phaseL + oscFrequencyL / oscRateL);
-                phaseR = QXVOptimizedSineOsc::wrapPhase (phaseR + oscFrequencyR / oscRateR);
+                f.incrementL[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyL[(size_t) i]) / rateL;
+                f.incrementR[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyR[(size_t) i]) / rateR;
+            }
+            // Within a cycle wrapPhase gives the sum itself (below 1 it is at most MAX_PHASE), so the
+            // chain waits for the addition alone.
+            const auto advanced = [] (float phase, float increment) QXV_DSP_INLINE_LAMBDA {
+                const auto x = phase + increment;
+                return QXV_LIKELY (x >= 0.0f && x < 1.0f) ? x : QXVOptimizedSineOsc::wrapPhase (x);
+            };
+            // The waveform's values wait for no chain: they fill the time the accumulators wait.
+            float phaseL = oscL.mPhase, phaseR = oscR.mPhase;
+            const float offsetL = oscL.mPhaseOffset, offsetR = oscR.mPhaseOffset;
+            const bool wrapped = QXVOptimizedSineOsc::wrapPhase (phaseL) == phaseL && QXVOptimizedSineOsc::wrapPhase (phaseR) == phaseR;
+            if (offsetL == 0.0f && offsetR == 0.0f && wrapped)
+            {
+                // The phases stay wrapped, and adding a zero offset leaves them as they are.
+                for (int i = 0; i < n; ++i)
+                {
+                    f.sourceL[(size_t) i] = oscL.valueAtWrapped (phaseL);
+                    f.sourceR[(size_t) i] = oscR.valueAtWrapped (phaseR);
+                    phaseL = advanced (phaseL, f.incrementL[(size_t) i]);
+                    phaseR = advanced (phaseR, f.incrementR[(size_t) i]);
+                }
             }
             else
             {
-                _fmSource (source, amount, ratio, fL, fR, left[i], right[i], sideL, sideR, sL, sR);
+                for (int i = 0; i < n; ++i)
+                {
+                    f.sourceL[(size_t) i] = oscL.valueAt (phaseL + offsetL);
+                    f.sourceR[(size_t) i] = oscR.valueAt (phaseR + offsetR);
+                    phaseL = advanced (phaseL, f.incrementL[(size_t) i]);
+                    phaseR = advanced (phaseR, f.incrementR[(size_t) i]);
+                }
             }
-            f.inputL[(size_t) i] = amount * gainL * sL;
-            f.inputR[(size_t) i] = amount * gainR * sR;
-            b.frequencyL[(size_t) i] = fL;
-            b.frequencyR[(size_t) i] = fR;
-            b.phaseL[(size_t) i] = oL;
-            b.phaseR[(size_t) i] = oR;
-        }
-        mRamps[LeftFrequencyRamp].getActiveRamp() = rampFL;
-        mRamps[RightFrequencyRamp].getActiveRamp() = rampFR;
-        mRamps[LeftPhaseOffsetRamp].getActiveRamp() = rampOL;
-        mRamps[RightPhaseOffsetRamp].getActiveRamp() = rampOR;
-        mRamps[FMAmountRamp].getActiveRamp() = rampAmount;
-        mRamps[FMRatioRamp].getActiveRamp() = rampRatio;
-        if (oscillators)
-        {
             oscL.mPhase = phaseL;
             oscR.mPhase = phaseR;
-            oscL.mFrequency = oscFrequencyL;
-            oscR.mFrequency = oscFrequencyR;
+            oscL.mFrequency = f.ratio[(size_t) n - 1] * b.frequencyL[(size_t) n - 1];
+            oscR.mFrequency = f.ratio[(size_t) n - 1] * b.frequencyR[(size_t) n - 1];
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+                _fmSource (source, f.amount[(size_t) i], f.ratio[(size_t) i], b.frequencyL[(size_t) i], b.frequencyR[(size_t) i], left[i], right[i],
+                           scL != nullptr ? scL[i] : 0.0f, scR != nullptr ? scR[i] : 0.0f, f.sourceL[(size_t) i], f.sourceR[(size_t) i]);
+        }
+        const auto gainL = mFMChannelGain[0], gainR = mFMChannelGain[1];
+        for (int i = 0; i < n; ++i)
+        {
+            f.inputL[(size_t) i] = f.amount[(size_t) i] * gainL * f.sourceL[(size_t) i];
+            f.inputR[(size_t) i] = f.amount[(size_t) i] * gainR * f.sourceR[(size_t) i];
         }
 
         const int solved = mSolveSettledFilters ? _fmSignalSolved (n) : 0;
@@ -1180,6 +1184,58 @@ private:
             b.phaseR[(size_t) i] = f.signalR[(size_t) i] + b.phaseR[(size_t) i];
             b.fmSum[(size_t) i] = f.signalL[(size_t) i] + f.signalR[(size_t) i];
         }
+    }
+
+    // A ramp's next n values, as n calls of QXVSmoothedValue::advance give them: the steps while
+    // it moves, then its target. The ramp is a local copy, kept in registers through the loop.
+    static QXV_DSP_INLINE void _rampRun (QXVSmoothedValue::Ramp& r, bool multiplicative, float* out, int n) noexcept
+    {
+        int i = 0;
+        if (r.countdown > 0)
+        {
+            // The calls before the ramp's last step move it; the last one lands on the target.
+            const int moving = std::min (n, r.countdown - 1);
+            if (multiplicative)
+                for (; i < moving; ++i)
+                    out[i] = r.current *= r.step;
+            else
+                for (; i < moving; ++i)
+                    out[i] = r.current += r.step;
+            r.countdown -= moving;
+            if (i < n)
+            {
+                r.countdown = 0;
+                r.current = r.target;
+                out[i++] = r.target;
+            }
+        }
+        for (; i < n; ++i)
+            out[i] = r.target;
+    }
+
+    // Two ramps' next n values (_rampRun on each); where both glide additively through the whole
+    // run, in one loop, so their chains run side by side.
+    QXV_DSP_INLINE void _rampRunPair (size_t first, size_t second, float* outFirst, float* outSecond, int n) noexcept
+    {
+        auto a = mRamps[first].getActiveRamp(), b = mRamps[second].getActiveRamp();
+        const bool multiplicativeA = mRamps[first].isMultiplicative(), multiplicativeB = mRamps[second].isMultiplicative();
+        if (a.countdown > n && b.countdown > n && ! multiplicativeA && ! multiplicativeB)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                outFirst[i] = a.current += a.step;
+                outSecond[i] = b.current += b.step;
+            }
+            a.countdown -= n;
+            b.countdown -= n;
+        }
+        else
+        {
+            _rampRun (a, multiplicativeA, outFirst, n);
+            _rampRun (b, multiplicativeB, outSecond, n);
+        }
+        mRamps[first].getActiveRamp() = a;
+        mRamps[second].getActiveRamp() = b;
     }
 
     // The FM signal's recursion over the run's whole steps solved at once, where the sources' inputs
@@ -1237,10 +1293,13 @@ private:
     static constexpr double FM_SOLVED_MIN_STATE = 1.0e-20;
     static constexpr double FM_SOLVED_MAX_STATE = 1.0e100;
 
-    // The sources' inputs of a staged run (FM amount and channel gain applied) and the FM signal
-    // of each sample.
+    // The FM part of a staged run by sample: its ramps and sources, the inputs of the FM signal's
+    // recursion (FM amount and channel gain applied) and the FM signal itself.
     struct FMStageBuffers
     {
+        std::array<float, STAGE_LENGTH> amount, ratio;          // the FM amount and ratio ramps
+        std::array<float, STAGE_LENGTH> incrementL, incrementR; // the oscillators' phase steps
+        std::array<float, STAGE_LENGTH> sourceL, sourceR;       // the source pair
         std::array<float, STAGE_LENGTH> inputL, inputR, signalL, signalR;
     };
     FMStageBuffers mFMStage;
