@@ -12,10 +12,12 @@ namespace
 {
 using Filter = QXVFMSignalRunSolver::Filter;
 
-void prepare (Filter& filter, float rate, float cutoff, float q)
+// spread moves the channels' cutoffs apart (the effect keeps it at 0).
+void prepare (Filter& filter, float rate, float cutoff, float q, float spread = 0.0f)
 {
     filter.prepareToPlay (rate, 512.0f);
     filter.setParameters (LowPass, true, cutoff, q);
+    filter.mRamps[Filter::SpreadRamp].jump (spread);
     // One step settles the coefficients.
     float l = 0.0f, r = 0.0f;
     filter.processRun (&l, &r, 1);
@@ -28,13 +30,16 @@ struct ExactSignal
 {
     explicit ExactSignal (const Filter& filter)
     {
-        const auto& c = filter.mCoefficients[0];
-        coefficients = { c.b0, c.b1, c.b2, c.a1, c.a2 };
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto& c = filter.mCoefficients[ch];
+            coefficients[ch] = { c.b0, c.b1, c.b2, c.a1, c.a2 };
+        }
     }
 
     double step (size_t channel, double u)
     {
-        const auto [b0, b1, b2, a1, a2] = coefficients;
+        const auto [b0, b1, b2, a1, a2] = coefficients[channel];
         auto& s = states[channel];
         const double x = 0.5 * (s[0] + u);
         const double y = b0 * x + s[1];
@@ -44,14 +49,15 @@ struct ExactSignal
         return y;
     }
 
-    std::array<double, 5> coefficients {};
+    std::array<std::array<double, 5>, 2> coefficients {};
     std::array<std::array<double, 3>, 2> states {};
 };
 } // namespace
 
 // Runs solved eight samples at a time stay as close to the exact recursion as the core's step
 // (signal rounded to single precision every sample) does, or closer: the oscillator sources'
-// filter, the widest and the lowest signal filters, at the oversampled rates, over many runs.
+// filter, the widest and the lowest signal filters, at the oversampled rates, and channels with
+// cutoffs of their own, over many runs.
 TEST (QXVFMSignalRunSolver, SolvedRunsStayAsCloseToTheExactSignalAsSteppingDoes)
 {
     struct Case
@@ -59,15 +65,20 @@ TEST (QXVFMSignalRunSolver, SolvedRunsStayAsCloseToTheExactSignalAsSteppingDoes)
         float rate;
         float cutoff;
         float q;
+        float spread;
     };
-    const Case cases[] = { { 88200.0f, 5000.0f, 0.3417f }, { 96000.0f, 20000.0f, 0.25f }, { 192000.0f, 20.0f, 0.7071f } };
+    const Case cases[] = { { 88200.0f, 5000.0f, 0.3417f, 0.0f },
+                           { 96000.0f, 20000.0f, 0.25f, 0.0f },
+                           { 192000.0f, 20.0f, 0.7071f, 0.0f },
+                           { 88200.0f, 2000.0f, 0.5f, 0.6f } };
     constexpr int n = 64;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.cutoff << " Hz at " << c.rate);
+        SCOPED_TRACE (testing::Message() << c.cutoff << " Hz at " << c.rate << ", spread " << c.spread);
         Filter stepped, solved;
-        prepare (stepped, c.rate, c.cutoff, c.q);
-        prepare (solved, c.rate, c.cutoff, c.q);
+        prepare (stepped, c.rate, c.cutoff, c.q, c.spread);
+        prepare (solved, c.rate, c.cutoff, c.q, c.spread);
+        ASSERT_EQ (c.spread == 0.0f, stepped.mCoefficients[0].b0 == stepped.mCoefficients[1].b0);
         ExactSignal exact (stepped);
         QXVFMSignalRunSolver solver;
         // Tables are built on the second sight of a set of coefficients.

@@ -61,6 +61,7 @@ bool QXVFMSignalRunSolver::prepareFor (const Filter& filter) noexcept
         _build (current[c], mTables[c]);
     mBuilt = current;
     mHasTables = true;
+    mSharedTables = current[0] == current[1];
     mSeenBuilt = true;
     return true;
 }

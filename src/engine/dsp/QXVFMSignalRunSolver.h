@@ -33,6 +33,18 @@ public:
     QXV_DSP_INLINE void solve (Filter& filter, std::array<float, 2>& signal, const float* inputL, const float* inputR, float* outputL,
                                float* outputR, int numSamples) const noexcept
     {
+        // Both channels mostly share their coefficients: then each column is loaded once for both.
+        if (mSharedTables)
+            _solve<true> (filter, signal, inputL, inputR, outputL, outputR, numSamples);
+        else
+            _solve<false> (filter, signal, inputL, inputR, outputL, outputR, numSamples);
+    }
+
+private:
+    template <bool shared>
+    QXV_DSP_INLINE void _solve (Filter& filter, std::array<float, 2>& signal, const float* inputL, const float* inputR, float* outputL,
+                                float* outputR, int numSamples) const noexcept
+    {
         typedef double Quad __attribute__ ((vector_size (32)));
         const float* const inputs[] = { inputL, inputR };
         float* const outputs[] = { outputL, outputR };
@@ -44,7 +56,7 @@ public:
         for (int k = 0; k < numSamples; k += STEP_LENGTH)
             for (size_t c = 0; c < 2; ++c)
             {
-                const auto& t = mTables[c];
+                const auto& t = mTables[shared ? 0 : c];
                 const float* u = inputs[c] + k;
                 float* m = outputs[c] + k;
                 Quad early {}, late {}, change {}, driven {};
@@ -88,7 +100,6 @@ public:
         }
     }
 
-private:
     struct Coefficients
     {
         std::array<double, 5> values {}; // b0, b1, b2, a1, a2
@@ -113,6 +124,7 @@ private:
     std::array<Tables, 2> mTables {};
     std::array<Coefficients, 2> mBuilt {}, mSeen {};
     bool mHasTables = false;
+    bool mSharedTables = false; // both channels' tables the same
     bool mHasSeen = false;
     // The last coefficients seen were the tables' own (mSeen is not kept up to date then).
     bool mSeenBuilt = false;
