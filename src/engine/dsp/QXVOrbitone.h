@@ -1169,10 +1169,12 @@ private:
         }
 
         const int solved = mSolveSettledFilters ? _fmSignalSolved (n) : 0;
+        // The stepped samples take processSample's expression as it is, so a build that fuses its
+        // multiply-add fuses it here too.
         for (int i = solved; i < n; ++i)
         {
-            mFMSignal[0] = 0.5f * (mFMSignal[0] + f.inputL[(size_t) i]);
-            mFMSignal[1] = 0.5f * (mFMSignal[1] + f.inputR[(size_t) i]);
+            mFMSignal[0] = 0.5f * (mFMSignal[0] + f.amount[(size_t) i] * gainL * f.sourceL[(size_t) i]);
+            mFMSignal[1] = 0.5f * (mFMSignal[1] + f.amount[(size_t) i] * gainR * f.sourceR[(size_t) i]);
             mFMFilter.processSample (mFMSignal[0], mFMSignal[1]);
             f.signalL[(size_t) i] = mFMSignal[0];
             f.signalR[(size_t) i] = mFMSignal[1];
