@@ -1088,9 +1088,9 @@ private:
         return mFeedbackFilter.mUpperFilter.isAtRest() && (! mFeedbackFilter.mLowerFilterActive || mFeedbackFilter.mLowerFilter.isAtRest());
     }
 
-    // The FM signal over a staged run: the ramps and the sources' inputs sample by sample first
-    // (short chains side by side), then the signal's own recursion, solved at once where it can be,
-    // and last the phases and sums the later stages read.
+    // The FM signal over a staged run, stage by stage: the ramps, the sources' inputs, then the
+    // signal's own recursion (solved at once where it can be), and last the phases and sums the
+    // later stages read. Each loop waits for at most one short chain.
     QXV_DSP_INLINE void _fmSignalStaged (const float* left, const float* right, const float* scL, const float* scR, int n) noexcept
     {
         using namespace QXVOrbitoneDefines;
