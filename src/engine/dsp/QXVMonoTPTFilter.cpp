@@ -1,5 +1,7 @@
 #include "QXVMonoTPTFilter.h"
 
+#include "QXVTargetClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -62,129 +64,182 @@ void QXVMonoTPTFilter::_updateCoefficients() noexcept
     mNeedsUpdate = mRamps[CutoffRamp].isRamping() || mRamps[QRamp].isRamping();
 }
 
-void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int* rowOffsets, int numSamples, std::array<float, 8>* g,
+namespace
+{
+// The eight filters' ramps and coefficients, a lane each, as coefficientsForRun steps them.
+struct RunLanes
+{
+    float cutoff[8], cutoffTarget[8], cutoffStep[8];
+    float q[8], qTarget[8], qStep[8];
+    int cutoffCountdown[8], qCountdown[8], cutoffMultiplicative[8], qMultiplicative[8];
+    float g[8], h[8], r2[8], updatedCutoff[8], updatedQ[8], ceiling[8], rate[8];
+    int due[8], updatedOnce[8], first[8], end[8];
+};
+
+typedef float Lanes __attribute__ ((vector_size (32)));
+typedef int LaneMask __attribute__ ((vector_size (32)));
+
+// Unaligned vector moves (macros, so no function passes a vector and the baseline copy keeps its ABI).
+#define ORBITONE_LOAD_LANES(v, p) std::memcpy (&(v), (p), sizeof (v))
+#define ORBITONE_STORE_LANES(p, v) std::memcpy ((p), &(v), sizeof (v))
+#define ORBITONE_SELECT(mask, a, b) ((Lanes) (((LaneMask) (a) & (mask)) | ((LaneMask) (b) & ~(mask))))
+
+// The eight filters' updates over numSteps steps of a skewed cascade, one vector of eight lanes:
+// lane k works on its sample t - skew at step t (steps first[k] to end[k] - 1) and holds its
+// ramps and coefficients still at the other steps, so every step stores a whole row. Where the
+// processor has wider vectors (integer ones too, for the ramps' countdowns) a copy built for them is
+// chosen at load time; neither copy fuses a multiply with an add, so both round as
+// _updateCoefficients does.
+ORBITONE_TARGET_CLONES ("avx2")
+void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, std::array<float, 8>* hRows,
+                   std::array<float, 8>* r2Rows) noexcept
+{
+    Lanes cutoff, cutoffTarget, cutoffStep, q, qTarget, qStep, gs, hs, r2s, updatedCutoff, updatedQ, ceiling, rate;
+    LaneMask cutoffCountdown, qCountdown, cutoffMultiplicative, qMultiplicative, due, updatedOnce, first, end;
+    ORBITONE_LOAD_LANES (cutoff, lanes.cutoff);
+    ORBITONE_LOAD_LANES (cutoffTarget, lanes.cutoffTarget);
+    ORBITONE_LOAD_LANES (cutoffStep, lanes.cutoffStep);
+    ORBITONE_LOAD_LANES (q, lanes.q);
+    ORBITONE_LOAD_LANES (qTarget, lanes.qTarget);
+    ORBITONE_LOAD_LANES (qStep, lanes.qStep);
+    ORBITONE_LOAD_LANES (cutoffCountdown, lanes.cutoffCountdown);
+    ORBITONE_LOAD_LANES (qCountdown, lanes.qCountdown);
+    ORBITONE_LOAD_LANES (cutoffMultiplicative, lanes.cutoffMultiplicative);
+    ORBITONE_LOAD_LANES (qMultiplicative, lanes.qMultiplicative);
+    ORBITONE_LOAD_LANES (gs, lanes.g);
+    ORBITONE_LOAD_LANES (hs, lanes.h);
+    ORBITONE_LOAD_LANES (r2s, lanes.r2);
+    ORBITONE_LOAD_LANES (updatedCutoff, lanes.updatedCutoff);
+    ORBITONE_LOAD_LANES (updatedQ, lanes.updatedQ);
+    ORBITONE_LOAD_LANES (ceiling, lanes.ceiling);
+    ORBITONE_LOAD_LANES (rate, lanes.rate);
+    ORBITONE_LOAD_LANES (due, lanes.due);
+    ORBITONE_LOAD_LANES (first, lanes.first);
+    ORBITONE_LOAD_LANES (end, lanes.end);
+    updatedOnce = LaneMask {};
+
+    const Lanes low = Lanes {} + kMinCutoff;
+    // A Q that stays where it was last worked out keeps its reciprocal: no division for it.
+    bool qSettled = true;
+    for (int k = 0; k < 8; ++k)
+        qSettled = qSettled && lanes.qCountdown[k] <= 0 && lanes.qTarget[k] == lanes.updatedQ[k];
+
+    for (int t = 0; t < numSteps; ++t)
+    {
+        const LaneMask step = LaneMask {} + t;
+        const LaneMask working = (step >= first) & (step < end);
+        const LaneMask updating = due & working;
+
+        // QXVSmoothedValue::advance on the updating lanes; the others stay as they are.
+        const LaneMask cutoffMoving = updating & (cutoffCountdown > 0);
+        cutoffCountdown -= cutoffMoving & 1;
+        const LaneMask cutoffArrived = cutoffMoving & (cutoffCountdown == 0);
+        const Lanes cutoffStepped = ORBITONE_SELECT (cutoffMultiplicative, cutoff * cutoffStep, cutoff + cutoffStep);
+        cutoff = ORBITONE_SELECT (cutoffMoving, ORBITONE_SELECT (cutoffArrived, cutoffTarget, cutoffStepped), cutoff);
+        const Lanes cutoffNow = ORBITONE_SELECT (cutoffMoving, cutoff, cutoffTarget);
+
+        const LaneMask qMoving = updating & (qCountdown > 0);
+        qCountdown -= qMoving & 1;
+        const LaneMask qArrived = qMoving & (qCountdown == 0);
+        const Lanes qStepped = ORBITONE_SELECT (qMultiplicative, q * qStep, q + qStep);
+        q = ORBITONE_SELECT (qMoving, ORBITONE_SELECT (qArrived, qTarget, qStepped), q);
+        const Lanes qNow = ORBITONE_SELECT (qMoving, q, qTarget);
+
+        // _updateCoefficients on every lane; the lanes without an update keep theirs below.
+        const LaneMask belowLow = cutoffNow < low;
+        const LaneMask aboveCeiling = ceiling < cutoffNow;
+        const Lanes clamped = ORBITONE_SELECT (belowLow, low, ORBITONE_SELECT (aboveCeiling, ceiling, cutoffNow));
+        const Lanes wd = 2.0f * clamped / rate;
+        const Lanes u = 1.0f - wd * wd;
+        const Lanes gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
+        Lanes r2n = r2s;
+        if (! qSettled)
+            r2n = ORBITONE_SELECT (qNow == updatedQ, r2s, 1.0f / qNow);
+        const Lanes hn = 1.0f / (gn * gn + gn * r2n + 1.0f);
+
+        gs = ORBITONE_SELECT (updating, gn, gs);
+        hs = ORBITONE_SELECT (updating, hn, hs);
+        r2s = ORBITONE_SELECT (updating, r2n, r2s);
+        updatedCutoff = ORBITONE_SELECT (updating, cutoffNow, updatedCutoff);
+        updatedQ = ORBITONE_SELECT (updating, qNow, updatedQ);
+        updatedOnce |= updating;
+        due &= ~working | (cutoffCountdown > 0) | (qCountdown > 0);
+
+        ORBITONE_STORE_LANES (gRows[t].data(), gs);
+        ORBITONE_STORE_LANES (hRows[t].data(), hs);
+        ORBITONE_STORE_LANES (r2Rows[t].data(), r2s);
+    }
+
+    ORBITONE_STORE_LANES (lanes.cutoff, cutoff);
+    ORBITONE_STORE_LANES (lanes.q, q);
+    ORBITONE_STORE_LANES (lanes.cutoffCountdown, cutoffCountdown);
+    ORBITONE_STORE_LANES (lanes.qCountdown, qCountdown);
+    ORBITONE_STORE_LANES (lanes.g, gs);
+    ORBITONE_STORE_LANES (lanes.h, hs);
+    ORBITONE_STORE_LANES (lanes.r2, r2s);
+    ORBITONE_STORE_LANES (lanes.updatedCutoff, updatedCutoff);
+    ORBITONE_STORE_LANES (lanes.updatedQ, updatedQ);
+    ORBITONE_STORE_LANES (lanes.due, due);
+    ORBITONE_STORE_LANES (lanes.updatedOnce, updatedOnce);
+}
+
+#undef ORBITONE_LOAD_LANES
+#undef ORBITONE_STORE_LANES
+#undef ORBITONE_SELECT
+} // namespace
+
+void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int* skews, int numSamples, std::array<float, 8>* g,
                                            std::array<float, 8>* h, std::array<float, 8>* r2) noexcept
 {
-    // Built here, with the plain instruction set: the single-filter update is built the same way,
-    // and a fused multiply-add would round differently. Four filters at a time, a lane each; their
-    // ramps step in the lanes too (as QXVSmoothedValue::advance), so no lane waits for another.
-    typedef float Lanes __attribute__ ((vector_size (16)));
-    typedef int LaneMask __attribute__ ((vector_size (16)));
-    constexpr int lanes = 4;
-
-    struct RampLanes
+    RunLanes lanes;
+    int numSteps = numSamples;
+    for (int k = 0; k < 8; ++k)
     {
-        Lanes current {}, target {}, step {};
-        LaneMask countdown {}, multiplicative {};
-    };
-    // (Lanes are filled through memory: gcc takes a lane assignment for a read of the whole
-    // vector and warns that it is uninitialised.)
-    const auto loadRamp = [] (RampLanes& ramp, QXVSmoothedValue& value, int k) {
-        const auto& r = value.getActiveRamp();
-        const int multiplicative = value.isMultiplicative() ? -1 : 0;
-        std::memcpy (reinterpret_cast<float*> (&ramp.current) + k, &r.current, sizeof (float));
-        std::memcpy (reinterpret_cast<float*> (&ramp.target) + k, &r.target, sizeof (float));
-        std::memcpy (reinterpret_cast<float*> (&ramp.step) + k, &r.step, sizeof (float));
-        std::memcpy (reinterpret_cast<int*> (&ramp.countdown) + k, &r.countdown, sizeof (int));
-        std::memcpy (reinterpret_cast<int*> (&ramp.multiplicative) + k, &multiplicative, sizeof (int));
-    };
-    const auto storeRamp = [] (const RampLanes& ramp, QXVSmoothedValue& value, int k) {
-        auto& r = value.getActiveRamp();
-        r.current = ramp.current[k];
-        r.countdown = ramp.countdown[k];
-    };
-    // advance() on the lanes in `due`; the others stay as they are.
-    const auto advance = [] (RampLanes& ramp, const LaneMask& due) {
-        const LaneMask moving = due & (ramp.countdown > 0);
-        ramp.countdown -= moving & 1;
-        const LaneMask arrived = moving & (ramp.countdown == 0);
-        const Lanes product = ramp.current * ramp.step;
-        const Lanes sum = ramp.current + ramp.step;
-        const Lanes stepped = (Lanes) (((LaneMask) product & ramp.multiplicative) | ((LaneMask) sum & ~ramp.multiplicative));
-        const Lanes next = (Lanes) (((LaneMask) ramp.target & arrived) | ((LaneMask) stepped & ~arrived));
-        ramp.current = (Lanes) (((LaneMask) next & moving) | ((LaneMask) ramp.current & ~moving));
-        return (Lanes) (((LaneMask) ramp.current & moving) | ((LaneMask) ramp.target & ~moving));
-    };
+        auto& f = filters[k];
+        const auto& cutoffRamp = f.mRamps[CutoffRamp].getActiveRamp();
+        const auto& qRamp = f.mRamps[QRamp].getActiveRamp();
+        lanes.cutoff[k] = cutoffRamp.current;
+        lanes.cutoffTarget[k] = cutoffRamp.target;
+        lanes.cutoffStep[k] = cutoffRamp.step;
+        lanes.cutoffCountdown[k] = cutoffRamp.countdown;
+        lanes.cutoffMultiplicative[k] = f.mRamps[CutoffRamp].isMultiplicative() ? -1 : 0;
+        lanes.q[k] = qRamp.current;
+        lanes.qTarget[k] = qRamp.target;
+        lanes.qStep[k] = qRamp.step;
+        lanes.qCountdown[k] = qRamp.countdown;
+        lanes.qMultiplicative[k] = f.mRamps[QRamp].isMultiplicative() ? -1 : 0;
+        lanes.g[k] = f.mCoefficients.g;
+        lanes.h[k] = f.mCoefficients.h;
+        lanes.r2[k] = f.mCoefficients.R2;
+        lanes.updatedCutoff[k] = f.mUpdatedCutoff;
+        lanes.updatedQ[k] = f.mUpdatedQ;
+        lanes.ceiling[k] = kMaxCutoffOfRate * f.mSampleRate;
+        lanes.rate[k] = f.mSampleRate;
+        lanes.due[k] = f.mNeedsUpdate ? -1 : 0;
+        lanes.first[k] = skews[k];
+        lanes.end[k] = skews[k] + numSamples;
+        numSteps = std::max (numSteps, lanes.end[k]);
+    }
 
-    for (int first = 0; first < 2 * lanes; first += lanes)
+    stepRunLanes (lanes, numSteps, g, h, r2);
+
+    for (int k = 0; k < 8; ++k)
     {
-        auto* group = filters + first;
-        RampLanes cutoffRamp, qRamp;
-        Lanes gs {}, hs {}, r2s {}, updatedCutoff {}, updatedQ {}, ceiling {}, rate {};
-        LaneMask due {}, updatedOnce {};
-        for (int k = 0; k < lanes; ++k)
-        {
-            auto& f = group[k];
-            loadRamp (cutoffRamp, f.mRamps[CutoffRamp], k);
-            loadRamp (qRamp, f.mRamps[QRamp], k);
-            gs[k] = f.mCoefficients.g;
-            hs[k] = f.mCoefficients.h;
-            r2s[k] = f.mCoefficients.R2;
-            updatedCutoff[k] = f.mUpdatedCutoff;
-            updatedQ[k] = f.mUpdatedQ;
-            ceiling[k] = kMaxCutoffOfRate * f.mSampleRate;
-            rate[k] = f.mSampleRate;
-            due[k] = f.mNeedsUpdate ? -1 : 0;
-        }
-        const Lanes low = Lanes {} + kMinCutoff;
-        // A Q that stays where it was last worked out keeps its reciprocal: no division for it.
-        bool qSettled = true;
-        for (int k = 0; k < lanes; ++k)
-            qSettled = qSettled && qRamp.countdown[k] <= 0 && qRamp.target[k] == updatedQ[k];
-
-        for (int j = 0; j < numSamples; ++j)
-        {
-            const Lanes cutoff = advance (cutoffRamp, due);
-            const Lanes q = advance (qRamp, due);
-
-            // _updateCoefficients on every lane; the lanes without an update keep theirs below.
-            const LaneMask belowLow = cutoff < low;
-            const LaneMask aboveCeiling = ceiling < cutoff;
-            const Lanes upper = (Lanes) (((LaneMask) ceiling & aboveCeiling) | ((LaneMask) cutoff & ~aboveCeiling));
-            const Lanes clamped = (Lanes) (((LaneMask) low & belowLow) | ((LaneMask) upper & ~belowLow));
-            const Lanes wd = 2.0f * clamped / rate;
-            const Lanes u = 1.0f - wd * wd;
-            const Lanes gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
-            Lanes r2n = r2s;
-            if (! qSettled)
-            {
-                const LaneMask sameQ = q == updatedQ;
-                r2n = (Lanes) (((LaneMask) r2s & sameQ) | ((LaneMask) (1.0f / q) & ~sameQ));
-            }
-            const Lanes hn = 1.0f / (gn * gn + gn * r2n + 1.0f);
-
-            gs = (Lanes) (((LaneMask) gn & due) | ((LaneMask) gs & ~due));
-            hs = (Lanes) (((LaneMask) hn & due) | ((LaneMask) hs & ~due));
-            r2s = (Lanes) (((LaneMask) r2n & due) | ((LaneMask) r2s & ~due));
-            updatedCutoff = (Lanes) (((LaneMask) cutoff & due) | ((LaneMask) updatedCutoff & ~due));
-            updatedQ = (Lanes) (((LaneMask) q & due) | ((LaneMask) updatedQ & ~due));
-            updatedOnce |= due;
-            due &= (cutoffRamp.countdown > 0) | (qRamp.countdown > 0);
-
-            for (int k = 0; k < lanes; ++k)
-            {
-                const auto row = (size_t) (j + rowOffsets[first + k]);
-                const auto lane = (size_t) (first + k);
-                g[row][lane] = gs[k];
-                h[row][lane] = hs[k];
-                r2[row][lane] = r2s[k];
-            }
-        }
-
-        for (int k = 0; k < lanes; ++k)
-        {
-            auto& f = group[k];
-            storeRamp (cutoffRamp, f.mRamps[CutoffRamp], k);
-            storeRamp (qRamp, f.mRamps[QRamp], k);
-            if (updatedOnce[k] != 0)
-                f.mCoefficients.mode = f.mMode;
-            f.mCoefficients.g = gs[k];
-            f.mCoefficients.h = hs[k];
-            f.mCoefficients.R2 = r2s[k];
-            f.mUpdatedCutoff = updatedCutoff[k];
-            f.mUpdatedQ = updatedQ[k];
-            f.mNeedsUpdate = due[k] != 0;
-        }
+        auto& f = filters[k];
+        auto& cutoffRamp = f.mRamps[CutoffRamp].getActiveRamp();
+        auto& qRamp = f.mRamps[QRamp].getActiveRamp();
+        cutoffRamp.current = lanes.cutoff[k];
+        cutoffRamp.countdown = lanes.cutoffCountdown[k];
+        qRamp.current = lanes.q[k];
+        qRamp.countdown = lanes.qCountdown[k];
+        if (lanes.updatedOnce[k] != 0)
+            f.mCoefficients.mode = f.mMode;
+        f.mCoefficients.g = lanes.g[k];
+        f.mCoefficients.h = lanes.h[k];
+        f.mCoefficients.R2 = lanes.r2[k];
+        f.mUpdatedCutoff = lanes.updatedCutoff[k];
+        f.mUpdatedQ = lanes.updatedQ[k];
+        f.mNeedsUpdate = lanes.due[k] != 0;
     }
 }
 

@@ -54,6 +54,8 @@ public:
     // What coefficientsForNextSample gives over the next numSamples samples of eight filters, worked
     // out for the eight side by side (the same operations in the same order, so the same values):
     // sample j of filter k goes to row j + rowOffsets[k], lane k, of g, h and r2 (rows of eight).
+    // Every row up to numSamples + the largest offset is written whole: a lane's rows before its
+    // first sample hold the coefficients it had, those after its last sample its last ones.
     static void coefficientsForRun (QXVMonoTPTFilter* filters, const int* rowOffsets, int numSamples, std::array<float, 8>* g,
                                     std::array<float, 8>* h, std::array<float, 8>* r2) noexcept;
 

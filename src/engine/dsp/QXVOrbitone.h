@@ -772,24 +772,11 @@ private:
         if constexpr (varying)
         {
             // Step t of lane k takes the coefficients of the section's sample t - k; the steps where
-            // a lane is idle (filling and emptying) take its first or last set.
+            // a lane is idle (filling and emptying) take whatever it held, as the masked steps keep
+            // its states and its output only reaches idle lanes.
             static constexpr int skews[] = { 0, 1, 2, 3, 0, 1, 2, 3 };
             static_assert (sections == 4, "one skew per section");
             QXVMonoTPTFilter::coefficientsForRun (filters.data(), skews, n, b.antiFoldG.data(), b.antiFoldH.data(), b.antiFoldR2.data());
-            for (size_t k = 0; k < 8; ++k)
-            {
-                const int skew = skews[k];
-                // Only the idle steps before and after the lane's samples.
-                const auto copyRow = [&b, k] (int to, int from) {
-                    b.antiFoldG[(size_t) to][k] = b.antiFoldG[(size_t) from][k];
-                    b.antiFoldH[(size_t) to][k] = b.antiFoldH[(size_t) from][k];
-                    b.antiFoldR2[(size_t) to][k] = b.antiFoldR2[(size_t) from][k];
-                };
-                for (int t = 0; t < skew; ++t)
-                    copyRow (t, skew);
-                for (int t = n + skew; t < n + sections - 1; ++t)
-                    copyRow (t, n + skew - 1);
-            }
         }
         else
         {
