@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -83,6 +84,12 @@ typedef int LaneMask __attribute__ ((vector_size (32)));
 #define ORBITONE_LOAD_LANES(v, p) std::memcpy (&(v), (p), sizeof (v))
 #define ORBITONE_STORE_LANES(p, v) std::memcpy ((p), &(v), sizeof (v))
 #define ORBITONE_SELECT(mask, a, b) ((Lanes) (((LaneMask) (a) & (mask)) | ((LaneMask) (b) & ~(mask))))
+// The loop's lambda is built into each copy of the function that calls it.
+#if defined(__GNUC__)
+    #define ORBITONE_RUN_LAMBDA __attribute__ ((always_inline))
+#else
+    #define ORBITONE_RUN_LAMBDA
+#endif
 
 // The eight filters' updates over numSteps steps of a skewed cascade, one vector of eight lanes:
 // lane k works on its sample t - skew at step t (steps first[k] to end[k] - 1) and holds its
@@ -119,56 +126,73 @@ void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, s
     updatedOnce = LaneMask {};
 
     const Lanes low = Lanes {} + kMinCutoff;
-    // A Q that stays where it was last worked out keeps its reciprocal: no division for it.
-    bool qSettled = true;
+    // A Q that stays where it was last worked out keeps its reciprocal: no division for it, and no
+    // ramp to step. Cutoff ramps are multiplicative as a rule: no sum worked out beside the product.
+    bool qSettled = true, cutoffsMultiplicative = true;
     for (int k = 0; k < 8; ++k)
-        qSettled = qSettled && lanes.qCountdown[k] <= 0 && lanes.qTarget[k] == lanes.updatedQ[k];
-
-    for (int t = 0; t < numSteps; ++t)
     {
-        const LaneMask step = LaneMask {} + t;
-        const LaneMask working = (step >= first) & (step < end);
-        const LaneMask updating = due & working;
-
-        // QXVSmoothedValue::advance on the updating lanes; the others stay as they are.
-        const LaneMask cutoffMoving = updating & (cutoffCountdown > 0);
-        cutoffCountdown -= cutoffMoving & 1;
-        const LaneMask cutoffArrived = cutoffMoving & (cutoffCountdown == 0);
-        const Lanes cutoffStepped = ORBITONE_SELECT (cutoffMultiplicative, cutoff * cutoffStep, cutoff + cutoffStep);
-        cutoff = ORBITONE_SELECT (cutoffMoving, ORBITONE_SELECT (cutoffArrived, cutoffTarget, cutoffStepped), cutoff);
-        const Lanes cutoffNow = ORBITONE_SELECT (cutoffMoving, cutoff, cutoffTarget);
-
-        const LaneMask qMoving = updating & (qCountdown > 0);
-        qCountdown -= qMoving & 1;
-        const LaneMask qArrived = qMoving & (qCountdown == 0);
-        const Lanes qStepped = ORBITONE_SELECT (qMultiplicative, q * qStep, q + qStep);
-        q = ORBITONE_SELECT (qMoving, ORBITONE_SELECT (qArrived, qTarget, qStepped), q);
-        const Lanes qNow = ORBITONE_SELECT (qMoving, q, qTarget);
-
-        // _updateCoefficients on every lane; the lanes without an update keep theirs below.
-        const LaneMask belowLow = cutoffNow < low;
-        const LaneMask aboveCeiling = ceiling < cutoffNow;
-        const Lanes clamped = ORBITONE_SELECT (belowLow, low, ORBITONE_SELECT (aboveCeiling, ceiling, cutoffNow));
-        const Lanes wd = 2.0f * clamped / rate;
-        const Lanes u = 1.0f - wd * wd;
-        const Lanes gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
-        Lanes r2n = r2s;
-        if (! qSettled)
-            r2n = ORBITONE_SELECT (qNow == updatedQ, r2s, 1.0f / qNow);
-        const Lanes hn = 1.0f / (gn * gn + gn * r2n + 1.0f);
-
-        gs = ORBITONE_SELECT (updating, gn, gs);
-        hs = ORBITONE_SELECT (updating, hn, hs);
-        r2s = ORBITONE_SELECT (updating, r2n, r2s);
-        updatedCutoff = ORBITONE_SELECT (updating, cutoffNow, updatedCutoff);
-        updatedQ = ORBITONE_SELECT (updating, qNow, updatedQ);
-        updatedOnce |= updating;
-        due &= ~working | (cutoffCountdown > 0) | (qCountdown > 0);
-
-        ORBITONE_STORE_LANES (gRows[t].data(), gs);
-        ORBITONE_STORE_LANES (hRows[t].data(), hs);
-        ORBITONE_STORE_LANES (r2Rows[t].data(), r2s);
+        qSettled = qSettled && lanes.qCountdown[k] <= 0 && lanes.qTarget[k] == lanes.updatedQ[k];
+        cutoffsMultiplicative = cutoffsMultiplicative && lanes.cutoffMultiplicative[k] != 0;
     }
+
+    const auto run = [&] (auto settledQ, auto multiplicative) ORBITONE_RUN_LAMBDA {
+        for (int t = 0; t < numSteps; ++t)
+        {
+            const LaneMask step = LaneMask {} + t;
+            const LaneMask working = (step >= first) & (step < end);
+            const LaneMask updating = due & working;
+
+            // QXVSmoothedValue::advance on the updating lanes; the others stay as they are.
+            const LaneMask cutoffMoving = updating & (cutoffCountdown > 0);
+            cutoffCountdown -= cutoffMoving & 1;
+            const LaneMask cutoffArrived = cutoffMoving & (cutoffCountdown == 0);
+            Lanes cutoffStepped = cutoff * cutoffStep;
+            if constexpr (! decltype (multiplicative)::value)
+                cutoffStepped = ORBITONE_SELECT (cutoffMultiplicative, cutoffStepped, cutoff + cutoffStep);
+            cutoff = ORBITONE_SELECT (cutoffMoving, ORBITONE_SELECT (cutoffArrived, cutoffTarget, cutoffStepped), cutoff);
+            const Lanes cutoffNow = ORBITONE_SELECT (cutoffMoving, cutoff, cutoffTarget);
+
+            // _updateCoefficients on every lane; the lanes without an update keep theirs below.
+            const LaneMask belowLow = cutoffNow < low;
+            const LaneMask aboveCeiling = ceiling < cutoffNow;
+            const Lanes clamped = ORBITONE_SELECT (belowLow, low, ORBITONE_SELECT (aboveCeiling, ceiling, cutoffNow));
+            const Lanes wd = 2.0f * clamped / rate;
+            const Lanes u = 1.0f - wd * wd;
+            const Lanes gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
+            Lanes r2n = r2s;
+            if constexpr (! decltype (settledQ)::value)
+            {
+                const LaneMask qMoving = updating & (qCountdown > 0);
+                qCountdown -= qMoving & 1;
+                const LaneMask qArrived = qMoving & (qCountdown == 0);
+                const Lanes qStepped = ORBITONE_SELECT (qMultiplicative, q * qStep, q + qStep);
+                q = ORBITONE_SELECT (qMoving, ORBITONE_SELECT (qArrived, qTarget, qStepped), q);
+                const Lanes qNow = ORBITONE_SELECT (qMoving, q, qTarget);
+                r2n = ORBITONE_SELECT (qNow == updatedQ, r2s, 1.0f / qNow);
+                updatedQ = ORBITONE_SELECT (updating, qNow, updatedQ);
+            }
+            const Lanes hn = 1.0f / (gn * gn + gn * r2n + 1.0f);
+
+            gs = ORBITONE_SELECT (updating, gn, gs);
+            hs = ORBITONE_SELECT (updating, hn, hs);
+            if constexpr (! decltype (settledQ)::value)
+                r2s = ORBITONE_SELECT (updating, r2n, r2s);
+            updatedCutoff = ORBITONE_SELECT (updating, cutoffNow, updatedCutoff);
+            updatedOnce |= updating;
+            if constexpr (decltype (settledQ)::value)
+                due &= ~working | (cutoffCountdown > 0);
+            else
+                due &= ~working | (cutoffCountdown > 0) | (qCountdown > 0);
+
+            ORBITONE_STORE_LANES (gRows[t].data(), gs);
+            ORBITONE_STORE_LANES (hRows[t].data(), hs);
+            ORBITONE_STORE_LANES (r2Rows[t].data(), r2s);
+        }
+    };
+    if (qSettled && cutoffsMultiplicative)
+        run (std::true_type {}, std::true_type {});
+    else
+        run (std::false_type {}, std::false_type {});
 
     ORBITONE_STORE_LANES (lanes.cutoff, cutoff);
     ORBITONE_STORE_LANES (lanes.q, q);
@@ -186,6 +210,7 @@ void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, s
 #undef ORBITONE_LOAD_LANES
 #undef ORBITONE_STORE_LANES
 #undef ORBITONE_SELECT
+#undef ORBITONE_RUN_LAMBDA
 } // namespace
 
 void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int* skews, int numSamples, std::array<float, 8>* g,
