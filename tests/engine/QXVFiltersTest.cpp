@@ -609,20 +609,29 @@ TEST_F (QXVVariableBandpassTest, HostileInputAndSettingsStayFinite)
 } // namespace
 
 // Eight sections' coefficients worked out for a run side by side, laid out by step of a skewed
-// cascade, must be bit for bit what each section gives sample by sample: cutoffs gliding (some
-// arriving within the run, some clamped at the floor or ceiling, one jumping), Q settled on every lane with
-// every cutoff ramp multiplicative (the common case) or Q gliding on some lanes and one cutoff
-// ramp linear, a lane without any update, and the sections' state after the run, so the next run
-// goes on from it.
+// cascade, must be bit for bit what each section gives sample by sample, and the sections' state
+// after the run must be theirs, so the next run goes on from it. Cutoffs glide (some arriving
+// within the run, some clamped at the floor or ceiling, one jumping), with Q settled on every lane
+// and every cutoff ramp multiplicative (the rule), or with Q gliding on some lanes and one cutoff
+// ramp linear, one lane without any update; and two groups of four, each sharing its cutoff ramp
+// as a channel's cascade does (one gliding, one jumping).
 TEST (QXVMonoTPTFilter, RunCoefficientsAreThoseOfEachSampleInTurn)
 {
     constexpr float rate = 96000.0f;
     constexpr int skews[] = { 0, 1, 2, 3, 0, 1, 2, 3 };
-    for (const bool qGlides : { false, true })
+    enum Fixture
+    {
+        QSettled,
+        QGliding,
+        SharedGroups
+    };
+    for (const auto fixture : { QSettled, QGliding, SharedGroups })
         for (const int n : { 64, 13 })
         {
-            SCOPED_TRACE (qGlides ? "Q gliding" : "Q settled");
+            SCOPED_TRACE (fixture);
             SCOPED_TRACE (n);
+            const bool qGlides = fixture == QGliding;
+            const bool shared = fixture == SharedGroups;
             std::array<QXVMonoTPTFilter, 8> stepped, run;
             for (size_t k = 0; k < 8; ++k)
             {
@@ -630,20 +639,25 @@ TEST (QXVMonoTPTFilter, RunCoefficientsAreThoseOfEachSampleInTurn)
                 f.prepareToPlay (rate, 512.0f);
                 // Ramps of 30 to 100 samples: some arrive within the first run, some in the second.
                 for (auto& ramp : f.mRamps)
-                    ramp.resetRamp (rate, (30.0 + 10.0 * (double) k) / rate);
+                    ramp.resetRamp (rate, (shared ? 40.0 : 30.0 + 10.0 * (double) k) / rate);
                 if (k == 5 && qGlides)
                     f.mRamps[QXVMonoTPTFilter::CutoffRamp].setMultiplicative (false);
                 const float q = 0.5f + 0.3f * (float) k;
                 // The first target after preparation is taken at once; the second glides.
-                f.setParameters (HighPass, 200.0f + 100.0f * (float) k, q, false);
+                f.setParameters (HighPass, shared ? 150.0f : 200.0f + 100.0f * (float) k, q, false);
                 f.coefficientsForNextSample();
+                if (shared)
+                {
+                    f.setParameters (HighPass, k < 4 ? 3000.0f : 40.0f, q, k >= 4);
+                    continue;
+                }
                 if (k == 6)
                     continue; // settled: no update at all
                 const float cutoffs[] = { 3000.0f, 1.0f, 60000.0f, 20.0f, 900.0f, 40.0f, 0.0f, 12000.0f };
                 // The last lane jumps: an update is due, with no ramp to step.
                 f.setParameters (HighPass, cutoffs[k], qGlides && k % 2 == 1 ? 2.0f * q : q, k == 7);
             }
-            ASSERT_FALSE (stepped[6].mNeedsUpdate);
+            ASSERT_EQ (stepped[6].mNeedsUpdate, shared);
             ASSERT_TRUE (stepped[0].mNeedsUpdate);
             run = stepped;
 
