@@ -207,37 +207,24 @@ void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, s
     ORBITONE_STORE_LANES (lanes.updatedOnce, updatedOnce);
 }
 
-// The run of eight sections in two groups of four (a channel's cascade, skews 0 to 3) whose
-// sections share their cutoff ramp and keep their Q: a group's warped gains are the same sample by
-// sample, only shifted by a step from section to section. They are worked out once per sample of
-// each group, eight samples at a time, and each step's row takes them in skewed order; only the
-// part of the update that depends on Q is left for every lane at every step.
-struct SharedRun
-{
-    static constexpr int MAX_SAMPLES = 64;
-    static constexpr int PAD = 3; // the largest skew
-    // Each group's cutoff at its updating samples (the first `updates`), then the warped gains.
-    alignas (32) float cutoffs[2][MAX_SAMPLES + 8];
-    float gains[2][PAD + MAX_SAMPLES + 8];
-    int updates[2];
-    float ceiling[2], rate[2];
-};
-
+// The warped gains of each group's updating samples from their cutoffs (as _updateCoefficients
+// works them out), eight samples at a time.
 ORBITONE_TARGET_CLONES ("avx2")
-void stepSharedRunLanes (RunLanes& lanes, SharedRun& shared, int numSteps, std::array<float, 8>* gRows, std::array<float, 8>* hRows,
-                         std::array<float, 8>* r2Rows) noexcept
+void warpGroupGains (const float (&cutoffs)[2][QXVMonoTPTFilter::SharedRunGains::MAX_SAMPLES + 8], const float* ceilings,
+                     const float* rates, QXVMonoTPTFilter::SharedRunGains& shared) noexcept
 {
+    constexpr int pad = QXVMonoTPTFilter::SharedRunGains::MAX_SKEW;
     const Lanes low = Lanes {} + kMinCutoff;
-    for (int c = 0; c < 2; ++c)
+    for (size_t c = 0; c < 2; ++c)
     {
-        const Lanes ceiling = Lanes {} + shared.ceiling[c];
-        const Lanes rate = Lanes {} + shared.rate[c];
+        const Lanes ceiling = Lanes {} + ceilings[c];
+        const Lanes rate = Lanes {} + rates[c];
         const int updates = shared.updates[c];
-        auto* gains = shared.gains[c] + SharedRun::PAD;
+        auto* gains = shared.gains[c].data() + pad;
         for (int j = 0; j < updates; j += 8)
         {
             Lanes cutoffNow;
-            ORBITONE_LOAD_LANES (cutoffNow, shared.cutoffs[c] + j);
+            ORBITONE_LOAD_LANES (cutoffNow, cutoffs[c] + j);
             const LaneMask belowLow = cutoffNow < low;
             const LaneMask aboveCeiling = ceiling < cutoffNow;
             const Lanes clamped = ORBITONE_SELECT (belowLow, low, ORBITONE_SELECT (aboveCeiling, ceiling, cutoffNow));
@@ -247,22 +234,27 @@ void stepSharedRunLanes (RunLanes& lanes, SharedRun& shared, int numSteps, std::
             ORBITONE_STORE_LANES (gains + j, gn);
         }
         // Steps where a lane does not update read a gain it does not take: any finite value.
-        for (int j = -SharedRun::PAD; j < 0; ++j)
+        for (int j = -pad; j < 0; ++j)
             gains[j] = 0.0f;
-        for (int j = updates; j < SharedRun::MAX_SAMPLES + 8; ++j)
+        for (int j = updates; j < QXVMonoTPTFilter::SharedRunGains::MAX_SAMPLES + 8; ++j)
             gains[j] = 0.0f;
     }
+}
 
+// The rows of a run of two sharing groups: each lane's update from the group's gains.
+ORBITONE_TARGET_CLONES ("avx2")
+void sharedRows (const QXVMonoTPTFilter::SharedRunGains& shared, float* gLanes, float* hLanes, const float* r2Lanes, int numSteps,
+                 std::array<float, 8>* gRows, std::array<float, 8>* hRows, std::array<float, 8>* r2Rows) noexcept
+{
     Lanes gs, hs, r2s;
-    LaneMask first, updateEnd;
-    ORBITONE_LOAD_LANES (gs, lanes.g);
-    ORBITONE_LOAD_LANES (hs, lanes.h);
-    ORBITONE_LOAD_LANES (r2s, lanes.r2);
-    ORBITONE_LOAD_LANES (first, lanes.first);
-    int ends[8];
-    for (int k = 0; k < 8; ++k)
-        ends[k] = lanes.first[k] + shared.updates[k / 4];
+    ORBITONE_LOAD_LANES (gs, gLanes);
+    ORBITONE_LOAD_LANES (hs, hLanes);
+    ORBITONE_LOAD_LANES (r2s, r2Lanes);
+    LaneMask updateEnd;
+    const int ends[8] = { shared.updates[0], shared.updates[0] + 1, shared.updates[0] + 2, shared.updates[0] + 3,
+                          shared.updates[1], shared.updates[1] + 1, shared.updates[1] + 2, shared.updates[1] + 3 };
     ORBITONE_LOAD_LANES (updateEnd, ends);
+    const LaneMask first = { 0, 1, 2, 3, 0, 1, 2, 3 };
     typedef float Quarter __attribute__ ((vector_size (16)));
     for (int t = 0; t < numSteps; ++t)
     {
@@ -270,8 +262,8 @@ void stepSharedRunLanes (RunLanes& lanes, SharedRun& shared, int numSteps, std::
         const LaneMask updating = (step >= first) & (step < updateEnd);
         // Lane k of a group takes the group's sample t - k.
         Quarter left, right;
-        std::memcpy (&left, shared.gains[0] + t, sizeof (Quarter));
-        std::memcpy (&right, shared.gains[1] + t, sizeof (Quarter));
+        std::memcpy (&left, shared.gains[0].data() + t, sizeof (Quarter));
+        std::memcpy (&right, shared.gains[1].data() + t, sizeof (Quarter));
         const Lanes gn = __builtin_shufflevector (left, right, 3, 2, 1, 0, 7, 6, 5, 4);
         const Lanes hn = 1.0f / (gn * gn + gn * r2s + 1.0f);
         gs = ORBITONE_SELECT (updating, gn, gs);
@@ -280,8 +272,8 @@ void stepSharedRunLanes (RunLanes& lanes, SharedRun& shared, int numSteps, std::
         ORBITONE_STORE_LANES (hRows[t].data(), hs);
         ORBITONE_STORE_LANES (r2Rows[t].data(), r2s);
     }
-    ORBITONE_STORE_LANES (lanes.g, gs);
-    ORBITONE_STORE_LANES (lanes.h, hs);
+    ORBITONE_STORE_LANES (gLanes, gs);
+    ORBITONE_STORE_LANES (hLanes, hs);
 }
 
 #undef ORBITONE_LOAD_LANES
@@ -293,6 +285,28 @@ void stepSharedRunLanes (RunLanes& lanes, SharedRun& shared, int numSteps, std::
 void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int* skews, int numSamples, std::array<float, 8>* g,
                                            std::array<float, 8>* h, std::array<float, 8>* r2) noexcept
 {
+    bool skewedGroups = true;
+    for (int k = 0; k < 8; ++k)
+        skewedGroups = skewedGroups && skews[k] == (k & 3);
+    SharedRunGains shared;
+    if (skewedGroups && sharedGainsForRun (filters, numSamples, shared))
+    {
+        float gLanes[8], hLanes[8], r2Lanes[8];
+        for (int k = 0; k < 8; ++k)
+        {
+            gLanes[k] = filters[k].mCoefficients.g;
+            hLanes[k] = filters[k].mCoefficients.h;
+            r2Lanes[k] = filters[k].mCoefficients.R2;
+        }
+        sharedRows (shared, gLanes, hLanes, r2Lanes, numSamples + 3, g, h, r2);
+        for (int k = 0; k < 8; ++k)
+        {
+            filters[k].mCoefficients.g = gLanes[k];
+            filters[k].mCoefficients.h = hLanes[k];
+        }
+        return;
+    }
+
     RunLanes lanes;
     int numSteps = numSamples;
     for (int k = 0; k < 8; ++k)
@@ -323,68 +337,7 @@ void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int*
         numSteps = std::max (numSteps, lanes.end[k]);
     }
 
-    // Two groups of four at skews 0 to 3 (a channel's cascade) sharing their cutoff ramp, with Q
-    // settled: their gains are worked out once per group and sample.
-    bool shared = numSamples > 0 && numSamples <= SharedRun::MAX_SAMPLES;
-    for (int k = 0; k < 8 && shared; ++k)
-    {
-        const int lead = k & ~3;
-        shared = skews[k] == (k & 3) && lanes.qCountdown[k] <= 0 && lanes.qTarget[k] == lanes.updatedQ[k] && lanes.cutoffMultiplicative[k] != 0
-                 && lanes.cutoff[k] == lanes.cutoff[lead] && lanes.cutoffTarget[k] == lanes.cutoffTarget[lead]
-                 && lanes.cutoffStep[k] == lanes.cutoffStep[lead] && lanes.cutoffCountdown[k] == lanes.cutoffCountdown[lead]
-                 && lanes.due[k] == lanes.due[lead] && lanes.ceiling[k] == lanes.ceiling[lead] && lanes.rate[k] == lanes.rate[lead];
-    }
-    if (! shared)
-    {
-        stepRunLanes (lanes, numSteps, g, h, r2);
-    }
-    else
-    {
-        SharedRun run;
-        for (int c = 0; c < 2; ++c)
-        {
-            const int lead = 4 * c;
-            // QXVSmoothedValue::advance at every sample with an update due: all of the run while the
-            // ramp lasts, one sample where an update is due without a ramp.
-            float current = lanes.cutoff[lead];
-            int countdown = lanes.cutoffCountdown[lead];
-            const float target = lanes.cutoffTarget[lead], step = lanes.cutoffStep[lead];
-            int updates = 0;
-            if (lanes.due[lead] != 0)
-            {
-                if (countdown <= 0)
-                {
-                    run.cutoffs[c][0] = target;
-                    updates = 1;
-                }
-                else
-                {
-                    updates = std::min (numSamples, countdown);
-                    for (int j = 0; j < updates; ++j)
-                    {
-                        --countdown;
-                        current = countdown == 0 ? target : current * step;
-                        run.cutoffs[c][j] = current;
-                    }
-                }
-            }
-            for (int j = updates; j < ((updates + 7) & ~7); ++j)
-                run.cutoffs[c][j] = kDefaultCutoff;
-            run.updates[c] = updates;
-            run.ceiling[c] = lanes.ceiling[lead];
-            run.rate[c] = lanes.rate[lead];
-            for (int k = lead; k < lead + 4; ++k)
-            {
-                lanes.cutoff[k] = current;
-                lanes.cutoffCountdown[k] = countdown;
-                lanes.due[k] = lanes.due[k] != 0 && countdown > 0 ? -1 : 0;
-                lanes.updatedOnce[k] = updates > 0 ? -1 : 0;
-                if (updates > 0)
-                    lanes.updatedCutoff[k] = run.cutoffs[c][updates - 1];
-            }
-        }
-        stepSharedRunLanes (lanes, run, numSteps, g, h, r2);
-    }
+    stepRunLanes (lanes, numSteps, g, h, r2);
 
     for (int k = 0; k < 8; ++k)
     {
@@ -417,4 +370,73 @@ float QXVMonoTPTFilter::processSample (float input) noexcept
         return 0.0f;
     }
     return out;
+}
+
+bool QXVMonoTPTFilter::sharedGainsForRun (QXVMonoTPTFilter* filters, int numSamples, SharedRunGains& shared) noexcept
+{
+    if (numSamples <= 0 || numSamples > SharedRunGains::MAX_SAMPLES)
+        return false;
+    for (int k = 0; k < 8; ++k)
+    {
+        auto& f = filters[k];
+        auto& lead = filters[k & ~3];
+        const auto& cutoff = f.mRamps[CutoffRamp].getActiveRamp();
+        const auto& leadCutoff = lead.mRamps[CutoffRamp].getActiveRamp();
+        const auto& q = f.mRamps[QRamp].getActiveRamp();
+        if (! (q.countdown <= 0 && q.target == f.mUpdatedQ && f.mRamps[CutoffRamp].isMultiplicative() && cutoff.current == leadCutoff.current
+               && cutoff.target == leadCutoff.target && cutoff.step == leadCutoff.step && cutoff.countdown == leadCutoff.countdown
+               && f.mNeedsUpdate == lead.mNeedsUpdate && f.mSampleRate == lead.mSampleRate))
+            return false;
+    }
+
+    float cutoffs[2][SharedRunGains::MAX_SAMPLES + 8];
+    float ceilings[2], rates[2];
+    for (size_t c = 0; c < 2; ++c)
+    {
+        auto* group = filters + 4 * c;
+        // QXVSmoothedValue::advance at every sample with an update due: all of the run while the
+        // ramp lasts, one sample where an update is due without a ramp.
+        const auto& ramp = group[0].mRamps[CutoffRamp].getActiveRamp();
+        float current = ramp.current;
+        int countdown = ramp.countdown;
+        int updates = 0;
+        if (group[0].mNeedsUpdate)
+        {
+            if (countdown <= 0)
+            {
+                cutoffs[c][0] = ramp.target;
+                updates = 1;
+            }
+            else
+            {
+                updates = std::min (numSamples, countdown);
+                for (int j = 0; j < updates; ++j)
+                {
+                    --countdown;
+                    current = countdown == 0 ? ramp.target : current * ramp.step;
+                    cutoffs[c][j] = current;
+                }
+            }
+        }
+        for (int j = updates; j < ((updates + 7) & ~7); ++j)
+            cutoffs[c][j] = kDefaultCutoff;
+        shared.updates[c] = updates;
+        ceilings[c] = kMaxCutoffOfRate * group[0].mSampleRate;
+        rates[c] = group[0].mSampleRate;
+        for (int k = 0; k < 4; ++k)
+        {
+            auto& f = group[k];
+            auto& r = f.mRamps[CutoffRamp].getActiveRamp();
+            r.current = current;
+            r.countdown = countdown;
+            f.mNeedsUpdate = f.mNeedsUpdate && countdown > 0;
+            if (updates > 0)
+            {
+                f.mCoefficients.mode = f.mMode;
+                f.mUpdatedCutoff = cutoffs[c][updates - 1];
+            }
+        }
+    }
+    warpGroupGains (cutoffs, ceilings, rates, shared);
+    return true;
 }
