@@ -77,18 +77,18 @@ struct RunLanes
     int due[8], updatedOnce[8], first[8], end[8];
 };
 
-typedef float Lanes __attribute__ ((vector_size (32)));
-typedef int LaneMask __attribute__ ((vector_size (32)));
+typedef float RunVector __attribute__ ((vector_size (32)));
+typedef int RunMask __attribute__ ((vector_size (32)));
 
 // Unaligned vector moves (macros, so no function passes a vector and the baseline copy keeps its ABI).
-#define ORBITONE_LOAD_LANES(v, p) std::memcpy (&(v), (p), sizeof (v))
-#define ORBITONE_STORE_LANES(p, v) std::memcpy ((p), &(v), sizeof (v))
-#define ORBITONE_SELECT(mask, a, b) ((Lanes) (((LaneMask) (a) & (mask)) | ((LaneMask) (b) & ~(mask))))
+#define ORBITONE_TPT_LOAD(v, p) std::memcpy (&(v), (p), sizeof (v))
+#define ORBITONE_TPT_STORE(p, v) std::memcpy ((p), &(v), sizeof (v))
+#define ORBITONE_TPT_SELECT(mask, a, b) ((RunVector) (((RunMask) (a) & (mask)) | ((RunMask) (b) & ~(mask))))
 // The loop's lambda is built into each copy of the function that calls it.
 #if defined(__GNUC__)
-    #define ORBITONE_RUN_LAMBDA __attribute__ ((always_inline))
+    #define ORBITONE_TPT_RUN_LAMBDA __attribute__ ((always_inline))
 #else
-    #define ORBITONE_RUN_LAMBDA
+    #define ORBITONE_TPT_RUN_LAMBDA
 #endif
 
 // The eight filters' updates over numSteps steps of a skewed cascade, one vector of eight lanes:
@@ -101,31 +101,31 @@ ORBITONE_TARGET_CLONES ("avx2")
 void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, std::array<float, 8>* hRows,
                    std::array<float, 8>* r2Rows) noexcept
 {
-    Lanes cutoff, cutoffTarget, cutoffStep, q, qTarget, qStep, gs, hs, r2s, updatedCutoff, updatedQ, ceiling, rate;
-    LaneMask cutoffCountdown, qCountdown, cutoffMultiplicative, qMultiplicative, due, updatedOnce, first, end;
-    ORBITONE_LOAD_LANES (cutoff, lanes.cutoff);
-    ORBITONE_LOAD_LANES (cutoffTarget, lanes.cutoffTarget);
-    ORBITONE_LOAD_LANES (cutoffStep, lanes.cutoffStep);
-    ORBITONE_LOAD_LANES (q, lanes.q);
-    ORBITONE_LOAD_LANES (qTarget, lanes.qTarget);
-    ORBITONE_LOAD_LANES (qStep, lanes.qStep);
-    ORBITONE_LOAD_LANES (cutoffCountdown, lanes.cutoffCountdown);
-    ORBITONE_LOAD_LANES (qCountdown, lanes.qCountdown);
-    ORBITONE_LOAD_LANES (cutoffMultiplicative, lanes.cutoffMultiplicative);
-    ORBITONE_LOAD_LANES (qMultiplicative, lanes.qMultiplicative);
-    ORBITONE_LOAD_LANES (gs, lanes.g);
-    ORBITONE_LOAD_LANES (hs, lanes.h);
-    ORBITONE_LOAD_LANES (r2s, lanes.r2);
-    ORBITONE_LOAD_LANES (updatedCutoff, lanes.updatedCutoff);
-    ORBITONE_LOAD_LANES (updatedQ, lanes.updatedQ);
-    ORBITONE_LOAD_LANES (ceiling, lanes.ceiling);
-    ORBITONE_LOAD_LANES (rate, lanes.rate);
-    ORBITONE_LOAD_LANES (due, lanes.due);
-    ORBITONE_LOAD_LANES (first, lanes.first);
-    ORBITONE_LOAD_LANES (end, lanes.end);
-    updatedOnce = LaneMask {};
+    RunVector cutoff, cutoffTarget, cutoffStep, q, qTarget, qStep, gs, hs, r2s, updatedCutoff, updatedQ, ceiling, rate;
+    RunMask cutoffCountdown, qCountdown, cutoffMultiplicative, qMultiplicative, due, updatedOnce, first, end;
+    ORBITONE_TPT_LOAD (cutoff, lanes.cutoff);
+    ORBITONE_TPT_LOAD (cutoffTarget, lanes.cutoffTarget);
+    ORBITONE_TPT_LOAD (cutoffStep, lanes.cutoffStep);
+    ORBITONE_TPT_LOAD (q, lanes.q);
+    ORBITONE_TPT_LOAD (qTarget, lanes.qTarget);
+    ORBITONE_TPT_LOAD (qStep, lanes.qStep);
+    ORBITONE_TPT_LOAD (cutoffCountdown, lanes.cutoffCountdown);
+    ORBITONE_TPT_LOAD (qCountdown, lanes.qCountdown);
+    ORBITONE_TPT_LOAD (cutoffMultiplicative, lanes.cutoffMultiplicative);
+    ORBITONE_TPT_LOAD (qMultiplicative, lanes.qMultiplicative);
+    ORBITONE_TPT_LOAD (gs, lanes.g);
+    ORBITONE_TPT_LOAD (hs, lanes.h);
+    ORBITONE_TPT_LOAD (r2s, lanes.r2);
+    ORBITONE_TPT_LOAD (updatedCutoff, lanes.updatedCutoff);
+    ORBITONE_TPT_LOAD (updatedQ, lanes.updatedQ);
+    ORBITONE_TPT_LOAD (ceiling, lanes.ceiling);
+    ORBITONE_TPT_LOAD (rate, lanes.rate);
+    ORBITONE_TPT_LOAD (due, lanes.due);
+    ORBITONE_TPT_LOAD (first, lanes.first);
+    ORBITONE_TPT_LOAD (end, lanes.end);
+    updatedOnce = RunMask {};
 
-    const Lanes low = Lanes {} + kMinCutoff;
+    const RunVector low = RunVector {} + kMinCutoff;
     // A Q that stays where it was last worked out keeps its reciprocal: no division for it, and no
     // ramp to step. Cutoff ramps are multiplicative as a rule: no sum worked out beside the product.
     bool qSettled = true, cutoffsMultiplicative = true;
@@ -135,58 +135,58 @@ void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, s
         cutoffsMultiplicative = cutoffsMultiplicative && lanes.cutoffMultiplicative[k] != 0;
     }
 
-    const auto run = [&] (auto settledQ, auto multiplicative) ORBITONE_RUN_LAMBDA {
+    const auto run = [&] (auto settledQ, auto multiplicative) ORBITONE_TPT_RUN_LAMBDA {
         for (int t = 0; t < numSteps; ++t)
         {
-            const LaneMask step = LaneMask {} + t;
-            const LaneMask working = (step >= first) & (step < end);
-            const LaneMask updating = due & working;
+            const RunMask step = RunMask {} + t;
+            const RunMask working = (step >= first) & (step < end);
+            const RunMask updating = due & working;
 
             // QXVSmoothedValue::advance on the updating lanes; the others stay as they are.
-            const LaneMask cutoffMoving = updating & (cutoffCountdown > 0);
+            const RunMask cutoffMoving = updating & (cutoffCountdown > 0);
             cutoffCountdown -= cutoffMoving & 1;
-            const LaneMask cutoffArrived = cutoffMoving & (cutoffCountdown == 0);
-            Lanes cutoffStepped = cutoff * cutoffStep;
+            const RunMask cutoffArrived = cutoffMoving & (cutoffCountdown == 0);
+            RunVector cutoffStepped = cutoff * cutoffStep;
             if constexpr (! decltype (multiplicative)::value)
-                cutoffStepped = ORBITONE_SELECT (cutoffMultiplicative, cutoffStepped, cutoff + cutoffStep);
-            cutoff = ORBITONE_SELECT (cutoffMoving, ORBITONE_SELECT (cutoffArrived, cutoffTarget, cutoffStepped), cutoff);
-            const Lanes cutoffNow = ORBITONE_SELECT (cutoffMoving, cutoff, cutoffTarget);
+                cutoffStepped = ORBITONE_TPT_SELECT (cutoffMultiplicative, cutoffStepped, cutoff + cutoffStep);
+            cutoff = ORBITONE_TPT_SELECT (cutoffMoving, ORBITONE_TPT_SELECT (cutoffArrived, cutoffTarget, cutoffStepped), cutoff);
+            const RunVector cutoffNow = ORBITONE_TPT_SELECT (cutoffMoving, cutoff, cutoffTarget);
 
             // _updateCoefficients on every lane; the lanes without an update keep theirs below.
-            const LaneMask belowLow = cutoffNow < low;
-            const LaneMask aboveCeiling = ceiling < cutoffNow;
-            const Lanes clamped = ORBITONE_SELECT (belowLow, low, ORBITONE_SELECT (aboveCeiling, ceiling, cutoffNow));
-            const Lanes wd = 2.0f * clamped / rate;
-            const Lanes u = 1.0f - wd * wd;
-            const Lanes gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
-            Lanes r2n = r2s;
+            const RunMask belowLow = cutoffNow < low;
+            const RunMask aboveCeiling = ceiling < cutoffNow;
+            const RunVector clamped = ORBITONE_TPT_SELECT (belowLow, low, ORBITONE_TPT_SELECT (aboveCeiling, ceiling, cutoffNow));
+            const RunVector wd = 2.0f * clamped / rate;
+            const RunVector u = 1.0f - wd * wd;
+            const RunVector gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
+            RunVector r2n = r2s;
             if constexpr (! decltype (settledQ)::value)
             {
-                const LaneMask qMoving = updating & (qCountdown > 0);
+                const RunMask qMoving = updating & (qCountdown > 0);
                 qCountdown -= qMoving & 1;
-                const LaneMask qArrived = qMoving & (qCountdown == 0);
-                const Lanes qStepped = ORBITONE_SELECT (qMultiplicative, q * qStep, q + qStep);
-                q = ORBITONE_SELECT (qMoving, ORBITONE_SELECT (qArrived, qTarget, qStepped), q);
-                const Lanes qNow = ORBITONE_SELECT (qMoving, q, qTarget);
-                r2n = ORBITONE_SELECT (qNow == updatedQ, r2s, 1.0f / qNow);
-                updatedQ = ORBITONE_SELECT (updating, qNow, updatedQ);
+                const RunMask qArrived = qMoving & (qCountdown == 0);
+                const RunVector qStepped = ORBITONE_TPT_SELECT (qMultiplicative, q * qStep, q + qStep);
+                q = ORBITONE_TPT_SELECT (qMoving, ORBITONE_TPT_SELECT (qArrived, qTarget, qStepped), q);
+                const RunVector qNow = ORBITONE_TPT_SELECT (qMoving, q, qTarget);
+                r2n = ORBITONE_TPT_SELECT (qNow == updatedQ, r2s, 1.0f / qNow);
+                updatedQ = ORBITONE_TPT_SELECT (updating, qNow, updatedQ);
             }
-            const Lanes hn = 1.0f / (gn * gn + gn * r2n + 1.0f);
+            const RunVector hn = 1.0f / (gn * gn + gn * r2n + 1.0f);
 
-            gs = ORBITONE_SELECT (updating, gn, gs);
-            hs = ORBITONE_SELECT (updating, hn, hs);
+            gs = ORBITONE_TPT_SELECT (updating, gn, gs);
+            hs = ORBITONE_TPT_SELECT (updating, hn, hs);
             if constexpr (! decltype (settledQ)::value)
-                r2s = ORBITONE_SELECT (updating, r2n, r2s);
-            updatedCutoff = ORBITONE_SELECT (updating, cutoffNow, updatedCutoff);
+                r2s = ORBITONE_TPT_SELECT (updating, r2n, r2s);
+            updatedCutoff = ORBITONE_TPT_SELECT (updating, cutoffNow, updatedCutoff);
             updatedOnce |= updating;
             if constexpr (decltype (settledQ)::value)
                 due &= ~working | (cutoffCountdown > 0);
             else
                 due &= ~working | (cutoffCountdown > 0) | (qCountdown > 0);
 
-            ORBITONE_STORE_LANES (gRows[t].data(), gs);
-            ORBITONE_STORE_LANES (hRows[t].data(), hs);
-            ORBITONE_STORE_LANES (r2Rows[t].data(), r2s);
+            ORBITONE_TPT_STORE (gRows[t].data(), gs);
+            ORBITONE_TPT_STORE (hRows[t].data(), hs);
+            ORBITONE_TPT_STORE (r2Rows[t].data(), r2s);
         }
     };
     if (qSettled && cutoffsMultiplicative)
@@ -194,17 +194,17 @@ void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, s
     else
         run (std::false_type {}, std::false_type {});
 
-    ORBITONE_STORE_LANES (lanes.cutoff, cutoff);
-    ORBITONE_STORE_LANES (lanes.q, q);
-    ORBITONE_STORE_LANES (lanes.cutoffCountdown, cutoffCountdown);
-    ORBITONE_STORE_LANES (lanes.qCountdown, qCountdown);
-    ORBITONE_STORE_LANES (lanes.g, gs);
-    ORBITONE_STORE_LANES (lanes.h, hs);
-    ORBITONE_STORE_LANES (lanes.r2, r2s);
-    ORBITONE_STORE_LANES (lanes.updatedCutoff, updatedCutoff);
-    ORBITONE_STORE_LANES (lanes.updatedQ, updatedQ);
-    ORBITONE_STORE_LANES (lanes.due, due);
-    ORBITONE_STORE_LANES (lanes.updatedOnce, updatedOnce);
+    ORBITONE_TPT_STORE (lanes.cutoff, cutoff);
+    ORBITONE_TPT_STORE (lanes.q, q);
+    ORBITONE_TPT_STORE (lanes.cutoffCountdown, cutoffCountdown);
+    ORBITONE_TPT_STORE (lanes.qCountdown, qCountdown);
+    ORBITONE_TPT_STORE (lanes.g, gs);
+    ORBITONE_TPT_STORE (lanes.h, hs);
+    ORBITONE_TPT_STORE (lanes.r2, r2s);
+    ORBITONE_TPT_STORE (lanes.updatedCutoff, updatedCutoff);
+    ORBITONE_TPT_STORE (lanes.updatedQ, updatedQ);
+    ORBITONE_TPT_STORE (lanes.due, due);
+    ORBITONE_TPT_STORE (lanes.updatedOnce, updatedOnce);
 }
 
 // The warped gains of each group's updating samples from their cutoffs (as _updateCoefficients
@@ -214,24 +214,24 @@ void warpGroupGains (const float (&cutoffs)[2][QXVMonoTPTFilter::SharedRunGains:
                      const float* rates, QXVMonoTPTFilter::SharedRunGains& shared) noexcept
 {
     constexpr int pad = QXVMonoTPTFilter::SharedRunGains::MAX_SKEW;
-    const Lanes low = Lanes {} + kMinCutoff;
+    const RunVector low = RunVector {} + kMinCutoff;
     for (size_t c = 0; c < 2; ++c)
     {
-        const Lanes ceiling = Lanes {} + ceilings[c];
-        const Lanes rate = Lanes {} + rates[c];
+        const RunVector ceiling = RunVector {} + ceilings[c];
+        const RunVector rate = RunVector {} + rates[c];
         const int updates = shared.updates[c];
         auto* gains = shared.gains[c].data() + pad;
         for (int j = 0; j < updates; j += 8)
         {
-            Lanes cutoffNow;
-            ORBITONE_LOAD_LANES (cutoffNow, cutoffs[c] + j);
-            const LaneMask belowLow = cutoffNow < low;
-            const LaneMask aboveCeiling = ceiling < cutoffNow;
-            const Lanes clamped = ORBITONE_SELECT (belowLow, low, ORBITONE_SELECT (aboveCeiling, ceiling, cutoffNow));
-            const Lanes wd = 2.0f * clamped / rate;
-            const Lanes u = 1.0f - wd * wd;
-            const Lanes gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
-            ORBITONE_STORE_LANES (gains + j, gn);
+            RunVector cutoffNow;
+            ORBITONE_TPT_LOAD (cutoffNow, cutoffs[c] + j);
+            const RunMask belowLow = cutoffNow < low;
+            const RunMask aboveCeiling = ceiling < cutoffNow;
+            const RunVector clamped = ORBITONE_TPT_SELECT (belowLow, low, ORBITONE_TPT_SELECT (aboveCeiling, ceiling, cutoffNow));
+            const RunVector wd = 2.0f * clamped / rate;
+            const RunVector u = 1.0f - wd * wd;
+            const RunVector gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
+            ORBITONE_TPT_STORE (gains + j, gn);
         }
         // Steps where a lane does not update read a gain it does not take: any finite value.
         for (int j = -pad; j < 0; ++j)
@@ -246,40 +246,40 @@ ORBITONE_TARGET_CLONES ("avx2")
 void sharedRows (const QXVMonoTPTFilter::SharedRunGains& shared, float* gLanes, float* hLanes, const float* r2Lanes, int numSteps,
                  std::array<float, 8>* gRows, std::array<float, 8>* hRows, std::array<float, 8>* r2Rows) noexcept
 {
-    Lanes gs, hs, r2s;
-    ORBITONE_LOAD_LANES (gs, gLanes);
-    ORBITONE_LOAD_LANES (hs, hLanes);
-    ORBITONE_LOAD_LANES (r2s, r2Lanes);
-    LaneMask updateEnd;
+    RunVector gs, hs, r2s;
+    ORBITONE_TPT_LOAD (gs, gLanes);
+    ORBITONE_TPT_LOAD (hs, hLanes);
+    ORBITONE_TPT_LOAD (r2s, r2Lanes);
+    RunMask updateEnd;
     const int ends[8] = { shared.updates[0], shared.updates[0] + 1, shared.updates[0] + 2, shared.updates[0] + 3,
                           shared.updates[1], shared.updates[1] + 1, shared.updates[1] + 2, shared.updates[1] + 3 };
-    ORBITONE_LOAD_LANES (updateEnd, ends);
-    const LaneMask first = { 0, 1, 2, 3, 0, 1, 2, 3 };
+    ORBITONE_TPT_LOAD (updateEnd, ends);
+    const RunMask first = { 0, 1, 2, 3, 0, 1, 2, 3 };
     typedef float Quarter __attribute__ ((vector_size (16)));
     for (int t = 0; t < numSteps; ++t)
     {
-        const LaneMask step = LaneMask {} + t;
-        const LaneMask updating = (step >= first) & (step < updateEnd);
+        const RunMask step = RunMask {} + t;
+        const RunMask updating = (step >= first) & (step < updateEnd);
         // Lane k of a group takes the group's sample t - k.
         Quarter left, right;
         std::memcpy (&left, shared.gains[0].data() + t, sizeof (Quarter));
         std::memcpy (&right, shared.gains[1].data() + t, sizeof (Quarter));
-        const Lanes gn = __builtin_shufflevector (left, right, 3, 2, 1, 0, 7, 6, 5, 4);
-        const Lanes hn = 1.0f / (gn * gn + gn * r2s + 1.0f);
-        gs = ORBITONE_SELECT (updating, gn, gs);
-        hs = ORBITONE_SELECT (updating, hn, hs);
-        ORBITONE_STORE_LANES (gRows[t].data(), gs);
-        ORBITONE_STORE_LANES (hRows[t].data(), hs);
-        ORBITONE_STORE_LANES (r2Rows[t].data(), r2s);
+        const RunVector gn = __builtin_shufflevector (left, right, 3, 2, 1, 0, 7, 6, 5, 4);
+        const RunVector hn = 1.0f / (gn * gn + gn * r2s + 1.0f);
+        gs = ORBITONE_TPT_SELECT (updating, gn, gs);
+        hs = ORBITONE_TPT_SELECT (updating, hn, hs);
+        ORBITONE_TPT_STORE (gRows[t].data(), gs);
+        ORBITONE_TPT_STORE (hRows[t].data(), hs);
+        ORBITONE_TPT_STORE (r2Rows[t].data(), r2s);
     }
-    ORBITONE_STORE_LANES (gLanes, gs);
-    ORBITONE_STORE_LANES (hLanes, hs);
+    ORBITONE_TPT_STORE (gLanes, gs);
+    ORBITONE_TPT_STORE (hLanes, hs);
 }
 
-#undef ORBITONE_LOAD_LANES
-#undef ORBITONE_STORE_LANES
-#undef ORBITONE_SELECT
-#undef ORBITONE_RUN_LAMBDA
+#undef ORBITONE_TPT_LOAD
+#undef ORBITONE_TPT_STORE
+#undef ORBITONE_TPT_SELECT
+#undef ORBITONE_TPT_RUN_LAMBDA
 } // namespace
 
 void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int* skews, int numSamples, std::array<float, 8>* g,
