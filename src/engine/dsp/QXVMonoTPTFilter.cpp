@@ -389,40 +389,52 @@ bool QXVMonoTPTFilter::sharedGainsForRun (QXVMonoTPTFilter* filters, int numSamp
             return false;
     }
 
+    // QXVSmoothedValue::advance at every sample with an update due: all of the run while the ramp
+    // lasts, one sample where an update is due without a ramp. The two groups' ramps step side by
+    // side (each a chain of multiplies), and the sample where a ramp ends takes its target.
     float cutoffs[2][SharedRunGains::MAX_SAMPLES + 8];
-    float ceilings[2], rates[2];
+    float ceilings[2], rates[2], products[2], steps[2];
+    int updates[2];
+    for (size_t c = 0; c < 2; ++c)
+    {
+        auto& group = filters[4 * c];
+        const auto& ramp = group.mRamps[CutoffRamp].getActiveRamp();
+        const bool ramping = group.mNeedsUpdate && ramp.countdown > 0;
+        updates[c] = ramping ? std::min (numSamples, ramp.countdown) : (group.mNeedsUpdate ? 1 : 0);
+        products[c] = ramp.current;
+        steps[c] = ramping ? ramp.step : 1.0f;
+        ceilings[c] = kMaxCutoffOfRate * group.mSampleRate;
+        rates[c] = group.mSampleRate;
+    }
+    const int longest = std::max (updates[0], updates[1]);
+    for (int j = 0; j < longest; ++j)
+    {
+        products[0] *= steps[0];
+        products[1] *= steps[1];
+        cutoffs[0][j] = products[0];
+        cutoffs[1][j] = products[1];
+    }
+
     for (size_t c = 0; c < 2; ++c)
     {
         auto* group = filters + 4 * c;
-        // QXVSmoothedValue::advance at every sample with an update due: all of the run while the
-        // ramp lasts, one sample where an update is due without a ramp.
         const auto& ramp = group[0].mRamps[CutoffRamp].getActiveRamp();
         float current = ramp.current;
         int countdown = ramp.countdown;
-        int updates = 0;
-        if (group[0].mNeedsUpdate)
+        const int n = updates[c];
+        if (group[0].mNeedsUpdate && countdown <= 0)
         {
-            if (countdown <= 0)
-            {
-                cutoffs[c][0] = ramp.target;
-                updates = 1;
-            }
-            else
-            {
-                updates = std::min (numSamples, countdown);
-                for (int j = 0; j < updates; ++j)
-                {
-                    --countdown;
-                    current = countdown == 0 ? ramp.target : current * ramp.step;
-                    cutoffs[c][j] = current;
-                }
-            }
+            cutoffs[c][0] = ramp.target;
         }
-        for (int j = updates; j < ((updates + 7) & ~7); ++j)
+        else if (n > 0)
+        {
+            countdown -= n;
+            current = countdown == 0 ? ramp.target : cutoffs[c][n - 1];
+            cutoffs[c][n - 1] = current;
+        }
+        for (int j = n; j < ((n + 7) & ~7); ++j)
             cutoffs[c][j] = kDefaultCutoff;
-        shared.updates[c] = updates;
-        ceilings[c] = kMaxCutoffOfRate * group[0].mSampleRate;
-        rates[c] = group[0].mSampleRate;
+        shared.updates[c] = n;
         for (int k = 0; k < 4; ++k)
         {
             auto& f = group[k];
@@ -430,10 +442,10 @@ bool QXVMonoTPTFilter::sharedGainsForRun (QXVMonoTPTFilter* filters, int numSamp
             r.current = current;
             r.countdown = countdown;
             f.mNeedsUpdate = f.mNeedsUpdate && countdown > 0;
-            if (updates > 0)
+            if (n > 0)
             {
                 f.mCoefficients.mode = f.mMode;
-                f.mUpdatedCutoff = cutoffs[c][updates - 1];
+                f.mUpdatedCutoff = cutoffs[c][n - 1];
             }
         }
     }
