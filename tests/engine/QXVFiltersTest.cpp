@@ -607,3 +607,95 @@ TEST_F (QXVVariableBandpassTest, HostileInputAndSettingsStayFinite)
     EXPECT_LT (std::abs (l), 1.0e-6f);
 }
 } // namespace
+
+// Eight sections' coefficients worked out for a run side by side, laid out by step of a skewed
+// cascade, must be bit for bit what each section gives sample by sample, and the sections' state
+// after the run must be theirs, so the next run goes on from it. Cutoffs glide (some arriving
+// within the run, some clamped at the floor or ceiling, one jumping), with Q settled on every lane
+// and every cutoff ramp multiplicative (the rule), or with Q gliding on some lanes and one cutoff
+// ramp linear, one lane without any update; and two groups of four, each sharing its cutoff ramp
+// as a channel's cascade does (one gliding, one jumping).
+TEST (QXVMonoTPTFilter, RunCoefficientsAreThoseOfEachSampleInTurn)
+{
+    constexpr float rate = 96000.0f;
+    constexpr int skews[] = { 0, 1, 2, 3, 0, 1, 2, 3 };
+    enum Fixture
+    {
+        QSettled,
+        QGliding,
+        SharedGroups
+    };
+    for (const auto fixture : { QSettled, QGliding, SharedGroups })
+        for (const int n : { 64, 13 })
+        {
+            SCOPED_TRACE (fixture);
+            SCOPED_TRACE (n);
+            const bool qGlides = fixture == QGliding;
+            const bool shared = fixture == SharedGroups;
+            std::array<QXVMonoTPTFilter, 8> stepped, run;
+            for (size_t k = 0; k < 8; ++k)
+            {
+                auto& f = stepped[k];
+                f.prepareToPlay (rate, 512.0f);
+                // Ramps of 30 to 100 samples: some arrive within the first run, some in the second.
+                for (auto& ramp : f.mRamps)
+                    ramp.resetRamp (rate, (shared ? 40.0 : 30.0 + 10.0 * (double) k) / rate);
+                if (k == 5 && qGlides)
+                    f.mRamps[QXVMonoTPTFilter::CutoffRamp].setMultiplicative (false);
+                const float q = 0.5f + 0.3f * (float) k;
+                // The first target after preparation is taken at once; the second glides.
+                f.setParameters (HighPass, shared ? 150.0f : 200.0f + 100.0f * (float) k, q, false);
+                f.coefficientsForNextSample();
+                if (shared)
+                {
+                    f.setParameters (HighPass, k < 4 ? 3000.0f : 40.0f, q, k >= 4);
+                    continue;
+                }
+                if (k == 6)
+                    continue; // settled: no update at all
+                const float cutoffs[] = { 3000.0f, 1.0f, 60000.0f, 20.0f, 900.0f, 40.0f, 0.0f, 12000.0f };
+                // The last lane jumps: an update is due, with no ramp to step.
+                f.setParameters (HighPass, cutoffs[k], qGlides && k % 2 == 1 ? 2.0f * q : q, k == 7);
+            }
+            ASSERT_EQ (stepped[6].mNeedsUpdate, shared);
+            ASSERT_TRUE (stepped[0].mNeedsUpdate);
+            run = stepped;
+
+            std::vector<std::array<float, 8>> g ((size_t) n + 3), h ((size_t) n + 3), r2 ((size_t) n + 3);
+            int differences = 0;
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                QXVMonoTPTFilter::coefficientsForRun (run.data(), skews, n, g.data(), h.data(), r2.data());
+                // The fixture glides: the first run's coefficients are not all the same.
+                if (pass == 0)
+                    EXPECT_NE (g[0][0], g[(size_t) n - 1][0]);
+                for (size_t k = 0; k < 8; ++k)
+                    for (int j = 0; j < n; ++j)
+                    {
+                        const auto c = stepped[k].coefficientsForNextSample();
+                        const auto row = (size_t) (j + skews[k]);
+                        differences += std::memcmp (&c.g, &g[row][k], sizeof (float)) != 0 || std::memcmp (&c.h, &h[row][k], sizeof (float)) != 0
+                                               || std::memcmp (&c.R2, &r2[row][k], sizeof (float)) != 0
+                                           ? 1
+                                           : 0;
+                    }
+                for (size_t k = 0; k < 8; ++k)
+                {
+                    const auto& a = stepped[k];
+                    const auto& b = run[k];
+                    EXPECT_EQ (a.mCoefficients.g, b.mCoefficients.g) << k;
+                    EXPECT_EQ (a.mCoefficients.h, b.mCoefficients.h) << k;
+                    EXPECT_EQ (a.mCoefficients.R2, b.mCoefficients.R2) << k;
+                    EXPECT_EQ (a.mCoefficients.mode, b.mCoefficients.mode) << k;
+                    EXPECT_EQ (a.mNeedsUpdate, b.mNeedsUpdate) << k;
+                    for (size_t r = 0; r < 2; ++r)
+                    {
+                        EXPECT_EQ (a.mRamps[r].getCurrentValue(), b.mRamps[r].getCurrentValue()) << k;
+                        EXPECT_EQ (a.mRamps[r].getCountdown(), b.mRamps[r].getCountdown()) << k;
+                    }
+                }
+            }
+            EXPECT_EQ (differences, 0);
+            EXPECT_TRUE (stepped[1].mNeedsUpdate == (2 * n < 40));
+        }
+}

@@ -1,8 +1,11 @@
 #include "QXVMonoTPTFilter.h"
 
+#include "QXVTargetClones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -62,129 +65,297 @@ void QXVMonoTPTFilter::_updateCoefficients() noexcept
     mNeedsUpdate = mRamps[CutoffRamp].isRamping() || mRamps[QRamp].isRamping();
 }
 
-void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int* rowOffsets, int numSamples, std::array<float, 8>* g,
-                                           std::array<float, 8>* h, std::array<float, 8>* r2) noexcept
+namespace
 {
-    // Built here, with the plain instruction set: the single-filter update is built the same way,
-    // and a fused multiply-add would round differently. Four filters at a time, a lane each; their
-    // ramps step in the lanes too (as QXVSmoothedValue::advance), so no lane waits for another.
-    typedef float Lanes __attribute__ ((vector_size (16)));
-    typedef int LaneMask __attribute__ ((vector_size (16)));
-    constexpr int lanes = 4;
+// The eight filters' ramps and coefficients, a lane each, as coefficientsForRun steps them.
+struct RunLanes
+{
+    float cutoff[8], cutoffTarget[8], cutoffStep[8];
+    float q[8], qTarget[8], qStep[8];
+    int cutoffCountdown[8], qCountdown[8], cutoffMultiplicative[8], qMultiplicative[8];
+    float g[8], h[8], r2[8], updatedCutoff[8], updatedQ[8], ceiling[8], rate[8];
+    int due[8], updatedOnce[8], first[8], end[8];
+};
 
-    struct RampLanes
+typedef float RunVector __attribute__ ((vector_size (32)));
+typedef int RunMask __attribute__ ((vector_size (32)));
+
+// Unaligned vector moves (macros, so no function passes a vector and the baseline copy keeps its ABI).
+#define ORBITONE_TPT_LOAD(v, p) std::memcpy (&(v), (p), sizeof (v))
+#define ORBITONE_TPT_STORE(p, v) std::memcpy ((p), &(v), sizeof (v))
+#define ORBITONE_TPT_SELECT(mask, a, b) ((RunVector) (((RunMask) (a) & (mask)) | ((RunMask) (b) & ~(mask))))
+// The loop's lambda is built into each copy of the function that calls it.
+#if defined(__GNUC__)
+    #define ORBITONE_TPT_RUN_LAMBDA __attribute__ ((always_inline))
+#else
+    #define ORBITONE_TPT_RUN_LAMBDA
+#endif
+
+// The eight filters' updates over numSteps steps of a skewed cascade, one vector of eight lanes:
+// lane k works on its sample t - skew at step t (steps first[k] to end[k] - 1) and holds its
+// ramps and coefficients still at the other steps, so every step stores a whole row. Where the
+// processor has wider vectors (integer ones too, for the ramps' countdowns) a copy built for them is
+// chosen at load time; neither copy fuses a multiply with an add, so both round as
+// _updateCoefficients does.
+ORBITONE_TARGET_CLONES ("avx2")
+void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, std::array<float, 8>* hRows,
+                   std::array<float, 8>* r2Rows) noexcept
+{
+    RunVector cutoff, cutoffTarget, cutoffStep, q, qTarget, qStep, gs, hs, r2s, updatedCutoff, updatedQ, ceiling, rate;
+    RunMask cutoffCountdown, qCountdown, cutoffMultiplicative, qMultiplicative, due, updatedOnce, first, end;
+    ORBITONE_TPT_LOAD (cutoff, lanes.cutoff);
+    ORBITONE_TPT_LOAD (cutoffTarget, lanes.cutoffTarget);
+    ORBITONE_TPT_LOAD (cutoffStep, lanes.cutoffStep);
+    ORBITONE_TPT_LOAD (q, lanes.q);
+    ORBITONE_TPT_LOAD (qTarget, lanes.qTarget);
+    ORBITONE_TPT_LOAD (qStep, lanes.qStep);
+    ORBITONE_TPT_LOAD (cutoffCountdown, lanes.cutoffCountdown);
+    ORBITONE_TPT_LOAD (qCountdown, lanes.qCountdown);
+    ORBITONE_TPT_LOAD (cutoffMultiplicative, lanes.cutoffMultiplicative);
+    ORBITONE_TPT_LOAD (qMultiplicative, lanes.qMultiplicative);
+    ORBITONE_TPT_LOAD (gs, lanes.g);
+    ORBITONE_TPT_LOAD (hs, lanes.h);
+    ORBITONE_TPT_LOAD (r2s, lanes.r2);
+    ORBITONE_TPT_LOAD (updatedCutoff, lanes.updatedCutoff);
+    ORBITONE_TPT_LOAD (updatedQ, lanes.updatedQ);
+    ORBITONE_TPT_LOAD (ceiling, lanes.ceiling);
+    ORBITONE_TPT_LOAD (rate, lanes.rate);
+    ORBITONE_TPT_LOAD (due, lanes.due);
+    ORBITONE_TPT_LOAD (first, lanes.first);
+    ORBITONE_TPT_LOAD (end, lanes.end);
+    updatedOnce = RunMask {};
+
+    const RunVector low = RunVector {} + kMinCutoff;
+    // A Q that stays where it was last worked out keeps its reciprocal: no division for it, and no
+    // ramp to step. Cutoff ramps are multiplicative as a rule: no sum worked out beside the product.
+    bool qSettled = true, cutoffsMultiplicative = true;
+    for (int k = 0; k < 8; ++k)
     {
-        Lanes current {}, target {}, step {};
-        LaneMask countdown {}, multiplicative {};
-    };
-    // (Lanes are filled through memory: gcc takes a lane assignment for a read of the whole
-    // vector and warns that it is uninitialised.)
-    const auto loadRamp = [] (RampLanes& ramp, QXVSmoothedValue& value, int k) {
-        const auto& r = value.getActiveRamp();
-        const int multiplicative = value.isMultiplicative() ? -1 : 0;
-        std::memcpy (reinterpret_cast<float*> (&ramp.current) + k, &r.current, sizeof (float));
-        std::memcpy (reinterpret_cast<float*> (&ramp.target) + k, &r.target, sizeof (float));
-        std::memcpy (reinterpret_cast<float*> (&ramp.step) + k, &r.step, sizeof (float));
-        std::memcpy (reinterpret_cast<int*> (&ramp.countdown) + k, &r.countdown, sizeof (int));
-        std::memcpy (reinterpret_cast<int*> (&ramp.multiplicative) + k, &multiplicative, sizeof (int));
-    };
-    const auto storeRamp = [] (const RampLanes& ramp, QXVSmoothedValue& value, int k) {
-        auto& r = value.getActiveRamp();
-        r.current = ramp.current[k];
-        r.countdown = ramp.countdown[k];
-    };
-    // advance() on the lanes in `due`; the others stay as they are.
-    const auto advance = [] (RampLanes& ramp, const LaneMask& due) {
-        const LaneMask moving = due & (ramp.countdown > 0);
-        ramp.countdown -= moving & 1;
-        const LaneMask arrived = moving & (ramp.countdown == 0);
-        const Lanes product = ramp.current * ramp.step;
-        const Lanes sum = ramp.current + ramp.step;
-        const Lanes stepped = (Lanes) (((LaneMask) product & ramp.multiplicative) | ((LaneMask) sum & ~ramp.multiplicative));
-        const Lanes next = (Lanes) (((LaneMask) ramp.target & arrived) | ((LaneMask) stepped & ~arrived));
-        ramp.current = (Lanes) (((LaneMask) next & moving) | ((LaneMask) ramp.current & ~moving));
-        return (Lanes) (((LaneMask) ramp.current & moving) | ((LaneMask) ramp.target & ~moving));
-    };
+        qSettled = qSettled && lanes.qCountdown[k] <= 0 && lanes.qTarget[k] == lanes.updatedQ[k];
+        cutoffsMultiplicative = cutoffsMultiplicative && lanes.cutoffMultiplicative[k] != 0;
+    }
 
-    for (int first = 0; first < 2 * lanes; first += lanes)
-    {
-        auto* group = filters + first;
-        RampLanes cutoffRamp, qRamp;
-        Lanes gs {}, hs {}, r2s {}, updatedCutoff {}, updatedQ {}, ceiling {}, rate {};
-        LaneMask due {}, updatedOnce {};
-        for (int k = 0; k < lanes; ++k)
+    const auto run = [&] (auto settledQ, auto multiplicative) ORBITONE_TPT_RUN_LAMBDA {
+        for (int t = 0; t < numSteps; ++t)
         {
-            auto& f = group[k];
-            loadRamp (cutoffRamp, f.mRamps[CutoffRamp], k);
-            loadRamp (qRamp, f.mRamps[QRamp], k);
-            gs[k] = f.mCoefficients.g;
-            hs[k] = f.mCoefficients.h;
-            r2s[k] = f.mCoefficients.R2;
-            updatedCutoff[k] = f.mUpdatedCutoff;
-            updatedQ[k] = f.mUpdatedQ;
-            ceiling[k] = kMaxCutoffOfRate * f.mSampleRate;
-            rate[k] = f.mSampleRate;
-            due[k] = f.mNeedsUpdate ? -1 : 0;
-        }
-        const Lanes low = Lanes {} + kMinCutoff;
-        // A Q that stays where it was last worked out keeps its reciprocal: no division for it.
-        bool qSettled = true;
-        for (int k = 0; k < lanes; ++k)
-            qSettled = qSettled && qRamp.countdown[k] <= 0 && qRamp.target[k] == updatedQ[k];
+            const RunMask step = RunMask {} + t;
+            const RunMask working = (step >= first) & (step < end);
+            const RunMask updating = due & working;
 
-        for (int j = 0; j < numSamples; ++j)
-        {
-            const Lanes cutoff = advance (cutoffRamp, due);
-            const Lanes q = advance (qRamp, due);
+            // QXVSmoothedValue::advance on the updating lanes; the others stay as they are.
+            const RunMask cutoffMoving = updating & (cutoffCountdown > 0);
+            cutoffCountdown -= cutoffMoving & 1;
+            const RunMask cutoffArrived = cutoffMoving & (cutoffCountdown == 0);
+            RunVector cutoffStepped = cutoff * cutoffStep;
+            if constexpr (! decltype (multiplicative)::value)
+                cutoffStepped = ORBITONE_TPT_SELECT (cutoffMultiplicative, cutoffStepped, cutoff + cutoffStep);
+            cutoff = ORBITONE_TPT_SELECT (cutoffMoving, ORBITONE_TPT_SELECT (cutoffArrived, cutoffTarget, cutoffStepped), cutoff);
+            const RunVector cutoffNow = ORBITONE_TPT_SELECT (cutoffMoving, cutoff, cutoffTarget);
 
             // _updateCoefficients on every lane; the lanes without an update keep theirs below.
-            const LaneMask belowLow = cutoff < low;
-            const LaneMask aboveCeiling = ceiling < cutoff;
-            const Lanes upper = (Lanes) (((LaneMask) ceiling & aboveCeiling) | ((LaneMask) cutoff & ~aboveCeiling));
-            const Lanes clamped = (Lanes) (((LaneMask) low & belowLow) | ((LaneMask) upper & ~belowLow));
-            const Lanes wd = 2.0f * clamped / rate;
-            const Lanes u = 1.0f - wd * wd;
-            const Lanes gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
-            Lanes r2n = r2s;
-            if (! qSettled)
+            const RunMask belowLow = cutoffNow < low;
+            const RunMask aboveCeiling = ceiling < cutoffNow;
+            const RunVector clamped = ORBITONE_TPT_SELECT (belowLow, low, ORBITONE_TPT_SELECT (aboveCeiling, ceiling, cutoffNow));
+            const RunVector wd = 2.0f * clamped / rate;
+            const RunVector u = 1.0f - wd * wd;
+            const RunVector gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
+            RunVector r2n = r2s;
+            if constexpr (! decltype (settledQ)::value)
             {
-                const LaneMask sameQ = q == updatedQ;
-                r2n = (Lanes) (((LaneMask) r2s & sameQ) | ((LaneMask) (1.0f / q) & ~sameQ));
+                const RunMask qMoving = updating & (qCountdown > 0);
+                qCountdown -= qMoving & 1;
+                const RunMask qArrived = qMoving & (qCountdown == 0);
+                const RunVector qStepped = ORBITONE_TPT_SELECT (qMultiplicative, q * qStep, q + qStep);
+                q = ORBITONE_TPT_SELECT (qMoving, ORBITONE_TPT_SELECT (qArrived, qTarget, qStepped), q);
+                const RunVector qNow = ORBITONE_TPT_SELECT (qMoving, q, qTarget);
+                r2n = ORBITONE_TPT_SELECT (qNow == updatedQ, r2s, 1.0f / qNow);
+                updatedQ = ORBITONE_TPT_SELECT (updating, qNow, updatedQ);
             }
-            const Lanes hn = 1.0f / (gn * gn + gn * r2n + 1.0f);
+            const RunVector hn = 1.0f / (gn * gn + gn * r2n + 1.0f);
 
-            gs = (Lanes) (((LaneMask) gn & due) | ((LaneMask) gs & ~due));
-            hs = (Lanes) (((LaneMask) hn & due) | ((LaneMask) hs & ~due));
-            r2s = (Lanes) (((LaneMask) r2n & due) | ((LaneMask) r2s & ~due));
-            updatedCutoff = (Lanes) (((LaneMask) cutoff & due) | ((LaneMask) updatedCutoff & ~due));
-            updatedQ = (Lanes) (((LaneMask) q & due) | ((LaneMask) updatedQ & ~due));
-            updatedOnce |= due;
-            due &= (cutoffRamp.countdown > 0) | (qRamp.countdown > 0);
+            gs = ORBITONE_TPT_SELECT (updating, gn, gs);
+            hs = ORBITONE_TPT_SELECT (updating, hn, hs);
+            if constexpr (! decltype (settledQ)::value)
+                r2s = ORBITONE_TPT_SELECT (updating, r2n, r2s);
+            updatedCutoff = ORBITONE_TPT_SELECT (updating, cutoffNow, updatedCutoff);
+            updatedOnce |= updating;
+            if constexpr (decltype (settledQ)::value)
+                due &= ~working | (cutoffCountdown > 0);
+            else
+                due &= ~working | (cutoffCountdown > 0) | (qCountdown > 0);
 
-            for (int k = 0; k < lanes; ++k)
-            {
-                const auto row = (size_t) (j + rowOffsets[first + k]);
-                const auto lane = (size_t) (first + k);
-                g[row][lane] = gs[k];
-                h[row][lane] = hs[k];
-                r2[row][lane] = r2s[k];
-            }
+            ORBITONE_TPT_STORE (gRows[t].data(), gs);
+            ORBITONE_TPT_STORE (hRows[t].data(), hs);
+            ORBITONE_TPT_STORE (r2Rows[t].data(), r2s);
         }
+    };
+    if (qSettled && cutoffsMultiplicative)
+        run (std::true_type {}, std::true_type {});
+    else
+        run (std::false_type {}, std::false_type {});
 
-        for (int k = 0; k < lanes; ++k)
+    ORBITONE_TPT_STORE (lanes.cutoff, cutoff);
+    ORBITONE_TPT_STORE (lanes.q, q);
+    ORBITONE_TPT_STORE (lanes.cutoffCountdown, cutoffCountdown);
+    ORBITONE_TPT_STORE (lanes.qCountdown, qCountdown);
+    ORBITONE_TPT_STORE (lanes.g, gs);
+    ORBITONE_TPT_STORE (lanes.h, hs);
+    ORBITONE_TPT_STORE (lanes.r2, r2s);
+    ORBITONE_TPT_STORE (lanes.updatedCutoff, updatedCutoff);
+    ORBITONE_TPT_STORE (lanes.updatedQ, updatedQ);
+    ORBITONE_TPT_STORE (lanes.due, due);
+    ORBITONE_TPT_STORE (lanes.updatedOnce, updatedOnce);
+}
+
+// The warped gains of each group's updating samples from their cutoffs (as _updateCoefficients
+// works them out), eight samples at a time.
+ORBITONE_TARGET_CLONES ("avx2")
+void warpGroupGains (const float (&cutoffs)[2][QXVMonoTPTFilter::SharedRunGains::MAX_SAMPLES + 8], const float* ceilings,
+                     const float* rates, QXVMonoTPTFilter::SharedRunGains& shared) noexcept
+{
+    constexpr int pad = QXVMonoTPTFilter::SharedRunGains::MAX_SKEW;
+    const RunVector low = RunVector {} + kMinCutoff;
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const RunVector ceiling = RunVector {} + ceilings[c];
+        const RunVector rate = RunVector {} + rates[c];
+        const int updates = shared.updates[c];
+        auto* gains = shared.gains[c].data() + pad;
+        for (int j = 0; j < updates; j += 8)
         {
-            auto& f = group[k];
-            storeRamp (cutoffRamp, f.mRamps[CutoffRamp], k);
-            storeRamp (qRamp, f.mRamps[QRamp], k);
-            if (updatedOnce[k] != 0)
-                f.mCoefficients.mode = f.mMode;
-            f.mCoefficients.g = gs[k];
-            f.mCoefficients.h = hs[k];
-            f.mCoefficients.R2 = r2s[k];
-            f.mUpdatedCutoff = updatedCutoff[k];
-            f.mUpdatedQ = updatedQ[k];
-            f.mNeedsUpdate = due[k] != 0;
+            RunVector cutoffNow;
+            ORBITONE_TPT_LOAD (cutoffNow, cutoffs[c] + j);
+            const RunMask belowLow = cutoffNow < low;
+            const RunMask aboveCeiling = ceiling < cutoffNow;
+            const RunVector clamped = ORBITONE_TPT_SELECT (belowLow, low, ORBITONE_TPT_SELECT (aboveCeiling, ceiling, cutoffNow));
+            const RunVector wd = 2.0f * clamped / rate;
+            const RunVector u = 1.0f - wd * wd;
+            const RunVector gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
+            ORBITONE_TPT_STORE (gains + j, gn);
         }
+        // Steps where a lane does not update read a gain it does not take: any finite value.
+        for (int j = -pad; j < 0; ++j)
+            gains[j] = 0.0f;
+        for (int j = updates; j < QXVMonoTPTFilter::SharedRunGains::MAX_SAMPLES + 8; ++j)
+            gains[j] = 0.0f;
+    }
+}
+
+// The rows of a run of two sharing groups: each lane's update from the group's gains.
+ORBITONE_TARGET_CLONES ("avx2")
+void sharedRows (const QXVMonoTPTFilter::SharedRunGains& shared, float* gLanes, float* hLanes, const float* r2Lanes, int numSteps,
+                 std::array<float, 8>* gRows, std::array<float, 8>* hRows, std::array<float, 8>* r2Rows) noexcept
+{
+    RunVector gs, hs, r2s;
+    ORBITONE_TPT_LOAD (gs, gLanes);
+    ORBITONE_TPT_LOAD (hs, hLanes);
+    ORBITONE_TPT_LOAD (r2s, r2Lanes);
+    RunMask updateEnd;
+    const int ends[8] = { shared.updates[0], shared.updates[0] + 1, shared.updates[0] + 2, shared.updates[0] + 3,
+                          shared.updates[1], shared.updates[1] + 1, shared.updates[1] + 2, shared.updates[1] + 3 };
+    ORBITONE_TPT_LOAD (updateEnd, ends);
+    const RunMask first = { 0, 1, 2, 3, 0, 1, 2, 3 };
+    typedef float Quarter __attribute__ ((vector_size (16)));
+    for (int t = 0; t < numSteps; ++t)
+    {
+        const RunMask step = RunMask {} + t;
+        const RunMask updating = (step >= first) & (step < updateEnd);
+        // Lane k of a group takes the group's sample t - k.
+        Quarter left, right;
+        std::memcpy (&left, shared.gains[0].data() + t, sizeof (Quarter));
+        std::memcpy (&right, shared.gains[1].data() + t, sizeof (Quarter));
+        const RunVector gn = __builtin_shufflevector (left, right, 3, 2, 1, 0, 7, 6, 5, 4);
+        const RunVector hn = 1.0f / (gn * gn + gn * r2s + 1.0f);
+        gs = ORBITONE_TPT_SELECT (updating, gn, gs);
+        hs = ORBITONE_TPT_SELECT (updating, hn, hs);
+        ORBITONE_TPT_STORE (gRows[t].data(), gs);
+        ORBITONE_TPT_STORE (hRows[t].data(), hs);
+        ORBITONE_TPT_STORE (r2Rows[t].data(), r2s);
+    }
+    ORBITONE_TPT_STORE (gLanes, gs);
+    ORBITONE_TPT_STORE (hLanes, hs);
+}
+
+#undef ORBITONE_TPT_LOAD
+#undef ORBITONE_TPT_STORE
+#undef ORBITONE_TPT_SELECT
+#undef ORBITONE_TPT_RUN_LAMBDA
+} // namespace
+
+void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int* skews, int numSamples, std::array<float, 8>* g,
+                                           std::array<float, 8>* h, std::array<float, 8>* r2) noexcept
+{
+    bool skewedGroups = true;
+    for (int k = 0; k < 8; ++k)
+        skewedGroups = skewedGroups && skews[k] == (k & 3);
+    SharedRunGains shared;
+    if (skewedGroups && sharedGainsForRun (filters, numSamples, shared))
+    {
+        float gLanes[8], hLanes[8], r2Lanes[8];
+        for (int k = 0; k < 8; ++k)
+        {
+            gLanes[k] = filters[k].mCoefficients.g;
+            hLanes[k] = filters[k].mCoefficients.h;
+            r2Lanes[k] = filters[k].mCoefficients.R2;
+        }
+        sharedRows (shared, gLanes, hLanes, r2Lanes, numSamples + 3, g, h, r2);
+        for (int k = 0; k < 8; ++k)
+        {
+            filters[k].mCoefficients.g = gLanes[k];
+            filters[k].mCoefficients.h = hLanes[k];
+        }
+        return;
+    }
+
+    RunLanes lanes;
+    int numSteps = numSamples;
+    for (int k = 0; k < 8; ++k)
+    {
+        auto& f = filters[k];
+        const auto& cutoffRamp = f.mRamps[CutoffRamp].getActiveRamp();
+        const auto& qRamp = f.mRamps[QRamp].getActiveRamp();
+        lanes.cutoff[k] = cutoffRamp.current;
+        lanes.cutoffTarget[k] = cutoffRamp.target;
+        lanes.cutoffStep[k] = cutoffRamp.step;
+        lanes.cutoffCountdown[k] = cutoffRamp.countdown;
+        lanes.cutoffMultiplicative[k] = f.mRamps[CutoffRamp].isMultiplicative() ? -1 : 0;
+        lanes.q[k] = qRamp.current;
+        lanes.qTarget[k] = qRamp.target;
+        lanes.qStep[k] = qRamp.step;
+        lanes.qCountdown[k] = qRamp.countdown;
+        lanes.qMultiplicative[k] = f.mRamps[QRamp].isMultiplicative() ? -1 : 0;
+        lanes.g[k] = f.mCoefficients.g;
+        lanes.h[k] = f.mCoefficients.h;
+        lanes.r2[k] = f.mCoefficients.R2;
+        lanes.updatedCutoff[k] = f.mUpdatedCutoff;
+        lanes.updatedQ[k] = f.mUpdatedQ;
+        lanes.ceiling[k] = kMaxCutoffOfRate * f.mSampleRate;
+        lanes.rate[k] = f.mSampleRate;
+        lanes.due[k] = f.mNeedsUpdate ? -1 : 0;
+        lanes.first[k] = skews[k];
+        lanes.end[k] = skews[k] + numSamples;
+        numSteps = std::max (numSteps, lanes.end[k]);
+    }
+
+    stepRunLanes (lanes, numSteps, g, h, r2);
+
+    for (int k = 0; k < 8; ++k)
+    {
+        auto& f = filters[k];
+        auto& cutoffRamp = f.mRamps[CutoffRamp].getActiveRamp();
+        auto& qRamp = f.mRamps[QRamp].getActiveRamp();
+        cutoffRamp.current = lanes.cutoff[k];
+        cutoffRamp.countdown = lanes.cutoffCountdown[k];
+        qRamp.current = lanes.q[k];
+        qRamp.countdown = lanes.qCountdown[k];
+        if (lanes.updatedOnce[k] != 0)
+            f.mCoefficients.mode = f.mMode;
+        f.mCoefficients.g = lanes.g[k];
+        f.mCoefficients.h = lanes.h[k];
+        f.mCoefficients.R2 = lanes.r2[k];
+        f.mUpdatedCutoff = lanes.updatedCutoff[k];
+        f.mUpdatedQ = lanes.updatedQ[k];
+        f.mNeedsUpdate = lanes.due[k] != 0;
     }
 }
 
@@ -199,4 +370,85 @@ float QXVMonoTPTFilter::processSample (float input) noexcept
         return 0.0f;
     }
     return out;
+}
+
+bool QXVMonoTPTFilter::sharedGainsForRun (QXVMonoTPTFilter* filters, int numSamples, SharedRunGains& shared) noexcept
+{
+    if (numSamples <= 0 || numSamples > SharedRunGains::MAX_SAMPLES)
+        return false;
+    for (int k = 0; k < 8; ++k)
+    {
+        auto& f = filters[k];
+        auto& lead = filters[k & ~3];
+        const auto& cutoff = f.mRamps[CutoffRamp].getActiveRamp();
+        const auto& leadCutoff = lead.mRamps[CutoffRamp].getActiveRamp();
+        const auto& q = f.mRamps[QRamp].getActiveRamp();
+        if (! (q.countdown <= 0 && q.target == f.mUpdatedQ && f.mRamps[CutoffRamp].isMultiplicative() && cutoff.current == leadCutoff.current
+               && cutoff.target == leadCutoff.target && cutoff.step == leadCutoff.step && cutoff.countdown == leadCutoff.countdown
+               && f.mNeedsUpdate == lead.mNeedsUpdate && f.mSampleRate == lead.mSampleRate))
+            return false;
+    }
+
+    // QXVSmoothedValue::advance at every sample with an update due: all of the run while the ramp
+    // lasts, one sample where an update is due without a ramp. The two groups' ramps step side by
+    // side (each a chain of multiplies), and the sample where a ramp ends takes its target.
+    float cutoffs[2][SharedRunGains::MAX_SAMPLES + 8];
+    float ceilings[2], rates[2], products[2], steps[2];
+    int updates[2];
+    for (size_t c = 0; c < 2; ++c)
+    {
+        auto& group = filters[4 * c];
+        const auto& ramp = group.mRamps[CutoffRamp].getActiveRamp();
+        const bool ramping = group.mNeedsUpdate && ramp.countdown > 0;
+        updates[c] = ramping ? std::min (numSamples, ramp.countdown) : (group.mNeedsUpdate ? 1 : 0);
+        products[c] = ramp.current;
+        steps[c] = ramping ? ramp.step : 1.0f;
+        ceilings[c] = kMaxCutoffOfRate * group.mSampleRate;
+        rates[c] = group.mSampleRate;
+    }
+    const int longest = std::max (updates[0], updates[1]);
+    for (int j = 0; j < longest; ++j)
+    {
+        products[0] *= steps[0];
+        products[1] *= steps[1];
+        cutoffs[0][j] = products[0];
+        cutoffs[1][j] = products[1];
+    }
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        auto* group = filters + 4 * c;
+        const auto& ramp = group[0].mRamps[CutoffRamp].getActiveRamp();
+        float current = ramp.current;
+        int countdown = ramp.countdown;
+        const int n = updates[c];
+        if (group[0].mNeedsUpdate && countdown <= 0)
+        {
+            cutoffs[c][0] = ramp.target;
+        }
+        else if (n > 0)
+        {
+            countdown -= n;
+            current = countdown == 0 ? ramp.target : cutoffs[c][n - 1];
+            cutoffs[c][n - 1] = current;
+        }
+        for (int j = n; j < ((n + 7) & ~7); ++j)
+            cutoffs[c][j] = kDefaultCutoff;
+        shared.updates[c] = n;
+        for (int k = 0; k < 4; ++k)
+        {
+            auto& f = group[k];
+            auto& r = f.mRamps[CutoffRamp].getActiveRamp();
+            r.current = current;
+            r.countdown = countdown;
+            f.mNeedsUpdate = f.mNeedsUpdate && countdown > 0;
+            if (n > 0)
+            {
+                f.mCoefficients.mode = f.mMode;
+                f.mUpdatedCutoff = cutoffs[c][n - 1];
+            }
+        }
+    }
+    warpGroupGains (cutoffs, ceilings, rates, shared);
+    return true;
 }

@@ -54,8 +54,30 @@ public:
     // What coefficientsForNextSample gives over the next numSamples samples of eight filters, worked
     // out for the eight side by side (the same operations in the same order, so the same values):
     // sample j of filter k goes to row j + rowOffsets[k], lane k, of g, h and r2 (rows of eight).
+    // Every row up to numSamples + the largest offset is written whole: a lane's rows before its
+    // first sample hold the coefficients it had, those after its last sample its last ones.
     static void coefficientsForRun (QXVMonoTPTFilter* filters, const int* rowOffsets, int numSamples, std::array<float, 8>* g,
                                     std::array<float, 8>* h, std::array<float, 8>* r2) noexcept;
+
+    // The warped gains of a run of eight sections in two groups of four (a channel's cascade) whose
+    // sections share their cutoff ramp and keep their Q, as their cascade is skewed (section k of a
+    // group on sample t - k at step t): a group's gains are the same sample by sample, only shifted
+    // by a step from section to section, so they are worked out once per group and sample.
+    struct SharedRunGains
+    {
+        static constexpr int MAX_SAMPLES = 64;
+        static constexpr int MAX_SKEW = 3;
+        // gains[c][MAX_SKEW + j]: group c's gain at sample j, for the first updates[c] samples (those
+        // with an update); 0 around them.
+        std::array<std::array<float, MAX_SKEW + MAX_SAMPLES + 8>, 2> gains;
+        std::array<int, 2> updates;
+    };
+
+    // The gains of the next numSamples samples of the eight filters where they form two such groups,
+    // stepping their ramps and update flags as coefficientsForNextSample would; each filter's g and
+    // h are left to the caller, who works out h from g and R2 at each update (as
+    // _updateCoefficients does) and stores the last ones. False (nothing changed) otherwise.
+    static bool sharedGainsForRun (QXVMonoTPTFilter* filters, int numSamples, SharedRunGains& gains) noexcept;
 
     // The filter step without the input and output checks, for owners that keep their input finite
     // and bounded and check their own output (the frequency shifter's anti-fold stage).

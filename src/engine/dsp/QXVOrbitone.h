@@ -360,6 +360,7 @@ private:
         // The anti-fold sections' coefficients by step of the skewed cascade, a lane per section.
         std::array<std::array<float, 8>, STAGE_LENGTH + QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL - 1> antiFoldG, antiFoldH,
             antiFoldR2;
+        QXVMonoTPTFilter::SharedRunGains antiFoldGains; // or the gains each channel's sections share
         bool steadyFrequencies = false;                           // frequencyL/R the same all through the run
     };
 
@@ -610,13 +611,19 @@ private:
             laneSections = laneSections && (section.mNeedsUpdate ? section.mMode : section.mCoefficients.mode) == HighPass;
         }
         // Settled sections over a full run are solved at once where they can be.
+        static_assert (STAGE_LENGTH <= QXVMonoTPTFilter::SharedRunGains::MAX_SAMPLES, "a run's gains fit");
         if (steadySections)
         {
             if (! (mSolveSettledFilters && n == QXVAntiFoldRunSolver::RUN_LENGTH && _antiFoldSolved (left, right)))
-                _antiFoldStaged (left, right, n, std::false_type {});
+                _antiFoldStaged<AntiFoldCoefficients::Settled> (left, right, n);
         }
         else if (laneSections)
-            _antiFoldStaged (left, right, n, std::true_type {});
+        {
+            if (QXVMonoTPTFilter::sharedGainsForRun (shifter.mAntiFoldFilters.data(), n, b.antiFoldGains))
+                _antiFoldStaged<AntiFoldCoefficients::SharedGains> (left, right, n);
+            else
+                _antiFoldStaged<AntiFoldCoefficients::Rows> (left, right, n);
+        }
         for (int i = 0; i < n && ! laneSections; ++i)
         {
             const auto xL = sanitize (left[i]);
@@ -728,15 +735,25 @@ private:
     typedef int LaneMask __attribute__ ((vector_size (32)));
     static_assert (2 * QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL == 8, "one lane per anti-fold section");
 
+    // Where the anti-fold sections' coefficients come from over a run: they are settled; they are
+    // worked out sample by sample first (as processSampleUnchecked would) and laid out by step; or
+    // each channel's sections share their gains (antiFoldGains), and each step works out the rest.
+    enum class AntiFoldCoefficients
+    {
+        Settled,
+        Rows,
+        SharedGains
+    };
+
     // The anti-fold cascades of both channels over a run, skewed by a sample per section; writes
-    // the anti-fold stage's output to shiftInL/R. With `varying` the sections' coefficients are
-    // worked out sample by sample first (as processSampleUnchecked would) and laid out by step.
-    template <typename Varying>
-    QXV_DSP_INLINE void _antiFoldStaged (const float* left, const float* right, int n, Varying) noexcept
+    // the anti-fold stage's output to shiftInL/R.
+    template <AntiFoldCoefficients from>
+    QXV_DSP_INLINE void _antiFoldStaged (const float* left, const float* right, int n) noexcept
     {
         using namespace QXVFrequencyShifterDefines;
         constexpr int sections = ANTI_FOLD_SECTIONS_PER_CHANNEL;
-        constexpr bool varying = Varying::value;
+        constexpr bool varying = from == AntiFoldCoefficients::Rows;
+        constexpr bool shared = from == AntiFoldCoefficients::SharedGains;
         auto& b = mStage;
         auto& filters = mShifter.mAntiFoldFilters;
         Lanes g, h, r2, s1, s2;
@@ -748,24 +765,11 @@ private:
         if constexpr (varying)
         {
             // Step t of lane k takes the coefficients of the section's sample t - k; the steps where
-            // a lane is idle (filling and emptying) take its first or last set.
+            // a lane is idle (filling and emptying) take whatever it held, as the masked steps keep
+            // its states and its output only reaches idle lanes.
             static constexpr int skews[] = { 0, 1, 2, 3, 0, 1, 2, 3 };
             static_assert (sections == 4, "one skew per section");
             QXVMonoTPTFilter::coefficientsForRun (filters.data(), skews, n, b.antiFoldG.data(), b.antiFoldH.data(), b.antiFoldR2.data());
-            for (size_t k = 0; k < 8; ++k)
-            {
-                const int skew = skews[k];
-                // Only the idle steps before and after the lane's samples.
-                const auto copyRow = [&b, k] (int to, int from) {
-                    b.antiFoldG[(size_t) to][k] = b.antiFoldG[(size_t) from][k];
-                    b.antiFoldH[(size_t) to][k] = b.antiFoldH[(size_t) from][k];
-                    b.antiFoldR2[(size_t) to][k] = b.antiFoldR2[(size_t) from][k];
-                };
-                for (int t = 0; t < skew; ++t)
-                    copyRow (t, skew);
-                for (int t = n + skew; t < n + sections - 1; ++t)
-                    copyRow (t, n + skew - 1);
-            }
         }
         else
         {
@@ -776,12 +780,41 @@ private:
                 r2[k] = filters[k].mCoefficients.R2;
             }
         }
+        // Shared gains: lane k of a channel takes its sample t - k while it has an update, and works
+        // out h from it as _updateCoefficients does (Q settled), off the step-to-step chain.
+        LaneMask updateEnd {};
+        if constexpr (shared)
+        {
+            const auto& updates = b.antiFoldGains.updates;
+            const int ends[8] = { updates[0], updates[0] + 1, updates[0] + 2, updates[0] + 3,
+                                  updates[1], updates[1] + 1, updates[1] + 2, updates[1] + 3 };
+            std::memcpy (&updateEnd, ends, sizeof (LaneMask));
+        }
         const auto coefficientsAt = [&] (int t) QXV_DSP_INLINE_LAMBDA {
             if constexpr (varying)
             {
                 std::memcpy (&g, b.antiFoldG[(size_t) t].data(), sizeof (Lanes));
                 std::memcpy (&h, b.antiFoldH[(size_t) t].data(), sizeof (Lanes));
                 std::memcpy (&r2, b.antiFoldR2[(size_t) t].data(), sizeof (Lanes));
+            }
+            else if constexpr (shared)
+            {
+                typedef float Quarter __attribute__ ((vector_size (16)));
+                const LaneMask first = { 0, 1, 2, 3, 0, 1, 2, 3 };
+                const LaneMask step = LaneMask {} + t;
+                const LaneMask updating = (step >= first) & (step < updateEnd);
+                Quarter gainsL, gainsR;
+                std::memcpy (&gainsL, b.antiFoldGains.gains[0].data() + t, sizeof (Quarter));
+                std::memcpy (&gainsR, b.antiFoldGains.gains[1].data() + t, sizeof (Quarter));
+                const Lanes gn = __builtin_shufflevector (gainsL, gainsR, 3, 2, 1, 0, 7, 6, 5, 4);
+                // Statements of their own: no multiply-add is fused, so h rounds as the sections'
+                // own update does.
+                const Lanes squared = gn * gn;
+                const Lanes damped = gn * r2;
+                const Lanes sum = squared + damped;
+                const Lanes hn = 1.0f / (sum + 1.0f);
+                g = (Lanes) (((LaneMask) gn & updating) | ((LaneMask) g & ~updating));
+                h = (Lanes) (((LaneMask) hn & updating) | ((LaneMask) h & ~updating));
             }
         };
         for (int i = 0; i < n; ++i)
@@ -861,7 +894,7 @@ private:
         // The full cascade runs unguarded; only where a state would have been cleared (silence
         // decaying to nothing) is it run again from the same start with the guard. (Two plain loops:
         // a shared lambda called twice is not inlined, and its states would go through memory.)
-        const Lanes startS1 = s1, startS2 = s2, startHp = hp;
+        const Lanes startS1 = s1, startS2 = s2, startHp = hp, startG = g, startH = h;
         for (t = sections - 1; t < n; ++t)
         {
             input (hp, t, x);
@@ -878,6 +911,8 @@ private:
             s1 = startS1;
             s2 = startS2;
             hp = startHp;
+            g = startG;
+            h = startH;
             for (t = sections - 1; t < n; ++t)
             {
                 input (hp, t, x);
@@ -899,6 +934,11 @@ private:
         {
             filters[k].mS1 = s1[k];
             filters[k].mS2 = s2[k];
+            if constexpr (shared)
+            {
+                filters[k].mCoefficients.g = g[k];
+                filters[k].mCoefficients.h = h[k];
+            }
         }
 
         _mixAntiFold (n);
