@@ -535,11 +535,26 @@ private:
             }
             else
             {
-                for (int i = 0; i < n; ++i)
+                auto& gainRamp = mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp];
+                const auto firstGain = gainRamp.advance();
+                b.feedbackL[0] = mDelay.mOutput[0] * firstGain;
+                b.feedbackR[0] = mDelay.mOutput[1] * firstGain;
+                if (gainRamp.isRamping())
+                    for (int i = 1; i < n; ++i)
+                    {
+                        const auto gain = gainRamp.advance();
+                        b.feedbackL[(size_t) i] = b.delayedL[(size_t) i - 1] * gain;
+                        b.feedbackR[(size_t) i] = b.delayedR[(size_t) i - 1] * gain;
+                    }
+                else
                 {
-                    const auto gain = mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].advance();
-                    b.feedbackL[(size_t) i] = (i == 0 ? mDelay.mOutput[0] : b.delayedL[(size_t) i - 1]) * gain;
-                    b.feedbackR[(size_t) i] = (i == 0 ? mDelay.mOutput[1] : b.delayedR[(size_t) i - 1]) * gain;
+                    // A settled gain: many samples at once.
+                    const auto gain = gainRamp.getTargetValue();
+                    for (int i = 1; i < n; ++i)
+                    {
+                        b.feedbackL[(size_t) i] = b.delayedL[(size_t) i - 1] * gain;
+                        b.feedbackR[(size_t) i] = b.delayedR[(size_t) i - 1] * gain;
+                    }
                 }
             }
             if (mFeedbackFilterActive)
