@@ -477,3 +477,76 @@ TEST (QXVOrbitone, FMSignalFollowsSampleBySampleProcessingThroughItsGuards)
     EXPECT_LT (loudest, 2.0e6f);
     EXPECT_GT (clearedBlocks, 0);
 }
+
+// Noise into the feedback loop (0.9, through a narrow band-pass), then silence, and a second later
+// the loop opens (gain 0): the band-pass rings down until its guard clears its states. Run a block at a time with settled band-pass runs
+// solved at once, the band-pass states follow sample-by-sample processing within 1e-5 of their
+// peak (the loop carries the rounding on) after every block, the solved runs do differ in the last bits, and
+// the guard still clears the states in the silence, as it does stepping (no state is ever left
+// between zero and the guard's level).
+TEST (QXVOrbitone, FeedbackBandPassStatesFollowSampleBySampleProcessingIntoSilence)
+{
+    std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, 30.0f), makeCore (FrequencyShift, 30.0f) } };
+    for (auto& core : cores)
+    {
+        core->mFeedbackFilter.setBand (700.0f, 0.3f, true);
+        for (auto ramp : { QXVSimpleDelay::LeftTimeRamp, QXVSimpleDelay::RightTimeRamp })
+            core->mDelay.mRamps[ramp].jump (0.01f);
+        core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
+        core->mRamps[QXVOrbitone::DriveRamp].jump (0.5f);
+    }
+    auto input = makeNoise (8192, 9u, 0.5f);
+    input.resize (8 * (size_t) RATE, 0.0f);
+
+    constexpr int block = 64;
+    int mismatchedBlocks = 0, inexactBlocks = 0, clearedBlocks = 0, belowTheGuard = 0;
+    double largest = 0.0; // the largest state so far: the loop carries the rounding on as it decays
+    std::vector<float> left = input, right = input;
+    for (int start = 0; start < (int) input.size(); start += block)
+    {
+        // After a second the loop opens: the band-pass rings down from zero input.
+        if (start == (int) RATE)
+            for (auto& core : cores)
+                core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.0f);
+        for (int i = start; i < start + block; ++i)
+        {
+            float l = input[(size_t) i], r = input[(size_t) i];
+            cores[0]->processSample (l, r, 0.0f, 0.0f);
+        }
+        cores[1]->processBlock (left.data() + start, right.data() + start, nullptr, nullptr, block);
+
+        const auto states = [] (const QXVOrbitone& core) {
+            std::array<double, 8> s {};
+            size_t k = 0;
+            for (const auto* filter : { &core.mFeedbackFilter.mUpperFilter, &core.mFeedbackFilter.mLowerFilter })
+                for (const auto& channel : filter->mFilters)
+                {
+                    s[k++] = channel.mS1;
+                    s[k++] = channel.mS2;
+                }
+            return s;
+        };
+        const auto expected = states (*cores[0]), actual = states (*cores[1]);
+        for (auto v : expected)
+            largest = std::max (largest, std::abs (v));
+        bool near = true, cleared = true;
+        for (size_t k = 0; k < expected.size(); ++k)
+        {
+            near = near && std::abs (expected[k] - actual[k]) <= 1.0e-5 * largest;
+            cleared = cleared && expected[k] == 0.0 && actual[k] == 0.0;
+        }
+        // Each channel's pair of states is either cleared or above the guard's level.
+        for (size_t k = 0; k < actual.size(); k += 2)
+        {
+            const auto size = std::abs (actual[k]) + std::abs (actual[k + 1]);
+            belowTheGuard += size > 0.0 && size < QXVIIRFilter::DENORMAL_GUARD ? 1 : 0;
+        }
+        mismatchedBlocks += near ? 0 : 1;
+        inexactBlocks += expected != actual ? 1 : 0;
+        clearedBlocks += cleared && largest > 0.0 ? 1 : 0;
+    }
+    EXPECT_EQ (mismatchedBlocks, 0);
+    EXPECT_EQ (belowTheGuard, 0);
+    EXPECT_GT (inexactBlocks, 10);
+    EXPECT_GT (clearedBlocks, 0);
+}

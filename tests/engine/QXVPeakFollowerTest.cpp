@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -146,6 +147,61 @@ TEST (QXVPeakFollower, HostileInputsKeepTheEnvelopeFiniteAndItRecovers)
             env = f.processSampleAbs (0.0f);
         EXPECT_EQ (env, 0.0f) << mode;
         EXPECT_EQ (f.mPeak, 0.0f) << mode;
+    }
+}
+
+// A run of pairs gives exactly what feeding each pair's larger magnitude in turn gives, in every
+// mode: through noise, a decay into the floor's range and on to zero, and hostile samples on
+// either side (a NaN on one side must lose to the other side's magnitude, as a comparison does).
+TEST (QXVPeakFollower, PairRunsFollowTheSampleStepExactly)
+{
+    std::vector<float> left, right;
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto level = i < 1000 ? 0.8f : 0.8f * std::pow (0.97f, (float) (i - 1000));
+        left.push_back (level * std::sin (0.37f * (float) i));
+        right.push_back (level * std::cos (0.11f * (float) i));
+    }
+    for (const auto bad : orbitone::test::hostileInputs())
+    {
+        // Each after a decay of its own, so a huge sample before it does not hide it.
+        left.resize (left.size() + 2000, 0.0f);
+        right.resize (left.size(), 0.0f);
+        left.insert (left.end(), { bad, 0.25f, 1.0e-5f, bad, 0.0f });
+        right.insert (right.end(), { 0.5f, bad, bad, bad, 3.0e-6f });
+    }
+    left.resize (left.size() + 8000, 0.0f);
+    right.resize (left.size(), 0.0f);
+
+    for (int mode : { 0, 1, 2, 3 })
+    {
+        QXVPeakFollower stepped, run;
+        for (auto* f : { &stepped, &run })
+        {
+            f->prepare (96000.0f);
+            f->setTimeFactor (-2.2f);
+            f->setMode (mode);
+            f->setAttackTime (0.0005f);
+            f->setReleaseTime (0.002f);
+        }
+        std::vector<float> envelopes (left.size());
+        int floored = 0;
+        // Uneven pieces, so states carry across runs.
+        for (size_t start = 0, piece = 0; start < left.size(); ++piece)
+        {
+            const auto count = std::min<size_t> (piece % 2 == 0 ? 64 : 37, left.size() - start);
+            run.processPairRunAbs (left.data() + start, right.data() + start, envelopes.data() + start, (int) count);
+            start += count;
+        }
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            const auto expected = stepped.processSampleAbs (std::max (std::abs (left[i]), std::abs (right[i])));
+            ASSERT_EQ (envelopes[i], expected) << "mode " << mode << " at " << i;
+            floored += expected > 0.0f && expected <= 1.6e-5f ? 1 : 0;
+        }
+        EXPECT_GT (floored, 0) << mode;
+        EXPECT_EQ (run.mPeak, stepped.mPeak) << mode;
+        EXPECT_EQ (run.mEnvelope, 0.0f) << mode;
     }
 }
 } // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -67,4 +70,53 @@ TEST (QXVSimpleDelay, EveryPreparationStartsFromASilentLineOfTheRatesLength)
     delay.clear();
     EXPECT_TRUE (lineIsSilent (delay));
     EXPECT_EQ (delay.mOutput[0], 0.0f);
+}
+
+// A run read at settled delay times gives exactly the pairs the steps would read one by one:
+// interpolated and whole-sample reads, delays from one sample to the longest, a run across the
+// line's wrap, a read position that rounds up to the line's length, and a time that is not a
+// number (one sample).
+TEST (QXVSimpleDelay, RunsAtSettledTimesReadWhatEachStepReads)
+{
+    constexpr float rate = 48000.0f;
+    QXVSimpleDelay delay;
+    delay.prepareToPlay (rate, 512.0f);
+    const int length = delay.mLength;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        auto* line = delay.mBuffer.getWritePointer (channel);
+        for (int i = 0; i < length; ++i)
+            line[i] = std::sin (0.001f * (float) i * (float) (channel + 1)) + (float) (i % 13) * 0.01f + 0.5f;
+    }
+
+    struct Case
+    {
+        int writeIndex;
+        float secondsLeft, secondsRight;
+    };
+    const Case cases[] { { 0, 0.3f, 0.0107f },
+                         { 5, 5.01f / rate, 1.5f / rate },
+                         { length - 20, 24.0f, 0.3f },
+                         { 40, 0.0f, std::numeric_limits<float>::quiet_NaN() },
+                         { length - 1, 100.0f, 37.25f / rate },
+                         { 123456, 0.12345f, 2.0f } };
+    for (int interpolate : { 1, 0 })
+        for (const auto& c : cases)
+            for (int n : { 64, 8, 50 })
+            {
+                SCOPED_TRACE (testing::Message() << "write index " << c.writeIndex << ", " << c.secondsLeft << " / " << c.secondsRight << " s, "
+                                                 << n << " steps, interpolate " << interpolate);
+                delay.mInterpolate = interpolate;
+                std::array<float, 64> left {}, right {};
+                delay.readRunAt (c.writeIndex, c.secondsLeft, c.secondsRight, left.data(), right.data(), n);
+                for (int k = 0, w = c.writeIndex; k < n; ++k)
+                {
+                    float expectedLeft = 0.0f, expectedRight = 0.0f;
+                    delay.readPairAt (w, c.secondsLeft, c.secondsRight, expectedLeft, expectedRight);
+                    ASSERT_EQ (left[(size_t) k], expectedLeft) << k;
+                    ASSERT_EQ (right[(size_t) k], expectedRight) << k;
+                    if (++w >= length)
+                        w = 0;
+                }
+            }
 }

@@ -237,9 +237,14 @@ public:
     // The hook's envelope and saturation, after the band-pass.
     QXV_DSP_INLINE void _saturateFeedback (float& fbL, float& fbR) noexcept
     {
-        using namespace QXVOrbitoneDefines;
         const auto envelope = mFeedbackFilter.mEnvelopeFollower.processSampleAbs (std::max (std::abs (fbL), std::abs (fbR)));
-        const auto drive = mRamps[DriveRamp].advance();
+        _saturatePair (fbL, fbR, envelope, mRamps[DriveRamp].advance());
+    }
+
+    // The saturation of one pair, for the envelope after it and the step's drive.
+    QXV_DSP_INLINE void _saturatePair (float& fbL, float& fbR, float envelope, float drive) const noexcept
+    {
+        using namespace QXVOrbitoneDefines;
         if (drive <= 0.0f)
             return;
 
@@ -272,10 +277,10 @@ public:
     std::array<float, 2> mFMChannelGain { { 1.0f, 1.0f } };
     float mSaturationGain = 1.0f;
     bool mFeedbackFilterActive = true;
-    // Settled anti-fold sections and output filters over a full staged run, and the FM signal over
-    // a staged run's whole steps, are solved at once (QXVAntiFoldRunSolver, QXVOutputFilterRunSolver,
-    // QXVFMSignalRunSolver), which rounds differently from stepping; off, every run steps exactly as
-    // processSample does.
+    // Settled anti-fold sections, output filters and feedback band-pass over a staged run, and the
+    // FM signal over a staged run's whole steps, are solved at once (QXVAntiFoldRunSolver,
+    // QXVOutputFilterRunSolver, QXVFMSignalRunSolver), which rounds differently from stepping; off,
+    // every run steps exactly as processSample does.
     bool mSolveSettledFilters = true;
     juce::Random mNoiseRandom; // seeded randomly at construction
 
@@ -351,6 +356,8 @@ private:
         std::array<float, STAGE_LENGTH> fmSum;                    // sum of both FM signals (finiteness)
         std::array<float, STAGE_LENGTH> delayedL, delayedR;       // delay line output of each step
         std::array<float, STAGE_LENGTH> feedbackL, feedbackR;     // delayed pair times the gain
+        std::array<float, STAGE_LENGTH> feedbackInL, feedbackInR; // the band-pass's input, kept while it is solved
+        std::array<float, STAGE_LENGTH> envelope;                 // the feedback saturation's envelope
         std::array<float, STAGE_LENGTH> shiftInL, shiftInR;       // after the anti-fold stage
         std::array<float, STAGE_LENGTH> hilbertAL, hilbertBL, hilbertAR, hilbertBR;
         std::array<float, STAGE_LENGTH> turnL, turnR;             // carrier phase plus FM, not yet wrapped
@@ -474,13 +481,16 @@ private:
         const int firstWrite = mDelay.mWriteIndex;
         float lastTimeL = 0.0f, lastTimeR = 0.0f;
         const bool settledTimes = ! mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].isRamping() && ! mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].isRamping();
-        if (feedbackOff && settledTimes)
+        if (settledTimes)
         {
-            // Settled ramps stay at their targets: nothing to step.
+            // Settled ramps stay at their targets: nothing to step, and each step's read position
+            // depends on the step alone.
             lastTimeL = mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].getTargetValue();
             lastTimeR = mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].getTargetValue();
+            if (! feedbackOff)
+                mDelay.readRunAt (firstWrite, lastTimeL, lastTimeR, b.delayedL.data(), b.delayedR.data(), n);
         }
-        for (int i = 0, w = firstWrite; i < n && ! (feedbackOff && settledTimes); ++i)
+        for (int i = 0, w = firstWrite; i < n && ! settledTimes; ++i)
         {
             lastTimeL = mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].advance();
             lastTimeR = mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].advance();
@@ -502,26 +512,55 @@ private:
             }
             else
             {
-                for (int i = 0; i < n; ++i)
+                auto& gainRamp = mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp];
+                const auto firstGain = gainRamp.advance();
+                b.feedbackL[0] = mDelay.mOutput[0] * firstGain;
+                b.feedbackR[0] = mDelay.mOutput[1] * firstGain;
+                if (gainRamp.isRamping())
+                    for (int i = 1; i < n; ++i)
+                    {
+                        const auto gain = gainRamp.advance();
+                        b.feedbackL[(size_t) i] = b.delayedL[(size_t) i - 1] * gain;
+                        b.feedbackR[(size_t) i] = b.delayedR[(size_t) i - 1] * gain;
+                    }
+                else
                 {
-                    const auto gain = mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].advance();
-                    b.feedbackL[(size_t) i] = (i == 0 ? mDelay.mOutput[0] : b.delayedL[(size_t) i - 1]) * gain;
-                    b.feedbackR[(size_t) i] = (i == 0 ? mDelay.mOutput[1] : b.delayedR[(size_t) i - 1]) * gain;
+                    // A settled gain: many samples at once.
+                    const auto gain = gainRamp.getTargetValue();
+                    for (int i = 1; i < n; ++i)
+                    {
+                        b.feedbackL[(size_t) i] = b.delayedL[(size_t) i - 1] * gain;
+                        b.feedbackR[(size_t) i] = b.delayedR[(size_t) i - 1] * gain;
+                    }
                 }
             }
             if (mFeedbackFilterActive)
             {
-                if (mFeedbackFilter.mLowerFilterActive)
-                    mFeedbackFilter.mUpperFilter.processRunThen (mFeedbackFilter.mLowerFilter, b.feedbackL.data(), b.feedbackR.data(), n);
+                auto& band = mFeedbackFilter;
+                if (band.mLowerFilterActive)
+                {
+                    if (! (mSolveSettledFilters && n % QXVOutputFilterRunSolver::STEP_LENGTH == 0
+                           && _filterPairSolved (mFeedbackFilterSolver, band.mUpperFilter, band.mLowerFilter, b.feedbackL.data(), b.feedbackR.data(), n,
+                                                 b.feedbackInL.data(), b.feedbackInR.data())))
+                        band.mUpperFilter.processRunThen (band.mLowerFilter, b.feedbackL.data(), b.feedbackR.data(), n);
+                }
                 else
-                    mFeedbackFilter.mUpperFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
+                    band.mUpperFilter.processRun (b.feedbackL.data(), b.feedbackR.data(), n);
             }
+            // The envelope is a chain of its own: it runs first, and the saturation and the sums,
+            // which only read it, run apart from it (at rest, many samples at once).
+            mFeedbackFilter.mEnvelopeFollower.processPairRunAbs (b.feedbackL.data(), b.feedbackR.data(), b.envelope.data(), n);
+            const auto& driveRamp = mRamps[DriveRamp];
+            if (driveRamp.isRamping() || ! (driveRamp.getTargetValue() <= 0.0f))
+                for (int i = 0; i < n; ++i)
+                    _saturatePair (b.feedbackL[(size_t) i], b.feedbackR[(size_t) i], b.envelope[(size_t) i], mRamps[DriveRamp].advance());
+            const float* const fb[] = { b.feedbackL.data(), b.feedbackR.data() };
+            const auto* toLeft = fb[mFeedbackReadChannel[0]];
+            const auto* toRight = fb[mFeedbackReadChannel[1]];
             for (int i = 0; i < n; ++i)
             {
-                std::array<float, 2> fb { { b.feedbackL[(size_t) i], b.feedbackR[(size_t) i] } };
-                _saturateFeedback (fb[0], fb[1]);
-                left[i] += fb[(size_t) mFeedbackReadChannel[0]];
-                right[i] += fb[(size_t) mFeedbackReadChannel[1]];
+                left[i] += toLeft[i];
+                right[i] += toRight[i];
             }
         }
 
@@ -1030,15 +1069,23 @@ private:
 
     std::array<QXVAntiFoldRunSolver, 2> mAntiFoldSolvers;
 
-    // The shifter's output filters over a full run solved at once, where the input is loud enough
-    // and bounded, so the filters' guards (states near the denormal range or beyond any a signal
-    // builds, a non-finite sample) cannot come into play. False (nothing changed) where the run
-    // must be stepped instead.
+    // The shifter's output filters over a full run solved at once (see _filterPairSolved).
     QXV_DSP_INLINE bool _outputFiltersSolved (float* left, float* right) noexcept
     {
-        constexpr int n = STAGE_LENGTH;
-        static_assert (n % QXVOutputFilterRunSolver::STEP_LENGTH == 0, "a run is a whole number of steps");
-        auto& b = mStage;
+        static_assert (STAGE_LENGTH % QXVOutputFilterRunSolver::STEP_LENGTH == 0, "a run is a whole number of steps");
+        return _filterPairSolved (mOutputFilterSolver, mShifter.mLowpass, mShifter.mHighpass, left, right, STAGE_LENGTH, mStage.outputInL.data(),
+                                  mStage.outputInR.data());
+    }
+
+    // A settled pair of filters (first, then second) over a run of whole solver steps solved at
+    // once, where the input is loud enough and bounded, so the filters' guards (states near the
+    // denormal range or beyond any a signal builds, a non-finite sample) cannot come into play.
+    // False (nothing changed) where the run must be stepped instead; keepL/R hold the input
+    // meanwhile.
+    static QXV_DSP_INLINE bool _filterPairSolved (QXVOutputFilterRunSolver& solver, QXVOutputFilterRunSolver::Filter& first,
+                                                  QXVOutputFilterRunSolver::Filter& second, float* left, float* right, int n, float* keepL,
+                                                  float* keepR) noexcept
+    {
         constexpr auto limit = QXVDSPDefines::MAX_SIGNAL_MAGNITUDE;
         float loudestL = 0.0f, loudestR = 0.0f;
         int bounded = 1; // NaN fails too
@@ -1051,25 +1098,25 @@ private:
         }
         if (! (bounded != 0 && loudestL >= OUTPUT_SOLVED_MIN_INPUT && loudestR >= OUTPUT_SOLVED_MIN_INPUT))
             return false;
-        if (! mOutputFilterSolver.prepareFor (mShifter.mLowpass, mShifter.mHighpass))
+        if (! solver.prepareFor (first, second))
             return false;
 
-        std::copy (left, left + n, b.outputInL.begin());
-        std::copy (right, right + n, b.outputInR.begin());
+        std::copy (left, left + n, keepL);
+        std::copy (right, right + n, keepR);
         std::array<double, 8> start;
         for (size_t c = 0; c < 2; ++c)
         {
-            start[4 * c] = mShifter.mLowpass.mFilters[c].mS1;
-            start[4 * c + 1] = mShifter.mLowpass.mFilters[c].mS2;
-            start[4 * c + 2] = mShifter.mHighpass.mFilters[c].mS1;
-            start[4 * c + 3] = mShifter.mHighpass.mFilters[c].mS2;
+            start[4 * c] = first.mFilters[c].mS1;
+            start[4 * c + 1] = first.mFilters[c].mS2;
+            start[4 * c + 2] = second.mFilters[c].mS1;
+            start[4 * c + 3] = second.mFilters[c].mS2;
         }
-        mOutputFilterSolver.solve (mShifter.mLowpass, mShifter.mHighpass, left, right, n);
+        solver.solve (first, second, left, right, n);
 
         // States that end outside the guarded range by a wide margin are stepped instead, guard
         // and all.
         bool inRange = true;
-        for (auto* filter : { &mShifter.mLowpass, &mShifter.mHighpass })
+        for (auto* filter : { &first, &second })
             for (const auto& channel : filter->mFilters)
             {
                 const auto size = std::abs (channel.mS1) + std::abs (channel.mS2);
@@ -1079,13 +1126,13 @@ private:
             return true;
         for (size_t c = 0; c < 2; ++c)
         {
-            mShifter.mLowpass.mFilters[c].mS1 = start[4 * c];
-            mShifter.mLowpass.mFilters[c].mS2 = start[4 * c + 1];
-            mShifter.mHighpass.mFilters[c].mS1 = start[4 * c + 2];
-            mShifter.mHighpass.mFilters[c].mS2 = start[4 * c + 3];
+            first.mFilters[c].mS1 = start[4 * c];
+            first.mFilters[c].mS2 = start[4 * c + 1];
+            second.mFilters[c].mS1 = start[4 * c + 2];
+            second.mFilters[c].mS2 = start[4 * c + 3];
         }
-        std::copy (b.outputInL.begin(), b.outputInL.begin() + n, left);
-        std::copy (b.outputInR.begin(), b.outputInR.begin() + n, right);
+        std::copy (keepL, keepL + n, left);
+        std::copy (keepR, keepR + n, right);
         return false;
     }
 
@@ -1095,6 +1142,8 @@ private:
     static constexpr double OUTPUT_SOLVED_MAX_STATE = 1.0e100;
 
     QXVOutputFilterRunSolver mOutputFilterSolver;
+    // The feedback band-pass's two filters, solved as the output filters are.
+    QXVOutputFilterRunSolver mFeedbackFilterSolver;
 
     // fractionalPart with the same results, every case worked out and selected, so a loop of it
     // runs many samples at once.

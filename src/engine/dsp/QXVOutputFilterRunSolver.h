@@ -33,15 +33,19 @@ public:
     {
         typedef double Quad __attribute__ ((vector_size (32)));
         float* const data[] = { left, right };
+        Quad states[2];
         for (size_t c = 0; c < 2; ++c)
-        {
-            const auto& t = mTables[c];
-            Quad state { first.mFilters[c].mS1, first.mFilters[c].mS2, second.mFilters[c].mS1, second.mFilters[c].mS2 };
-            float* x = data[c];
-            // (Vectors are loaded in place and never returned: no vector crosses a call.)
-            Quad column;
-            for (int k = 0; k < numSamples; k += STEP_LENGTH, x += STEP_LENGTH)
+            states[c] = Quad { first.mFilters[c].mS1, first.mFilters[c].mS2, second.mFilters[c].mS1, second.mFilters[c].mS2 };
+        // (Vectors are loaded in place and never returned: no vector crosses a call.)
+        Quad column;
+        // Both channels in the same step: each channel's states form a chain from step to step,
+        // and the two chains overlap.
+        for (int k = 0; k < numSamples; k += STEP_LENGTH)
+            for (size_t c = 0; c < 2; ++c)
             {
+                const auto& t = mTables[c];
+                auto& state = states[c];
+                float* x = data[c] + k;
                 Quad early {}, late {}, change {}, driven {};
                 for (size_t j = 0; j < (size_t) STATES; ++j)
                 {
@@ -73,10 +77,12 @@ public:
                     x[4 + l] = (float) late[l];
                 }
             }
-            first.mFilters[c].mS1 = state[0];
-            first.mFilters[c].mS2 = state[1];
-            second.mFilters[c].mS1 = state[2];
-            second.mFilters[c].mS2 = state[3];
+        for (size_t c = 0; c < 2; ++c)
+        {
+            first.mFilters[c].mS1 = states[c][0];
+            first.mFilters[c].mS2 = states[c][1];
+            second.mFilters[c].mS1 = states[c][2];
+            second.mFilters[c].mS2 = states[c][3];
         }
     }
 

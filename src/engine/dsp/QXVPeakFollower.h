@@ -2,6 +2,7 @@
 
 #include "QXVDSPBase.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -63,6 +64,35 @@ public:
         return mEnvelope;
     }
 
+    // Feeds the larger magnitude of each pair of a run and writes each new envelope: exactly
+    // processSampleAbs on each in turn. In ONE_POLE_HOLD mode only the two recursions are a chain
+    // from sample to sample: the inputs' parts are worked out off it, the maximum is a plain
+    // comparison (the input is never NaN; a NaN sum yields the input either way) and the floor,
+    // rarely reached, is a branch rather than a select waiting for its own arithmetic.
+    QXV_DSP_INLINE void processPairRunAbs (const float* left, const float* right, float* envelopes, int numSamples) noexcept
+    {
+        if (mMode != ONE_POLE_HOLD)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                envelopes[i] = processSampleAbs (std::max (std::abs (left[i]), std::abs (right[i])));
+            return;
+        }
+        const auto release = mReleaseCoefficient, attack = mAttackCoefficient;
+        auto peak = mPeak, envelope = mEnvelope;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto a = std::abs (QXVDSPBase<0>::sanitize (std::max (std::abs (left[i]), std::abs (right[i]))));
+            const auto driven = (1.0f - release) * a;
+            const auto held = release * peak + driven;
+            peak = _floorRarely (held > a ? held : a);
+            const auto fed = (1.0f - attack) * peak;
+            envelope = _floorRarely (attack * envelope + fed);
+            envelopes[i] = envelope;
+        }
+        mPeak = peak;
+        mEnvelope = envelope;
+    }
+
     float getEnvelope() const noexcept { return mEnvelope; }
 
     // Eases values at or below 1.6e-5 quadratically to exactly 0, so the state never turns denormal.
@@ -88,4 +118,10 @@ public:
 
 private:
     void _setTime (float seconds, float& storedSamples, float& coefficient) noexcept;
+
+    // applyFloor, with the usual case (above the floor's range) as a branch taken almost always.
+    static QXV_DSP_INLINE float _floorRarely (float v) noexcept
+    {
+        return QXV_LIKELY (v > QXVPeakFollowerDefines::FLOOR_START) ? v : applyFloor (v);
+    }
 };

@@ -76,6 +76,26 @@ public:
         }
     }
 
+    // The pairs the steps writing at writeIndex and on read for delay times that stay the same
+    // over the run (no time ramp moving): exactly readPairAt for each step, with the read
+    // positions worked out many steps at once, apart from the reads. The run is shorter than the
+    // line.
+    QXV_DSP_INLINE void readRunAt (int writeIndex, float secondsLeft, float secondsRight, float* outLeft, float* outRight, int numSamples) const noexcept
+    {
+        if (mInterpolate == 0)
+        {
+            for (int k = 0, w = writeIndex; k < numSamples; ++k)
+            {
+                readPairAt (w, secondsLeft, secondsRight, outLeft[k], outRight[k]);
+                if (++w >= mLength)
+                    w = 0;
+            }
+            return;
+        }
+        _readRunInterpolated (mBuffer.getReadPointer (0), writeIndex, secondsLeft, outLeft, numSamples);
+        _readRunInterpolated (mBuffer.getReadPointer (1), writeIndex, secondsRight, outRight, numSamples);
+    }
+
     // Delay in samples for a time in seconds: at least one sample, at most the line's length minus
     // its headroom. A non-finite time gives one sample.
     QXV_DSP_INLINE float delayInSamples (float seconds) const noexcept
@@ -107,6 +127,38 @@ private:
             i -= mLength;
         const auto next = i + 1 < mLength ? i + 1 : 0;
         return (1.0f - f) * line[i] + f * line[next];
+    }
+
+    // _readInterpolated for the steps of a run at one delay time, the same operations selected
+    // instead of branched, a piece of steps at a time.
+    QXV_DSP_INLINE void _readRunInterpolated (const float* line, int writeIndex, float seconds, float* out, int numSamples) const noexcept
+    {
+        constexpr int piece = 16;
+        const auto delay = delayInSamples (seconds);
+        const int length = mLength;
+        const auto lengthAsFloat = (float) length;
+        for (int start = 0; start < numSamples; start += piece)
+        {
+            const int count = std::min (piece, numSamples - start);
+            std::array<int, piece> index, next;
+            std::array<float, piece> fraction;
+            for (int k = 0; k < count; ++k)
+            {
+                const int w = writeIndex + start + k;
+                auto pos = (float) (w >= length ? w - length : w) - delay;
+                pos = pos < 0.0f ? pos + lengthAsFloat : pos;
+                auto i = (int) pos;
+                fraction[(size_t) k] = pos - (float) i;
+                i = i >= length ? i - length : i; // rounding of pos + length
+                index[(size_t) k] = i;
+                next[(size_t) k] = i + 1 < length ? i + 1 : 0;
+            }
+            for (int k = 0; k < count; ++k)
+            {
+                const auto f = fraction[(size_t) k];
+                out[start + k] = (1.0f - f) * line[index[(size_t) k]] + f * line[next[(size_t) k]];
+            }
+        }
     }
 
     QXV_DSP_INLINE int _wholeSampleIndex (int writeIndex, float seconds) const noexcept
