@@ -43,19 +43,15 @@ bool QXVAntiFoldRunSolver::prepareFor (const QXVMonoTPTFilter* sections) noexcep
     }
     if (fits)
     {
-        mSeenBuilt = true;
+        mGate.tablesFit();
         return true;
     }
 
     const auto current = _coefficientsOf (sections);
-    const bool seenLastTime = ! mSeenBuilt && mHasSeen && current == mSeen;
-    mSeen = current;
-    mHasSeen = true;
-    mSeenBuilt = false;
-    if (! seenLastTime)
+    if (! mGate.seenTwice (current))
         return false;
     _build (current);
-    mSeenBuilt = true;
+    mGate.tablesFit();
     return true;
 }
 

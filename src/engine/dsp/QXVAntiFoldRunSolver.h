@@ -2,6 +2,7 @@
 
 #include "QXVDSPInline.h"
 #include "QXVMonoTPTFilter.h"
+#include "QXVSettledTablesGate.h"
 
 #include <array>
 #include <cstring>
@@ -120,9 +121,6 @@ private:
     std::array<Column, STATES> mStepStateToOutput {};
     std::array<Column, STEP_LENGTH> mStepInputToOutput {};
     CoefficientSet mBuilt {};
-    CoefficientSet mSeen {};
     bool mHasTables = false;
-    bool mHasSeen = false;
-    // The last coefficients seen were the tables' own (mSeen is not kept up to date then).
-    bool mSeenBuilt = false;
+    QXVSettledTablesGate<CoefficientSet> mGate;
 };

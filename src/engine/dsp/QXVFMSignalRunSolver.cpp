@@ -1,5 +1,7 @@
 #include "QXVFMSignalRunSolver.h"
 
+#include "QXVLinearStepTables.h"
+
 namespace
 {
 typedef std::array<double, QXVFMSignalRunSolver::STATES> FMSignalStates;
@@ -46,54 +48,23 @@ bool QXVFMSignalRunSolver::prepareFor (const Filter& filter) noexcept
     }
     if (fits)
     {
-        mSeenBuilt = true;
+        mGate.tablesFit();
         return true;
     }
 
     const std::array<Coefficients, 2> current { { _coefficientsOf (filter, 0), _coefficientsOf (filter, 1) } };
-    const bool seenLastTime = ! mSeenBuilt && mHasSeen && current == mSeen;
-    mSeen = current;
-    mHasSeen = true;
-    mSeenBuilt = false;
-    if (! seenLastTime)
+    if (! mGate.seenTwice (current))
         return false;
     for (size_t c = 0; c < 2; ++c)
         _build (current[c], mTables[c]);
     mBuilt = current;
     mHasTables = true;
     mSharedTables = current[0] == current[1];
-    mSeenBuilt = true;
+    mGate.tablesFit();
     return true;
 }
 
 void QXVFMSignalRunSolver::_build (const Coefficients& coefficients, Tables& tables) noexcept
 {
-    const auto& c = coefficients.values;
-    // Each state alone, with no input.
-    for (size_t j = 0; j < (size_t) STATES; ++j)
-    {
-        FMSignalStates s {};
-        s[j] = 1.0;
-        for (size_t n = 0; n < (size_t) STEP_LENGTH; ++n)
-            tables.stateToOutput[j][n] = stepFMSignal (c, s, 0.0);
-        for (size_t i = 0; i < (size_t) STATES; ++i)
-            tables.stateChange[j][i] = s[i] - (i == j ? 1.0 : 0.0);
-        tables.stateChange[j][3] = 0.0;
-    }
-
-    // A unit impulse from silence: the impulse response within a step, and after each sample the
-    // states an input that many samples before the step's end leaves.
-    FMSignalStates s {};
-    for (auto& row : tables.inputToOutput)
-        row.fill (0.0);
-    for (size_t n = 0; n < (size_t) STEP_LENGTH; ++n)
-    {
-        const auto y = stepFMSignal (c, s, n == 0 ? 1.0 : 0.0);
-        for (size_t q = 0; q + n < (size_t) STEP_LENGTH; ++q)
-            tables.inputToOutput[q][q + n] = y;
-        auto& row = tables.inputToState[(size_t) STEP_LENGTH - 1 - n];
-        for (size_t i = 0; i < (size_t) STATES; ++i)
-            row[i] = s[i];
-        row[3] = 0.0;
-    }
+    buildLinearStepTables<STATES> (tables, [&coefficients] (FMSignalStates& s, double input) { return stepFMSignal (coefficients.values, s, input); });
 }

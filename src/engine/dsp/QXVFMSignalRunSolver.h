@@ -2,6 +2,7 @@
 
 #include "QXVDSPInline.h"
 #include "QXVMultiFilter.h"
+#include "QXVSettledTablesGate.h"
 
 #include <array>
 #include <cstring>
@@ -122,10 +123,8 @@ private:
     static void _build (const Coefficients& coefficients, Tables& tables) noexcept;
 
     std::array<Tables, 2> mTables {};
-    std::array<Coefficients, 2> mBuilt {}, mSeen {};
+    std::array<Coefficients, 2> mBuilt {};
     bool mHasTables = false;
     bool mSharedTables = false; // both channels' tables the same
-    bool mHasSeen = false;
-    // The last coefficients seen were the tables' own (mSeen is not kept up to date then).
-    bool mSeenBuilt = false;
+    QXVSettledTablesGate<std::array<Coefficients, 2>> mGate;
 };

@@ -1,5 +1,7 @@
 #include "QXVOutputFilterRunSolver.h"
 
+#include "QXVLinearStepTables.h"
+
 namespace
 {
 typedef std::array<double, QXVOutputFilterRunSolver::STATES> States;
@@ -61,50 +63,22 @@ bool QXVOutputFilterRunSolver::prepareFor (const Filter& first, const Filter& se
     }
     if (fits)
     {
-        mSeenBuilt = true;
+        mGate.tablesFit();
         return true;
     }
 
     const std::array<Coefficients, 2> current { { _coefficientsOf (first, second, 0), _coefficientsOf (first, second, 1) } };
-    const bool seenLastTime = ! mSeenBuilt && mHasSeen && current == mSeen;
-    mSeen = current;
-    mHasSeen = true;
-    mSeenBuilt = false;
-    if (! seenLastTime)
+    if (! mGate.seenTwice (current))
         return false;
     for (size_t c = 0; c < 2; ++c)
         _build (current[c], mTables[c]);
     mBuilt = current;
     mHasTables = true;
-    mSeenBuilt = true;
+    mGate.tablesFit();
     return true;
 }
 
 void QXVOutputFilterRunSolver::_build (const Coefficients& coefficients, Tables& tables) noexcept
 {
-    const auto& c = coefficients.values;
-    // Each state alone, with no input.
-    for (size_t j = 0; j < (size_t) STATES; ++j)
-    {
-        States s {};
-        s[j] = 1.0;
-        for (size_t n = 0; n < (size_t) STEP_LENGTH; ++n)
-            tables.stateToOutput[j][n] = stepPair (c, s, 0.0);
-        for (size_t i = 0; i < (size_t) STATES; ++i)
-            tables.stateChange[j][i] = s[i] - (i == j ? 1.0 : 0.0);
-    }
-
-    // A unit impulse from silence: the impulse response within a step, and after each sample the
-    // states an input that many samples before the step's end leaves.
-    States s {};
-    for (auto& row : tables.inputToOutput)
-        row.fill (0.0);
-    for (size_t n = 0; n < (size_t) STEP_LENGTH; ++n)
-    {
-        const auto y = stepPair (c, s, n == 0 ? 1.0 : 0.0);
-        for (size_t q = 0; q + n < (size_t) STEP_LENGTH; ++q)
-            tables.inputToOutput[q][q + n] = y;
-        for (size_t i = 0; i < (size_t) STATES; ++i)
-            tables.inputToState[(size_t) STEP_LENGTH - 1 - n][i] = s[i];
-    }
+    buildLinearStepTables<STATES> (tables, [&coefficients] (States& s, double input) { return stepPair (coefficients.values, s, input); });
 }
