@@ -95,11 +95,10 @@ struct Popups : EffectViewEditor
 
 TEST (EditorPopups, WhatAPopupCoveredIsWholeOnTheNextFrame)
 {
-#if defined(ORBITONE_ASAN_BUILD)
     // Under the sanitizers a frame takes far more than a frame's time to paint; the repaint is
     // timed in the optimised pass.
-    GTEST_SKIP() << "timed in the optimised build";
-#endif
+    if (ASAN_BUILD)
+        GTEST_SKIP() << "timed in the optimised build";
     Popups p;
     DesktopActionsRecorder desktop;
     auto& view = p.view();

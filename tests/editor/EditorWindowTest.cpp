@@ -336,10 +336,9 @@ TEST (EditorWindow, OpenGLFollowsItsSetting)
 {
     if (! displayHasExtension ("GLX"))
         GTEST_SKIP() << "the display offers no OpenGL";
-#if defined(ORBITONE_ASAN_BUILD)
     // JUCE 7.0.5's OpenGL attachment on X11 never frees the visual list it asks the display for.
-    GTEST_SKIP() << "the OpenGL attachment leaks inside JUCE and the GL driver";
-#endif
+    if (ASAN_BUILD)
+        GTEST_SKIP() << "the OpenGL attachment leaks inside JUCE and the GL driver";
 
     Plugin plugin;
     auto& context = plugin.editor().getOpenGLContext();

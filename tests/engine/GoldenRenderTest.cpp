@@ -34,7 +34,7 @@ constexpr double SECONDS = 2.0;
 // The input is silent from 0.9 s to 1.4 s.
 constexpr double SILENCE_START = 0.9;
 constexpr double SILENCE_END = 1.4;
-constexpr double ERROR_LIMIT_DB = -110.0;
+[[maybe_unused]] constexpr double ERROR_LIMIT_DB = -110.0; // not bound in the sanitizer build
 
 struct PlayHead : juce::AudioPlayHead
 {

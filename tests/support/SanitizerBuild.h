@@ -16,6 +16,14 @@
     #define ORBITONE_TSAN_BUILD 1
 #endif
 
+// The same as a value, for tests that skip themselves in a sanitizer build: an `if` on it keeps the
+// rest of the test compiled (and free of unreachable-code warnings) in every build.
+#if defined(ORBITONE_ASAN_BUILD)
+constexpr bool ASAN_BUILD = true;
+#else
+constexpr bool ASAN_BUILD = false;
+#endif
+
 // How many times longer than the optimised build a sanitizer build may take over the same work:
 // time allowances in the tests scale by it.
 #if defined(ORBITONE_ASAN_BUILD) || defined(ORBITONE_TSAN_BUILD)
