@@ -115,8 +115,10 @@ run_fuzzer() {
     mkdir -p "$scratch/home/.config" "$scratch/corpus"
     cp "tests/fuzz/corpus/$corpus"/* "$scratch/corpus/"
     # libFuzzer adds what it finds to the corpus folder: give it a copy, and a home of its own.
+    # An input that takes more than 30 s is a hang: it fails the run at once, with the input
+    # written out, instead of holding the run for libFuzzer's default 20 minutes.
     HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
-        "build/asan/tests/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=4096 \
+        "build/asan/tests/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
         -print_final_stats=1 "$scratch/corpus" || status=$?
     rm -rf "$scratch"
     return "$status"

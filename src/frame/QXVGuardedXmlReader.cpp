@@ -17,7 +17,8 @@ bool startsWith (const char* text, size_t length, size_t at, const char* prefix)
 }
 
 // One pass over the raw text before any parser recurses into it: how deeply elements nest, and
-// whether a declaration (a document type, an entity) appears. Comments, CDATA sections and
+// whether a declaration (a document type, an entity) or a processing instruction inside an element
+// appears. Comments, CDATA sections and
 // processing instructions are skipped, as are quoted attribute values, so their brackets and
 // slashes count for nothing.
 Refusal scanMarkup (const char* text, size_t length, int maxDepth)
@@ -40,7 +41,13 @@ Refusal scanMarkup (const char* text, size_t length, int maxDepth)
         else if (startsWith (text, length, i, "<![CDATA["))
             i = skipPast (i + 9, "]]>") - 1;
         else if (startsWith (text, length, i, "<?"))
+        {
+            // JUCE's parser loops for ever on text that follows a processing instruction inside an
+            // element; nothing this plug-in writes has one there.
+            if (depth > 0)
+                return Refusal::Instruction;
             i = skipPast (i + 2, "?>") - 1;
+        }
         else if (startsWith (text, length, i, "<!"))
             return Refusal::Declaration;
         else if (startsWith (text, length, i, "</"))
@@ -172,6 +179,7 @@ juce::String QXVGuardedXmlReader::describe (Refusal refusal)
         case Refusal::Unreadable:      return "unreadable";
         case Refusal::NotText:         return "not UTF-8 text";
         case Refusal::Declaration:     return "holds a document type or entity declaration";
+        case Refusal::Instruction:     return "holds a processing instruction inside an element";
         case Refusal::TooDeep:         return "nested too deeply";
         case Refusal::TooMuchMarkup:   return "too much markup";
         case Refusal::NotXml:          return "not well-formed XML";

@@ -30,6 +30,7 @@ public:
         Unreadable,
         NotText,
         Declaration,
+        Instruction,
         TooDeep,
         TooMuchMarkup,
         NotXml,
