@@ -16,9 +16,31 @@ bool startsWith (const char* text, size_t length, size_t at, const char* prefix)
     return at + prefixLength <= length && std::memcmp (text + at, prefix, prefixLength) == 0;
 }
 
+// Whether "<?" appears anywhere but in an XML declaration that opens the text. JUCE's parser loops
+// for ever on text that follows a processing instruction inside an element, and where its reading
+// of a malformed tag differs from any pre-scan's, an instruction can end up there; nothing this
+// plug-in writes has one but the declaration, so any other is refused wherever it stands.
+bool hasProcessingInstruction (const char* text, size_t length)
+{
+    const auto find = [text, length] (size_t from, const char* what) {
+        const auto* end = text + length;
+        return (size_t) (std::search (text + from, end, what, what + std::strlen (what)) - text);
+    };
+    size_t from = 0;
+    while (from < length && juce::CharacterFunctions::isWhitespace (text[from]))
+        ++from;
+    if (startsWith (text, length, from, "<?xml"))
+    {
+        const auto declarationEnd = find (from, "?>");
+        if (declarationEnd == length)
+            return true;
+        from = declarationEnd + 2;
+    }
+    return find (from, "<?") != length;
+}
+
 // One pass over the raw text before any parser recurses into it: how deeply elements nest, and
-// whether a declaration (a document type, an entity) or a processing instruction inside an element
-// appears. Comments, CDATA sections and
+// whether a declaration (a document type, an entity) appears. Comments, CDATA sections and
 // processing instructions are skipped, as are quoted attribute values, so their brackets and
 // slashes count for nothing.
 Refusal scanMarkup (const char* text, size_t length, int maxDepth)
@@ -41,13 +63,7 @@ Refusal scanMarkup (const char* text, size_t length, int maxDepth)
         else if (startsWith (text, length, i, "<![CDATA["))
             i = skipPast (i + 9, "]]>") - 1;
         else if (startsWith (text, length, i, "<?"))
-        {
-            // JUCE's parser loops for ever on text that follows a processing instruction inside an
-            // element; nothing this plug-in writes has one there.
-            if (depth > 0)
-                return Refusal::Instruction;
             i = skipPast (i + 2, "?>") - 1;
-        }
         else if (startsWith (text, length, i, "<!"))
             return Refusal::Declaration;
         else if (startsWith (text, length, i, "</"))
@@ -138,6 +154,9 @@ QXVGuardedXmlReader::Result QXVGuardedXmlReader::parse (const char* bytes, size_
     if (std::count (bytes, bytes + length, '<') > limits.maxMarkupOpenings)
         return refuse (Refusal::TooMuchMarkup);
 
+    if (hasProcessingInstruction (bytes, length))
+        return refuse (Refusal::Instruction);
+
     if (const auto refusal = scanMarkup (bytes, length, limits.maxDepth); refusal != Refusal::None)
         return refuse (refusal);
 
@@ -179,7 +198,7 @@ juce::String QXVGuardedXmlReader::describe (Refusal refusal)
         case Refusal::Unreadable:      return "unreadable";
         case Refusal::NotText:         return "not UTF-8 text";
         case Refusal::Declaration:     return "holds a document type or entity declaration";
-        case Refusal::Instruction:     return "holds a processing instruction inside an element";
+        case Refusal::Instruction:     return "holds a processing instruction";
         case Refusal::TooDeep:         return "nested too deeply";
         case Refusal::TooMuchMarkup:   return "too much markup";
         case Refusal::NotXml:          return "not well-formed XML";

@@ -294,6 +294,8 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
         { "document type declaration", rawBlock ("<!DOCTYPE x [<!ENTITY a \"&a;\">]><Orbitone>&a;</Orbitone>"), whole, false },
         // The toolkit's parser loops for ever on text after a processing instruction in an element.
         { "a processing instruction inside an element", rawBlock ("<Orbitone><Meta/><?x y?>text</Orbitone>"), whole, false },
+        { "a processing instruction inside a malformed tag", rawBlock ("<Orbitone><Meta/><x (<?x y=\"1\"?>>text</Orbitone>"), whole, false },
+        { "a processing instruction before the root", rawBlock ("<?xml version=\"1.0\"?><?x y?><Orbitone/>"), whole, false },
         { "nesting beyond any state", rawBlock ("<Orbitone>" + deep + "</Orbitone>"), whole, false },
         { "more markup than any state", rawBlock ("<Orbitone>" + wide + "</Orbitone>"), whole, false },
         { "more elements than any state", rawBlock ("<Orbitone>" + many + "</Orbitone>"), whole, false },
@@ -302,7 +304,7 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
         { "a length beyond the data", lengthBeyondData, (int) lengthBeyondData.getSize(), true },
         { "a two-part newer version", withVersion ("2.0"), whole, true },
         { "a version with a letter", withVersion ("2.0.0b"), whole, true },
-        { "a processing instruction before the root", rawBlock ("<?xml version=\"1.0\"?><?x y?><Orbitone/>"), whole, true },
+        { "the XML declaration after white space", rawBlock (" \n<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Orbitone/>"), whole, true },
         { "deep-looking markup in a comment and an attribute",
           rawBlock ("<Orbitone><!-- " + hiddenDeep + " --><x v=\"" + hiddenDeep.replace ("<", "&lt;") + "\" w='/>'/></Orbitone>"), whole, true },
     };
