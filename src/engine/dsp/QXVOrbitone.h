@@ -1277,34 +1277,7 @@ private:
         }
     }
 
-    // A ramp's next n values, as n calls of QXVSmoothedValue::advance give them: the steps while
-    // it moves, then its target. The ramp is a local copy, kept in registers through the loop.
-    static QXV_DSP_INLINE void _rampRun (QXVSmoothedValue::Ramp& r, bool multiplicative, float* out, int n) noexcept
-    {
-        int i = 0;
-        if (r.countdown > 0)
-        {
-            // The calls before the ramp's last step move it; the last one lands on the target.
-            const int moving = std::min (n, r.countdown - 1);
-            if (multiplicative)
-                for (; i < moving; ++i)
-                    out[i] = r.current *= r.step;
-            else
-                for (; i < moving; ++i)
-                    out[i] = r.current += r.step;
-            r.countdown -= moving;
-            if (i < n)
-            {
-                r.countdown = 0;
-                r.current = r.target;
-                out[i++] = r.target;
-            }
-        }
-        for (; i < n; ++i)
-            out[i] = r.target;
-    }
-
-    // Two ramps' next n values (_rampRun on each); where both glide additively through the whole
+    // Two ramps' next n values (QXVSmoothedValue::advanceRun on each); where both glide additively through the whole
     // run, in one loop, so their chains run side by side.
     QXV_DSP_INLINE void _rampRunPair (size_t first, size_t second, float* outFirst, float* outSecond, int n) noexcept
     {
@@ -1322,8 +1295,8 @@ private:
         }
         else
         {
-            _rampRun (a, multiplicativeA, outFirst, n);
-            _rampRun (b, multiplicativeB, outSecond, n);
+            QXVSmoothedValue::advanceRun (a, multiplicativeA, outFirst, n);
+            QXVSmoothedValue::advanceRun (b, multiplicativeB, outSecond, n);
         }
         mRamps[first].getActiveRamp() = a;
         mRamps[second].getActiveRamp() = b;

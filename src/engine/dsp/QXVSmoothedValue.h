@@ -27,24 +27,49 @@ public:
     void setTargetValue (float newValue) noexcept;
 
     // Next value of the ramp; the target once the ramp has ended.
-    QXV_DSP_INLINE float advance() noexcept { return advanceRamp (_active(), mIsMultiplicative); }
-
-    // advance on a copy of the active ramp (getActiveRamp, isMultiplicative), for owners that step
-    // a ramp held in a local variable over a run and store it back afterwards.
-    static QXV_DSP_INLINE float advanceRamp (Ramp& r, bool isMultiplicative) noexcept
+    QXV_DSP_INLINE float advance() noexcept
     {
+        auto& r = _active();
         if (r.countdown <= 0)
             return r.target;
 
         --r.countdown;
         if (r.countdown == 0)
             r.current = r.target;
-        else if (isMultiplicative)
+        else if (mIsMultiplicative)
             r.current *= r.step;
         else
             r.current += r.step;
 
         return r.current;
+    }
+
+    // A ramp's next n values, as n calls of advance give them: the steps while it moves, then its
+    // target. For owners that step a copy of the active ramp (getActiveRamp, isMultiplicative)
+    // over a run, so it stays in registers through the loop, and store it back afterwards.
+    static QXV_DSP_INLINE void advanceRun (Ramp& r, bool isMultiplicative, float* out, int n) noexcept
+    {
+        int i = 0;
+        if (r.countdown > 0)
+        {
+            // The calls before the ramp's last step move it; the last one lands on the target.
+            const int moving = n < r.countdown - 1 ? n : r.countdown - 1;
+            if (isMultiplicative)
+                for (; i < moving; ++i)
+                    out[i] = r.current *= r.step;
+            else
+                for (; i < moving; ++i)
+                    out[i] = r.current += r.step;
+            r.countdown -= moving;
+            if (i < n)
+            {
+                r.countdown = 0;
+                r.current = r.target;
+                out[i++] = r.target;
+            }
+        }
+        for (; i < n; ++i)
+            out[i] = r.target;
     }
 
     // Sets current value and target at once and ends any ramp; non-finite values are ignored.
