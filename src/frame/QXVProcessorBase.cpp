@@ -156,10 +156,11 @@ bool QXVProcessorBase::hasPendingChanges() noexcept
 
 void QXVProcessorBase::applyPendingChanges()
 {
+    // Under the lock: a preparation the host has in progress applies what is pending itself.
+    const juce::ScopedLock prepareLock (mPrepareLock);
     if (! hasPendingChanges())
         return;
 
-    const juce::ScopedLock prepareLock (mPrepareLock);
     auto* settings = getProcessorSettings();
     auto* graph = getAudioGraphManager();
 
@@ -207,8 +208,15 @@ void QXVProcessorBase::timerCallback()
 
     getAudioGraphManager()->logSilencedOfflineBlocks();
     mStateChunk->refreshMirrorIfStale();
-    if (! hasPendingChanges())
-        return;
+
+    // A host may prepare on its own thread while this tick runs. Its preparation applies whatever
+    // was pending, but its flags read as pending until it ends: read them only when no preparation
+    // is in progress, or a needless fade-out would suspend the output under the host's first blocks.
+    {
+        const juce::ScopedTryLock prepareLock (mPrepareLock);
+        if (! prepareLock.isLocked() || ! hasPendingChanges())
+            return;
+    }
 
     // While audio runs the output fades out first and back in after the change; fadeIn applies it.
     bool isSuspendedNow = false;

@@ -291,6 +291,62 @@ TEST (OutputFade, SecondWaitOnASilentOutputReturnsAfterItsTimeLimit)
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 190.0);
 }
 
+// A host that prepares on its own thread while the message thread ticks. The preparation is held
+// where it reports its new latency, with its flags still raised, while ticks run: none of them may
+// fade the output out or suspend it, or a host that goes on at once hears its first blocks as
+// silence and a fade-in.
+TEST (OutputFade, TicksDuringTheHostsPreparationOnItsOwnThreadLeaveTheOutputOpen)
+{
+    auto processor = makeProcessor();
+    prepare (*processor, 48000.0, 480);
+    const int latencyBefore = processor->getLatencySamples();
+
+    juce::AudioBuffer<float> dc (4, 9600);
+    for (int channel = 0; channel < 4; ++channel)
+        juce::FloatVectorOperations::fill (dc.getWritePointer (channel), 0.5f, dc.getNumSamples());
+    render (*processor, dc, 480);
+
+    struct HeldLatencyReport : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (! details.latencyChanged || juce::MessageManager::getInstance()->isThisTheMessageThread())
+                return;
+            entered.signal();
+            release.wait (2000);
+        }
+        juce::WaitableEvent entered, release;
+    } held;
+    processor->addListener (&held);
+
+    // The host's next preparation takes up a changed oversampling order, so its latency changes.
+    processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
+    std::thread host ([&] { prepare (*processor, 48000.0, 480); });
+    if (! held.entered.wait (5000))
+    {
+        host.join();
+        processor->removeListener (&held);
+        FAIL() << "the preparation reported no new latency (" << latencyBefore << " before, " << processor->getLatencySamples() << " after)";
+    }
+    orbitone::test::pumpMessages (150); // several ticks
+    held.release.signal();
+    host.join();
+    processor->removeListener (&held);
+
+    const int latency = processor->getLatencySamples();
+    ASSERT_NE (latency, latencyBefore);
+    EXPECT_FALSE (processor->hasPendingChanges());
+    EXPECT_FALSE (isSuspended (*processor));
+    orbitone::test::pumpMessages (60); // nothing is left for a tick either
+    EXPECT_FALSE (isSuspended (*processor));
+
+    // The first block after the preparation is at full level once the latency has passed.
+    const auto output = render (*processor, dc, 480);
+    EXPECT_NEAR (output.getSample (0, latency + 10), 0.5f, 0.05f);
+    EXPECT_NEAR (output.getSample (0, latency + 1000), 0.5f, 1.0e-3f);
+}
+
 TEST (HostTimeline, TempoPlayStateAndJumpsReachTheProcessorAndNodes)
 {
     auto processor = makeProcessor();
