@@ -22,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,9 +58,9 @@ void printUsage (std::FILE* stream)
         "  soak        load, process and unload repeatedly (--times N)\n"
         "  reprepare   one instance prepared again for each --prepare RATE:BLOCK, an impulse through each\n"
         "  open-close  --times N instances opened, run --blocks K blocks, wait --settle-ms, closed one by\n"
-        "              one in one loaded library; prints the longest close and the process's threads,\n"
-        "              open files and resident memory after the first tenth of the cycles and at the end\n"
-        "              (after --wait-ms)\n"
+        "              one in one loaded library; prints the longest and median close and the process's\n"
+        "              threads, open files and resident memory after the first tenth of the cycles and at\n"
+        "              the end (after --wait-ms)\n"
         "  chunk-stress  --chunks N state saves on a worker thread while a second thread sets every\n"
         "              parameter and a third restores --state-in and --state-mid in turn; checks that in\n"
         "              every saved chunk each element's unmapped_value always comes with the same\n"
@@ -1193,7 +1194,8 @@ int runOpenClose (const Options& o)
         return fail (EXIT_LOAD, error);
 
     const int baselineCycle = std::max (1, o.times / 10);
-    double longestCloseMs = 0.0, totalCloseMs = 0.0;
+    std::vector<double> closeMs;
+    closeMs.reserve ((size_t) std::max (0, o.times));
     for (int cycle = 0; cycle < o.times; ++cycle)
     {
         if (cycle == baselineCycle)
@@ -1219,14 +1221,19 @@ int runOpenClose (const Options& o)
         fx.suspend();
         fx.close();
         const auto ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-        longestCloseMs = std::max (longestCloseMs, ms);
-        totalCloseMs += ms;
+        closeMs.push_back (ms);
     }
 
     sleepMs (o.waitMs);
     ProcessUsage::now().print ("open_close.end");
-    kvDouble ("open_close.longest_close_ms", longestCloseMs);
-    kvDouble ("open_close.mean_close_ms", totalCloseMs / o.times);
+    // The median is the usual cost of a close; the longest also shows a close that waited on
+    // something, or one the machine held up.
+    const auto longest = std::max_element (closeMs.begin(), closeMs.end());
+    kvDouble ("open_close.longest_close_ms", longest != closeMs.end() ? *longest : 0.0);
+    kv ("open_close.longest_close_cycle", (long long) (longest - closeMs.begin()));
+    kvDouble ("open_close.mean_close_ms", std::accumulate (closeMs.begin(), closeMs.end(), 0.0) / std::max (1, o.times));
+    std::sort (closeMs.begin(), closeMs.end());
+    kvDouble ("open_close.median_close_ms", closeMs.empty() ? 0.0 : closeMs[closeMs.size() / 2]);
     kv ("open_close.cycles", o.times);
     library.release();
     kv ("result", "ok");
