@@ -1,11 +1,11 @@
 #pragma once
 
 #include "QXVDSPInline.h"
+#include "QXVLinearStepTables.h"
 #include "QXVMultiFilter.h"
 #include "QXVSettledTablesGate.h"
 
 #include <array>
-#include <cstring>
 
 // The shifter core's FM signal over a run, eight samples at a time, for a settled FM filter. Per
 // channel the signal m follows m = filter (0.5 * (m + u)) from its source u, the filter a biquad in
@@ -52,47 +52,10 @@ private:
         // Both channels in the same step, so their chains from step to step overlap.
         Quad state[2] = { { (double) signal[0], filter.mFilters[0].mS1, filter.mFilters[0].mS2, 0.0 },
                           { (double) signal[1], filter.mFilters[1].mS1, filter.mFilters[1].mS2, 0.0 } };
-        // (Vectors are loaded in place and never returned: no vector crosses a call.)
-        Quad column;
         for (int k = 0; k < numSamples; k += STEP_LENGTH)
             for (size_t c = 0; c < 2; ++c)
-            {
-                const auto& t = mTables[shared ? 0 : c];
-                const float* u = inputs[c] + k;
-                float* m = outputs[c] + k;
-                Quad early {}, late {}, change {}, driven {};
-                for (size_t j = 0; j < (size_t) STATES; ++j)
-                {
-                    std::memcpy (&column, t.stateToOutput[j].data(), sizeof (Quad));
-                    early += column * state[c][j];
-                    std::memcpy (&column, t.stateToOutput[j].data() + 4, sizeof (Quad));
-                    late += column * state[c][j];
-                    std::memcpy (&column, t.stateChange[j].data(), sizeof (Quad));
-                    change += column * state[c][j];
-                }
-                for (size_t q = 0; q < (size_t) STEP_LENGTH; ++q)
-                {
-                    const auto input = (double) u[q];
-                    // An input reaches only the outputs from its own sample on.
-                    if (q < 4)
-                    {
-                        std::memcpy (&column, t.inputToOutput[q].data(), sizeof (Quad));
-                        early += column * input;
-                    }
-                    std::memcpy (&column, t.inputToOutput[q].data() + 4, sizeof (Quad));
-                    late += column * input;
-                    std::memcpy (&column, t.inputToState[q].data(), sizeof (Quad));
-                    driven += column * input;
-                }
-                state[c] += change + driven;
                 // The signal state is the step's last output itself, so what goes on is what came out.
-                state[c][0] = late[3];
-                for (int l = 0; l < 4; ++l)
-                {
-                    m[l] = (float) early[l];
-                    m[4 + l] = (float) late[l];
-                }
-            }
+                state[c][0] = stepThroughLinearTables<STATES> (mTables[shared ? 0 : c], state[c], inputs[c] + k, outputs[c] + k);
         for (size_t c = 0; c < 2; ++c)
         {
             signal[c] = (float) state[c][0];

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "QXVDSPInline.h"
+#include "QXVLinearStepTables.h"
 #include "QXVMultiFilter.h"
 #include "QXVSettledTablesGate.h"
 
 #include <array>
-#include <cstring>
 
 // The frequency shifter's output filters (a stereo biquad and a second one after it, transposed
 // direct form II in double precision) over a run, eight samples at a time, for settled
@@ -37,47 +37,11 @@ public:
         Quad states[2];
         for (size_t c = 0; c < 2; ++c)
             states[c] = Quad { first.mFilters[c].mS1, first.mFilters[c].mS2, second.mFilters[c].mS1, second.mFilters[c].mS2 };
-        // (Vectors are loaded in place and never returned: no vector crosses a call.)
-        Quad column;
         // Both channels in the same step: each channel's states form a chain from step to step,
         // and the two chains overlap.
         for (int k = 0; k < numSamples; k += STEP_LENGTH)
             for (size_t c = 0; c < 2; ++c)
-            {
-                const auto& t = mTables[c];
-                auto& state = states[c];
-                float* x = data[c] + k;
-                Quad early {}, late {}, change {}, driven {};
-                for (size_t j = 0; j < (size_t) STATES; ++j)
-                {
-                    std::memcpy (&column, t.stateToOutput[j].data(), sizeof (Quad));
-                    early += column * state[j];
-                    std::memcpy (&column, t.stateToOutput[j].data() + 4, sizeof (Quad));
-                    late += column * state[j];
-                    std::memcpy (&column, t.stateChange[j].data(), sizeof (Quad));
-                    change += column * state[j];
-                }
-                for (size_t q = 0; q < (size_t) STEP_LENGTH; ++q)
-                {
-                    const auto input = (double) x[q];
-                    // An input reaches only the outputs from its own sample on.
-                    if (q < 4)
-                    {
-                        std::memcpy (&column, t.inputToOutput[q].data(), sizeof (Quad));
-                        early += column * input;
-                    }
-                    std::memcpy (&column, t.inputToOutput[q].data() + 4, sizeof (Quad));
-                    late += column * input;
-                    std::memcpy (&column, t.inputToState[q].data(), sizeof (Quad));
-                    driven += column * input;
-                }
-                state += change + driven;
-                for (int l = 0; l < 4; ++l)
-                {
-                    x[l] = (float) early[l];
-                    x[4 + l] = (float) late[l];
-                }
-            }
+                stepThroughLinearTables<STATES> (mTables[c], states[c], data[c] + k, data[c] + k);
         for (size_t c = 0; c < 2; ++c)
         {
             first.mFilters[c].mS1 = states[c][0];
