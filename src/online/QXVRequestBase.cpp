@@ -1,5 +1,8 @@
 #include "QXVRequestBase.h"
 
+#include "QXVHttpExchange.h"
+#include "QXVServiceAddress.h"
+
 #include "QXVRequestLoggingHelpers.h"
 #include "QXVRequestManagerInterface.h"
 #include "QXVRequestTimer.h"
@@ -10,74 +13,10 @@
 #include "frame/QXVVersion.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <map>
-#include <mutex>
-#include <thread>
 
 namespace
 {
-// Exchanges a stopped request left to end on their own (a socket wait the toolkit cannot
-// interrupt ends only at its next step once cancelled, or at its time-out). The library must not
-// be unloaded under them: the last thing to go waits for them, bounded by that time-out.
-class QXVLeftExchanges
-{
-public:
-    static QXVLeftExchanges& get()
-    {
-        static QXVLeftExchanges instance;
-        return instance;
-    }
-
-    QXVLeftExchanges()
-    {
-        // The toolkit's process-wide network lock, which a left exchange still takes as it ends,
-        // must outlive the wait in the destructor. Statics go in the reverse order of their making,
-        // so a stream made and dropped here makes that lock first.
-        const juce::WebInputStream makesTheNetworkLock (juce::URL(), false);
-    }
-
-    void started()
-    {
-        const std::lock_guard<std::mutex> lock (mMutex);
-        ++mRunning;
-    }
-
-    void finished()
-    {
-        const std::lock_guard<std::mutex> lock (mMutex);
-        --mRunning;
-        mIdle.notify_all();
-    }
-
-    ~QXVLeftExchanges()
-    {
-        std::unique_lock<std::mutex> lock (mMutex);
-        mIdle.wait_for (lock, std::chrono::milliseconds (3 * QXVRequestBase::CONNECTION_TIMEOUT_MILLISECONDS), [this] { return mRunning == 0; });
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mIdle;
-    int mRunning = 0;
-};
-
-// Runs an exchange on a thread of its own that shares nothing with the request but the record.
-// The record goes before the count does: its last owner's clean-up is part of the exchange.
-template <typename Exchange>
-void runDetached (std::shared_ptr<Exchange> exchange)
-{
-    QXVLeftExchanges::get().started();
-    std::thread ([exchange = std::move (exchange)]() mutable {
-        exchange->run();
-        exchange.reset();
-        QXVLeftExchanges::get().finished();
-    }).detach();
-}
-
-// How often a request waiting on its exchange looks for a stop.
-constexpr int STOP_POLL_MILLISECONDS = 5;
-
 const juce::String PRODUCT_NAME = "Orbitone";
 
 QXVRequestResponse noAnswer (QXVRequestCompletionStatus status = QXVRequestCompletionStatus::NetworkFailure)
@@ -85,326 +24,101 @@ QXVRequestResponse noAnswer (QXVRequestCompletionStatus status = QXVRequestCompl
     return { status, std::nullopt, std::nullopt };
 }
 
-// The stream of the current hop, for the waiting request to cancel. Once cancelled, no further
-// hop opens.
-class StreamCanceller
+// The body a first hop sends: the query parameters when they travel in the body, then the POST data.
+juce::MemoryBlock bodyOf (const juce::URL& url, bool parametersInBody)
 {
-public:
-    void cancel()
+    juce::MemoryOutputStream body;
+    if (parametersInBody)
     {
-        const std::lock_guard<std::mutex> lock (mMutex);
-        mCancelled = true;
-        if (mCurrent != nullptr)
-            mCurrent->cancel();
+        const auto& names = url.getParameterNames();
+        const auto& values = url.getParameterValues();
+        for (int i = 0; i < names.size(); ++i)
+        {
+            body << (i > 0 ? "&" : "") << juce::URL::addEscapeChars (names[i], true);
+            if (values[i].isNotEmpty())
+                body << "=" << juce::URL::addEscapeChars (values[i], true);
+        }
     }
-
-    bool attach (juce::WebInputStream* stream)
-    {
-        const std::lock_guard<std::mutex> lock (mMutex);
-        mCurrent = mCancelled ? nullptr : stream;
-        return ! mCancelled;
-    }
-
-    void detach()
-    {
-        const std::lock_guard<std::mutex> lock (mMutex);
-        mCurrent = nullptr;
-    }
-
-private:
-    std::mutex mMutex;
-    juce::WebInputStream* mCurrent = nullptr;
-    bool mCancelled = false;
-};
-
-// A connected stream, detached from its canceller before it is destroyed.
-struct OpenStream
-{
-    explicit OpenStream (StreamCanceller& canceller) : mCanceller (canceller) {}
-    ~OpenStream() { reset(); }
-
-    void reset()
-    {
-        mCanceller.detach();
-        stream.reset();
-    }
-
-    StreamCanceller& mCanceller;
-    std::unique_ptr<juce::WebInputStream> stream;
-};
-
-bool isRedirect (int code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
-
-juce::String originOf (const juce::String& address)
-{
-    const auto schemeEnd = address.indexOf ("://");
-    if (schemeEnd <= 0)
-        return {};
-    const auto rest = address.substring (schemeEnd + 3);
-    const auto authorityEnd = rest.indexOfAnyOf ("/?#");
-    return address.substring (0, schemeEnd + 3) + (authorityEnd >= 0 ? rest.substring (0, authorityEnd) : rest);
+    const auto postData = url.getPostDataAsMemoryBlock();
+    body.write (postData.getData(), postData.getSize());
+    return body.getMemoryBlock();
 }
 
-// The absolute address a Location header names, relative to the address that answered with it.
-juce::String resolveLocation (const juce::String& current, const juce::String& location)
+// How a chain of hops ended, and why it gave no reply where the status alone does not tell.
+struct HopChain
 {
-    const auto colon = location.indexOfChar (':');
-    const auto firstSeparator = location.indexOfAnyOf ("/?#");
-    if (colon > 0 && (firstSeparator < 0 || colon < firstSeparator))
-        return location;
-
-    const auto origin = originOf (current);
-    if (location.startsWith ("//"))
-        return current.upToFirstOccurrenceOf ("://", false, false) + ":" + location;
-    if (location.startsWithChar ('/'))
-        return origin + location;
-
-    auto path = current.substring (origin.length()).upToFirstOccurrenceOf ("?", false, false).upToFirstOccurrenceOf ("#", false, false);
-    if (location.startsWithChar ('?'))
-        return origin + path + location;
-    return origin + path.upToLastOccurrenceOf ("/", true, false) + (path.isEmpty() ? "/" : "") + location;
-}
-
-// Why a chain of hops gave no stream to read, recorded by whichever thread followed it.
-struct HopOutcome
-{
+    QXVHttpExchange::Outcome outcome = QXVHttpExchange::Outcome::Failed;
+    int statusCode = 0;
     QXVTransferProblem problem = QXVTransferProblem::None;
     juce::String warning;
 };
 
-// Opens the exchange and follows its redirects one by one, each address checked before it is
-// used. Leaves the stream empty when there is no answer to read, with the reason in the request.
-void openFollowingRedirects (HopOutcome& outcome, const juce::String& authenticationHeader, OpenStream& open, const juce::URL& first,
-                             juce::StringArray headerLines, juce::String command, bool parametersInBody, int maxRedirects,
-                             StreamCanceller& canceller)
+// Runs the exchange and follows its redirects one by one, each address parsed by the transfer's own
+// parser and checked before anything is sent to it: https, or http to a loopback host, and never a
+// host under ".invalid" (ended as an unreachable host, without a lookup).
+HopChain followRedirects (const juce::URL& first, bool parametersInBody, juce::String method, juce::StringArray headerLines,
+                          const juce::String& authenticationHeader, int maxRedirects, const QXVHttpExchange::DataSink& sink,
+                          const QXVHttpExchange::StopCheck& shouldStop)
 {
-    const auto firstOrigin = originOf (first.toString (false)).toLowerCase();
-    std::optional<juce::URL> current (first);
+    HopChain chain;
+    auto address = QXVServiceAddress::parse (first.toString (! parametersInBody));
+    auto body = bodyOf (first, parametersInBody);
+    const auto firstOrigin = address.getOrigin();
+    auto shown = first.toString (! parametersInBody);
 
     for (int hop = 0;; ++hop)
     {
-        const juce::URL& url = *current;
-        const auto address = url.toString (false);
-        if (! QXVWebServiceEndpoints::isAcceptableDownloadAddress (address))
+        if (! address.isAllowedForRequests())
         {
-            outcome.problem = QXVTransferProblem::RefusedAddress;
-            outcome.warning = "refusing the address \"" + address + "\": only https, or http to a loopback address, is allowed";
-            return;
+            chain.problem = QXVTransferProblem::RefusedAddress;
+            chain.warning = "refusing the address \"" + shown + "\": only https, or http to a loopback address, is allowed";
+            return chain;
         }
-        if (QXVWebServiceEndpoints::isNeverResolvedHost (QXVWebServiceEndpoints::getHost (address)))
-            return;
+        if (address.isNeverResolved())
+            return chain;
 
         // An authentication line goes only to the origin it was made for.
-        if (authenticationHeader.isNotEmpty() && originOf (address).toLowerCase() != firstOrigin)
+        if (authenticationHeader.isNotEmpty() && address.getOrigin() != firstOrigin)
             headerLines.removeString (authenticationHeader);
 
-        open.stream = std::make_unique<juce::WebInputStream> (url, parametersInBody);
-        open.stream->withExtraHeaders (headerLines.joinIntoString ("\r\n"))
-            .withConnectionTimeout (QXVRequestBase::CONNECTION_TIMEOUT_MILLISECONDS)
-            .withNumRedirectsToFollow (0)
-            .withCustomRequestCommand (command);
+        QXVHttpExchange exchange (address, method, headerLines, body, QXVRequestBase::CONNECTION_TIMEOUT_MILLISECONDS);
+        chain.outcome = exchange.perform (sink, shouldStop);
+        chain.statusCode = exchange.getStatusCode();
+        if (chain.outcome != QXVHttpExchange::Outcome::Answered)
+            return chain;
 
-        if (! canceller.attach (open.stream.get()) || ! open.stream->connect (nullptr))
-        {
-            open.reset();
-            return;
-        }
+        const auto location = exchange.getRedirectAddress();
+        if (location.isEmpty())
+            return chain;
 
-        const auto code = open.stream->getStatusCode();
-        const auto location = open.stream->getResponseHeaders()["Location"].trim();
-        if (! isRedirect (code) || location.isEmpty())
-            return;
-
-        open.reset();
+        chain.outcome = QXVHttpExchange::Outcome::Failed;
         if (hop >= maxRedirects)
         {
-            outcome.problem = QXVTransferProblem::TooManyRedirects;
-            outcome.warning = "giving up after " + juce::String (maxRedirects) + " redirects";
-            return;
+            chain.problem = QXVTransferProblem::TooManyRedirects;
+            chain.warning = "giving up after " + juce::String (maxRedirects) + " redirects";
+            return chain;
         }
 
         // 307 and 308 repeat the request as it was; the others continue with a plain GET.
-        const bool keepsMethod = code == 307 || code == 308;
-        // Each address is built anew, never assigned: JUCE's URL assignment hands memcpy a null
-        // pointer when the address has no body.
-        const juce::URL resolved (resolveLocation (address, location));
-        std::optional<juce::URL> next;
-        if (keepsMethod && ! url.getPostDataAsMemoryBlock().isEmpty())
-            next.emplace (resolved.withPOSTData (url.getPostDataAsMemoryBlock()));
-        else
-            next.emplace (resolved);
-        if (! keepsMethod)
+        if (chain.statusCode != 307 && chain.statusCode != 308)
         {
-            command = "GET";
-            parametersInBody = false;
+            method = "GET";
+            body.reset();
         }
-        current.emplace (*next);
+        address = address.resolve (location);
+        shown = location;
     }
 }
 
-void reportHops (QXVRequestBase& request, const HopOutcome& outcome)
+void reportHops (QXVRequestBase& request, const HopChain& chain)
 {
-    if (outcome.problem != QXVTransferProblem::None)
-        request.mTransferProblem = outcome.problem;
-    if (outcome.warning.isNotEmpty())
-        request.getProcessorInterface()->getLogStream() << logWarn << request.getLogLinePreamble() << outcome.warning;
+    if (chain.problem != QXVTransferProblem::None)
+        request.mTransferProblem = chain.problem;
+    if (chain.warning.isNotEmpty())
+        request.getProcessorInterface()->getLogStream() << logWarn << request.getLogLinePreamble() << chain.warning;
 }
-
-// One text exchange on a thread of its own, sharing only this record with the request: a request
-// asked to stop returns at once and leaves the exchange to end at its time-out, touching nothing
-// but this record.
-struct QXVTextExchange
-{
-    // Built by copying (JUCE's URL assignment hands a null pointer to memcpy when it has no body).
-    QXVTextExchange (const juce::URL& address, const juce::StringArray& lines, const juce::String& authentication, const juce::String& method)
-        : url (address), headerLines (lines), authenticationHeader (authentication), command (method)
-    {
-    }
-
-    const juce::URL url;
-    const juce::StringArray headerLines;
-    const juce::String authenticationHeader;
-    const juce::String command;
-
-    StreamCanceller canceller;
-    HopOutcome hops;
-
-    juce::WaitableEvent done { true };
-    bool opened = false;
-    int statusCode = 0;
-    bool isError = true;
-    bool tooLong = false;
-    juce::MemoryOutputStream reply;
-
-    void run()
-    {
-        {
-            OpenStream open (canceller);
-            openFollowingRedirects (hops, authenticationHeader, open, url, headerLines, command, false,
-                                    QXVRequestBase::MAX_REDIRECTS, canceller);
-            if (open.stream != nullptr)
-            {
-                opened = true;
-                auto& stream = *open.stream;
-                juce::HeapBlock<char> chunk (8192);
-                while (! stream.isExhausted())
-                {
-                    const auto numRead = stream.read (chunk.get(), 8192);
-                    if (numRead <= 0)
-                        break;
-                    if (reply.getDataSize() + (size_t) numRead > (size_t) QXVRequestBase::MAX_TEXT_REPLY_BYTES)
-                    {
-                        tooLong = true;
-                        break;
-                    }
-                    reply.write (chunk.get(), (size_t) numRead);
-                }
-                statusCode = stream.getStatusCode();
-                isError = stream.isError();
-            }
-        }
-        done.signal();
-    }
-
-    void cancel() { canceller.cancel(); }
-};
-
-// One package transfer on a thread of its own, owning the temporary file it writes beside the
-// target. A request asked to stop returns at once; the cancelled transfer then ends by itself and
-// its temporary file goes with the record, so no partial package stays behind.
-struct QXVDownloadExchange
-{
-    QXVDownloadExchange (const juce::URL& address, const juce::String& method, bool post, const juce::File& target, juce::int64 maxBytes)
-        : url (address), command (method), parametersInBody (post), maxDownloadBytes (maxBytes),
-          temporary (target, QXVRequestBase::createTemporaryFileFor (target))
-    {
-    }
-
-    const juce::URL url;
-    const juce::String command;
-    const bool parametersInBody;
-    const juce::int64 maxDownloadBytes;
-    juce::TemporaryFile temporary;
-
-    StreamCanceller canceller;
-    HopOutcome hops;
-
-    juce::WaitableEvent done { true };
-    QXVRequestResponse response = noAnswer();
-    QXVTransferProblem problem = QXVTransferProblem::None;
-
-    void run()
-    {
-        response = transfer();
-        done.signal();
-    }
-
-    void cancel() { canceller.cancel(); }
-
-private:
-    QXVRequestResponse transfer()
-    {
-        // No extra header lines: the package host is not the web service.
-        OpenStream open (canceller);
-        openFollowingRedirects (hops, {}, open, url, {}, command, parametersInBody, QXVRequestBase::MAX_DOWNLOAD_REDIRECTS, canceller);
-        if (open.stream == nullptr)
-            return noAnswer();
-
-        auto& stream = *open.stream;
-        const auto code = stream.getStatusCode();
-        if (code <= 0)
-            return noAnswer();
-        if (code != 200)
-            return { QXVRequestCompletionStatus::BadStatus, code, std::nullopt };
-
-        // What the reply declares bounds it, and no installer comes near the absolute limit.
-        const auto declaredLength = stream.getTotalLength();
-        const auto limit = declaredLength > 0 ? juce::jmin (declaredLength, maxDownloadBytes) : maxDownloadBytes;
-        if (declaredLength > maxDownloadBytes)
-        {
-            problem = QXVTransferProblem::TooLarge;
-            return noAnswer();
-        }
-
-        const auto& file = temporary.getFile();
-        if (file.getParentDirectory().getBytesFreeOnVolume() < juce::jmax ((juce::int64) 0, declaredLength) + QXVRequestBase::FREE_SPACE_RESERVE_BYTES)
-        {
-            problem = QXVTransferProblem::NoDiskSpace;
-            return noAnswer (QXVRequestCompletionStatus::FileFailure);
-        }
-
-        juce::FileOutputStream output (file, QXVRequestBase::DOWNLOAD_BUFFER_BYTES);
-        if (! output.openedOk())
-            return noAnswer (QXVRequestCompletionStatus::FileFailure);
-
-        juce::int64 received = 0;
-        juce::HeapBlock<char> chunk (QXVRequestBase::DOWNLOAD_BUFFER_BYTES);
-
-        while (! stream.isExhausted())
-        {
-            const auto numRead = stream.read (chunk.get(), QXVRequestBase::DOWNLOAD_BUFFER_BYTES);
-            if (numRead <= 0)
-                break;
-            if (received + numRead > limit)
-            {
-                problem = QXVTransferProblem::TooLarge;
-                return noAnswer();
-            }
-            if (! output.write (chunk.get(), (size_t) numRead))
-                return noAnswer (QXVRequestCompletionStatus::FileFailure);
-            received += numRead;
-        }
-
-        if (stream.isError() || (declaredLength > 0 && received != declaredLength))
-            return noAnswer();
-
-        output.flush();
-        if (output.getStatus().failed())
-            return noAnswer (QXVRequestCompletionStatus::FileFailure);
-        return { QXVRequestCompletionStatus::Success, 200, std::nullopt };
-    }
-};
 } // namespace
+
 
 QXVRequestBase::QXVRequestBase (juce::String name, QXVProcessorInterface* processorInterface, QXVThreadPoolType poolType)
     : QXVThreadPoolJobBase (name, poolType),
@@ -517,34 +231,35 @@ QXVRequestResponse QXVRequestBase::_exchangeText (const juce::URL& url, const ju
     if (_isStopRequested())
         return noAnswer (QXVRequestCompletionStatus::EarlyTermination);
 
-    auto exchange = std::make_shared<QXVTextExchange> (url, headerLines, mAuthenticationHeader, mIsPost ? "POST" : "GET");
+    // The request waits for the reply, its deadline or a stop, whichever comes first; a stop ends the
+    // transfer at once, so closing an instance never waits for a server.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (TEXT_DEADLINE_MILLISECONDS);
+    const auto shouldStop = [deadline] { return _isStopRequested() || std::chrono::steady_clock::now() >= deadline; };
 
-    runDetached (exchange);
-
-    // The request waits for the reply, its deadline or a stop, whichever comes first. A stop
-    // returns at once: closing an instance never waits for a server.
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) TEXT_DEADLINE_MILLISECONDS;
-    while (! exchange->done.wait (STOP_POLL_MILLISECONDS))
+    juce::MemoryOutputStream reply;
+    bool tooLong = false;
+    const auto sink = [&reply, &tooLong] (QXVHttpExchange&, const char* data, size_t size)
     {
-        const bool stopped = _isStopRequested();
-        if (stopped || juce::Time::getMillisecondCounter() >= deadline)
+        if (reply.getDataSize() + size > (size_t) MAX_TEXT_REPLY_BYTES)
         {
-            if (! (stopped && mFinishesAfterStop))
-                exchange->cancel();
-            return noAnswer (stopped ? QXVRequestCompletionStatus::EarlyTermination : QXVRequestCompletionStatus::NetworkFailure);
+            tooLong = true;
+            return false;
         }
-    }
+        return reply.write (data, size);
+    };
 
-    reportHops (*this, exchange->hops);
-    if (! exchange->opened)
-        return noAnswer();
+    const auto chain = followRedirects (url, false, mIsPost ? "POST" : "GET", headerLines, mAuthenticationHeader, MAX_REDIRECTS, sink, shouldStop);
+    reportHops (*this, chain);
+
+    if (chain.outcome == QXVHttpExchange::Outcome::Stopped)
+        return noAnswer (_isStopRequested() ? QXVRequestCompletionStatus::EarlyTermination : QXVRequestCompletionStatus::NetworkFailure);
 
     // A reply cut short, refused or larger than any this service sends is no answer at all.
-    const auto code = exchange->statusCode;
-    if (exchange->tooLong || exchange->isError || code <= 0)
+    const auto code = chain.statusCode;
+    if (tooLong || chain.outcome != QXVHttpExchange::Outcome::Answered || code <= 0)
         return noAnswer();
 
-    auto body = juce::String::createStringFromData (exchange->reply.getData(), (int) exchange->reply.getDataSize());
+    auto body = juce::String::createStringFromData (reply.getData(), (int) reply.getDataSize());
     return { code == 200 ? QXVRequestCompletionStatus::Success : QXVRequestCompletionStatus::BadStatus, code, std::move (body) };
 }
 
@@ -572,47 +287,120 @@ QXVRequestResponse QXVRequestBase::_downloadOnce()
     if (mDownloadFile.existsAsFile())
         mDownloadFile.deleteFile();
 
-    auto exchange = std::make_shared<QXVDownloadExchange> (getURL(), mIsPost ? "POST" : "GET", mIsPost, mDownloadFile, mMaxDownloadBytes);
-    runDetached (exchange);
+    // The package goes to a temporary file beside the target; only the whole package replaces it.
+    juce::TemporaryFile temporary (mDownloadFile, createTemporaryFileFor (mDownloadFile));
+    std::unique_ptr<juce::FileOutputStream> output;
+    juce::int64 received = 0, declaredLength = -1, limit = mMaxDownloadBytes;
+    QXVTransferProblem problem = QXVTransferProblem::None;
+    bool writeFailed = false;
 
-    // The request waits for the transfer, its deadline or a stop. A stop returns at once: closing
-    // an instance never waits for a server. A passed deadline cancels the transfer and waits for it
-    // to end, so that nothing of it is left when the time-out is reported.
+    // Checks what the reply declares before anything is written: it bounds the reply, no installer
+    // comes near the absolute limit, and the volume must hold it.
+    const auto openOutput = [&] (juce::int64 declared)
+    {
+        declaredLength = declared;
+        if (declared > mMaxDownloadBytes)
+        {
+            problem = QXVTransferProblem::TooLarge;
+            return false;
+        }
+        if (declared > 0)
+            limit = juce::jmin (declared, mMaxDownloadBytes);
+
+        const auto& file = temporary.getFile();
+        if (file.getParentDirectory().getBytesFreeOnVolume() < juce::jmax ((juce::int64) 0, declared) + FREE_SPACE_RESERVE_BYTES)
+        {
+            problem = QXVTransferProblem::NoDiskSpace;
+            writeFailed = true;
+            return false;
+        }
+        output = std::make_unique<juce::FileOutputStream> (file, DOWNLOAD_BUFFER_BYTES);
+        if (! output->openedOk())
+        {
+            writeFailed = true;
+            return false;
+        }
+        return true;
+    };
+
+    const auto sink = [&] (QXVHttpExchange& exchange, const char* data, size_t size)
+    {
+        // Only a 200 reply is written; any other ends at its first byte.
+        if (exchange.getStatusCode() != 200)
+            return false;
+        if (output == nullptr && ! openOutput (exchange.getDeclaredLength()))
+            return false;
+        if (received + (juce::int64) size > limit)
+        {
+            problem = QXVTransferProblem::TooLarge;
+            return false;
+        }
+        if (! output->write (data, size))
+        {
+            writeFailed = true;
+            return false;
+        }
+        received += (juce::int64) size;
+        return true;
+    };
+
+    // The request waits for the transfer, its deadline or a stop; either ends the transfer at once.
     const bool hasDeadline = mDownloadDeadlineMilliseconds > 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (juce::jmax (0, mDownloadDeadlineMilliseconds));
     bool deadlinePassed = false;
-    while (! exchange->done.wait (STOP_POLL_MILLISECONDS))
+    const auto shouldStop = [&]
     {
         if (_isStopRequested())
-        {
-            exchange->cancel();
-            return noAnswer (QXVRequestCompletionStatus::EarlyTermination);
-        }
-        if (hasDeadline && ! deadlinePassed && std::chrono::steady_clock::now() >= deadline)
-        {
-            deadlinePassed = true;
-            exchange->cancel();
-        }
+            return true;
+        deadlinePassed = hasDeadline && std::chrono::steady_clock::now() >= deadline;
+        return deadlinePassed;
+    };
+
+    // No extra header lines: the package host is not the web service.
+    const auto chain = followRedirects (getURL(), mIsPost, mIsPost ? "POST" : "GET", {}, {}, MAX_DOWNLOAD_REDIRECTS, sink, shouldStop);
+    reportHops (*this, chain);
+
+    const auto code = chain.statusCode;
+    QXVRequestResponse response = noAnswer();
+    if (chain.outcome == QXVHttpExchange::Outcome::Stopped)
+    {
+        if (_isStopRequested())
+            response = noAnswer (QXVRequestCompletionStatus::EarlyTermination);
+        else
+            mTransferProblem = QXVTransferProblem::DeadlinePassed;
+    }
+    else if (problem != QXVTransferProblem::None)
+    {
+        mTransferProblem = problem;
+        if (writeFailed)
+            response = noAnswer (QXVRequestCompletionStatus::FileFailure);
+    }
+    else if (writeFailed)
+    {
+        response = noAnswer (QXVRequestCompletionStatus::FileFailure);
+    }
+    else if (code > 0 && code != 200 && chain.outcome != QXVHttpExchange::Outcome::Failed)
+    {
+        response = { QXVRequestCompletionStatus::BadStatus, code, std::nullopt };
+    }
+    else if (chain.outcome == QXVHttpExchange::Outcome::Answered && code == 200)
+    {
+        // An empty package still makes its file.
+        if (output == nullptr && ! openOutput (0))
+            response = noAnswer (QXVRequestCompletionStatus::FileFailure);
+        else if (declaredLength > 0 && received != declaredLength)
+            response = noAnswer();
+        else if (output->flush(); output->getStatus().failed())
+            response = noAnswer (QXVRequestCompletionStatus::FileFailure);
+        else
+            response = { QXVRequestCompletionStatus::Success, 200, std::nullopt };
     }
 
-    reportHops (*this, exchange->hops);
-    auto response = exchange->response;
-    if (deadlinePassed)
-    {
-        mTransferProblem = QXVTransferProblem::DeadlinePassed;
-        response = noAnswer();
-    }
-    else if (exchange->problem != QXVTransferProblem::None)
-    {
-        mTransferProblem = exchange->problem;
-    }
-
-    // The transfer has ended, so its temporary file is the request's to move or delete; only the
-    // whole package ever reaches the target.
-    if (response.status == QXVRequestCompletionStatus::Success && ! exchange->temporary.overwriteTargetFileWithTemporary())
+    output.reset();
+    if (response.status == QXVRequestCompletionStatus::Success && ! temporary.overwriteTargetFileWithTemporary())
         response = noAnswer (QXVRequestCompletionStatus::FileFailure);
     if (response.status != QXVRequestCompletionStatus::Success)
-        exchange->temporary.deleteTemporaryFile();
+        temporary.deleteTemporaryFile();
     return response;
 }
 

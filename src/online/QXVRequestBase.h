@@ -40,11 +40,11 @@ enum class QXVTransferProblem : int
 //
 // Every exchange is bounded: a text reply must arrive whole within TEXT_DEADLINE_MILLISECONDS and
 // be at most MAX_TEXT_REPLY_BYTES long; a download must fit mMaxDownloadBytes (and the length it
-// declares), the free disk space, and finish within mDownloadDeadlineMilliseconds. Both run on a
-// thread of their own, and the request returns at once when the pool job running it is asked to
-// stop: the exchange it leaves is cancelled and ends by itself, touching nothing of the request.
-// Redirects are followed here, not by the toolkit, so every address on the way passes the same
-// rule as the first: https, or http to a loopback host.
+// declares), the free disk space, and finish within mDownloadDeadlineMilliseconds. Both run on the
+// request's own thread, and a stop of the pool job running it ends the transfer at once: no thread,
+// connection or descriptor of it is left. Redirects are followed here, not by the transfer, so every
+// address on the way passes the same rule as the first, applied to the host as the transfer parses
+// it: https, or http to a loopback host, and nothing under ".invalid" (never looked up).
 class QXVRequestBase : public QXVThreadPoolJobBase,
                        public QXVProcessorAccess
 {
@@ -89,9 +89,6 @@ public:
     std::atomic<int> mState { (int) QXVRequestState::Queued };
     bool mHasRetried = false;
     bool mReportsConnectionStatus = true;
-    // A request whose exchange, once started, is left to finish on its own when the request is
-    // stopped (a usage event sent as the instance closes): the stop still returns at once.
-    bool mFinishesAfterStop = false;
     bool mForcesConnectionStatusUpdate = false;
     bool mSuppressesConnectionIssues = false;
     QXVTransferProblem mTransferProblem = QXVTransferProblem::None;
@@ -110,8 +107,7 @@ public:
     static constexpr int CONNECTION_TIMEOUT_MILLISECONDS = 5000;
     static constexpr int MAX_REDIRECTS = 3;
     static constexpr int MAX_DOWNLOAD_REDIRECTS = 5;
-    // A stop request ends an exchange at once whatever its deadline, so this stays inside the
-    // pools' stop time only as a bound on a stalled reply.
+    // A stop ends an exchange at once whatever its deadline; this bounds a stalled or trickling reply.
     static constexpr int TEXT_DEADLINE_MILLISECONDS = 5000;
     static constexpr int MAX_TEXT_REPLY_BYTES = 1024 * 1024;
     static constexpr int DOWNLOAD_BUFFER_BYTES = 32768;

@@ -1,5 +1,7 @@
 #include "QXVWebServiceEndpoints.h"
 
+#include "QXVServiceAddress.h"
+
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVProcessorInterface.h"
@@ -39,77 +41,16 @@ bool QXVWebServiceEndpoints::isAcceptableOverride (const juce::String& base)
 {
     if (base.containsAnyOf (" \t\r\n?#\\") || ! base.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~:/[]@%"))
         return false;
-
-    const auto host = getHost (base);
-    if (host.isEmpty())
-        return false;
-
-    const auto lower = base.toLowerCase();
-    if (lower.startsWith ("https://"))
-        return true;
-    return lower.startsWith ("http://") && isLoopbackHost (host);
+    return QXVServiceAddress::parse (base).isAllowedForRequests();
 }
 
 bool QXVWebServiceEndpoints::isAcceptableDownloadAddress (const juce::String& address)
 {
-    if (address.containsAnyOf (" \t\r\n\\"))
-        return false;
-
-    const auto host = getHost (address);
-    if (host.isEmpty())
-        return false;
-
-    const auto lower = address.toLowerCase();
-    return lower.startsWith ("https://") || (lower.startsWith ("http://") && isLoopbackHost (host));
+    return QXVServiceAddress::parse (address).isAllowedForRequests();
 }
 
-juce::String QXVWebServiceEndpoints::getHost (const juce::String& address)
-{
-    const auto schemeEnd = address.indexOf ("://");
-    if (schemeEnd <= 0)
-        return {};
+juce::String QXVWebServiceEndpoints::getHost (const juce::String& address) { return QXVServiceAddress::parse (address).getHost(); }
 
-    auto authority = address.substring (schemeEnd + 3);
-    const auto authorityEnd = authority.indexOfAnyOf ("/?#");
-    if (authorityEnd >= 0)
-        authority = authority.substring (0, authorityEnd);
-    if (authority.containsChar ('@'))
-        authority = authority.fromLastOccurrenceOf ("@", false, false);
+bool QXVWebServiceEndpoints::isLoopbackHost (const juce::String& host) { return QXVServiceAddress::isLoopbackHost (host); }
 
-    juce::String host;
-    if (authority.startsWithChar ('['))
-    {
-        if (! authority.containsChar (']'))
-            return {};
-        host = authority.substring (1, authority.indexOfChar (']'));
-    }
-    else
-    {
-        host = authority.upToFirstOccurrenceOf (":", false, false);
-    }
-
-    host = host.toLowerCase();
-    while (host.endsWithChar ('.'))
-        host = host.dropLastCharacters (1);
-    return host;
-}
-
-bool QXVWebServiceEndpoints::isLoopbackHost (const juce::String& host)
-{
-    if (host == "localhost" || host == "::1")
-        return true;
-
-    const auto parts = juce::StringArray::fromTokens (host, ".", {});
-    if (parts.size() != 4 || parts[0] != "127")
-        return false;
-    for (const auto& part : parts)
-        if (part.isEmpty() || part.length() > 3 || ! part.containsOnly ("0123456789") || part.getIntValue() > 255)
-            return false;
-    return true;
-}
-
-bool QXVWebServiceEndpoints::isNeverResolvedHost (const juce::String& host)
-{
-    const auto lower = host.toLowerCase().trimCharactersAtEnd (".");
-    return lower == "invalid" || lower.endsWith (".invalid");
-}
+bool QXVWebServiceEndpoints::isNeverResolvedHost (const juce::String& host) { return QXVServiceAddress::isNeverResolvedHost (host); }

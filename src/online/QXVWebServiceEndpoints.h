@@ -25,7 +25,8 @@ public:
     // or http to a loopback host, with a host and no white space.
     static bool isAcceptableDownloadAddress (const juce::String& address);
 
-    // The host of an address, lower-case, without port, user or brackets; empty when there is none.
+    // The host of an address as libcurl will use it (percent escapes decoded, numeric forms written
+    // out), lower-case, without port, user or brackets; empty when there is none.
     static juce::String getHost (const juce::String& address);
     static bool isLoopbackHost (const juce::String& host);
     // True for hosts under the reserved ".invalid" domain, which must never be looked up.

@@ -3,7 +3,9 @@
 // version folder mid-download, a tampered package on disk and odd version texts. In every case
 // nothing is written outside the product's support folder and nothing is launched.
 
+#include "NameLookupRecorder.h"
 #include "UpdateTestFixture.h"
+#include "online/QXVDownloadRequest.h"
 #include "online/QXVCheckForUpdateJob.h"
 #include "online/QXVCheckForUpdateRequest.h"
 #include "online/QXVDownloadNewVersion.h"
@@ -48,8 +50,9 @@ struct HostileFixture : UpdateFixture
     HomeListing before = HomeListing::take();
 
     std::string address (const std::string& path) const { return server.getBaseURL().toStdString() + path; }
-    // The same server under a name the address rule refuses: curl would reach it.
-    std::string refusedAddress (const std::string& path) const { return "http://127.1:" + std::to_string (server.getPort()) + path; }
+    // The same server under an address the rule refuses (plain http to a host that is not loopback),
+    // though a connection to it reaches this machine.
+    std::string refusedAddress (const std::string& path) const { return "http://0.0.0.0:" + std::to_string (server.getPort()) + path; }
 
     juce::File installer() const { return QXVCheckForUpdateJob::getInstallerFile ("1.3.0"); }
 
@@ -144,6 +147,47 @@ TEST (HostileService, EveryRedirectHopObeysTheAddressRule)
         f.expectNoTrace (path);
     }
     EXPECT_EQ (f.server.countRequestsTo ("/pkg-loop"), 1 + QXVRequestBase::MAX_DOWNLOAD_REDIRECTS);
+}
+
+// A redirect to a host under ".invalid", however it is spelt, ends as an unreachable host without
+// the name ever reaching the resolver; a name that is allowed does reach it, so the recorder sees
+// the lookups the transfer makes.
+TEST (HostileService, ARedirectToAnInvalidHostInAnySpellingIsNeverLookedUp)
+{
+    HostileFixture f;
+    const std::vector<std::string> spellings { "https://evil%2Einvalid/", "https://EVIL.INVALID./x", "https://evil.invalid%2e:443/",
+                                               "https://evil%2einvalid%2E/" };
+    for (size_t i = 0; i < spellings.size(); ++i)
+        f.server.setReply ("/to-invalid-" + std::to_string (i), redirectTo (spellings[i], 302));
+    f.server.setReply ("/to-allowed", redirectTo ("https://lookup-probe.example/", 302));
+
+    NameLookupRecorder::clear();
+    for (size_t i = 0; i < spellings.size(); ++i)
+    {
+        for (const auto& first : { f.address ("/to-invalid-" + std::to_string (i)), spellings[i] })
+        {
+            QXVPingTestRequest request (f.interface());
+            request.mURL = first;
+            EXPECT_EQ (request.processBlocking().status, Status::NetworkFailure) << first;
+            EXPECT_EQ (request.mTransferProblem, QXVTransferProblem::None) << first;
+        }
+
+        // The installer download follows redirects by the same rule.
+        QXVDownloadRequest download (f.interface());
+        download.initialize (f.address ("/to-invalid-" + std::to_string (i)), "Installer", f.installer());
+        EXPECT_EQ (download.processBlocking().status, Status::NetworkFailure) << spellings[i];
+        EXPECT_FALSE (f.installer().exists());
+    }
+    EXPECT_EQ (f.server.countRequestsTo ("/to-invalid-0"), 2);
+
+    if (! NameLookupRecorder::isActive())
+        GTEST_SKIP() << "the sanitizer's own resolver interceptor hides the lookups";
+    EXPECT_EQ (NameLookupRecorder::names(), std::vector<std::string>()) << "a name under .invalid reached the resolver";
+
+    QXVPingTestRequest allowed (f.interface());
+    allowed.mURL = f.address ("/to-allowed");
+    EXPECT_EQ (allowed.processBlocking().status, Status::NetworkFailure);
+    EXPECT_EQ (NameLookupRecorder::names(), std::vector<std::string> { "lookup-probe.example" });
 }
 
 TEST (HostileService, APackageLargerThanTheCapIsStoppedAndLeavesNothing)

@@ -31,6 +31,8 @@ struct UpdateFixture
         setWebServiceBase (server.getBaseURL());
         QXVFolderManager::getUpdatesFolder().deleteRecursively();
         processor = makeProcessor();
+        // The start-up requests leave on the processor's first tick, not in its constructor.
+        EXPECT_TRUE (waitUntil ([this] { return server.countRequestsTo (LATEST_VERSION_PATH) > 0; }, 10000));
         waitForIdlePools();
         for (const auto& key : { QXVVersionHelpers::LAST_KNOWN_VERSION, QXVVersionHelpers::LAST_FORCED_VERSION, QXVVersionHelpers::LAST_IGNORED_VERSION })
             processor->getGlobalInfo()->setSetting (key, "0.0.0");

@@ -3,6 +3,7 @@
 #include "online/QXVCheckForUpdateJob.h"
 #include "online/QXVCheckForUpdateRequest.h"
 #include "online/QXVPingTestRequest.h"
+#include "online/QXVServiceAddress.h"
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVGlobalInfoDefines.h"
 #include "frame/QXVVersionHelpers.h"
@@ -69,6 +70,72 @@ TEST (WebServiceEndpoints, OverridesMustBeHttpsOrLoopbackHttp)
 
     processor->getGlobalInfo()->setSetting (QXVWebServiceEndpoints::WEB_SERVICE_BASE_URL, "https://service.example.org/");
     EXPECT_EQ (QXVWebServiceEndpoints::getApiBase (processor.get()), "https://service.example.org");
+}
+
+// The address rule sees the host as the transfer will use it: decoded, lower-case, numeric forms
+// written out, user names and fragments split off. Only loopback may be plain http; nothing under
+// ".invalid" is ever looked up.
+TEST (WebServiceEndpoints, TheAddressRuleJudgesTheHostTheTransferWillUse)
+{
+    struct Case
+    {
+        const char* address;
+        bool allowed;       // https, or http to loopback
+        bool neverResolved; // under ".invalid"
+    };
+    const Case cases[] = {
+        { "https://evil%2Einvalid/", true, true },
+        { "https://EVIL.INVALID./x", true, true },
+        { "https://evil.invalid%2e/", true, true },
+        { "https://evil%2einvalid:443/?q=1", true, true },
+        { "https://x.Invalid", true, true },
+        { "https://invalid.example/", true, false },
+        { "http://127.0.0.1:8080/", true, false },
+        { "HTTP://127.0.0.1/", true, false },
+        { "http://LOCALHOST:1/", true, false },
+        { "http://[::1]:8080/", true, false },
+        { "http://[0:0::1]/", true, false },
+        // Numeric forms curl reads as 127.0.0.1.
+        { "http://2130706433/", true, false },
+        { "http://0x7f.1/", true, false },
+        { "http://017700000001/", true, false },
+        { "http://127.1/", true, false },
+        { "http://%31%32%37.0.0.1/", true, false },
+        // Names that only start or end like loopback.
+        { "http://127.0.0.1%2Eevil.com/", false, false },
+        { "http://127.0.0.1.evil.com/", false, false },
+        { "http://127.0.0.1@evil.com/", false, false },
+        { "http://127.0.0.1:80@evil.com/", false, false },
+        { "http://evil.com#@127.0.0.1/", false, false },
+        { "http://localhost./", false, false },
+        { "http://[::ffff:127.0.0.1]/", false, false },
+        { "http://0.0.0.0/", false, false },
+        { "http://10.0.0.1/", false, false },
+        { "http://evil.invalid/", false, true },
+        { "ftp://127.0.0.1/", false, false },
+        { "file:///etc/passwd", false, false },
+        { "127.0.0.1:8080", false, false },
+        { "https://a%00b/", false, false },
+        { "https://", false, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto address = QXVServiceAddress::parse (c.address);
+        EXPECT_EQ (address.isAllowedForRequests(), c.allowed) << c.address << " (host \"" << address.getHost() << "\")";
+        EXPECT_EQ (address.isNeverResolved(), c.neverResolved) << c.address << " (host \"" << address.getHost() << "\")";
+        EXPECT_EQ (QXVWebServiceEndpoints::isAcceptableDownloadAddress (c.address), c.allowed) << c.address;
+    }
+
+    EXPECT_EQ (QXVWebServiceEndpoints::getHost ("https://User@Evil%2EInvalid.:8443/x"), "evil.invalid.");
+    EXPECT_EQ (QXVWebServiceEndpoints::getHost ("http://0x7f.1/"), "127.0.0.1");
+    EXPECT_FALSE (QXVWebServiceEndpoints::isAcceptableOverride ("http://127.0.0.1%2Eevil.com"));
+    EXPECT_FALSE (QXVWebServiceEndpoints::isAcceptableOverride ("http://127.0.0.1@evil.com"));
+
+    // Redirect targets are resolved against the address that answered, by the same parser.
+    const auto base = QXVServiceAddress::parse ("http://127.0.0.1:9/a/b?c=d");
+    EXPECT_EQ (base.resolve ("/x").toString(), "http://127.0.0.1:9/x");
+    EXPECT_EQ (base.resolve ("y").toString(), "http://127.0.0.1:9/a/y");
+    EXPECT_TRUE (base.resolve ("https://evil%2Einvalid/").isNeverResolved());
 }
 
 TEST (LatestVersionReply, ParsesWithoutThrowingAndRejectsWhatItCannotUse)
