@@ -59,8 +59,9 @@ void printUsage (std::FILE* stream)
         "  reprepare   one instance prepared again for each --prepare RATE:BLOCK, an impulse through each\n"
         "  open-close  --times N instances opened, run --blocks K blocks, wait --settle-ms, closed one by\n"
         "              one in one loaded library; prints the longest and median close and the process's\n"
-        "              threads, open files and resident memory after the first tenth of the cycles and at\n"
-        "              the end (after --wait-ms)\n"
+        "              threads, open files and resident memory before the first cycle, after the first tenth\n"
+        "              and at the end (after --wait-ms), and when it was done (open_close.done_ms, from the\n"
+        "              start of main: what the process takes beyond it is its exit)\n"
         "  chunk-stress  --chunks N state saves on a worker thread while a second thread sets every\n"
         "              parameter and a third restores --state-in and --state-mid in turn; checks that in\n"
         "              every saved chunk each element's unmapped_value always comes with the same\n"
@@ -1145,6 +1146,9 @@ int runReprepare (const Options& o)
     return EXIT_OK;
 }
 
+// When main began, so that a caller timing the whole process can tell the exit's own share.
+const auto PROCESS_START = std::chrono::steady_clock::now();
+
 // What the process holds: threads, open descriptors and resident memory.
 struct ProcessUsage
 {
@@ -1198,6 +1202,8 @@ int runOpenClose (const Options& o)
     closeMs.reserve ((size_t) std::max (0, o.times));
     for (int cycle = 0; cycle < o.times; ++cycle)
     {
+        if (cycle == 0)
+            ProcessUsage::now().print ("open_close.start");
         if (cycle == baselineCycle)
             ProcessUsage::now().print ("open_close.baseline");
 
@@ -1236,6 +1242,7 @@ int runOpenClose (const Options& o)
     kvDouble ("open_close.median_close_ms", closeMs.empty() ? 0.0 : closeMs[closeMs.size() / 2]);
     kv ("open_close.cycles", o.times);
     library.release();
+    kvDouble ("open_close.done_ms", std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - PROCESS_START).count());
     kv ("result", "ok");
     return EXIT_OK;
 }
