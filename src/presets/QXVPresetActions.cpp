@@ -17,6 +17,7 @@
 #include "online/QXVNotification.h"
 #include "online/QXVYesNo.h"
 #include "parameters/QXVParameterManagerInterface.h"
+#include "platform/QXVDesktopActions.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -194,7 +195,7 @@ void QXVPresetActions::loadDiskBasedPresetFile (juce::File file, juce::String pa
         _addIssueLater ([processor, fileName, file] {
             return std::make_shared<QXVIssues::YesNo> (
                 processor, "Error loading preset", "\"" + fileName + "\" is either corrupted or unknown file format.",
-                "Would you like to reveal the file?", [file] { file.revealToUser(); }, nullptr, "Yes", "No", QXVIssueIcons::getUrgentIcon());
+                "Would you like to reveal the file?", [file] { QXVDesktopActions::get().revealToUser (file); }, nullptr, "Yes", "No", QXVIssueIcons::getUrgentIcon());
         });
         return;
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using orbitone::test::DesktopActionsRecorder;
 
 TEST (DesktopActions, EachActionIsOneXdgOpenArgumentNeverAShellLine)
@@ -54,4 +56,34 @@ TEST (DesktopActions, ARecorderReplacesTheSystemActionsAndRestoresThemWhenGone)
         EXPECT_TRUE (outer.getRequests().empty());
     }
     EXPECT_EQ (&QXVDesktopActions::get(), &system);
+}
+
+TEST (DesktopActions, TheSystemActionsStartTheOpenerWithOnePathAndNoShell)
+{
+    // An xdg-open of our own, first on PATH, writes down the arguments it was given.
+    const auto home = orbitone::test::getTemporaryHome();
+    const auto bin = home.getChildFile ("opener-bin");
+    ASSERT_TRUE (bin.createDirectory());
+    const auto record = home.getChildFile ("opener-arguments");
+    const auto opener = bin.getChildFile ("xdg-open");
+    const auto recordPath = record.getFullPathName().quoted();
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > " + recordPath + ".part\nmv " + recordPath + ".part "
+                                         + recordPath + "\n",
+                                         false, false, "\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    const auto marker = home.getChildFile ("shell-ran");
+    const auto folder = home.getChildFile ("Pack $(cd; touch shell-ran) `cd; touch shell-ran` \"quoted\"");
+    ASSERT_TRUE (folder.createDirectory());
+
+    const juce::String path (std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "");
+    ::setenv ("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
+    QXVXdgDesktopActions actions;
+    actions.revealToUser (folder.getChildFile ("Broken.xml"));
+    ::setenv ("PATH", path.toRawUTF8(), 1);
+
+    ASSERT_TRUE (orbitone::test::waitUntil ([record] { return record.existsAsFile(); }, 20000)) << "the opener never ran";
+    // The count of arguments, then each on its own line.
+    EXPECT_EQ (record.loadFileAsString(), "1\n" + folder.getFullPathName() + "\n");
+    EXPECT_FALSE (marker.exists());
 }

@@ -1,4 +1,5 @@
 #include "PresetTestHelpers.h"
+#include "support/DesktopActionsRecorder.h"
 #include "support/TestEnvironment.h"
 
 #include "frame/QXVFolderManager.h"
@@ -209,6 +210,31 @@ TEST_F (PresetActions, BadPresetFilesAreRefusedWithTheirNotificationAndChangeNot
         EXPECT_EQ (buttons, c.buttons);
         EXPECT_EQ (issue->getPanelIconData(), c.icon);
     }
+}
+
+TEST_F (PresetActions, RevealingAnUnreadablePresetHandsItsPathToTheDesktopAsItIs)
+{
+    // A shell would run what the folder's name holds (in the child's home, the test's own).
+    const auto marker = orbitone::test::getTemporaryHome().getChildFile ("shell-ran");
+    const auto pack = folder.getChildFile ("Pack $(cd; touch shell-ran) `cd; touch shell-ran`");
+    ASSERT_TRUE (pack.createDirectory());
+    const auto file = pack.getChildFile ("Broken.xml");
+    ASSERT_TRUE (file.replaceWithText ("just some words"));
+
+    orbitone::test::DesktopActionsRecorder desktop;
+    auto processor = makeProcessor();
+    presetActionsOf (*processor).loadDiskBasedPresetFile (file, "User");
+    auto* issues = processor->getActionableIssueManager();
+    ASSERT_TRUE (orbitone::test::waitUntil ([issues] { return issues->getNumIssues() > 0; }, 2000));
+    const auto buttons = issues->getActiveIssue()->getButtonDescriptions();
+    ASSERT_EQ (buttons.size(), 2u);
+    ASSERT_EQ (buttons[0].text, "Yes");
+    buttons[0].run();
+    orbitone::test::pumpMessages (300);
+
+    using Desktop = orbitone::test::DesktopActionsRecorder;
+    EXPECT_EQ (desktop.getRequests(), (std::vector<Desktop::Request> { { Desktop::Action::Reveal, file.getFullPathName() } }));
+    EXPECT_FALSE (marker.exists());
 }
 
 TEST_F (PresetActions, OddButReadablePresetFilesLoadAsTheFormatAllows)

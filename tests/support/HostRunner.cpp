@@ -163,7 +163,7 @@ std::string pluginPath()
 #endif
 }
 
-HostRun runHost (const std::vector<std::string>& arguments, int timeoutMilliseconds)
+HostRun runHost (const std::vector<std::string>& arguments, int timeoutMilliseconds, const EnvironmentChanges& environmentChanges)
 {
     HostRun run;
     const std::string program = hostPath();
@@ -195,7 +195,23 @@ HostRun runHost (const std::vector<std::string>& arguments, int timeoutMilliseco
     posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
 
     pid_t pid = -1;
-    const int spawned = ::posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+        const std::string entry (*variable);
+        const auto name = entry.substr (0, entry.find ('='));
+        if (std::none_of (environmentChanges.begin(), environmentChanges.end(), [&] (const auto& change) { return change.first == name; }))
+            environment.push_back (entry);
+    }
+    for (const auto& [name, value] : environmentChanges)
+        if (value.has_value())
+            environment.push_back (name + "=" + *value);
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back (entry.data());
+    envp.push_back (nullptr);
+
+    const int spawned = ::posix_spawn (&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy (&actions);
     out.closeWrite();
     err.closeWrite();
@@ -256,11 +272,12 @@ HostRun runHost (const std::vector<std::string>& arguments, int timeoutMilliseco
     return run;
 }
 
-HostRun runHostOnPlugin (const std::string& command, const std::vector<std::string>& options, int timeoutMilliseconds)
+HostRun runHostOnPlugin (const std::string& command, const std::vector<std::string>& options, int timeoutMilliseconds,
+                         const EnvironmentChanges& environmentChanges)
 {
     std::vector<std::string> args { command, pluginPath() };
     args.insert (args.end(), options.begin(), options.end());
-    return runHost (args, timeoutMilliseconds);
+    return runHost (args, timeoutMilliseconds, environmentChanges);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,12 +35,16 @@ struct HostRun
 std::string hostPath();
 std::string pluginPath();
 
+// Variables the host runs with in place of this process's own: a value sets one, none removes it.
+using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
 // Runs the host with the given arguments (not including the program name).
-HostRun runHost (const std::vector<std::string>& arguments, int timeoutMilliseconds = 60000);
+HostRun runHost (const std::vector<std::string>& arguments, int timeoutMilliseconds = 60000,
+                 const EnvironmentChanges& environmentChanges = {});
 
 // Runs "vst2host COMMAND <built plug-in> OPTIONS...".
 HostRun runHostOnPlugin (const std::string& command, const std::vector<std::string>& options = {},
-                         int timeoutMilliseconds = 60000);
+                         int timeoutMilliseconds = 60000, const EnvironmentChanges& environmentChanges = {});
 
 // Audio as the host writes it: 32-bit float WAV, one vector per channel.
 struct WavAudio

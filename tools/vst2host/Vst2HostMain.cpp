@@ -2,11 +2,13 @@
 // Output is one key=value per line on stdout; errors also go to stderr. See printUsage().
 
 #include "EditorCost.h"
+#include "EditorOpen.h"
 #include "LoadTime.h"
 #include "PeakFrequency.h"
 #include "SignalSource.h"
 #include "Vst2Plugin.h"
 #include "WavFile.h"
+#include "XConnectWatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -99,6 +101,11 @@ void printUsage (std::FILE* stream)
         "  --keep-library        do not dlclose the plug-in at the end\n"
         "  --load-stack KIB      call the entry on a thread of its own with a stack of KIB KiB, as hosts\n"
         "                        that load on small-stack threads do (the time it took: load.ms)\n"
+        "  --edit-open           after set-up, ask for the editor once: effEditGetRect, effEditOpen with\n"
+        "                        parent 0, idle, effEditClose (editor.*), then go on as usual\n"
+        "  --host-window         with --edit-open: the host opens DISPLAY and gives the editor a window\n"
+        "every session command also prints the process's attempts to reach an X server (after loading\n"
+        "and at the end: x.connect_attempts, x.connect_attempt=ADDRESS)\n"
         "render:\n"
         "  --in SIGNAL           main input: silence | sine:FREQ[:DBFS] | impulse[:FRAME] | noise[:DBFS] | wav:PATH\n"
         "  --sidechain SIGNAL    side-chain input (channels 2-3), default silence\n"
@@ -190,6 +197,8 @@ struct Options
     bool logCalls = false;
     bool keepLibrary = false;
     int loadStackKib = 0;
+    bool editOpen = false;
+    bool hostWindow = false;
 
     std::string in = "silence";
     std::string sidechain = "silence";
@@ -283,6 +292,8 @@ std::string parseOptions (int argc, char** argv, Options& o)
         else if (a == "--keep-library") o.keepLibrary = true;
         else if (a == "--bypass") o.bypass = true;
         else if (a == "--peak-hz") o.peakHz = true;
+        else if (a == "--edit-open") o.editOpen = true;
+        else if (a == "--host-window") o.hostWindow = true;
         else if (std::find (std::begin (VALUE_OPTIONS), std::end (VALUE_OPTIONS), a) == std::end (VALUE_OPTIONS))
             return "unknown option " + a;
         else if (! next (v)) return "option " + a + " needs a value";
@@ -799,6 +810,25 @@ int saveChunk (const Options& o, Vst2Effect& fx)
     return EXIT_OK;
 }
 
+void printXConnectAttempts (const std::string& key)
+{
+    const auto attempts = getXConnectAttempts();
+    kv (key, (long long) attempts.size());
+    for (const auto& address : attempts)
+        kv ("x.connect_attempt", address);
+}
+
+void printEditorOpen (const EditorOpenOutcome& outcome)
+{
+    kv ("editor.rect_result", outcome.rectResult);
+    kv ("editor.width", outcome.width);
+    kv ("editor.height", outcome.height);
+    kv ("editor.host_window", outcome.hostWindow);
+    kv ("editor.open_result", outcome.openResult);
+    kv ("editor.close_result", outcome.closeResult);
+    kv ("editor.x_errors", outcome.xErrors);
+}
+
 //==============================================================================
 int runSession (const Options& o)
 {
@@ -844,8 +874,12 @@ int runSession (const Options& o)
 
     fx.open();
     kv ("initial_delay.after_open", effect->initialDelay);
+    printXConnectAttempts ("x.connect_attempts.after_load");
     fx.setup (o.rate, maxBlockSize (o), o.doublePrecision);
     setSpeakers (o, fx);
+
+    if (o.editOpen)
+        printEditorOpen (openEditorOnce (fx, o.hostWindow, 0.2));
 
     if (! o.stateIn.empty())
     {
@@ -943,6 +977,9 @@ int runSession (const Options& o)
 
     if (o.keepLibrary)
         library.release();
+    else
+        library.unload();
+    printXConnectAttempts ("x.connect_attempts");
 
     kv ("result", code == EXIT_OK ? "ok" : "failed");
     return code;
