@@ -1,6 +1,7 @@
 #include "QXVFolderManager.h"
 
 #include "QXVLogger.h"
+#include "QXVSafeFileWriter.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,12 +19,23 @@ int QXVFileNameComparator::compareElements (const juce::File& first, const juce:
 
 juce::File QXVFolderManager::val (const juce::File& file, bool createIfMissing)
 {
-    if (createIfMissing && ! file.exists())
-        file.createDirectory();
+    if (! createIfMissing || file.isDirectory())
+        return file;
+
+    // Below the root each level is made as a real folder: a link planted at a level's name would
+    // make every folder and file below it appear wherever it points.
+    if (file.getFullPathName().startsWith (_getRootPath() + "/"))
+    {
+        if (QXVSafeFileWriter::createFolder (file) == QXVSafeFileWriter::Result::LinkRefused)
+            QXVLogger::writeToLogStaticOnce ("Folder not made, a link is in its way: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+        return file;
+    }
+
+    file.createDirectory();
     return file;
 }
 
-juce::File QXVFolderManager::getRootFolder()
+juce::String QXVFolderManager::_getRootPath()
 {
     // JUCE's user application data folder on Linux is always ~/.config; the XDG base-directory rule
     // lets XDG_CONFIG_HOME (an absolute path) move it.
@@ -32,9 +44,10 @@ juce::File QXVFolderManager::getRootFolder()
         configFolder = juce::File (juce::String::fromUTF8 (xdgConfigHome));
     else
         configFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-
-    return val (configFolder.getChildFile ("Corvexa"), true);
+    return configFolder.getChildFile ("Corvexa").getFullPathName();
 }
+
+juce::File QXVFolderManager::getRootFolder() { return val (juce::File (_getRootPath()), true); }
 
 juce::File QXVFolderManager::getAppFolder() { return val (getRootFolder().getChildFile ("Orbitone"), true); }
 
@@ -238,8 +251,9 @@ bool QXVFolderManager::_addOwnerWriteAccess (const juce::File& file)
     if (path.isEmpty())
         return false;
 
+    // A link's target lies anywhere: its mode is not the support folder's to change.
     struct stat info {};
-    if (::stat (path.toRawUTF8(), &info) != 0)
+    if (::lstat (path.toRawUTF8(), &info) != 0 || S_ISLNK (info.st_mode) || QXVSafeFileWriter::isBehindLink (file))
         return false;
 
     // Owner write only: the support folder and its files must never become writable by others.
@@ -250,6 +264,13 @@ bool QXVFolderManager::_addOwnerWriteAccess (const juce::File& file)
 bool QXVFolderManager::verifyReadWriteAccess (const juce::File& file)
 {
     const auto parent = file.getParentDirectory();
+
+    // Nothing is written through a link, so a file behind one cannot be written here.
+    if (QXVSafeFileWriter::isBehindLink (file))
+    {
+        QXVLogger::writeToLogStaticOnce ("Not written, a link is in the way: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+        return false;
+    }
 
     if (! parent.isDirectory())
     {
