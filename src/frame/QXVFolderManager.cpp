@@ -3,6 +3,7 @@
 #include "QXVLogger.h"
 #include "QXVSafeFileWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -188,8 +189,20 @@ juce::Array<juce::File> QXVFolderManager::_sortedChildren (const juce::File& fol
     auto files = std::move (walk.results);
     if (files.size() > 1)
     {
-        QXVFileNameComparator comparator;
-        files.sort (comparator, false);
+        // Each name is taken once, not once per comparison: a pack of thousands of presets is
+        // listed at every load.
+        std::vector<std::pair<juce::String, int>> names;
+        names.reserve ((size_t) files.size());
+        for (int i = 0; i < files.size(); ++i)
+            names.emplace_back (files.getReference (i).getFileName(), i);
+        std::sort (names.begin(), names.end(), [] (const auto& first, const auto& second) {
+            return first.first.compareNatural (second.first, false) < 0;
+        });
+        juce::Array<juce::File> sorted;
+        sorted.ensureStorageAllocated (files.size());
+        for (const auto& name : names)
+            sorted.add (files.getReference (name.second));
+        return sorted;
     }
     return files;
 }
