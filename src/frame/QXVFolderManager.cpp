@@ -1,7 +1,9 @@
 #include "QXVFolderManager.h"
 
 #include "QXVLogger.h"
+#include "QXVSafeFileWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -18,12 +20,23 @@ int QXVFileNameComparator::compareElements (const juce::File& first, const juce:
 
 juce::File QXVFolderManager::val (const juce::File& file, bool createIfMissing)
 {
-    if (createIfMissing && ! file.exists())
-        file.createDirectory();
+    if (! createIfMissing || file.isDirectory())
+        return file;
+
+    // Below the root each level is made as a real folder: a link planted at a level's name would
+    // make every folder and file below it appear wherever it points.
+    if (file.getFullPathName().startsWith (_getRootPath() + "/"))
+    {
+        if (QXVSafeFileWriter::createFolder (file) == QXVSafeFileWriter::Result::LinkRefused)
+            QXVLogger::writeToLogStaticOnce ("Folder not made, a link is in its way: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+        return file;
+    }
+
+    file.createDirectory();
     return file;
 }
 
-juce::File QXVFolderManager::getRootFolder()
+juce::String QXVFolderManager::_getRootPath()
 {
     // JUCE's user application data folder on Linux is always ~/.config; the XDG base-directory rule
     // lets XDG_CONFIG_HOME (an absolute path) move it.
@@ -32,9 +45,10 @@ juce::File QXVFolderManager::getRootFolder()
         configFolder = juce::File (juce::String::fromUTF8 (xdgConfigHome));
     else
         configFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-
-    return val (configFolder.getChildFile ("Corvexa"), true);
+    return configFolder.getChildFile ("Corvexa").getFullPathName();
 }
+
+juce::File QXVFolderManager::getRootFolder() { return val (juce::File (_getRootPath()), true); }
 
 juce::File QXVFolderManager::getAppFolder() { return val (getRootFolder().getChildFile ("Orbitone"), true); }
 
@@ -175,8 +189,20 @@ juce::Array<juce::File> QXVFolderManager::_sortedChildren (const juce::File& fol
     auto files = std::move (walk.results);
     if (files.size() > 1)
     {
-        QXVFileNameComparator comparator;
-        files.sort (comparator, false);
+        // Each name is taken once, not once per comparison: a pack of thousands of presets is
+        // listed at every load.
+        std::vector<std::pair<juce::String, int>> names;
+        names.reserve ((size_t) files.size());
+        for (int i = 0; i < files.size(); ++i)
+            names.emplace_back (files.getReference (i).getFileName(), i);
+        std::sort (names.begin(), names.end(), [] (const auto& first, const auto& second) {
+            return first.first.compareNatural (second.first, false) < 0;
+        });
+        juce::Array<juce::File> sorted;
+        sorted.ensureStorageAllocated (files.size());
+        for (const auto& name : names)
+            sorted.add (files.getReference (name.second));
+        return sorted;
     }
     return files;
 }
@@ -238,8 +264,9 @@ bool QXVFolderManager::_addOwnerWriteAccess (const juce::File& file)
     if (path.isEmpty())
         return false;
 
+    // A link's target lies anywhere: its mode is not the support folder's to change.
     struct stat info {};
-    if (::stat (path.toRawUTF8(), &info) != 0)
+    if (::lstat (path.toRawUTF8(), &info) != 0 || S_ISLNK (info.st_mode) || QXVSafeFileWriter::isBehindLink (file))
         return false;
 
     // Owner write only: the support folder and its files must never become writable by others.
@@ -250,6 +277,13 @@ bool QXVFolderManager::_addOwnerWriteAccess (const juce::File& file)
 bool QXVFolderManager::verifyReadWriteAccess (const juce::File& file)
 {
     const auto parent = file.getParentDirectory();
+
+    // Nothing is written through a link, so a file behind one cannot be written here.
+    if (QXVSafeFileWriter::isBehindLink (file))
+    {
+        QXVLogger::writeToLogStaticOnce ("Not written, a link is in the way: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+        return false;
+    }
 
     if (! parent.isDirectory())
     {

@@ -64,6 +64,8 @@ public:
     static inline const juce::String findForbiddenCharacters { "<>:\"/\\|?*" };
 
 private:
+    // The support root's path, without making it.
+    static juce::String _getRootPath();
     static void _logReadWriteError (const juce::File& file, ReadWriteErrorReason reason, bool isParent);
     static bool _addOwnerWriteAccess (const juce::File& file);
     static juce::Array<juce::File> _sortedChildren (const juce::File& folder, int whatToLookFor, bool recursive,

@@ -4,6 +4,7 @@
 #include "QXVGlobalInfoDefines.h"
 #include "QXVGuardedXmlReader.h"
 #include "QXVLogger.h"
+#include "QXVSafeFileWriter.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,8 +28,9 @@ class ScopedSettingsFileLock
 public:
     explicit ScopedSettingsFileLock (const juce::File& settingsFile)
     {
-        const auto path = settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock").getFullPathName();
-        mDescriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // A link in the lock's place is not followed: the write then goes ahead without the lock.
+        QXVSafeFileWriter::Result opened;
+        mDescriptor = QXVSafeFileWriter::openForLocking (settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock"), opened);
         if (mDescriptor >= 0)
             while (::flock (mDescriptor, LOCK_EX) != 0 && errno == EINTR) {}
     }
@@ -45,31 +47,6 @@ public:
 private:
     int mDescriptor = -1;
 };
-
-// Writes a complete new file beside the old one and renames it over it, so that a reader (in any
-// process) sees either the old settings or the new ones, never a file half written.
-bool replaceAtomically (const juce::File& file, const juce::String& text)
-{
-    const auto temporary = file.getSiblingFile ("." + file.getFileName() + "." + juce::String (::getpid()) + ".tmp");
-    {
-        juce::FileOutputStream out (temporary);
-        if (! out.openedOk() || ! out.setPosition (0) || ! out.truncate().wasOk())
-            return false;
-        out.writeText (text, false, false, "\r\n");
-        out.flush();
-        if (out.getStatus().failed())
-        {
-            temporary.deleteFile();
-            return false;
-        }
-    }
-    if (std::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
-    {
-        temporary.deleteFile();
-        return false;
-    }
-    return true;
-}
 
 // Far beyond the few keys the file holds.
 constexpr QXVGuardedXmlReader::Limits SETTINGS_LIMITS { 1024 * 1024, 16, 4096, 1024 };
@@ -97,11 +74,11 @@ juce::File damagedCopyOf (const juce::File& file) { return file.getSiblingFile (
 void setAsideDamagedFile (const juce::File& file)
 {
     // The settings load before the logger has made its folder: the report must not be lost.
-    QXVLogger::getLogFile().getParentDirectory().createDirectory();
+    QXVFolderManager::val (QXVLogger::getLogFile().getParentDirectory(), true);
     QXVLogger::writeToLogStatic ("Failed to parse global.settings file. path=" + file.getFullPathName(), QXVLogLevel::ERROR_LEVEL);
 
     const auto damaged = damagedCopyOf (file);
-    if (std::rename (file.getFullPathName().toRawUTF8(), damaged.getFullPathName().toRawUTF8()) == 0)
+    if (QXVSafeFileWriter::renameInFolder (file, damaged) == QXVSafeFileWriter::Result::Ok)
         QXVLogger::writeToLogStatic ("The damaged settings file was kept as " + damaged.getFullPathName(), QXVLogLevel::WARN_LEVEL);
     else
         QXVLogger::writeToLogStatic ("The damaged settings file could not be kept as " + damaged.getFullPathName(), QXVLogLevel::ERROR_LEVEL);
@@ -219,7 +196,9 @@ void QXVGlobalInfo::saveToDisk()
     if (auto xml = merged.createXml())
         text = xml->toString();
 
-    if (replaceAtomically (file, text))
+    // A complete new file is renamed over the old one, so a reader in any process sees the old
+    // settings or the new ones; a link in its place is replaced, never followed.
+    if (QXVSafeFileWriter::replaceFileWithText (file, text) == QXVSafeFileWriter::Result::Ok)
     {
         mChangedKeys.clear();
         mChangedDevFeatures.clear();

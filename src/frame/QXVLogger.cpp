@@ -4,6 +4,7 @@
 #include "QXVGlobalInfoDefines.h"
 #include "QXVGlobalInfoInterface.h"
 #include "QXVProcessorInterface.h"
+#include "QXVSafeFileWriter.h"
 #include "QXVVersion.h"
 #include "platform/QXVSystemInfo.h"
 
@@ -37,7 +38,8 @@ constexpr int MAX_STACK_FRAMES = 128;
 std::mutex crashInstallMutex;
 int crashReportingLoggers = 0;
 struct sigaction previousActions[NUM_CRASH_SIGNALS];
-char crashLogPath[4096] = {};
+char crashRootPath[4096] = {};
+char crashLogRelativePath[4096] = {}; // below crashRootPath, walked without following a link
 volatile long crashUtcOffsetSeconds = 0;
 volatile sig_atomic_t crashHandlerRunning = 0;
 
@@ -202,11 +204,15 @@ void installAlternateSignalStack()
 
 void prepareCrashReport()
 {
-    const auto path = QXVLogger::getLogFile().getFullPathName();
-    const auto* utf8 = path.toRawUTF8();
-    const auto length = juce::jmin (std::strlen (utf8), sizeof (crashLogPath) - 1);
-    std::memcpy (crashLogPath, utf8, length);
-    crashLogPath[length] = 0;
+    const auto copy = [] (const juce::String& text, char* destination, size_t capacity) {
+        const auto* utf8 = text.toRawUTF8();
+        const auto length = juce::jmin (std::strlen (utf8), capacity - 1);
+        std::memcpy (destination, utf8, length);
+        destination[length] = 0;
+    };
+    const auto root = QXVFolderManager::getRootFolder();
+    copy (root.getFullPathName(), crashRootPath, sizeof (crashRootPath));
+    copy (QXVLogger::getLogFile().getRelativePathFrom (root), crashLogRelativePath, sizeof (crashLogRelativePath));
 
     const auto now = std::time (nullptr);
     std::tm local {};
@@ -289,7 +295,9 @@ void QXVLogger::_writeStringToLogFile (const juce::String& formattedText)
     // keeps them whole against instances in other host processes. The file is made when missing,
     // as long as its folder exists. Never waits: a named pipe in the log's place that nobody reads
     // must not hang the host.
-    const int fd = ::open (getLogFile().getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    // A link in the log's place, or in a folder's above it, is never followed; such a message is lost.
+    QXVSafeFileWriter::Result opened;
+    const int fd = QXVSafeFileWriter::openForAppending (getLogFile(), opened);
     if (fd < 0)
         return;
 
@@ -346,17 +354,7 @@ void QXVLogger::_trimLogFile (const juce::File& logFile)
     if (bytesRead <= 0)
         return;
 
-    juce::TemporaryFile temporary (logFile, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream output (temporary.getFile(), 8192);
-        if (! output.openedOk())
-            return;
-        output.write (buffer.get(), (size_t) bytesRead);
-        output.flush();
-        if (output.getStatus().failed())
-            return;
-    }
-    temporary.overwriteTargetFileWithTemporary();
+    QXVSafeFileWriter::replaceFile (logFile, buffer.get(), (size_t) bytesRead);
 }
 
 //==============================================================================
@@ -375,9 +373,14 @@ QXVLogger::QXVLogger (QXVProcessorInterface* processorInterface) : QXVProcessorA
     const auto logFile = getLogFile();
     {
         const juce::ScopedLock lock (mFileLock);
-        if (! logFile.exists())
-            logFile.create();
-        _trimLogFile (logFile);
+        QXVFolderManager::val (logFile.getParentDirectory(), true);
+        QXVSafeFileWriter::Result opened;
+        const int fd = QXVSafeFileWriter::openForAppending (logFile, opened);
+        if (fd >= 0)
+        {
+            ::close (fd);
+            _trimLogFile (logFile);
+        }
     }
 
     QXVFolderManager::verifyReadWriteAccess (logFile);
@@ -518,7 +521,7 @@ void QXVLogger::_crashHandler (int signalNumber)
             ::nanosleep (&pause, nullptr);
         }
 
-        const int fd = ::open (crashLogPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        const int fd = QXVSafeFileWriter::openForAppendingInSignalHandler (crashRootPath, crashLogRelativePath);
         if (fd >= 0)
         {
             timespec now {};

@@ -6,6 +6,7 @@
 #include "QXVDownloadNewVersion.h"
 #include "QXVInstallNewVersion.h"
 #include "frame/QXVFolderManager.h"
+#include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVLoggerStream.h"
 #include "frame/QXVProcessorInterface.h"
@@ -60,7 +61,7 @@ juce::ThreadPoolJob::JobStatus QXVCheckForUpdateJob::runJob()
     if (folder == juce::File() || installer == juce::File())
         return jobHasFinished;
 
-    folder.createDirectory();
+    QXVFolderManager::val (folder, true);
     if (! _cleanVersionFolder (folder, installer))
     {
         if (auto* issues = processor->getActionableIssueManager())
@@ -159,16 +160,7 @@ juce::MemoryBlock QXVCheckForUpdateJob::encodeChangelog (const juce::String& cha
 bool QXVCheckForUpdateJob::writeChangelog (const juce::File& target, const juce::String& changelog)
 {
     const auto bytes = encodeChangelog (changelog);
-    juce::TemporaryFile temporary (target, QXVRequestBase::createTemporaryFileFor (target));
-    {
-        juce::FileOutputStream output (temporary.getFile());
-        if (! output.openedOk() || ! output.write (bytes.getData(), bytes.getSize()))
-            return false;
-        output.flush();
-        if (output.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return QXVSafeFileWriter::replaceFile (target, bytes.getData(), bytes.getSize()) == QXVSafeFileWriter::Result::Ok;
 }
 
 std::optional<juce::String> QXVCheckForUpdateJob::sha256Of (const juce::File& file) { return QXVSha256::hexOfFile (file); }

@@ -279,7 +279,7 @@ QXVRequestResponse QXVRequestBase::_downloadOnce()
 
     const auto folder = mDownloadFile.getParentDirectory();
     if (! folder.exists())
-        folder.createDirectory();
+        QXVFolderManager::val (folder, true);
 
     if (! QXVFolderManager::verifyReadWriteAccess (mDownloadFile))
         return noAnswer (QXVRequestCompletionStatus::PermissionsFailure);

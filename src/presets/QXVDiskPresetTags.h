@@ -6,7 +6,8 @@
 #include <juce_core/juce_core.h>
 
 // The tags of every preset file in the preset folders, read once at start-up from the "TAGS"
-// attribute of each preset's "Meta" element.
+// attribute of each preset's "Meta" element. Every instance of a process shares what the last scan
+// read: a file whose path, identity, size and modification time are unchanged is not read again.
 class QXVDiskPresetTags : public QXVProcessorAccess
 {
 public:
@@ -25,6 +26,11 @@ public:
     // the first tags of a file only.
     static constexpr juce::int64 MAX_SCANNED_FILE_BYTES = 256 * 1024;
     static constexpr int MAX_TAGS_PER_FILE = 64;
+    // What one scan reads at most, so a folder of any size holds up a host's load by a bounded time:
+    // thousands of real presets fit; files beyond either bound get no tags (logged once) until they
+    // change.
+    static constexpr juce::int64 MAX_SCANNED_TOTAL_BYTES = 32 * 1024 * 1024;
+    static constexpr int MAX_SCANNED_FILES = 20000;
 
 private:
     std::map<juce::File, juce::StringArray> mTags;

@@ -3,10 +3,9 @@
 #include "BinaryData.h"
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
+#include "frame/QXVSafeFileWriter.h"
 
 #include <atomic>
-#include <cerrno>
-#include <unistd.h>
 
 namespace
 {
@@ -54,39 +53,6 @@ juce::Array<QXVFactorySubPresets::Entry> readBank()
     return bank;
 }
 
-enum class WriteResult
-{
-    Written,
-    AlreadyThere,
-    Failed
-};
-
-// The bytes go to a hidden file first and get the real name in one step that fails when the name is
-// taken, so a file that appeared meanwhile (another instance, the user) is never replaced, and no
-// listing ever sees half a preset.
-WriteResult writeIfMissing (const juce::File& target, const QXVFactorySubPresets::Entry& entry)
-{
-    // Instances in other processes or threads may install at the same moment: each writes its own file.
-    const auto temporary = target.getSiblingFile ("." + target.getFileName() + "." + juce::Uuid().toString() + ".installing");
-    bool written = false;
-    {
-        juce::FileOutputStream stream (temporary);
-        written = stream.openedOk() && stream.write (entry.data, (size_t) entry.size);
-        stream.flush();
-        written = written && stream.getStatus().wasOk();
-    }
-
-    auto result = WriteResult::Failed;
-    if (written)
-    {
-        if (::link (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-            result = WriteResult::Written;
-        else if (errno == EEXIST)
-            result = WriteResult::AlreadyThere;
-    }
-    temporary.deleteFile();
-    return result;
-}
 } // namespace
 
 const juce::Array<QXVFactorySubPresets::Entry>& QXVFactorySubPresets::getBank()
@@ -98,6 +64,13 @@ const juce::Array<QXVFactorySubPresets::Entry>& QXVFactorySubPresets::getBank()
 int QXVFactorySubPresets::installMissing (const juce::String& subPresetType)
 {
     const auto typeFolder = QXVFolderManager::getSubPresetsFolder (subPresetType);
+    if (QXVSafeFileWriter::isBehindLink (typeFolder))
+    {
+        QXVLogger::writeToLogStaticOnce ("Factory presets not written, a link is in the way: " + typeFolder.getFullPathName(),
+                                         QXVLogLevel::WARN_LEVEL);
+        return 0;
+    }
+
     int written = 0;
     juce::String skippedFolder;
     for (const auto& entry : getBank())
@@ -105,22 +78,31 @@ int QXVFactorySubPresets::installMissing (const juce::String& subPresetType)
         if (entry.folder == skippedFolder)
             continue;
 
+        // Every level is made as a real folder and the file is made new, never through a link: a
+        // link planted at a folder's or the file's name is left alone and the file is not written.
+        // Instances in other processes or threads may install at the same moment; the one whose
+        // file arrives second finds the name taken.
         const auto folder = typeFolder.getChildFile (entry.folder);
         const auto target = folder.getChildFile (entry.fileName);
-        if (target.exists())
-            continue;
-
-        // Another instance may make the folder between the check and the creation.
-        const bool folderReady = folder.createDirectory().wasOk() || folder.isDirectory();
-        const auto result = folderReady ? writeIfMissing (target, entry) : WriteResult::Failed;
-        if (result == WriteResult::Failed)
+        const auto result = QXVSafeFileWriter::writeNewFile (target, entry.data, (size_t) entry.size);
+        if (result == QXVSafeFileWriter::Result::Ok)
+        {
+            ++written;
+        }
+        else if (result == QXVSafeFileWriter::Result::LinkRefused)
+        {
+            const bool folderRefused = QXVSafeFileWriter::isBehindLink (folder);
+            QXVLogger::writeToLogStaticOnce ("Factory presets not written, a link is in the way: "
+                                                 + (folderRefused ? folder : target).getFullPathName(),
+                                             QXVLogLevel::WARN_LEVEL);
+            if (folderRefused)
+                skippedFolder = entry.folder;
+        }
+        else if (result == QXVSafeFileWriter::Result::Failed)
         {
             QXVLogger::writeToLogStatic ("Factory presets not written: cannot write to " + folder.getFullPathName(), QXVLogLevel::WARN_LEVEL);
             skippedFolder = entry.folder;
-            continue;
         }
-        if (result == WriteResult::Written)
-            ++written;
     }
     return written;
 }

@@ -1,9 +1,15 @@
 #include "frame/QXVFolderManager.h"
+#include "frame/QXVLogger.h"
 #include "presets/QXVDiskPresetFavorites.h"
 #include "presets/QXVDiskPresetTags.h"
 #include "presets/QXVPresetManager.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -129,4 +135,97 @@ TEST_F (PresetStartUp, TheCurrentPresetRecordStartsAtItsDefaults)
     EXPECT_EQ (info->identifier, "NA");
     EXPECT_TRUE (info->packName.isEmpty());
     EXPECT_EQ (info->version, "1.2.0");
+}
+
+namespace
+{
+// Dates a file an hour back, as a preset left alone since it was installed.
+void settle (const juce::File& file, time_t secondsAgo = 3600)
+{
+    const struct timespec times[2] { { std::time (nullptr) - secondsAgo, 0 }, { std::time (nullptr) - secondsAgo, 0 } };
+    ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+}
+
+// Changes a file's bytes in place, its inode, size and time kept.
+void rewriteInPlace (const juce::File& file, const juce::String& text)
+{
+    struct stat before {};
+    ASSERT_EQ (::stat (file.getFullPathName().toRawUTF8(), &before), 0);
+    const int descriptor = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_TRUNC);
+    ASSERT_GE (descriptor, 0);
+    ASSERT_EQ (::write (descriptor, text.toRawUTF8(), text.getNumBytesAsUTF8()), (ssize_t) text.getNumBytesAsUTF8());
+    ::close (descriptor);
+    const struct timespec times[2] { before.st_atim, before.st_mtim };
+    ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0);
+}
+
+juce::String tagsOf (QXVPresetManager& manager, const juce::File& file)
+{
+    return manager.getPresetTags()->getTags (file).joinIntoString ("|");
+}
+} // namespace
+
+TEST_F (PresetStartUp, LaterInstancesReadOnlyPresetFilesThatChanged)
+{
+    const auto kept = writePreset ("Pack", "Kept.xml", "<Preset><Meta TAGS=\"Old\"/></Preset>");
+    const auto changed = writePreset ("Pack", "Changed.xml", "<Preset><Meta TAGS=\"Old\"/></Preset>");
+    const auto fresh = writePreset ("Pack", "Fresh.xml", "<Preset><Meta TAGS=\"Old\"/></Preset>");
+    settle (kept);
+    settle (changed);
+    {
+        QXVPresetManager first (nullptr);
+        EXPECT_EQ (tagsOf (first, kept), "OLD");
+        EXPECT_EQ (tagsOf (first, fresh), "OLD");
+    }
+
+    // Same identity, size and time: the scan trusts what it read before, so the file is not read.
+    rewriteInPlace (kept, "<Preset><Meta TAGS=\"New\"/></Preset>");
+    changed.replaceWithText ("<Preset><Meta TAGS=\"Newer\"/></Preset>");
+    settle (changed, 1800);
+    // A file written within the last moments may change again in the same tick: always read.
+    rewriteInPlace (fresh, "<Preset><Meta TAGS=\"New\"/></Preset>");
+
+    QXVPresetManager later (nullptr);
+    EXPECT_EQ (tagsOf (later, kept), "OLD") << "an unchanged file was read again";
+    EXPECT_EQ (tagsOf (later, changed), "NEWER");
+    EXPECT_EQ (tagsOf (later, fresh), "NEW");
+    EXPECT_EQ (later.getPresetTags()->getTagMap().size(), 3u);
+}
+
+TEST_F (PresetStartUp, AScanReadsABoundedAmountAndNamesWhatItLeftOnce)
+{
+    // Full-size presets, more of them than one scan reads: the last in name order get no tags.
+    constexpr auto fileBytes = QXVDiskPresetTags::MAX_SCANNED_FILE_BYTES;
+    constexpr int readable = (int) (QXVDiskPresetTags::MAX_SCANNED_TOTAL_BYTES / fileBytes);
+    const juce::String start ("<Preset><Meta TAGS=\"Big\"/>"), end ("</Preset>");
+    const auto text = start + juce::String::repeatedString (" ", (int) fileBytes - start.length() - end.length()) + end;
+    juce::Array<juce::File> files;
+    for (int i = 0; i < readable + 3; ++i)
+    {
+        files.add (writePreset ("Pack", "p" + juce::String (i).paddedLeft ('0', 4) + ".xml", text));
+        ASSERT_EQ (files.getLast().getSize(), fileBytes);
+        settle (files.getLast());
+    }
+
+    const auto logFile = QXVLogger::getLogFile();
+    logFile.getParentDirectory().createDirectory();
+    const auto linesAbout = [&logFile] {
+        juce::StringArray lines;
+        lines.addLines (logFile.loadFileAsString());
+        int count = 0;
+        for (const auto& line : lines)
+            count += line.contains ("Preset tags not read from 3 of " + juce::String (readable + 3)) ? 1 : 0;
+        return count;
+    };
+
+    for (int instance = 0; instance < 2; ++instance)
+    {
+        SCOPED_TRACE (instance);
+        QXVPresetManager manager (nullptr);
+        EXPECT_EQ (manager.getPresetTags()->getTagMap().size(), (size_t) files.size());
+        EXPECT_EQ (tagsOf (manager, files[readable - 1]), "BIG");
+        for (int i = readable; i < files.size(); ++i)
+            EXPECT_EQ (tagsOf (manager, files[i]), "") << files[i].getFileName();
+        EXPECT_EQ (linesAbout(), 1);
+    }
 }

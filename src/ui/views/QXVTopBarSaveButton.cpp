@@ -2,6 +2,7 @@
 
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
+#include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
@@ -115,7 +116,8 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const juc
 
     // A folder typed into the dialog is made here; a refused name leaves no empty folder behind.
     const auto folder = file.getParentDirectory();
-    const bool madeFolder = ! folder.isDirectory() && folder.createDirectory().wasOk();
+    // Made level by level as real folders: a folder typed below a planted link is not made.
+    const bool madeFolder = ! folder.isDirectory() && QXVSafeFileWriter::createFolder (folder) == QXVSafeFileWriter::Result::Ok;
     const auto refuse = [&folder, madeFolder] (SaveOutcome outcome) {
         if (madeFolder)
             folder.deleteFile();
@@ -181,8 +183,7 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_writeSubPreset (const juc
     bool written = false;
     if (auto stream = mOpenStream ? mOpenStream (temporary) : nullptr)
         written = writeAll (*stream, xmlText);
-    const bool moved = written
-                       && std::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+    const bool moved = written && QXVSafeFileWriter::renameInFolder (temporary, file) == QXVSafeFileWriter::Result::Ok;
     if (! moved)
     {
         temporary.deleteFile();
