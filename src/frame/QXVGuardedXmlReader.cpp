@@ -136,8 +136,10 @@ QXVGuardedXmlReader::Result QXVGuardedXmlReader::parse (const char* bytes, size_
         return refuse (Refusal::NotXml);
     if ((juce::int64) length > limits.maxBytes || length > (size_t) std::numeric_limits<int>::max())
         return refuse (Refusal::TooLarge);
-    // Nothing here is written as UTF-16; the parser is told the text is UTF-8, whatever it declares.
-    if (startsWithUtf16ByteOrderMark (bytes, length))
+    // Nothing here is written as UTF-16, with a mark or without (expat would guess it from the zero
+    // bytes); a zero byte has no place in UTF-8 XML either. Otherwise the parser is told the text is
+    // UTF-8, whatever it declares.
+    if (startsWithUtf16ByteOrderMark (bytes, length) || std::memchr (bytes, 0, length) != nullptr)
         return refuse (Refusal::NotText);
     if (length >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0)
     {

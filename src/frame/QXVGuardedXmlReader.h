@@ -49,8 +49,8 @@ public:
         Refusal refusal = Refusal::None;
     };
 
-    // The whole of the bytes is the document (a zero byte in it is refused); a UTF-8 byte-order mark
-    // is allowed.
+    // The whole of the bytes is the document: a zero byte in it is refused, a UTF-8 byte-order mark
+    // allowed.
     static Result parse (const char* bytes, size_t length, const Limits& limits);
     // A plain file of at most the limit's size (see QXVRegularFileReader), then parse.
     static Result readFile (const juce::File& file, const Limits& limits);
