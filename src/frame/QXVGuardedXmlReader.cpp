@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -62,6 +63,13 @@ private:
             if (std::strlen (attribute[1]) > (size_t) self.mLimits.maxAttributeValueBytes)
                 return self.refuse (Refusal::AttributeTooLong);
         }
+
+        // Names are pooled by the toolkit for the life of the process.
+        if (std::strlen (name) > QXVGuardedXmlReader::MAX_NAME_BYTES)
+            return self.refuse (Refusal::NameTooLong);
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+            if (std::strlen (attribute[0]) > QXVGuardedXmlReader::MAX_NAME_BYTES)
+                return self.refuse (Refusal::NameTooLong);
 
         auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
         for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
@@ -153,6 +161,12 @@ QXVGuardedXmlReader::Result QXVGuardedXmlReader::parse (const char* bytes, size_
         --length;
     }
 
+    // Expat hands over a start tag's attributes only once it has read and stored them all, which for
+    // hundreds of thousands takes a good part of a second. Each needs a '=' byte (no other spelling of
+    // it gets past expat), so far more of them than the limit allows in a document is refused first.
+    if ((juce::int64) std::count (bytes, bytes + length, '=') > (juce::int64) MAX_EQUALS_PER_ATTRIBUTE * limits.maxAttributes)
+        return refuse (Refusal::TooManyAttributes);
+
     std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
     if (parser == nullptr)
         return refuse (Refusal::NotXml);
@@ -200,6 +214,7 @@ juce::String QXVGuardedXmlReader::describe (Refusal refusal)
         case Refusal::TooManyElements:   return "too many elements";
         case Refusal::TooManyAttributes: return "too many attributes";
         case Refusal::AttributeTooLong:  return "an attribute value too long";
+        case Refusal::NameTooLong:       return "a name too long";
     }
     return {};
 }

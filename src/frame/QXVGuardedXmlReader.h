@@ -40,8 +40,15 @@ public:
         NotXml,
         TooManyElements,
         TooManyAttributes,
-        AttributeTooLong
+        AttributeTooLong,
+        NameTooLong
     };
+
+    // Element and attribute names.
+    static constexpr size_t MAX_NAME_BYTES = 1024;
+    // Attribute values may hold '=' too; a document with more than this many per allowed attribute
+    // is refused before parsing.
+    static constexpr int MAX_EQUALS_PER_ATTRIBUTE = 4;
 
     struct Result
     {

@@ -82,6 +82,8 @@ std::vector<Case> hostileCases()
         { "a character reference cut at the end of text", "<r>&#x", Refusal::NotXml },
         { "300,000 attributes", manyAttributes, Refusal::TooManyAttributes },
         { "a million siblings", "<r>" + repeated ("<a/>", 1000000) + "</r>", Refusal::TooManyElements },
+        { "a 2,000-byte element name", "<" + std::string (2000, 'n') + "/>", Refusal::NameTooLong },
+        { "a 2,000-byte attribute name", "<r " + std::string (2000, 'n') + "=''/>", Refusal::NameTooLong },
         { "a 200 KB attribute value", "<r a=\"" + std::string (200 * 1000, 'x') + "\"/>", Refusal::AttributeTooLong },
         { "UTF-16 little-endian with its mark", "\xFF\xFE" + utf16 ("<r/>", false), Refusal::NotText },
         { "UTF-16 big-endian with its mark", "\xFE\xFF" + utf16 ("<r/>", true), Refusal::NotText },
@@ -198,6 +200,15 @@ TEST (GuardedXmlReader, EachLimitRefusesOneStepPastItAndAcceptsItsEdge)
 
     const std::string big (101, ' ');
     EXPECT_EQ (Reader::parse (big.data(), big.size(), limits).refusal, Refusal::TooLarge);
+
+    // Before parsing, '=' bytes count against the attributes they could make, values included.
+    const QXVGuardedXmlReader::Limits roomyValues { 1000, 3, 4, 2, 5, 1000 };
+    const auto equals = [&] (int count) {
+        const auto text = "<a x='" + std::string ((size_t) count - 1, '=') + "'/>";
+        return Reader::describe (Reader::parse (text.data(), text.size(), roomyValues).refusal);
+    };
+    EXPECT_EQ (equals (Reader::MAX_EQUALS_PER_ATTRIBUTE * 5), Reader::describe (Refusal::None));
+    EXPECT_EQ (equals (Reader::MAX_EQUALS_PER_ATTRIBUTE * 5 + 1), Reader::describe (Refusal::TooManyAttributes));
 }
 
 // The old parser read what the plug-in writes; the new one must give the same tree.
