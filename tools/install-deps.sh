@@ -12,7 +12,7 @@ packages=(
     nlohmann-json3-dev libfftw3-dev libsoxr-dev libxsimd-dev
     fonts-inter fonts-league-mono fonts-dejavu-core python3-fonttools
     libgtest-dev libbenchmark-dev xvfb xauth fst-dev libcpp-httplib-dev
-    python3
+    python3 libexpat1-dev locales
 )
 
 missing=()
@@ -25,4 +25,10 @@ if ((${#missing[@]})); then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The locale tests run the host with a decimal comma.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+    echo "Generating the de_DE.UTF-8 locale"
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

@@ -48,8 +48,9 @@ private:
     int mDescriptor = -1;
 };
 
-// Far beyond the few keys the file holds.
-constexpr QXVGuardedXmlReader::Limits SETTINGS_LIMITS { 1024 * 1024, 16, 4096, 1024 };
+// Far beyond the few keys the file holds. A file past them is set aside, not written back unchanged
+// at every load.
+constexpr QXVGuardedXmlReader::Limits SETTINGS_LIMITS { 1024 * 1024, 16, 1024, 1024, 4096, 64 * 1024 };
 
 struct SettingsRead
 {

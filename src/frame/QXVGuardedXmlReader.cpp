@@ -1,116 +1,116 @@
 #include "QXVGuardedXmlReader.h"
 
+#include <expat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <utility>
+#include <memory>
 #include <vector>
 
 namespace
 {
 using Refusal = QXVGuardedXmlReader::Refusal;
 
-bool startsWith (const char* text, size_t length, size_t at, const char* prefix)
+// Builds the tree from expat's events. Every handler checks its limit before anything is kept, and
+// a refusal stops the parser at once.
+class TreeBuilder
 {
-    const auto prefixLength = std::strlen (prefix);
-    return at + prefixLength <= length && std::memcmp (text + at, prefix, prefixLength) == 0;
-}
-
-// Whether "<?" appears anywhere but in an XML declaration that opens the text. JUCE's parser loops
-// for ever on text that follows a processing instruction inside an element, and where its reading
-// of a malformed tag differs from any pre-scan's, an instruction can end up there; nothing this
-// plug-in writes has one but the declaration, so any other is refused wherever it stands.
-bool hasProcessingInstruction (const char* text, size_t length)
-{
-    const auto find = [text, length] (size_t from, const char* what) {
-        const auto* end = text + length;
-        return (size_t) (std::search (text + from, end, what, what + std::strlen (what)) - text);
-    };
-    size_t from = 0;
-    while (from < length && juce::CharacterFunctions::isWhitespace (text[from]))
-        ++from;
-    if (startsWith (text, length, from, "<?xml"))
+public:
+    TreeBuilder (XML_Parser parser, const QXVGuardedXmlReader::Limits& limits) : mParser (parser), mLimits (limits)
     {
-        const auto declarationEnd = find (from, "?>");
-        if (declarationEnd == length)
-            return true;
-        from = declarationEnd + 2;
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, &TreeBuilder::startElement, &TreeBuilder::endElement);
+        XML_SetStartDoctypeDeclHandler (parser, &TreeBuilder::startDoctype);
+        XML_SetEntityDeclHandler (parser, &TreeBuilder::entityDeclaration);
+        XML_SetProcessingInstructionHandler (parser, &TreeBuilder::processingInstruction);
     }
-    return find (from, "<?") != length;
-}
 
-// One pass over the raw text before any parser recurses into it: how deeply elements nest, and
-// whether a declaration (a document type, an entity) appears. Comments, CDATA sections and
-// processing instructions are skipped, as are quoted attribute values, so their brackets and
-// slashes count for nothing.
-Refusal scanMarkup (const char* text, size_t length, int maxDepth)
-{
-    const auto skipPast = [&] (size_t from, const char* terminator) {
-        const auto terminatorLength = std::strlen (terminator);
-        for (auto i = from; i + terminatorLength <= length; ++i)
-            if (std::memcmp (text + i, terminator, terminatorLength) == 0)
-                return i + terminatorLength;
-        return length;
-    };
+    Refusal refusal = Refusal::None;
+    std::unique_ptr<juce::XmlElement> root;
 
-    int depth = 0;
-    for (size_t i = 0; i < length; ++i)
+private:
+    XML_Parser mParser;
+    const QXVGuardedXmlReader::Limits& mLimits;
+    std::vector<juce::XmlElement*> mOpen; // the path from the root to the element being read
+    int mElements = 0;
+    int mAttributes = 0;
+
+    void refuse (Refusal why)
     {
-        if (text[i] != '<')
-            continue;
-        if (startsWith (text, length, i, "<!--"))
-            i = skipPast (i + 4, "-->") - 1;
-        else if (startsWith (text, length, i, "<![CDATA["))
-            i = skipPast (i + 9, "]]>") - 1;
-        else if (startsWith (text, length, i, "<?"))
-            i = skipPast (i + 2, "?>") - 1;
-        else if (startsWith (text, length, i, "<!"))
-            return Refusal::Declaration;
-        else if (startsWith (text, length, i, "</"))
+        if (refusal == Refusal::None)
+            refusal = why;
+        XML_StopParser (mParser, XML_FALSE);
+    }
+
+    static TreeBuilder& of (void* userData) { return *static_cast<TreeBuilder*> (userData); }
+
+    static void XMLCALL startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& self = of (userData);
+        if (self.refusal != Refusal::None)
+            return;
+        if ((int) self.mOpen.size() + 1 > self.mLimits.maxDepth)
+            return self.refuse (Refusal::TooDeep);
+        if (++self.mElements > self.mLimits.maxElements)
+            return self.refuse (Refusal::TooManyElements);
+
+        int count = 0;
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
         {
-            depth = std::max (0, depth - 1);
-            i = skipPast (i + 2, ">") - 1;
+            if (++count > self.mLimits.maxAttributesPerElement || ++self.mAttributes > self.mLimits.maxAttributes)
+                return self.refuse (Refusal::TooManyAttributes);
+            if (std::strlen (attribute[1]) > (size_t) self.mLimits.maxAttributeValueBytes)
+                return self.refuse (Refusal::AttributeTooLong);
         }
+
+        // Names are pooled by the toolkit for the life of the process.
+        if (std::strlen (name) > QXVGuardedXmlReader::MAX_NAME_BYTES)
+            return self.refuse (Refusal::NameTooLong);
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+            if (std::strlen (attribute[0]) > QXVGuardedXmlReader::MAX_NAME_BYTES)
+                return self.refuse (Refusal::NameTooLong);
+
+        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (attribute[0])), juce::String::fromUTF8 (attribute[1]));
+
+        auto* added = element.get();
+        if (self.mOpen.empty())
+            self.root = std::move (element);
         else
-        {
-            char quote = 0;
-            auto end = i + 1;
-            for (; end < length; ++end)
-            {
-                if (quote != 0)
-                    quote = text[end] == quote ? 0 : quote;
-                else if (text[end] == '"' || text[end] == '\'')
-                    quote = text[end];
-                else if (text[end] == '>')
-                    break;
-            }
-            const bool selfClosing = end < length && text[end - 1] == '/';
-            if (! selfClosing && ++depth > maxDepth)
-                return Refusal::TooDeep;
-            i = end;
-        }
+            self.mOpen.back()->addChildElement (element.release());
+        self.mOpen.push_back (added);
     }
-    return Refusal::None;
-}
 
-// The parsed tree checked again, so that everything read can be written and read back.
-Refusal checkTree (const juce::XmlElement& root, const QXVGuardedXmlReader::Limits& limits)
-{
-    std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
-    int elements = 0;
-    while (! pending.empty())
+    static void XMLCALL endElement (void* userData, const XML_Char*)
     {
-        const auto [element, depth] = pending.back();
-        pending.pop_back();
-        if (depth > limits.maxDepth)
-            return Refusal::TooDeep;
-        if (++elements > limits.maxElements)
-            return Refusal::TooManyElements;
-        for (auto* child : element->getChildIterator())
-            pending.emplace_back (child, depth + 1);
+        auto& self = of (userData);
+        if (! self.mOpen.empty())
+            self.mOpen.pop_back();
     }
-    return Refusal::None;
-}
+
+    static void XMLCALL startDoctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        of (userData).refuse (Refusal::Declaration);
+    }
+
+    static void XMLCALL entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                           const XML_Char*, const XML_Char*, const XML_Char*)
+    {
+        of (userData).refuse (Refusal::Declaration);
+    }
+
+    static void XMLCALL processingInstruction (void* userData, const XML_Char*, const XML_Char*)
+    {
+        of (userData).refuse (Refusal::Instruction);
+    }
+};
+
+struct ParserDeleter
+{
+    void operator() (XML_Parser parser) const { XML_ParserFree (parser); }
+};
 
 Refusal refusalOf (QXVRegularFileReader::Result result)
 {
@@ -124,6 +124,12 @@ Refusal refusalOf (QXVRegularFileReader::Result result)
     }
     return Refusal::Unreadable;
 }
+
+bool startsWithUtf16ByteOrderMark (const char* bytes, size_t length)
+{
+    return length >= 2
+           && ((bytes[0] == '\xFE' && bytes[1] == '\xFF') || (bytes[0] == '\xFF' && bytes[1] == '\xFE'));
+}
 } // namespace
 
 QXVGuardedXmlReader::Result QXVGuardedXmlReader::parse (const char* bytes, size_t length, const Limits& limits)
@@ -136,42 +142,46 @@ QXVGuardedXmlReader::Result QXVGuardedXmlReader::parse (const char* bytes, size_
 
     if (bytes == nullptr)
         return refuse (Refusal::NotXml);
-
-    length = ::strnlen (bytes, length);
-    if (startsWith (bytes, length, 0, "\xEF\xBB\xBF"))
+    if ((juce::int64) length > limits.maxBytes || length > (size_t) std::numeric_limits<int>::max())
+        return refuse (Refusal::TooLarge);
+    // Nothing here is written as UTF-16, with a mark or without (expat would guess it from the zero
+    // bytes); a zero byte has no place in UTF-8 XML either. Otherwise the parser is told the text is
+    // UTF-8, whatever it declares.
+    if (startsWithUtf16ByteOrderMark (bytes, length) || std::memchr (bytes, 0, length) != nullptr)
+        return refuse (Refusal::NotText);
+    if (length >= 3 && std::memcmp (bytes, "\xEF\xBB\xBF", 3) == 0)
     {
         bytes += 3;
         length -= 3;
     }
+    // White space before the XML declaration, which XML itself does not allow, has always been read.
+    while (length > 0 && (*bytes == ' ' || *bytes == '\t' || *bytes == '\r' || *bytes == '\n'))
+    {
+        ++bytes;
+        --length;
+    }
 
-    if ((juce::int64) length > limits.maxBytes || length > (size_t) std::numeric_limits<int>::max())
-        return refuse (Refusal::TooLarge);
+    // Expat hands over a start tag's attributes only once it has read and stored them all, which for
+    // hundreds of thousands takes a good part of a second. Each needs a '=' byte (no other spelling of
+    // it gets past expat), so far more of them than the limit allows in a document is refused first.
+    if ((juce::int64) std::count (bytes, bytes + length, '=') > (juce::int64) MAX_EQUALS_PER_ATTRIBUTE * limits.maxAttributes)
+        return refuse (Refusal::TooManyAttributes);
 
-    // JUCE walks malformed UTF-8 past the end of its buffer.
-    if (! juce::CharPointer_UTF8::isValidString (bytes, (int) length))
-        return refuse (Refusal::NotText);
-
-    if (std::count (bytes, bytes + length, '<') > limits.maxMarkupOpenings)
-        return refuse (Refusal::TooMuchMarkup);
-
-    if (hasProcessingInstruction (bytes, length))
-        return refuse (Refusal::Instruction);
-
-    if (const auto refusal = scanMarkup (bytes, length, limits.maxDepth); refusal != Refusal::None)
-        return refuse (refusal);
-
-    const auto text = juce::String::fromUTF8 (bytes, (int) length);
-    // Also where the scan saw a comment: never hand JUCE a document type it might act on.
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
-        return refuse (Refusal::Declaration);
-
-    auto document = juce::parseXML (text);
-    if (document == nullptr)
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
+    if (parser == nullptr)
         return refuse (Refusal::NotXml);
-    if (const auto refusal = checkTree (*document, limits); refusal != Refusal::None)
-        return refuse (refusal);
+    XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
-    result.document = std::move (document);
+    TreeBuilder builder (parser.get(), limits);
+    // All of it in one call: expat 2.5 scans a token fed in pieces again for every piece.
+    const auto status = XML_Parse (parser.get(), bytes, (int) length, XML_TRUE);
+
+    if (builder.refusal != Refusal::None)
+        return refuse (builder.refusal);
+    if (status != XML_STATUS_OK || builder.root == nullptr)
+        return refuse (Refusal::NotXml);
+
+    result.document = std::move (builder.root);
     return result;
 }
 
@@ -191,18 +201,20 @@ juce::String QXVGuardedXmlReader::describe (Refusal refusal)
 {
     switch (refusal)
     {
-        case Refusal::None:            return "accepted";
-        case Refusal::Missing:         return "missing";
-        case Refusal::NotRegularFile:  return "not a regular file";
-        case Refusal::TooLarge:        return "too large";
-        case Refusal::Unreadable:      return "unreadable";
-        case Refusal::NotText:         return "not UTF-8 text";
-        case Refusal::Declaration:     return "holds a document type or entity declaration";
-        case Refusal::Instruction:     return "holds a processing instruction";
-        case Refusal::TooDeep:         return "nested too deeply";
-        case Refusal::TooMuchMarkup:   return "too much markup";
-        case Refusal::NotXml:          return "not well-formed XML";
-        case Refusal::TooManyElements: return "too many elements";
+        case Refusal::None:              return "accepted";
+        case Refusal::Missing:           return "missing";
+        case Refusal::NotRegularFile:    return "not a regular file";
+        case Refusal::TooLarge:          return "too large";
+        case Refusal::Unreadable:        return "unreadable";
+        case Refusal::NotText:           return "not UTF-8 text";
+        case Refusal::Declaration:       return "holds a document type or entity declaration";
+        case Refusal::Instruction:       return "holds a processing instruction";
+        case Refusal::TooDeep:           return "nested too deeply";
+        case Refusal::NotXml:            return "not well-formed XML";
+        case Refusal::TooManyElements:   return "too many elements";
+        case Refusal::TooManyAttributes: return "too many attributes";
+        case Refusal::AttributeTooLong:  return "an attribute value too long";
+        case Refusal::NameTooLong:       return "a name too long";
     }
     return {};
 }

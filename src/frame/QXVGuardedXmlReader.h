@@ -4,21 +4,26 @@
 
 #include <juce_core/juce_core.h>
 
-// The one way this plug-in turns bytes into an XML document, for the host's state and for every
-// file it reads from disk. JUCE's parser recurses once per level of nesting on the caller's stack
-// (a host thread may have 256 KiB) and expands a document type's entities without limit, reading
-// any file they name; so the bytes are checked before the parser sees them: their size, that they
-// are UTF-8 text, the nesting depth and the amount of markup, and that no document type or other
-// declaration appears. Nothing this plug-in writes comes near a limit or holds a declaration.
+// The one way this plug-in turns bytes it did not just write into an XML document: the host's state,
+// presets, sub-presets and the settings file. The bytes go to expat, a streaming parser made for
+// hostile input (it does not recurse per level, refuses malformed and overlong UTF-8, character
+// references to 0 or to surrogates, and resolves no external entity), and the element tree is built
+// from its events on an explicit stack, under limits far beyond anything this plug-in writes.
+//
+// Refused outright: a document type (and with it every entity declaration), processing instructions
+// (the XML declaration is no instruction), UTF-16 text. Element text, comments and CDATA sections are
+// read past: nothing this plug-in stores lives in them.
 class QXVGuardedXmlReader
 {
 public:
     struct Limits
     {
         juce::int64 maxBytes;
-        int maxDepth;
-        int maxMarkupOpenings;
+        int maxDepth;                // the root element is level 1
         int maxElements;
+        int maxAttributesPerElement;
+        int maxAttributes;           // in the whole document
+        int maxAttributeValueBytes;  // one value, as UTF-8 after decoding
     };
 
     enum class Refusal
@@ -32,10 +37,18 @@ public:
         Declaration,
         Instruction,
         TooDeep,
-        TooMuchMarkup,
         NotXml,
-        TooManyElements
+        TooManyElements,
+        TooManyAttributes,
+        AttributeTooLong,
+        NameTooLong
     };
+
+    // Element and attribute names.
+    static constexpr size_t MAX_NAME_BYTES = 1024;
+    // Attribute values may hold '=' too; a document with more than this many per allowed attribute
+    // is refused before parsing.
+    static constexpr int MAX_EQUALS_PER_ATTRIBUTE = 4;
 
     struct Result
     {
@@ -43,7 +56,8 @@ public:
         Refusal refusal = Refusal::None;
     };
 
-    // The text ends at the first zero byte; a UTF-8 byte-order mark is skipped.
+    // The whole of the bytes is the document: a zero byte in it is refused, a UTF-8 byte-order mark
+    // allowed.
     static Result parse (const char* bytes, size_t length, const Limits& limits);
     // A plain file of at most the limit's size (see QXVRegularFileReader), then parse.
     static Result readFile (const juce::File& file, const Limits& limits);

@@ -262,8 +262,9 @@ juce::String QXVLogger::_getFormattedLogMessage (const juce::String& text, QXVLo
     ::gmtime_r (&seconds, &utc);
 
     char timeText[64];
-    std::snprintf (timeText, sizeof (timeText), "%04d-%02d-%02dT%02d:%02d:%06.03fZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec + (double) now.getMilliseconds() / 1000.0);
+    // Whole numbers only: a host's locale may spell a fraction with a comma.
+    std::snprintf (timeText, sizeof (timeText), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, now.getMilliseconds());
 
     juce::String prefix;
     prefix << "[" << timeText << "]";

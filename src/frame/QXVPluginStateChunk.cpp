@@ -295,7 +295,7 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::parseBlock (const void* d
     const auto* bytes = static_cast<const char*> (data) + 8;
     const auto length = (int) ::strnlen (bytes, (size_t) juce::jmin (sizeInBytes - 8, storedLength));
 
-    // Limits far beyond any state this plug-in writes; the reader's checks run before JUCE's parser.
+    // Limits far beyond any state this plug-in writes.
     return QXVGuardedXmlReader::parse (bytes, (size_t) length, STATE_LIMITS).document;
 }
 

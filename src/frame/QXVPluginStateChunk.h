@@ -45,8 +45,8 @@ public:
 
     // The document of a block, or null when the block is not one: too short, wrong magic number, a
     // length of 0, text that is not XML, or markup far beyond anything this plug-in writes (a document
-    // type declaration, more markup than the parser can nest on the host thread's stack, more elements
-    // or deeper nesting than a state holds).
+    // type declaration, deeper nesting, more elements or attributes, or longer values than a state
+    // holds).
     static std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes);
 
     // Whether a preset or chunk of this version is too new to load: only a well-formed three-part
@@ -54,12 +54,15 @@ public:
     static bool isVersionTooNew (const juce::String& version);
 
     static constexpr juce::uint32 MAGIC_NUMBER = 0x21324356;
-    static constexpr int MAX_MARKUP_OPENINGS = 4096;
     static constexpr int MAX_ELEMENTS = 1024;
     static constexpr int MAX_ELEMENT_DEPTH = 64;
+    static constexpr int MAX_ATTRIBUTES_PER_ELEMENT = 256;
+    static constexpr int MAX_ATTRIBUTES = 4096;
+    static constexpr int MAX_ATTRIBUTE_VALUE_BYTES = 64 * 1024;
     // States, full presets and sub-presets: everything that becomes the plug-in's state.
     static constexpr QXVGuardedXmlReader::Limits STATE_LIMITS { QXVPresetActions::MAX_PRESET_FILE_BYTES, MAX_ELEMENT_DEPTH,
-                                                                MAX_MARKUP_OPENINGS, MAX_ELEMENTS };
+                                                                MAX_ELEMENTS, MAX_ATTRIBUTES_PER_ELEMENT, MAX_ATTRIBUTES,
+                                                                MAX_ATTRIBUTE_VALUE_BYTES };
 
     static inline const juce::String ROOT_NAME { "Orbitone" };
     static inline const juce::String PRODUCT_ID { "orbitone" };

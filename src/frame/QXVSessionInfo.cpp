@@ -56,8 +56,9 @@ void QXVSessionInfo::_updateGlobalBPMScalar()
 {
     // Restored trees hold the value as text; var reads it back as a number. A damaged value (text that
     // is no number, zero, negative) would stall or reverse every tempo-synced time, so it reads as 1.
-    const double scalar = mSessionTree.getProperty (QXVSessionInfoDefines::GlobalBPMScalar, 1.0);
-    mGlobalBPMScalar.store (std::isfinite (scalar) && scalar > 0.0 ? (float) scalar : 1.0f, std::memory_order_relaxed);
+    // The test is made on the float kept: 1e300 is a finite double but no float.
+    const auto scalar = (float) (double) mSessionTree.getProperty (QXVSessionInfoDefines::GlobalBPMScalar, 1.0);
+    mGlobalBPMScalar.store (std::isfinite (scalar) && scalar > 0.0f ? scalar : 1.0f, std::memory_order_relaxed);
 }
 
 void QXVSessionInfo::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -1,4 +1,5 @@
 #include "QXVParameterManager.h"
+
 #include "QXVParameter.h"
 #include "QXVParameterDefinitions.h"
 #include "frame/QXVProcessorInterface.h"
@@ -8,6 +9,7 @@
 #include "graph/QXVNodeHandler_Parameters.h"
 #include "graph/QXVProcessorNodeBase.h"
 
+#include <charconv>
 #include <cmath>
 
 QXVParameterManager::QXVParameterManager (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface)
@@ -116,14 +118,18 @@ std::optional<double> QXVParameterManager::readNumber (const juce::var& value)
     }
     else if (value.isString())
     {
-        // State trees read from XML hold their numbers as text.
+        // State trees read from XML hold their numbers as text, always with a decimal point: read
+        // whatever the host's locale, and only as a whole decimal number (no hex, no comma).
         const auto text = value.toString().trim();
         if (text.isEmpty())
             return std::nullopt;
         const auto utf8 = text.toStdString();
-        char* end = nullptr;
-        number = std::strtod (utf8.c_str(), &end);
-        if (end != utf8.c_str() + utf8.size())
+        const auto* first = utf8.data();
+        const auto* last = first + utf8.size();
+        if (*first == '+' && last - first > 1 && first[1] != '-')
+            ++first;
+        const auto [end, error] = std::from_chars (first, last, number, std::chars_format::general);
+        if (error != std::errc() || end != last)
             return std::nullopt;
     }
     else

@@ -266,8 +266,8 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
         deep = "<a>" + deep + "</a>";
     for (int i = 0; i < 2 * Chunk::MAX_ELEMENT_DEPTH; ++i)
         hiddenDeep << "<b>";
-    for (int i = 0; i < Chunk::MAX_MARKUP_OPENINGS; ++i)
-        wide << "<a/>";
+    for (int i = 0; i <= Chunk::MAX_ATTRIBUTES_PER_ELEMENT; ++i)
+        wide << " a" << i << "=\"\"";
     for (int i = 0; i < Chunk::MAX_ELEMENTS; ++i)
         many << "<a/>";
 
@@ -297,7 +297,7 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
         { "a processing instruction inside a malformed tag", rawBlock ("<Orbitone><Meta/><x (<?x y=\"1\"?>>text</Orbitone>"), whole, false },
         { "a processing instruction before the root", rawBlock ("<?xml version=\"1.0\"?><?x y?><Orbitone/>"), whole, false },
         { "nesting beyond any state", rawBlock ("<Orbitone>" + deep + "</Orbitone>"), whole, false },
-        { "more markup than any state", rawBlock ("<Orbitone>" + wide + "</Orbitone>"), whole, false },
+        { "more attributes on an element than any state", rawBlock ("<Orbitone" + wide + "/>"), whole, false },
         { "more elements than any state", rawBlock ("<Orbitone>" + many + "</Orbitone>"), whole, false },
         { "size negative", freshBlock, -5, false },
         { "a wrong root", blockOf (*renamedRoot), whole, true },
@@ -336,10 +336,8 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
 
 TEST_F (StateChunk, DeeplyNestedMarkupIsRefusedBeforeParsingOnASmallHostStack)
 {
-    // 4,000 unclosed levels: under the markup count limit, and deep enough that a recursive parse
-    // overflows a 256 KiB stack.
+    // 4,000 unclosed levels: deep enough that a recursive parse overflows a 256 KiB stack.
     constexpr int levels = 4000;
-    ASSERT_LT (levels, QXVPluginStateChunk::MAX_MARKUP_OPENINGS);
     juce::String text ("<Orbitone>");
     for (int i = 0; i < levels; ++i)
         text << "<a>";

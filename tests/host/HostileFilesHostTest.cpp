@@ -167,3 +167,119 @@ TEST (HostileFilesThroughTheVst2Entry, SettingsFavouritesAndLogFilesNeverStallTh
     cases.push_back ({ LOG_FILE, HostileKind::Fifo });
     expectLoadsAndSkips (cases);
 }
+
+namespace
+{
+juce::File writeChunk (const juce::File& file, const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    file.replaceWithData (out.getData(), out.getDataSize());
+    return file;
+}
+
+// Audio stays finite and every parameter, read by the host at the end, in [0, 1].
+void expectSaneRun (const HostRun& run)
+{
+    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    EXPECT_EQ (run.getInt ("out.nonfinite"), 0);
+    ASSERT_EQ (run.getAll ("param.count").size(), 1u);
+    for (int i = 0; i < run.getInt ("param.count"); ++i)
+    {
+        const auto value = run.getDouble ("param." + std::to_string (i) + ".value");
+        EXPECT_TRUE (value >= 0.0 && value <= 1.0) << "parameter " << i << " reads " << value;
+    }
+}
+
+HostRun renderWith (std::vector<std::string> options)
+{
+    options.insert (options.end(), { "--in", "sine:440", "--seconds", "0.25", "--out", "/dev/null", "--params" });
+    return runHostOnPlugin ("render", withSmallStack (options), TIMEOUT_MS);
+}
+} // namespace
+
+TEST (HostileFilesThroughTheVst2Entry, HostileXmlInAChunkAPresetFileAndTheSettingsLoadsSanelyAndQuickly)
+{
+    const auto usual = usualLoadMs();
+    const auto work = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orbitone-hostile-xml");
+    work.deleteRecursively();
+    work.createDirectory();
+
+    // The usual restore of a chunk on the small stack.
+    removeSupportFolder();
+    const auto saved = work.getChildFile ("saved.chunk");
+    ASSERT_EQ (runHostOnPlugin ("chunk-save", { "--set", "0=0.3", "--state-out", saved.getFullPathName().toStdString() }).exitCode, 0);
+    const auto usualRestore = renderWith ({ "--state-in", saved.getFullPathName().toStdString() }).getDouble ("state_in.ms");
+
+    const auto settings = supportRoot().getChildFile (SETTINGS.relativePath);
+    const auto preset = supportRoot().getChildFile (PRESET_PACK.relativePath);
+    for (const auto& text : hostileXmlTexts())
+    {
+        SCOPED_TRACE (text.name);
+
+        removeSupportFolder();
+        const auto chunk = writeChunk (work.getChildFile ("hostile.chunk"), text.bytes);
+        const auto restored = renderWith ({ "--state-in", chunk.getFullPathName().toStdString() });
+        expectSaneRun (restored);
+        EXPECT_LE (restored.getDouble ("state_in.ms"), usualRestore + LOAD_ALLOWANCE_MS) << "usual restore " << usualRestore << " ms";
+
+        for (const auto& file : { preset, settings })
+        {
+            SCOPED_TRACE (file.getFileName());
+            removeSupportFolder();
+            file.getParentDirectory().createDirectory();
+            ASSERT_TRUE (file.replaceWithData (text.bytes.data(), text.bytes.size()));
+            const auto run = renderWith ({});
+            expectSaneRun (run);
+            EXPECT_LE (run.getDouble ("load.ms"), usual + LOAD_ALLOWANCE_MS) << "usual load " << usual << " ms";
+            EXPECT_EQ (linesNaming (file), text.refused ? 1 : 0) << "a refused file is named once in the log";
+            if (file == settings)
+            {
+                // A refused file is kept aside, and the next load starts from the fresh one written in its place.
+                EXPECT_EQ (file.getSiblingFile ("global.settings.damaged").exists(), text.refused);
+                const auto again = renderWith ({});
+                expectSaneRun (again);
+                EXPECT_EQ (linesNaming (file), text.refused ? 1 : 0) << "the fresh settings load without a complaint";
+            }
+        }
+    }
+
+    // Numbers no stored state holds, in every parameter of a state the plug-in saved; and a version
+    // from the future.
+    juce::MemoryBlock block;
+    ASSERT_TRUE (saved.loadFileAsData (block));
+    const auto document = juce::parseXML (juce::String::fromUTF8 ((const char*) block.getData() + 8, (int) block.getSize() - 9));
+    ASSERT_NE (document, nullptr);
+    auto* parameters = document->getChildByName ("App_State")->getChildByName ("Parameters");
+    ASSERT_NE (parameters, nullptr);
+    ASSERT_EQ (parameters->getNumChildElements(), 19);
+    const auto withEveryValue = [&] (const juce::String& number) {
+        auto edited = std::make_unique<juce::XmlElement> (*document);
+        for (auto* entry : edited->getChildByName ("App_State")->getChildByName ("Parameters")->getChildIterator())
+            for (const auto* name : { "mapped_value", "unmapped_value" })
+                entry->setAttribute (name, number);
+        return edited->toString (juce::XmlElement::TextFormat().singleLine()).toStdString();
+    };
+    for (const auto* number : { "nan", "-inf", "1e400", "-1e400", "0x1p3", "0,5", "1e-400", "", "+", "1e300" })
+    {
+        SCOPED_TRACE (std::string ("every value written as '") + number + "'");
+        removeSupportFolder();
+        const auto chunk = writeChunk (work.getChildFile ("numbers.chunk"), withEveryValue (number));
+        expectSaneRun (renderWith ({ "--state-in", chunk.getFullPathName().toStdString() }));
+    }
+    {
+        SCOPED_TRACE ("a version from the future");
+        auto future = std::make_unique<juce::XmlElement> (*document);
+        future->getChildByName ("Meta")->setAttribute ("VERSION", "99.0.0");
+        removeSupportFolder();
+        const auto chunk = writeChunk (work.getChildFile ("future.chunk"), future->toString (juce::XmlElement::TextFormat().singleLine()).toStdString());
+        const auto run = renderWith ({ "--state-in", chunk.getFullPathName().toStdString() });
+        expectSaneRun (run);
+        EXPECT_NEAR (run.getDouble ("state_in.param.0.value"), renderWith ({}).getDouble ("param.0.value"), 1e-6) << "refused: the default stays";
+    }
+    work.deleteRecursively();
+    removeSupportFolder();
+}

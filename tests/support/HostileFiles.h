@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
 #include <vector>
 
 namespace orbitone::test
@@ -111,5 +112,53 @@ inline juce::Array<juce::File> makeHostileFile (HostileKind kind, const juce::Fi
         }
     }
     return { file };
+}
+
+// Texts that spell markup in ways a parser may read otherwise than a scan of its bytes, or that
+// strain its limits; each a preset file, a state or the settings could hold. refused: no reader may
+// take a document from it.
+struct HostileText
+{
+    const char* name;
+    std::string bytes;
+    bool refused;
+};
+
+inline std::string repeatedText (const std::string& piece, int times)
+{
+    std::string text;
+    text.reserve (piece.size() * (size_t) times);
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+inline std::vector<HostileText> hostileXmlTexts()
+{
+    std::string manyAttributes = "<Preset><Meta TAGS=\"A\"";
+    for (int i = 0; i < 300000; ++i)
+        manyAttributes += " a" + std::to_string (i) + "=\"\"";
+    manyAttributes += "/></Preset>";
+    const std::string utf16Le ("<\0P\0/\0>\0", 8);
+
+    return {
+        { "overlong C0 BC hiding an instruction", "<r><a>\xC0\xBC?p?>x</a></r>", true },
+        { "overlong E0 80 BC hiding an instruction", "<r><a>\xE0\x80\xBC?p?>x</a></r>", true },
+        { "overlong F0 80 80 BC hiding an instruction", "<r><a>\xF0\x80\x80\xBC?p?>x</a></r>", true },
+        { "65,000 levels opened by overlong C0 BC", "<r>" + repeatedText ("\xC0\xBC" "a>", 65000), true },
+        { "a character reference cut at the end", "<Preset><Meta TAGS=\"&#x", true },
+        { "300,000 attributes", manyAttributes, true },
+        { "a million siblings", "<Preset>" + repeatedText ("<a/>", 1000000) + "</Preset>", true },
+        { "UTF-16 with its mark", "\xFF\xFE" + utf16Le, true },
+        { "UTF-16 without a mark", utf16Le, true },
+        { "a zero byte", std::string ("<Preset>\0<?p?></Preset>", 23), true },
+        { "an encoded surrogate", "<Preset><Meta TAGS=\"\xED\xA0\x80\"/></Preset>", true },
+        { "references to 0 and to D800", "<Preset><Meta TAGS=\"&#0;&#xD800;\"/></Preset>", true },
+        { "a 200 KB attribute value", "<Preset><Meta TAGS=\"" + std::string (200 * 1000, 'x') + "\"/></Preset>", true },
+        { "cut short", "<?xml version=\"1.0\"?><Preset><Meta TAGS=\"A\"/><App_State><Param", true },
+        { "a UTF-8 mark", "\xEF\xBB\xBF<Preset><Meta TAGS=\"Marked\"/></Preset>", false },
+        { "CDATA and a comment holding markup",
+          "<Preset><!-- <?p?> <!DOCTYPE r> --><![CDATA[<?p?><!DOCTYPE r [<!ENTITY e \"e\">]>]]><Meta TAGS=\"Quoted\"/></Preset>", false },
+    };
 }
 } // namespace orbitone::test

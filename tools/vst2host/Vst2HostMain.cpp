@@ -15,7 +15,9 @@
 #include <dirent.h>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +34,8 @@
 #include <tuple>
 #include <vector>
 
+#include <functional>
+#include <locale.h>
 #include <pthread.h>
 
 namespace
@@ -99,8 +103,11 @@ void printUsage (std::FILE* stream)
         "  --params              print all parameters at the end\n"
         "  --log-calls           print every audioMaster call in order (am.call=...)\n"
         "  --keep-library        do not dlclose the plug-in at the end\n"
-        "  --load-stack KIB      call the entry on a thread of its own with a stack of KIB KiB, as hosts\n"
-        "                        that load on small-stack threads do (the time it took: load.ms)\n"
+        "  --load-stack KIB      call the entry, and effSetChunk, on a thread of its own with a stack of\n"
+        "                        KIB KiB, as hosts that load on small-stack threads do (the time each\n"
+        "                        took: load.ms, state_in.ms)\n"
+        "  --locale NAME         setlocale(LC_ALL, NAME) before loading, as hosts do for their users (this\n"
+        "                        tool's own output keeps the C locale's numbers)\n"
         "  --edit-open           after set-up, ask for the editor once: effEditGetRect, effEditOpen with\n"
         "                        parent 0, idle, effEditClose (editor.*), then go on as usual\n"
         "  --host-window         with --edit-open: the host opens DISPLAY and gives the editor a window\n"
@@ -144,14 +151,26 @@ void kv (const std::string& key, long long value)
     kv (key, std::to_string (value));
 }
 
+// printf under the C locale on this thread only, whatever locale the host set for the plug-in.
+std::string formatInCLocale (const char* format, ...)
+{
+    static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", (locale_t) 0);
+    const auto previous = uselocale (cLocale);
+    char buffer[256];
+    va_list arguments;
+    va_start (arguments, format);
+    std::vsnprintf (buffer, sizeof (buffer), format, arguments);
+    va_end (arguments);
+    uselocale (previous);
+    return buffer;
+}
+
 void kvDouble (const std::string& key, double value)
 {
-    char buffer[64];
     if (std::isinf (value))
-        std::snprintf (buffer, sizeof (buffer), "%s", value < 0 ? "-inf" : "inf");
+        kv (key, value < 0 ? "-inf" : "inf");
     else
-        std::snprintf (buffer, sizeof (buffer), "%.9g", value);
-    kv (key, std::string (buffer));
+        kv (key, formatInCLocale ("%.9g", value));
 }
 
 void kvHex (const std::string& key, long long value)
@@ -199,6 +218,7 @@ struct Options
     int loadStackKib = 0;
     bool editOpen = false;
     bool hostWindow = false;
+    std::string locale;
 
     std::string in = "silence";
     std::string sidechain = "silence";
@@ -254,7 +274,7 @@ const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--bl
                                     "--string2param", "--can-do", "--settle-ms", "--wait-ms", "--in", "--sidechain",
                                     "--channels-in", "--out", "--seconds", "--frames", "--block-pattern", "--zero-calls",
                                     "--times", "--instances", "--blocks", "--prepare", "--state-mid",
-                                    "--load-stack", "--chunks" };
+                                    "--load-stack", "--chunks", "--locale" };
 
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
@@ -367,6 +387,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
         }
         else if (a == "--state-mid") o.stateMid = v;
         else if (a == "--load-stack") { if (! toInt (v, o.loadStackKib, 64, 1 << 20)) return "bad --load-stack " + v + " (KiB, at least 64)"; }
+        else if (a == "--locale") o.locale = v;
         else if (a == "--chunks") { if (! toInt (v, o.chunks, 1, 10000000)) return "bad --chunks " + v; }
         else return "unknown option " + a;
     }
@@ -395,18 +416,14 @@ void sleepMs (int ms)
 // Calls the plug-in's entry, where the plug-in builds itself and reads its support folder, and
 // prints how long that took. With a stack size the call runs on a thread of its own with that
 // stack, as in hosts that load plug-ins on small-stack worker threads.
-AEffect* createEffect (const Vst2Library& library, int stackKib)
+// Runs the call here, or with a stack of stackKib KiB on a thread of its own and waits for it.
+// Prints the milliseconds it took under timeKey.
+bool runWithStack (int stackKib, const std::string& timeKey, std::function<void()> call)
 {
-    struct Call
-    {
-        const Vst2Library* library;
-        AEffect* effect = nullptr;
-    } call { &library };
-
     const auto start = std::chrono::steady_clock::now();
     if (stackKib <= 0)
     {
-        call.effect = library.createEffect();
+        call();
     }
     else
     {
@@ -415,8 +432,7 @@ AEffect* createEffect (const Vst2Library& library, int stackKib)
         pthread_attr_setstacksize (&attributes, (size_t) stackKib * 1024);
         pthread_t thread;
         const auto body = [] (void* argument) -> void* {
-            auto* c = static_cast<Call*> (argument);
-            c->effect = c->library->createEffect();
+            (*static_cast<std::function<void()>*> (argument))();
             return nullptr;
         };
         const bool started = pthread_create (&thread, &attributes, body, &call) == 0;
@@ -424,12 +440,20 @@ AEffect* createEffect (const Vst2Library& library, int stackKib)
         if (! started)
         {
             fail (EXIT_RUNTIME, "cannot start a thread with a " + std::to_string (stackKib) + " KiB stack");
-            return nullptr;
+            return false;
         }
         pthread_join (thread, nullptr);
     }
-    kvDouble ("load.ms", std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
-    return call.effect;
+    kvDouble (timeKey, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    return true;
+}
+
+AEffect* createEffect (const Vst2Library& library, int stackKib)
+{
+    AEffect* effect = nullptr;
+    if (! runWithStack (stackKib, "load.ms", [&] { effect = library.createEffect(); }))
+        return nullptr;
+    return effect;
 }
 
 bool readFile (const std::string& path, std::string& bytes)
@@ -603,9 +627,7 @@ void printLog (bool everyCall)
 
     for (const auto& a : log.automations)
     {
-        char buffer[64];
-        std::snprintf (buffer, sizeof (buffer), "%d,%.9g", a.index, (double) a.value);
-        kv ("am.automate.event", buffer);
+        kv ("am.automate.event", formatInCLocale ("%d,%.9g", a.index, (double) a.value));
     }
     for (auto index : log.beginEdits)
         kv ("am.begin_edit.event", index);
@@ -883,8 +905,11 @@ int runSession (const Options& o)
 
     if (! o.stateIn.empty())
     {
-        const auto result = fx.dispatch (effSetChunk, o.presetChunk ? 1 : 0, (VstIntPtr) stateBytes.size(),
-                                         stateBytes.empty() ? nullptr : stateBytes.data());
+        VstIntPtr result = 0;
+        runWithStack (o.loadStackKib, "state_in.ms", [&] {
+            result = fx.dispatch (effSetChunk, o.presetChunk ? 1 : 0, (VstIntPtr) stateBytes.size(),
+                                  stateBytes.empty() ? nullptr : stateBytes.data());
+        });
         kv ("state_in.bytes", (long long) stateBytes.size());
         kv ("state_in.hash", hashBytes (stateBytes.data(), stateBytes.size()));
         kv ("state_in.result", result);
@@ -1419,6 +1444,13 @@ int main (int argc, char** argv)
     {
         printUsage (stderr);
         return fail (EXIT_USAGE, problem);
+    }
+
+    if (! options.locale.empty())
+    {
+        if (std::setlocale (LC_ALL, options.locale.c_str()) == nullptr)
+            return fail (EXIT_USAGE, "locale not available: " + options.locale);
+        kv ("host.locale", std::setlocale (LC_ALL, nullptr));
     }
 
     auto& settings = HostCallback::get().settings;

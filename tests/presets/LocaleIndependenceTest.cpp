@@ -1,0 +1,68 @@
+// Presets hold their numbers with a decimal point: a host running in its user's locale, where a
+// comma separates decimals, must read them exactly as the C locale does.
+#include "PresetTestHelpers.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+using namespace orbitone::test::presets;
+
+namespace
+{
+// Sets the process's locale for one scope, as a host does for its user.
+class ScopedLocale
+{
+public:
+    explicit ScopedLocale (const char* name) : mPrevious (std::setlocale (LC_ALL, nullptr)) { mSet = std::setlocale (LC_ALL, name) != nullptr; }
+    ~ScopedLocale() { std::setlocale (LC_ALL, mPrevious.c_str()); }
+    bool isSet() const { return mSet; }
+
+private:
+    std::string mPrevious;
+    bool mSet = false;
+};
+
+std::vector<float> parameterValues (OrbitoneAudioProcessor& processor)
+{
+    std::vector<float> values;
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+void load (OrbitoneAudioProcessor& processor, juce::File file)
+{
+    auto& actions = subPresetActionsOf (processor);
+    actions.loadSubPreset (file, actions.getStandardSubPresetLoadFunction (EFFECT_NODE), "Orbitone", false);
+}
+} // namespace
+
+TEST (PresetsUnderADecimalCommaLocale, EveryFactorySubPresetLoadsAsInTheCLocale)
+{
+    const auto bank = juce::File (orbitone::test::paths::testsSourceDir()).getSiblingFile ("resources").getChildFile ("subpresets");
+    const auto files = bank.findChildFiles (juce::File::findFiles, true, "*.xml");
+    ASSERT_GE (files.size(), 20);
+
+    auto inC = makeProcessor();
+    auto inGerman = makeProcessor();
+    const auto defaults = parameterValues (*inC);
+    int differingFromDefaults = 0;
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        load (*inC, file);
+        {
+            const ScopedLocale german ("de_DE.UTF-8");
+            ASSERT_TRUE (german.isSet()) << "the de_DE.UTF-8 locale is missing (tools/install-deps.sh makes it)";
+            ASSERT_EQ (std::string (std::localeconv()->decimal_point), ",");
+            load (*inGerman, file);
+        }
+        const auto expected = parameterValues (*inC);
+        EXPECT_EQ (parameterValues (*inGerman), expected);
+        differingFromDefaults += expected != defaults ? 1 : 0;
+    }
+    EXPECT_EQ (differingFromDefaults, files.size()) << "every preset moves some parameter";
+}
