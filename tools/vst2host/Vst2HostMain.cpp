@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -380,8 +381,17 @@ void sleepMs (int ms)
         std::this_thread::sleep_for (std::chrono::milliseconds (ms));
 }
 
+// The processor time the whole process has used so far, every thread's together.
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
 // Calls the plug-in's entry, where the plug-in builds itself and reads its support folder, and
-// prints how long that took. With a stack size the call runs on a thread of its own with that
+// prints how long that took (load.ms) and the processor time the process spent meanwhile, on
+// whichever thread (load.cpu_ms): a busy machine stretches the one, hardly the other. With a stack size the call runs on a thread of its own with that
 // stack, as in hosts that load plug-ins on small-stack worker threads.
 AEffect* createEffect (const Vst2Library& library, int stackKib)
 {
@@ -392,6 +402,7 @@ AEffect* createEffect (const Vst2Library& library, int stackKib)
     } call { &library };
 
     const auto start = std::chrono::steady_clock::now();
+    const auto cpuStart = processCpuMs();
     if (stackKib <= 0)
     {
         call.effect = library.createEffect();
@@ -417,6 +428,7 @@ AEffect* createEffect (const Vst2Library& library, int stackKib)
         pthread_join (thread, nullptr);
     }
     kvDouble ("load.ms", std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    kvDouble ("load.cpu_ms", processCpuMs() - cpuStart);
     return call.effect;
 }
 
