@@ -233,9 +233,9 @@ if [[ "$tsan" != "0" ]]; then
         tsan_groups+=("$module $filter")
     done < tests/tsan-tests.txt
     cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $(printf '%s\n' "${tsan_groups[@]}" | cut -d' ' -f1 | sort -u))
-    # The groups run side by side, each on an X server of its own (numbered apart, so that no two
-    # start on the same one), with at most $test_jobs at once;
-    # each group's output is printed whole when it ends.
+    # The groups run side by side, with at most $test_jobs at once: a group of window tests on an X
+    # server of its own (numbered apart, so that no two start on the same one), the others on the
+    # first display the other passes started. Each group's output is printed whole when it ends.
     tsan_logs="$(mktemp -d)"
     index=0
     tsan_pids=()
@@ -245,7 +245,11 @@ if [[ "$tsan" != "0" ]]; then
         while (($(running_count "${tsan_pids[@]}") >= test_jobs)); do sleep 1; done
         # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
         # the suppressions cover only a library that is not instrumented.
-        (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24 -noreset" \
+        x_server=()
+        if grep -q 'RESOURCE_GROUPS displays' "build/tsan/tests/orbitone_tests_${module}_suites.cmake"; then
+            x_server=(xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24 -noreset")
+        fi
+        (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" "${x_server[@]}" \
             "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1 --gtest_output="json:$tsan_logs/$index.json" >"$tsan_logs/$index.log" 2>&1 \
             && echo 0 >"$tsan_logs/$index.rc" || echo 1 >"$tsan_logs/$index.rc") &
         tsan_pids+=($!)
