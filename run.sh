@@ -6,11 +6,13 @@ cd "$(dirname "$0")"
 
 tools/install-deps.sh
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/orbitone-ccache}"
-export CCACHE_BASEDIR="$PWD"
+source tools/build-env.sh
 build=build/release
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBITONE_TESTS=OFF -DORBITONE_BENCH=OFF >/dev/null
+# The same compiler, flags and build type as the optimised test pass (test.sh), whose tests, golden
+# renders among them, speak of this build.
+orbitone_forget_other_compiler "$build"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBITONE_TESTS=OFF -DORBITONE_BENCH=OFF "${orbitone_compiler[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target Orbitone_VST vst2host
 
 plugin="$build/Orbitone_artefacts/Release/VST/Orbitone.so"

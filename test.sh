@@ -1,59 +1,74 @@
 #!/usr/bin/env bash
 # Builds Orbitone with its tests and runs them all: once optimised, once under AddressSanitizer
 # and UndefinedBehaviorSanitizer, whose build then fuzzes the state-chunk restore and the preset-file
-# loaders for a bounded time, then the concurrency tests under ThreadSanitizer. ORBITONE_SANITIZE=0
-# skips both sanitizer passes and the fuzzing, ORBITONE_TSAN=0 only the ThreadSanitizer pass,
-# ORBITONE_FUZZ_SECONDS=0 only the fuzzing.
+# loaders for a bounded time, then the concurrency tests under ThreadSanitizer. The optimised pass
+# builds the plug-in as run.sh does (the same compiler, flags and build type), with line tables.
+# Settings read from the environment:
+#   ORBITONE_SANITIZE=0       skips both sanitizer passes and the fuzzing
+#   ORBITONE_TSAN=0           skips only the ThreadSanitizer pass
+#   ORBITONE_FUZZ_SECONDS=N   fuzzes the state chunk for N seconds, the preset files half as long
+#                             (60; 0 skips the fuzzing)
+#   ORBITONE_JOBS=N           caps the build and test parallelism (the number of cores)
+#   ORBITONE_TEST_JOBS=N      the number of test suites CTest runs at once
+#   CCACHE_DIR, CCACHE_MAXSIZE  the compiler cache's folder and size (tools/build-env.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
 
 tools/install-deps.sh
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/orbitone-ccache}"
-# The cache serves any clone of the repository: paths below the clone are hashed relative to it,
-# and a source that loads a precompiled header hashes the digest cmake/ccache-compile.sh wrote of
-# the header's inputs, the same in every clone, instead of the header, which is not.
-export CCACHE_BASEDIR="$PWD"
-export CCACHE_NOHASHDIR=true
-export CCACHE_PCH_EXTSUM=true
-export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
-export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-2G}" # one full run stores about 0.3 GB
+source tools/build-env.sh
 jobs="${ORBITONE_JOBS:-$(nproc)}" # ORBITONE_JOBS caps the build and test parallelism
 # Many suites spend most of their time waiting (for a child host process, a local server's reply or
 # a window's next frame), so CTest runs a few more than there are cores: up to twice as many on a
 # small machine, at most four more on a large one. ORBITONE_TEST_JOBS sets the number.
 test_jobs="${ORBITONE_TEST_JOBS:-$((jobs + (jobs < 4 ? jobs : 4)))}"
 
-# X servers for the tests: one for each job CTest may run at once. Each window suite takes one of
-# them whole (CTest shares them out as the "displays" resource); the other tests use the first.
+# X servers for the tests. Each window suite takes one whole (CTest shares them out as the
+# "displays" resource), so there are as many as window suites can run at once: one for each job
+# CTest may run, or fewer where a pass has fewer window suites. The other tests use the first.
 # They never reset between clients, so the atoms one test process creates are there for the next.
 start_displays() {
-    local count="$1" spec="$2" index fd_file number numbers=() entries=()
+    local count="$1" spec="$2" index number fd_files=() entries=()
+    ((count >= 1)) || count=1
+    # Started side by side; each writes its display number once it listens.
     for ((index = 0; index < count; index++)); do
-        fd_file="$(mktemp)"
-        Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"$fd_file" >/dev/null 2>&1 &
+        fd_files+=("$(mktemp)")
+        Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"${fd_files[index]}" >/dev/null 2>&1 &
         display_pids+=($!)
+    done
+    for ((index = 0; index < count; index++)); do
         number=""
         for _ in $(seq 100); do
-            number="$(tr -dc '0-9' <"$fd_file")"
+            number="$(tr -dc '0-9' <"${fd_files[index]}")"
             [[ -n "$number" ]] && break
             sleep 0.1
         done
-        rm -f "$fd_file"
+        rm -f "${fd_files[index]}"
         [[ -n "$number" ]] || { echo "test.sh: an X server did not start"; exit 1; }
-        numbers+=("$number")
+        ((index > 0)) || export DISPLAY=":${number}"
         entries+=("{\"id\": \"${number}\", \"slots\": 1}")
     done
-    export DISPLAY=":${numbers[0]}"
     # Every suite takes one slot of "load", a timed suite (cmake/OrbitoneTestSuites.cmake) 64: half
     # as many suites as there are cores run beside it.
     local load=$((64 + (jobs > 2 ? jobs / 2 : 1)))
     printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": [%s], "load": [{"id": "0", "slots": %d}]}]}\n' \
         "$(IFS=,; echo "${entries[*]}")" "$load" >"$spec"
 }
+
+# Ends a process and every process below it (a background configure and the cmake it started).
+end_tree() {
+    local pid="$1" child
+    for child in $(pgrep -P "$pid" 2>/dev/null); do
+        end_tree "$child"
+    done
+    kill "$pid" 2>/dev/null || true
+}
+
 display_pids=()
+background_pids=()
 display_spec="$(mktemp)"
-trap 'kill "${display_pids[@]}" 2>/dev/null; rm -f "$display_spec"' EXIT
+# Whatever ends the script, also a failed pass, ends its X servers and background configures.
+trap 'for pid in "${background_pids[@]}"; do end_tree "$pid"; done; kill "${display_pids[@]}" 2>/dev/null; rm -f "$display_spec"' EXIT
 
 # Configures a build folder, with its output kept in a log that is shown only if it fails.
 configure_folder() {
@@ -69,21 +84,45 @@ await_configured() {
     wait "$1" || { echo "test.sh: configuring $2 failed"; exit 1; }
 }
 
+# Counts the tests in the given GoogleTest result files (--gtest_output=json) that passed and that
+# were skipped, and adds them to the run's totals.
+count_results() {
+    local counts
+    counts="$(python3 - "$@" <<'PYTHON'
+import json, sys
+passed = skipped = 0
+for path in sys.argv[1:]:
+    with open(path) as file:
+        for suite in json.load(file).get("testsuites", []):
+            for test in suite.get("testsuite", []):
+                if test.get("status") != "RUN" or test.get("failures"):
+                    continue
+                if test.get("result") == "SKIPPED":
+                    skipped += 1
+                else:
+                    passed += 1
+print(passed, skipped)
+PYTHON
+)"
+    passed=$((passed + ${counts% *}))
+    skipped=$((skipped + ${counts#* }))
+}
+
 run_suite() {
-    local folder="$1"
+    local folder="$1" window_suites
     cmake --build "$folder" -j "$jobs"
+    if ((${#display_pids[@]} == 0)); then
+        window_suites="$(cat "$folder"/tests/orbitone_tests_*_suites.cmake | grep -c 'RESOURCE_GROUPS displays' || true)"
+        start_displays "$((window_suites < test_jobs ? window_suites : test_jobs))" "$display_spec"
+    fi
+    # Each suite writes its results there (cmake/OrbitoneTestSuites.cmake); an earlier run's go first.
+    rm -rf "$folder/test-results"
     ctest --test-dir "$folder" --output-on-failure -j "$test_jobs" --timeout 1200 \
         --resource-spec-file "$display_spec" | tee "$folder/ctest-summary.log"
-    # Any failure has stopped the script by now (pipefail). CTest counts suites; count their tests,
-    # as each program listed them when it was linked.
-    local listing program count
-    for listing in "$folder"/tests/orbitone_tests_*_suites.cmake; do
-        program="${listing%_suites.cmake}"
-        if [[ -x "$program" ]]; then
-            count="$(sed -n 's/^# tests: \([0-9]*\)$/\1/p' "$listing")"
-            passed=$((passed + ${count:-0}))
-        fi
-    done
+    # Any failure has stopped the script by now (pipefail).
+    local results=("$folder"/test-results/*.json)
+    [[ -f "${results[0]}" ]] || { echo "test.sh: $folder wrote no test results"; exit 1; }
+    count_results "${results[@]}"
 }
 
 # How many of the given processes still run.
@@ -101,11 +140,8 @@ drop_test_programs() {
     find "$1/tests" -maxdepth 2 -type f -name 'orbitone_*' -perm -u+x -delete
 }
 
-# Every build here uses clang, whose precompiled headers make JUCE's headers cheap to include (and
-# libFuzzer needs it); run.sh's release build uses gcc, so both compilers build the product.
-clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 passed=0
-start_displays "$test_jobs" "$display_spec"
+skipped=0
 
 # Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
 run_fuzzer() {
@@ -156,15 +192,20 @@ tsan="${ORBITONE_TSAN:-1}"
 [[ "$sanitize" != "0" ]] || tsan=0
 # The sanitizer folders are configured while the optimised pass builds and runs: configuring is
 # one process, and most of the tests wait more than they compute.
-configure_folder build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "${clang[@]}"
+for folder in build/test build/asan build/tsan; do
+    orbitone_forget_other_compiler "$folder"
+done
+configure_folder build/test -DCMAKE_BUILD_TYPE=Release -DORBITONE_LINE_TABLES=ON "${orbitone_compiler[@]}"
 if [[ "$sanitize" != "0" ]]; then
     # The same build carries the fuzzers: its product library also has their coverage hooks.
-    configure_folder build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON "${clang[@]}" &
+    configure_folder build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON "${orbitone_compiler[@]}" &
     asan_configure=$!
+    background_pids+=("$asan_configure")
 fi
 if [[ "$tsan" != "0" ]]; then
-    configure_folder build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON "${clang[@]}" &
+    configure_folder build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON "${orbitone_compiler[@]}" &
     tsan_configure=$!
+    background_pids+=("$tsan_configure")
 fi
 
 echo "== optimised build"
@@ -192,9 +233,9 @@ if [[ "$tsan" != "0" ]]; then
         tsan_groups+=("$module $filter")
     done < tests/tsan-tests.txt
     cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $(printf '%s\n' "${tsan_groups[@]}" | cut -d' ' -f1 | sort -u))
-    # The groups run side by side, each on an X server of its own (numbered apart, so that no two
-    # start on the same one), with at most $test_jobs at once;
-    # each group's output is printed whole when it ends.
+    # The groups run side by side, with at most $test_jobs at once: a group of window tests on an X
+    # server of its own (numbered apart, so that no two start on the same one), the others on the
+    # first display the other passes started. Each group's output is printed whole when it ends.
     tsan_logs="$(mktemp -d)"
     index=0
     tsan_pids=()
@@ -204,8 +245,12 @@ if [[ "$tsan" != "0" ]]; then
         while (($(running_count "${tsan_pids[@]}") >= test_jobs)); do sleep 1; done
         # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
         # the suppressions cover only a library that is not instrumented.
-        (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24 -noreset" \
-            "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1 >"$tsan_logs/$index.log" 2>&1 \
+        x_server=()
+        if grep -q 'RESOURCE_GROUPS displays' "build/tsan/tests/orbitone_tests_${module}_suites.cmake"; then
+            x_server=(xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24 -noreset")
+        fi
+        (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" "${x_server[@]}" \
+            "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1 --gtest_output="json:$tsan_logs/$index.json" >"$tsan_logs/$index.log" 2>&1 \
             && echo 0 >"$tsan_logs/$index.rc" || echo 1 >"$tsan_logs/$index.rc") &
         tsan_pids+=($!)
         index=$((index + 1))
@@ -221,7 +266,7 @@ if [[ "$tsan" != "0" ]]; then
             tsan_failed=1
         fi
         cat "$tsan_logs/$index.log"
-        passed=$((passed + $("build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_list_tests | grep -c '^  ')))
+        [[ -f "$tsan_logs/$index.json" ]] && count_results "$tsan_logs/$index.json"
     done
     rm -rf "$tsan_logs"
     if ((tsan_failed)); then
@@ -231,4 +276,4 @@ if [[ "$tsan" != "0" ]]; then
     drop_test_programs build/tsan
 fi
 
-echo "test.sh: ${passed} passed, 0 failed"
+echo "test.sh: ${passed} passed, 0 failed, ${skipped} skipped"

@@ -14,3 +14,10 @@ add_link_options(-gz)
 # Linked after JUCE's flags, so these come later on the command line and win.
 add_library(orbitone_debug_build_flags INTERFACE)
 target_compile_options(orbitone_debug_build_flags INTERFACE $<$<CONFIG:Debug>:-g1 -O1>)
+
+# The optimised test pass builds what run.sh installs, a Release build with the same compiler and
+# flags, and adds line tables (which leave the code as it is) for its backtraces and profiles.
+option(ORBITONE_LINE_TABLES "Add line tables to a Release build" OFF)
+if(ORBITONE_LINE_TABLES)
+    add_compile_options($<$<CONFIG:Release>:-g1>)
+endif()

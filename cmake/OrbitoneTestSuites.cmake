@@ -24,10 +24,12 @@ function(orbitone_add_test_suites target)
     string(REPLACE ";" "," timed "${arg_TIMED}")
     set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
     add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D OUTPUT=${listing}
+        COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D OUTPUT=${listing} -D RESULTS=${CMAKE_BINARY_DIR}/test-results
                 -D LABEL=${arg_LABEL} -D WINDOWS=${arg_WINDOWS} -D TIMED=${timed} -P ${ORBITONE_TEST_SUITES_SCRIPT}
         BYPRODUCTS ${listing}
         VERBATIM)
+    # A changed listing script lists the suites again.
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ORBITONE_TEST_SUITES_SCRIPT})
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
     file(WRITE ${include_file}
         "if(EXISTS \"${listing}\")\n"
@@ -48,21 +50,18 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED PROGRAM)
     endif()
     string(REPLACE "\n" ";" lines "${listed}")
     string(REPLACE "," ";" timed "${TIMED}")
-    # test.sh counts the tests that passed from this line.
-    set(tests 0)
-    foreach(line IN LISTS lines)
-        if(line MATCHES "^  ")
-            math(EXPR tests "${tests} + 1")
-        endif()
-    endforeach()
-    set(content "# tests: ${tests}\n")
+    set(content "")
     foreach(line IN LISTS lines)
         # Suites start a line ("Suite." or "Suite/Instance."); their tests are indented below.
         if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
             set(suite ${CMAKE_MATCH_1})
             set(name "${LABEL}.${suite}")
+            # Each suite's results go into a file of their own, where test.sh counts the tests that
+            # passed and those that were skipped.
+            string(REPLACE "/" "_" result_file "${name}")
             string(APPEND content
-                "add_test([=[${name}]=] \"${PROGRAM}\" [=[--gtest_filter=${suite}.*]=] --gtest_brief=1)\n"
+                "add_test([=[${name}]=] \"${PROGRAM}\" [=[--gtest_filter=${suite}.*]=] --gtest_brief=1"
+                " [=[--gtest_output=json:${RESULTS}/${result_file}.json]=])\n"
                 "set_tests_properties([=[${name}]=] PROPERTIES LABELS ${LABEL}")
             set(load 1)
             list(FIND timed "${suite}" at)

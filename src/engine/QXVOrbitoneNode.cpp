@@ -51,9 +51,9 @@ void replaceNonFinite (float* data, int n) noexcept
             data[i] = 0.0f;
 }
 
-// The core's per-sample loop, the hot spot of the plug-in. Its recursive filters are bound by the
-// latency of multiply-then-add chains: where the processor fuses them (FMA), a second copy of the
-// loop built for it is chosen once at load time.
+// The core's per-sample loop, the hot spot of the plug-in. Where the processor has FMA (and with it
+// AVX), a second copy of the loop built for it is chosen once at load time. The build fuses no
+// multiply with an add (-ffp-contract=off), so both copies give the same bits.
 #define ORBITONE_CORE_LOOP_CLONES ORBITONE_TARGET_CLONES ("fma")
 
 ORBITONE_CORE_LOOP_CLONES

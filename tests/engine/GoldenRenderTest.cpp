@@ -4,7 +4,16 @@
 // tones with a stretch of silence (tails, and stages falling silent and waking up) while the FM and
 // feedback amounts switch off and on again. Four windows of each render are stored beside a hash of
 // the whole render; the test asks every window to stay within -110 dB of its golden version (error
-// energy relative to signal energy), and the cases marked exact to match bit for bit.
+// energy relative to signal energy), and every whole render to match its hash bit for bit in the
+// kind of build the hashes were made with.
+//
+// The bits of a render are the compiler's: its version and the floating-point flags every build
+// shares (no multiply fused with an add, cmake/OrbitoneCompilerFlags.cmake) decide them, while the
+// optimisation level and the processor's instruction set, with the load-time copies of the hot loops
+// built for it, do not. So the hashes hold for every unsanitised build by the compiler that made
+// them, run.sh's Release build and the optimised test pass among them, and fail the test there when
+// a change moves a single bit. Another compiler, or a sanitizer's instrumentation, is held to the
+// dB bound alone.
 //
 // The comparison never writes. To write new goldens after a deliberate change of the sound:
 //   ORBITONE_REGENERATE_GOLDENS=1 orbitone_tests_engine --gtest_filter='GoldenRenders.Regenerate'
@@ -355,16 +364,38 @@ juce::File goldenFolder() { return juce::File (ORBITONE_TESTS_SOURCE_DIR).getChi
 
 juce::String fileStem (const Case& c, double rate) { return juce::String (c.name) + "_" + juce::String ((int) rate); }
 
-// "<stem> <hash>" lines of the whole renders.
-std::map<juce::String, juce::String> storedHashes()
+// The kind of build whose renders the stored hashes describe, named as the first line of the hash
+// file: the compiler and its version. Empty where no hash can hold.
+juce::String buildKind()
 {
-    std::map<juce::String, juce::String> hashes;
+#if defined(ORBITONE_ASAN_BUILD) || defined(ORBITONE_TSAN_BUILD) || ! defined(__x86_64__)
+    return {};
+#elif defined(__clang__)
+    return "clang " + juce::String (__clang_major__) + "." + juce::String (__clang_minor__) + " x86_64";
+#elif defined(__GNUC__)
+    return "gcc " + juce::String (__GNUC__) + "." + juce::String (__GNUC_MINOR__) + " x86_64";
+#else
+    return {};
+#endif
+}
+
+struct StoredHashes
+{
+    juce::String build;                         // "build <kind>"
+    std::map<juce::String, juce::String> hashes; // "<stem> <hash>" lines of the whole renders
+};
+
+StoredHashes storedHashes()
+{
+    StoredHashes stored;
     juce::StringArray lines;
     goldenFolder().getChildFile ("hashes.txt").readLines (lines);
     for (const auto& line : lines)
-        if (line.containsChar (' '))
-            hashes[line.upToFirstOccurrenceOf (" ", false, false)] = line.fromFirstOccurrenceOf (" ", false, false).trim();
-    return hashes;
+        if (line.startsWith ("build "))
+            stored.build = line.fromFirstOccurrenceOf (" ", false, false).trim();
+        else if (line.containsChar (' '))
+            stored.hashes[line.upToFirstOccurrenceOf (" ", false, false)] = line.fromFirstOccurrenceOf (" ", false, false).trim();
+    return stored;
 }
 
 std::vector<float> readWindows (const juce::File& file)
@@ -380,9 +411,14 @@ std::vector<float> readWindows (const juce::File& file)
 const double RATES[] = { 44100.0, 96000.0 };
 } // namespace
 
-TEST (GoldenRenders, EveryRenderStaysWithin110DecibelsOfItsGolden)
+TEST (GoldenRenders, EveryRenderStaysWithin110DecibelsOfItsGoldenAndMatchesItsHashInTheSameBuild)
 {
-    const auto hashes = storedHashes();
+    const auto stored = storedHashes();
+    ASSERT_FALSE (stored.build.isEmpty()) << "hashes.txt names no build";
+    const bool bitExact = buildKind() == stored.build;
+    if (! bitExact)
+        std::printf ("the hashes were made by %s, this is %s: the renders are held to the dB bound alone\n",
+                     stored.build.toRawUTF8(), buildKind().isEmpty() ? "a sanitizer build" : buildKind().toRawUTF8());
     for (const auto& c : cases())
         for (auto rate : RATES)
         {
@@ -412,12 +448,13 @@ TEST (GoldenRenders, EveryRenderStaysWithin110DecibelsOfItsGolden)
             EXPECT_LT (errorDb, -80.0);
 #endif
 
-            const auto stored = hashes.find (stem);
-            ASSERT_NE (stored, hashes.end());
-            // The hash lets two builds' renders be compared where neither matches the golden.
+            const auto storedHash = stored.hashes.find (stem);
+            ASSERT_NE (storedHash, stored.hashes.end());
             const auto hash = juce::String::toHexString ((juce::int64) hashOf (full));
-            if (stored->second != hash)
-                std::printf ("%s: not bit-exact, error %.1f dB, hash %s\n", stem.toRawUTF8(), errorDb, hash.toRawUTF8());
+            if (bitExact)
+                EXPECT_EQ (hash, storedHash->second) << "not bit for bit the same, error " << errorDb << " dB";
+            else if (storedHash->second != hash)
+                std::printf ("%s: error %.1f dB, hash %s\n", stem.toRawUTF8(), errorDb, hash.toRawUTF8());
         }
 }
 
@@ -438,7 +475,8 @@ TEST (GoldenRenders, Regenerate)
 
     const auto folder = goldenFolder();
     ASSERT_TRUE (folder.createDirectory());
-    juce::String hashes;
+    ASSERT_FALSE (buildKind().isEmpty()) << "golden renders come from an unsanitised build";
+    juce::String hashes = "build " + buildKind() + "\n";
     for (const auto& c : cases())
         for (auto rate : RATES)
         {

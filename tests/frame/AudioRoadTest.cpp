@@ -415,7 +415,8 @@ TEST (ProcessorServices, StartValuesAndSwitches)
     auto fresh = makeProcessor();
     const auto started = juce::Time::getMillisecondCounterHiRes();
     fresh->waitForFadeout();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 50.0 * SANITIZER_SLOWDOWN);
+    // A wait would last the fade-out's whole time limit (200 ms).
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 150.0);
 }
 
 // A host's audio thread: blocks under the callback lock (silent while suspended), the bypass

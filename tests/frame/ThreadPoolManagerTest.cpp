@@ -243,7 +243,8 @@ TEST_F (ThreadPools, StopAllJobsInterruptsJobsThatHonourTheRequest)
 
     const auto start = juce::Time::getMillisecondCounter();
     pools.stopAllJobs();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000.0 * SANITIZER_SLOWDOWN);
+    // Usually a few milliseconds; a job the stop did not reach is waited for the whole stop time.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) QXVThreadPoolManager::STOP_TIMEOUT_MILLISECONDS / 2);
     EXPECT_FALSE (pools.containsJob (job));
     EXPECT_EQ (pools.getNumListedJobs(), 0);
 

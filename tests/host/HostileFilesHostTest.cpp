@@ -16,7 +16,14 @@ using namespace orbitone::test;
 namespace
 {
 constexpr int SMALL_STACK_KIB = 256;
-constexpr double LOAD_ALLOWANCE_MS = 500.0 * SANITIZER_SLOWDOWN;
+// A load that reads or parses more than it should spends processor time, which a busy machine
+// hardly stretches: at most this much more than the usual load's.
+constexpr double LOAD_CPU_ALLOWANCE_MS = 500.0 * SANITIZER_SLOWDOWN;
+// A load that waits (on a pipe, a lock, a timer) spends no processor time: it shows as a load of
+// seconds, ten times the usual one (a loaded machine was seen to stretch a load fivefold), and
+// never less than 2 s.
+constexpr double LOAD_STALL_FACTOR = 10.0;
+constexpr double LOAD_STALL_FLOOR_MS = 2000.0 * SANITIZER_SLOWDOWN;
 constexpr int TIMEOUT_MS = 30000; // a hang shows as a failure, not a stuck test
 
 juce::File supportRoot() { return QXVFolderManager::getRootFolder(); }
@@ -57,27 +64,42 @@ HostRun renderDrySine()
                             TIMEOUT_MS);
 }
 
-double slowestLoadMs (const HostRun& run)
+double slowest (const HostRun& run, const std::string& key)
 {
     double slowest = 0.0;
-    for (const auto& value : run.getAll ("load.ms"))
+    for (const auto& value : run.getAll (key))
         slowest = std::max (slowest, std::stod (value));
     return slowest;
 }
 
-// The plug-in's usual load time here: a fresh support folder, the same small stack.
-double usualLoadMs()
+struct LoadCost
 {
-    std::vector<double> times;
+    double ms = 0.0;    // from the entry's call to its return
+    double cpuMs = 0.0; // the processor time the process spent meanwhile
+};
+
+// The plug-in's usual load here: a fresh support folder, the same small stack; the median of three.
+LoadCost usualLoad()
+{
+    std::vector<double> times, cpuTimes;
     for (int i = 0; i < 3; ++i)
     {
         removeSupportFolder();
         const auto run = renderDrySine();
         EXPECT_EQ (run.exitCode, 0) << run.describe();
         times.push_back (run.getDouble ("load.ms", 0.0));
+        cpuTimes.push_back (run.getDouble ("load.cpu_ms", 0.0));
     }
     std::sort (times.begin(), times.end());
-    return times[1];
+    std::sort (cpuTimes.begin(), cpuTimes.end());
+    return { times[1], cpuTimes[1] };
+}
+
+// Neither more work nor a wait than the usual load.
+void expectUsualLoad (const HostRun& run, const LoadCost& usual)
+{
+    EXPECT_LE (slowest (run, "load.cpu_ms"), usual.cpuMs + LOAD_CPU_ALLOWANCE_MS) << "usual load " << usual.cpuMs << " ms of processor time";
+    EXPECT_LE (slowest (run, "load.ms"), std::max (usual.ms * LOAD_STALL_FACTOR, LOAD_STALL_FLOOR_MS)) << "usual load " << usual.ms << " ms";
 }
 
 int linesNaming (const juce::File& file)
@@ -99,7 +121,7 @@ int linesNaming (const juce::File& file)
 
 void expectLoadsAndSkips (const std::vector<Case>& cases)
 {
-    const auto usual = usualLoadMs();
+    const auto usual = usualLoad();
 
     for (const auto& c : cases)
     {
@@ -115,7 +137,7 @@ void expectLoadsAndSkips (const std::vector<Case>& cases)
             ADD_FAILURE() << run.describe();
             continue;
         }
-        EXPECT_LE (run.getDouble ("load.ms"), usual + LOAD_ALLOWANCE_MS) << "usual load " << usual << " ms";
+        expectUsualLoad (run, usual);
         EXPECT_NEAR (run.getDouble ("out.ch0.peak_dbfs"), -6.0, 0.01) << "the dry sine passes";
         EXPECT_EQ (run.getInt ("out.nonfinite"), 0);
 
@@ -129,7 +151,7 @@ void expectLoadsAndSkips (const std::vector<Case>& cases)
             ADD_FAILURE() << soak.describe();
             continue;
         }
-        EXPECT_LE (slowestLoadMs (soak), usual + LOAD_ALLOWANCE_MS) << "usual load " << usual << " ms";
+        expectUsualLoad (soak, usual);
         if (c.place.loggedAtLoad >= 0)
             for (const auto& entry : skipped)
                 EXPECT_EQ (linesNaming (entry), c.place.loggedAtLoad) << entry.getFullPathName();
@@ -203,7 +225,7 @@ HostRun renderWith (std::vector<std::string> options)
 
 TEST (HostileFilesThroughTheVst2Entry, HostileXmlInAChunkAPresetFileAndTheSettingsLoadsSanelyAndQuickly)
 {
-    const auto usual = usualLoadMs();
+    const auto usual = usualLoad();
     const auto work = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orbitone-hostile-xml");
     work.deleteRecursively();
     work.createDirectory();
@@ -212,7 +234,8 @@ TEST (HostileFilesThroughTheVst2Entry, HostileXmlInAChunkAPresetFileAndTheSettin
     removeSupportFolder();
     const auto saved = work.getChildFile ("saved.chunk");
     ASSERT_EQ (runHostOnPlugin ("chunk-save", { "--set", "0=0.3", "--state-out", saved.getFullPathName().toStdString() }).exitCode, 0);
-    const auto usualRestore = renderWith ({ "--state-in", saved.getFullPathName().toStdString() }).getDouble ("state_in.ms");
+    const auto savedRun = renderWith ({ "--state-in", saved.getFullPathName().toStdString() });
+    const LoadCost usualRestore { savedRun.getDouble ("state_in.ms"), savedRun.getDouble ("state_in.cpu_ms") };
 
     const auto settings = supportRoot().getChildFile (SETTINGS.relativePath);
     const auto preset = supportRoot().getChildFile (PRESET_PACK.relativePath);
@@ -224,7 +247,10 @@ TEST (HostileFilesThroughTheVst2Entry, HostileXmlInAChunkAPresetFileAndTheSettin
         const auto chunk = writeChunk (work.getChildFile ("hostile.chunk"), text.bytes);
         const auto restored = renderWith ({ "--state-in", chunk.getFullPathName().toStdString() });
         expectSaneRun (restored);
-        EXPECT_LE (restored.getDouble ("state_in.ms"), usualRestore + LOAD_ALLOWANCE_MS) << "usual restore " << usualRestore << " ms";
+        EXPECT_LE (restored.getDouble ("state_in.cpu_ms"), usualRestore.cpuMs + LOAD_CPU_ALLOWANCE_MS)
+            << "usual restore " << usualRestore.cpuMs << " ms of processor time";
+        EXPECT_LE (restored.getDouble ("state_in.ms"), std::max (usualRestore.ms * LOAD_STALL_FACTOR, LOAD_STALL_FLOOR_MS))
+            << "usual restore " << usualRestore.ms << " ms";
 
         for (const auto& file : { preset, settings })
         {
@@ -234,7 +260,7 @@ TEST (HostileFilesThroughTheVst2Entry, HostileXmlInAChunkAPresetFileAndTheSettin
             ASSERT_TRUE (file.replaceWithData (text.bytes.data(), text.bytes.size()));
             const auto run = renderWith ({});
             expectSaneRun (run);
-            EXPECT_LE (run.getDouble ("load.ms"), usual + LOAD_ALLOWANCE_MS) << "usual load " << usual << " ms";
+            expectUsualLoad (run, usual);
             EXPECT_EQ (linesNaming (file), text.refused ? 1 : 0) << "a refused file is named once in the log";
             if (file == settings)
             {

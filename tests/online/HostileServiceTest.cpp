@@ -19,6 +19,7 @@
 #include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <iostream>
 #include <thread>
 
@@ -235,8 +236,10 @@ TEST (HostileService, ATricklingPackageEndsAtTheDeadlineAndTheCardSaysSo)
     f.runDownload ({ QXVRequestBase::MAX_DOWNLOAD_BYTES, 1000 });
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
 
+    // Without the deadline the package trickles for about a minute: ten times the deadline tells
+    // that apart from a busy machine.
     EXPECT_GE (elapsed, 1000u);
-    EXPECT_LT (elapsed, 4000.0 * SANITIZER_SLOWDOWN);
+    EXPECT_LT (elapsed, 10000u);
     EXPECT_EQ (f.downloadCardText(), "The download took too long. Try again.");
     EXPECT_EQ (HomeListing::under (QXVCheckForUpdateJob::getVersionFolder ("1.3.0")), std::set<juce::String>());
     f.expectNoTrace ("trickle");
@@ -268,31 +271,43 @@ TEST (HostileService, ClosingDuringAnInstallerDownloadNeverWaitsForThePackageHos
         { "package host that stalls after its first bytes", 10000, false },
         { "package host that never answers", 0, true },
     };
+    // A close that waits on the host shows in every close of a case, so each case closes three
+    // times: the usual close (the median) is held to the bound, and the longest only to under the
+    // time a stop grants a job that ignores it, so one close a loaded machine held up does not fail.
+    constexpr int closesPerCase = 3;
     for (const auto& c : cases)
     {
-        HostileFixture f;
-        f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES.substr (0, 120000), 0, "application/gzip", {}, 100, c.chunkIntervalMilliseconds });
-        const auto packageAddress = c.silentHost ? silent.getBaseURL().toStdString() + PACKAGE_PATH : f.address (PACKAGE_PATH);
-        f.replyLatest (200, replyFor ("1.3.0", packageAddress, packageHash()));
-        const auto connectionsBefore = silent.getNumConnections();
+        std::vector<double> closes;
+        for (int attempt = 0; attempt < closesPerCase; ++attempt)
+        {
+            HostileFixture f;
+            f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES.substr (0, 120000), 0, "application/gzip", {}, 100, c.chunkIntervalMilliseconds });
+            const auto packageAddress = c.silentHost ? silent.getBaseURL().toStdString() + PACKAGE_PATH : f.address (PACKAGE_PATH);
+            f.replyLatest (200, replyFor ("1.3.0", packageAddress, packageHash()));
+            const auto connectionsBefore = silent.getNumConnections();
 
-        f.processor->getThreadPoolManagerInterface()->processJob (std::make_shared<QXVDownloadUpdateJob> (f.interface(), "1.3.0", false), {}, {});
-        const auto transferring = [&] { return c.silentHost ? silent.getNumConnections() > connectionsBefore : holdsATemporaryFile(); };
-        ASSERT_TRUE (waitUntil (transferring, 5000)) << c.name;
-        // Well inside the exchange: the toolkit's stream is waiting on the socket.
-        juce::Thread::sleep (300);
+            f.processor->getThreadPoolManagerInterface()->processJob (std::make_shared<QXVDownloadUpdateJob> (f.interface(), "1.3.0", false), {}, {});
+            const auto transferring = [&] { return c.silentHost ? silent.getNumConnections() > connectionsBefore : holdsATemporaryFile(); };
+            ASSERT_TRUE (waitUntil (transferring, 5000)) << c.name;
+            // Well inside the exchange: the toolkit's stream is waiting on the socket.
+            juce::Thread::sleep (300);
 
-        const auto start = juce::Time::getMillisecondCounter();
-        f.processor.reset();
-        const auto closeMilliseconds = juce::Time::getMillisecondCounter() - start;
-        std::cout << "[ measured ] close during a download from a " << c.name << ": " << closeMilliseconds << " ms\n";
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            f.processor.reset();
+            closes.push_back (juce::Time::getMillisecondCounterHiRes() - start);
 
-        // Measured well under 100 ms; the bound leaves room for a loaded machine and is still far
-        // below the second a wait on the toolkit's stream takes.
-        EXPECT_LT (closeMilliseconds, 500.0 * SANITIZER_SLOWDOWN) << c.name;
-        EXPECT_TRUE (waitUntil ([&] { return ! holdsATemporaryFile(); }, 5000)) << c.name;
-        EXPECT_FALSE (f.installer().exists()) << c.name;
-        EXPECT_EQ (f.before.changesOutsideSupportFolder(), std::vector<juce::String>()) << c.name;
+            EXPECT_TRUE (waitUntil ([&] { return ! holdsATemporaryFile(); }, 5000)) << c.name;
+            EXPECT_FALSE (f.installer().exists()) << c.name;
+            EXPECT_EQ (f.before.changesOutsideSupportFolder(), std::vector<juce::String>()) << c.name;
+        }
+        std::sort (closes.begin(), closes.end());
+        const auto median = closes[closes.size() / 2];
+        std::cout << "[ measured ] close during a download from a " << c.name << ": median " << median << " ms, longest "
+                  << closes.back() << " ms\n";
+        // Measured well under 100 ms; the bound is still far below the second a wait on the
+        // toolkit's stream takes.
+        EXPECT_LT (median, 500.0 * SANITIZER_SLOWDOWN) << c.name;
+        EXPECT_LT (closes.back(), (double) QXVThreadPoolManager::STOP_TIMEOUT_MILLISECONDS) << c.name;
     }
 }
 

@@ -5,8 +5,11 @@
 #include "frame/QXVGlobalInfo.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageListener.h"
+#include "online/QXVRequestBase.h"
 #include "online/QXVWebServiceEndpoints.h"
+#include "support/SanitizerBuild.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace orbitone::test
@@ -57,4 +60,11 @@ inline juce::String logTextSince (juce::int64 startLength)
 }
 
 inline juce::int64 logLength() { return QXVLogger::getLogFile().getSize(); }
+
+// How long past its deadline a request may end: the work after the deadline is small, but a busy
+// machine may hold it up. Less than a second deadline, so a deadline applied twice (or none) fails.
+inline double deadlineMarginMilliseconds()
+{
+    return std::min (2500.0 * SANITIZER_SLOWDOWN, 0.9 * QXVRequestBase::TEXT_DEADLINE_MILLISECONDS);
+}
 } // namespace orbitone::test

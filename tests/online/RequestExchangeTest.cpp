@@ -176,7 +176,7 @@ TEST (RequestExchange, ReplyLimitsAndUnreachableServersEndAsNetworkFailuresWithi
             EXPECT_FALSE (response.body.has_value()) << c.url;
             EXPECT_EQ (request.failureCalls, 1) << c.url;
         }
-        EXPECT_LT (elapsed, QXVRequestBase::TEXT_DEADLINE_MILLISECONDS + 1500.0 * SANITIZER_SLOWDOWN) << c.url;
+        EXPECT_LT (elapsed, QXVRequestBase::TEXT_DEADLINE_MILLISECONDS + deadlineMarginMilliseconds()) << c.url;
     }
 }
 
@@ -256,7 +256,7 @@ TEST (RequestExchange, AStoppedDownloadEndsEarlyAndLeavesNothingBehind)
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (pool.removeAllJobs (true, QXVThreadPoolManager::STOP_TIMEOUT_MILLISECONDS));
-    EXPECT_LT (millisecondsSince (start), 1500.0 * SANITIZER_SLOWDOWN);
+    EXPECT_LT (millisecondsSince (start), QXVThreadPoolManager::STOP_TIMEOUT_MILLISECONDS / 2) << "the stop waited for the pool's stop time";
     ASSERT_TRUE (download->mResponse.has_value());
     EXPECT_EQ (download->mResponse->status, Status::EarlyTermination);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);

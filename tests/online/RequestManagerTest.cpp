@@ -76,7 +76,7 @@ TEST (RequestManager, HealthRepliesSetTheConnectionStateWithoutNotifications)
         EXPECT_EQ (messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED"), 1) << c.base;
         EXPECT_EQ (manager->getNumQueuedRequests(), 0) << c.base;
         EXPECT_EQ (issuesOf (*processor), 0) << c.base;
-        EXPECT_LT (elapsed, QXVRequestBase::TEXT_DEADLINE_MILLISECONDS + 1500.0 * SANITIZER_SLOWDOWN) << c.base;
+        EXPECT_LT (elapsed, QXVRequestBase::TEXT_DEADLINE_MILLISECONDS + deadlineMarginMilliseconds()) << c.base;
     }
     setWebServiceBase ({});
 }
@@ -182,6 +182,5 @@ TEST (RequestManager, UnloadingWhileARequestWaitsOnASilentServerFinishesWithinTh
     const auto start = juce::Time::getMillisecondCounter();
     processor.reset();
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
-    EXPECT_LT (elapsed, (juce::uint32) QXVThreadPoolManager::STOP_TIMEOUT_MILLISECONDS);
-    EXPECT_LT (elapsed, 1500.0 * SANITIZER_SLOWDOWN);
+    EXPECT_LT (elapsed, (juce::uint32) QXVThreadPoolManager::STOP_TIMEOUT_MILLISECONDS / 2) << "the stop waited for the pool's stop time";
 }

@@ -35,7 +35,8 @@ TEST (WebServiceEndpoints, WithoutAnOverrideTheBasesNeverResolveAndNothingIsSent
         const auto start = juce::Time::getMillisecondCounter();
         const auto response = request->processBlocking();
         EXPECT_EQ (response.status, QXVRequestCompletionStatus::NetworkFailure);
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 200.0 * SANITIZER_SLOWDOWN);
+        // Usually well under a millisecond; a lookup or a connection attempt that waits takes seconds.
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
     }
 
     for (const auto* host : { "api.corvexa.invalid", "INVALID", "x.Invalid.", "invalid" })

@@ -72,9 +72,11 @@ void AudioThreadRunner::_run()
         }
         if (block >= warmUpBlocks)
         {
-            const auto took = std::chrono::duration_cast<std::chrono::microseconds> (Clock::now() - blockStart).count();
-            if (took > mLongestBlockMicroseconds.load())
-                mLongestBlockMicroseconds = (long long) took;
+            // Ranked longest first; only this thread writes them.
+            auto took = (long long) std::chrono::duration_cast<std::chrono::microseconds> (Clock::now() - blockStart).count();
+            for (auto& ranked : mLongestBlockMicroseconds)
+                if (took > ranked.load())
+                    took = ranked.exchange (took);
         }
         for (int channel = 0; channel < mBuffer.getNumChannels(); ++channel)
             for (int i = 0; i < mBlockSize; ++i)

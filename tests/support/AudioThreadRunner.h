@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -26,8 +27,11 @@ public:
     // around it not counted).
     int getLocks() const noexcept { return mLocks.load(); }
     // The longest time one block callback took after the first blocks, waiting for the callback
-    // lock included: how long the host's output stalled at most.
-    double getLongestBlockMilliseconds() const noexcept { return (double) mLongestBlockMicroseconds.load() / 1000.0; }
+    // lock included: how long the host's output stalled at most. rank 1 gives the second longest,
+    // and so on up to the fourth (0 where fewer blocks ran): a wait the code makes at each of a few
+    // changes shows in all of them, a stall a busy machine caused in one.
+    double getLongestBlockMilliseconds (int rank = 0) const noexcept { return (double) mLongestBlockMicroseconds[(size_t) rank].load() / 1000.0; }
+    static constexpr int rankedBlocks = 4;
     // Pumps the message loop until the thread has run the given number of further blocks.
     bool waitForBlocks (int further, int timeoutMilliseconds = 5000) const;
 
@@ -49,7 +53,7 @@ private:
     std::atomic<int> mAllocations { 0 };
     std::atomic<int> mLocks { 0 };
     std::atomic<bool> mNonFinite { false };
-    std::atomic<long long> mLongestBlockMicroseconds { 0 };
+    std::array<std::atomic<long long>, rankedBlocks> mLongestBlockMicroseconds {};
     std::thread mThread;
 };
 } // namespace orbitone::test

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -413,14 +414,22 @@ void sleepMs (int ms)
         std::this_thread::sleep_for (std::chrono::milliseconds (ms));
 }
 
-// Calls the plug-in's entry, where the plug-in builds itself and reads its support folder, and
-// prints how long that took. With a stack size the call runs on a thread of its own with that
-// stack, as in hosts that load plug-ins on small-stack worker threads.
-// Runs the call here, or with a stack of stackKib KiB on a thread of its own and waits for it.
-// Prints the milliseconds it took under timeKey.
+// The processor time the whole process has used so far, every thread's together.
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
+
+// Runs the call here, or with a stack of stackKib KiB on a thread of its own (as in hosts that load
+// plug-ins on small-stack worker threads) and waits for it. Prints the milliseconds it took under
+// timeKey ("load.ms") and the processor time the process spent meanwhile, on whichever thread, under
+// the matching ".cpu_ms" key: a busy machine stretches the one, hardly the other.
 bool runWithStack (int stackKib, const std::string& timeKey, std::function<void()> call)
 {
     const auto start = std::chrono::steady_clock::now();
+    const auto cpuStart = processCpuMs();
     if (stackKib <= 0)
     {
         call();
@@ -445,6 +454,8 @@ bool runWithStack (int stackKib, const std::string& timeKey, std::function<void(
         pthread_join (thread, nullptr);
     }
     kvDouble (timeKey, std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    // "load.ms" -> "load.cpu_ms"
+    kvDouble (timeKey.substr (0, timeKey.size() - 3) + ".cpu_ms", processCpuMs() - cpuStart);
     return true;
 }
 

@@ -1258,8 +1258,7 @@ private:
         }
 
         const int solved = mSolveSettledFilters ? _fmSignalSolved (n) : 0;
-        // The stepped samples take processSample's expression as it is, so a build that fuses its
-        // multiply-add fuses it here too.
+        // The stepped samples take processSample's expression as it is, so they round as it does.
         for (int i = solved; i < n; ++i)
         {
             mFMSignal[0] = 0.5f * (mFMSignal[0] + f.amount[(size_t) i] * gainL * f.sourceL[(size_t) i]);
