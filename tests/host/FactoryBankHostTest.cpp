@@ -1,6 +1,6 @@
 // The factory bank as a host meets it: the plug-in file alone writes the bank on its first load, and
 // every factory preset, restored in the host's state chunk, plays a musical phrase cleanly, dies away
-// unless it is a drone, and sounds unlike every other preset.
+// unless it is a drone, sounds unlike every other preset, and does what its name says.
 #include "support/HostRunner.h"
 #include "support/SanitizerBuild.h"
 #include "support/TestEnvironment.h"
