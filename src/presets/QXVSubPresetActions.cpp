@@ -9,6 +9,9 @@
 #include "frame/QXVVersion.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
+#include "online/QXVActionableIssueManagerInterface.h"
+#include "online/QXVIssueIcons.h"
+#include "online/QXVNotification.h"
 #include "online/QXVAnalyticsManagerInterface.h"
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManagerInterface.h"
@@ -51,6 +54,13 @@ void QXVSubPresetActions::loadSubPreset (juce::File& file, LoadFunction load, ju
     if (document == nullptr)
     {
         QXVLogger::writeToLogStatic ("Sub-preset file could not be read: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+        // The user chose it: say why nothing changed, as the other preset failures do.
+        auto* processor = getProcessorInterface();
+        if (auto* issues = processor != nullptr ? processor->getActionableIssueManager() : nullptr)
+            issues->addActionableIssue (std::make_shared<QXVIssues::Notification> (processor, "Error loading preset",
+                                                                                   "\"" + file.getFileName() + "\" is either corrupted or unknown file format.",
+                                                                                   "Please choose another preset.", QXVIssueIcons::getUrgentIcon()),
+                                        true, true);
         return;
     }
     auto tree = juce::ValueTree::fromXml (*document);

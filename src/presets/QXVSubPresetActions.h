@@ -21,7 +21,8 @@ public:
     // folder's own files in name order. Files lying in the type's folder itself are not listed.
     juce::Array<juce::File> _getMasterFileList (juce::String type);
 
-    // Loads one file through the load function; a missing or unreadable file changes nothing.
+    // Loads one file through the load function; a missing or unreadable file changes nothing, and an
+    // unreadable one queues a notification saying so.
     void loadSubPreset (juce::File& file, LoadFunction load, juce::String type, bool fade);
     LoadFunction getStandardSubPresetLoadFunction (int nodeID);
     // The node's sub-preset as it runs, saved under the name; the node's current sub-preset takes the name.

@@ -21,7 +21,13 @@
 #include "ui/views/OrbitoneAudioProcessorEditor.h"
 #include "ui/views/QXVActionableIssueView.h"
 #include "ui/views/QXVEditorScreenshot.h"
+#include "ui/views/QXVActionableIssuePanel.h"
+#include "ui/views/QXVEffectPanelPresetBar.h"
+#include "ui/views/QXVEditorScaleRules.h"
+#include "ui/views/QXVGlobalSettingsPopupMenu.h"
+#include "support/ScreenCapture.h"
 #include "ui/views/QXVMainView.h"
+#include "frame/QXVFolderManager.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +155,58 @@ TEST (EditorWindow, OpensAtTheStoredScaleFittedToItsDisplay)
     const ScopedDisplay display (fullHd);
     EXPECT_EQ (plugin.editor()._snapToDefinedScaleFactorForDisplay (1.625), 1.5);
     EXPECT_EQ (plugin.editor()._snapToDefinedScaleFactorForDisplay (1.1), 1.1);
+}
+
+TEST (EditorWindow, EverySizeFromTheMenuStaysOnASmallScreen)
+{
+    // 1000x700: 125 % is the largest defined size that fits, as an opening window finds.
+    const juce::Rectangle<int> screen (0, 0, 1000, 700);
+    const ScopedDisplay display (screen);
+    Plugin plugin;
+    auto& editor = plugin.editor();
+    juce::ResizableCornerComponent* grip = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* found = dynamic_cast<juce::ResizableCornerComponent*> (child))
+            grip = found;
+    ASSERT_NE (grip, nullptr);
+
+    QXVGlobalSettingsPopupMenu menu (&plugin.processor(), "Orbitone", 3, {}, juce::AudioProcessor::wrapperType_VST);
+    const auto largestFitting = QXVEditorScaleRules::resizedSize ({ 746, 431 }, 1.25);
+    for (const auto factor : QXVGlobalInfoDefines::EDITOR_SCALE_FACTORS)
+    {
+        const auto text = juce::String (juce::roundToInt (factor * 100.0)) + "%";
+        SCOPED_TRACE (text.toStdString());
+        int id = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu.getMenu(), true); it.next();)
+            if (it.getItem().text == text)
+                id = it.getItem().itemID;
+        ASSERT_NE (id, 0);
+        menu._applyResult (id);
+        pumpMessages (20);
+
+        const auto expected = factor <= 1.25 ? QXVEditorScaleRules::resizedSize ({ 746, 431 }, factor) : largestFitting;
+        EXPECT_EQ (plugin.size(), expected);
+        EXPECT_TRUE (screen.contains (editor.getScreenBounds())) << editor.getScreenBounds().toString();
+        EXPECT_TRUE (screen.contains (grip->getScreenBounds())) << grip->getScreenBounds().toString();
+        EXPECT_EQ (grip->getBounds(), juce::Rectangle<int> (expected.x - 18, expected.y - 18, 18, 18));
+        menu._refreshTicks();
+        for (juce::PopupMenu::MenuItemIterator it (menu.getMenu(), true); it.next();)
+            if (it.getItem().text.endsWith ("%"))
+                EXPECT_EQ (it.getItem().isTicked, it.getItem().text == (factor <= 1.25 ? text : juce::String ("125%"))) << it.getItem().text;
+    }
+
+    // What the screen shows at the largest pick: the whole window, the grip drawn in its corner.
+    const auto onScreen = captureOnScreen (editor);
+    writeSnapshot (onScreen, "editor-menu-size-200-on-1000x700");
+    ASSERT_EQ (onScreen.getBounds().getBottomRight(), largestFitting);
+    grip->setVisible (false);
+    const auto withoutGrip = renderComponent (editor);
+    grip->setVisible (true);
+    const auto gripArea = grip->getBounds();
+    EXPECT_GT (countDifferingPixels (onScreen.getClippedImage (gripArea), withoutGrip.getClippedImage (gripArea), 30), 10)
+        << "the grip's lines show";
+    const auto beside = gripArea.translated (-40, 0);
+    EXPECT_LT (countDifferingPixels (onScreen.getClippedImage (beside), withoutGrip.getClippedImage (beside), 30), 5) << "and only there";
 }
 
 TEST (EditorWindow, HostResizesKeepTheAspectAndLimits)
@@ -288,6 +346,52 @@ TEST (EditorWindow, ThePopupCoversTheWindowAboveTheEffectView)
     plugin.issues().popActionableIssue (notice);
     pumpMessages (10);
     EXPECT_FALSE (popup.isVisible());
+}
+
+TEST (EditorWindow, ABrokenPresetChosenFromTheBrowseMenuShowsANotification)
+{
+    using namespace QXVInterfaceDefines::Colors;
+    Plugin plugin;
+    const auto broken = QXVFolderManager::getUserSubPresetsFolder ("Orbitone").getChildFile ("Broken.xml");
+    ASSERT_TRUE (broken.replaceWithText ("<QXVOrbitoneNode><Node_Properties"));
+    const auto plain = renderComponent (plugin.editor());
+
+    QXVEffectPanelPresetBar* bar = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& component) {
+        for (auto* child : component.getChildren())
+        {
+            if (auto* found = dynamic_cast<QXVEffectPanelPresetBar*> (child))
+                bar = found;
+            find (*child);
+        }
+    };
+    find (plugin.editor());
+    ASSERT_NE (bar, nullptr);
+    const auto browse = bar->_buildBrowseMenu();
+    int brokenId = 0;
+    for (const auto& [id, path] : browse.paths)
+        if (path == broken.getFullPathName())
+            brokenId = id;
+    ASSERT_NE (brokenId, 0) << "the browse menu offers the file";
+
+    bar->_applyBrowseMenuResult (browse, brokenId);
+    pumpMessages (10);
+    const auto queued = plugin.issues().getAllIssues();
+    ASSERT_EQ (queued.size(), 1u);
+    EXPECT_EQ (queued.front()->getMessageToUser(), "Error loading preset");
+    EXPECT_TRUE (queued.front()->getSubMessageToUser().contains ("Broken.xml"));
+    ASSERT_TRUE (plugin.popup().isShowing()) << "the user sees it at once";
+
+    // The card over the dimmed effect view.
+    const auto shown = renderComponent (plugin.editor());
+    writeSnapshot (shown, "editor-broken-preset-notification");
+    const auto dimmedBeneath = plain.getPixelAt (650, 300).overlaidWith (MONO_900.withAlpha ((juce::uint8) 0x80));
+    EXPECT_TRUE (pixelNear (shown, 650, 300, dimmedBeneath, 2)) << "the effect view dimmed beside the card";
+    ASSERT_EQ (plugin.popup().getPanels().size(), 1);
+    const auto card = plugin.popup().getPanels()[0]->getBoundsInParent();
+    EXPECT_TRUE (pixelDiffers (shown, card.getCentreX(), card.getY() + 4, dimmedBeneath, 20)) << "the card is drawn";
+    EXPECT_GT (countDifferingPixels (shown.getClippedImage (card), plain.getClippedImage (card), 40), card.getWidth() * card.getHeight() / 2);
+    broken.deleteFile();
 }
 
 TEST (EditorWindow, AnUnskippableNotificationOpensWithTheWindow)

@@ -24,7 +24,8 @@ struct FactoryPresetDefinition
 };
 
 // The factory bank as the save button writes it into resources/subpresets. Folders in the order the
-// preset bar lists them; every setting not named keeps the fresh instance's default. Mapping
+// preset bar lists them; every setting not named keeps the fresh instance's default. Note names
+// follow the Frequency display: middle C (MIDI 60) is C3, so 220 Hz is A2. Mapping
 // properties come first among the properties, so the values below are read in their mapping.
 inline const std::vector<FactoryPresetDefinition>& factoryBankDefinitions()
 {
@@ -34,8 +35,12 @@ inline const std::vector<FactoryPresetDefinition>& factoryBankDefinitions()
           { { "OutputLimiterMode", 1 } },
           { { "Frequency", 110.0 }, { "Feedback", 0.6 }, { "DelayTime", 0.25 }, { "FeedbackFilterFrequency", 1800.0 },
             { "FeedbackFilterBandWidth", 0.7 }, { "DryWet", 0.45 } } },
-        { "Feedback Echoes", "Falling Ping Pong Echoes",
-          { { "CrossFeedbackActive", true }, { "OutputLimiterMode", 1 } },
+        // A centred source has no side: cross feedback hands each echo from mid to side and back, so
+        // its echoes alternate between the centre and the sides, each one shifted further down. (No
+        // setting makes the two channels' loops treat a centred source's level differently, so the
+        // echoes cannot ping-pong it between left and right.)
+        { "Feedback Echoes", "Falling Mid Side Echoes",
+          { { "MidSideActive", true }, { "CrossFeedbackActive", true }, { "OutputLimiterMode", 1 } },
           { { "Frequency", -120.0 }, { "Feedback", 0.62 }, { "DelayTime", 0.33 }, { "FeedbackFilterFrequency", 900.0 },
             { "FeedbackFilterBandWidth", 0.5 }, { "StereoPhaseOffset", 0.4 }, { "DryWet", 0.5 } } },
         { "Feedback Echoes", "Metallic Comb Flange",
@@ -57,15 +62,15 @@ inline const std::vector<FactoryPresetDefinition>& factoryBankDefinitions()
         { "Plain Shifts", "Sub Shift Down",
           { { "OutputLimiterMode", 1 } },
           { { "Frequency", -55.0 }, { "DryWet", 0.6 }, { "OutputGain", 2.0 } } },
-        { "Plain Shifts", "Tuned Shift To A3",
+        { "Plain Shifts", "Tuned Shift To A2",
           { { "FrequencyCurrentMapping", 1 } },
           { { "Frequency", 58.0 }, { "DryWet", 0.7 } } },
 
         // Ring And Amp Mod: the two other shift styles.
         { "Ring And Amp Mod", "AM Noise Grit",
           { { "ShiftMode", 2 }, { "FMSource", 3 }, { "OutputLimiterMode", 2 } },
-          { { "Frequency", 900.0 }, { "FMAmount", 0.5 }, { "FMFilter", 3000.0 }, { "DryWet", 1.0 } } },
-        { "Ring And Amp Mod", "Ring Mod Bell A4",
+          { { "Frequency", 900.0 }, { "FMAmount", 1.5 }, { "FMFilter", 3000.0 }, { "DryWet", 1.0 } } },
+        { "Ring And Amp Mod", "Ring Mod Bell A3",
           { { "FrequencyCurrentMapping", 1 }, { "ShiftMode", 1 }, { "OutputLimiterMode", 1 } },
           { { "Frequency", 70.0 }, { "DryWet", 0.75 } } },
         { "Ring And Amp Mod", "Ring Mod Sine FM Growl",
@@ -87,16 +92,18 @@ inline const std::vector<FactoryPresetDefinition>& factoryBankDefinitions()
           { { "Frequency", 180.0 }, { "FMAmount", 0.6 }, { "FMFilter", 1200.0 }, { "DryWet", 0.75 } } },
         { "Sound Design", "Output FM Swirl",
           { { "FMSource", 5 }, { "OutputLimiterMode", 1 } },
-          { { "Frequency", -240.0 }, { "FMAmount", 0.45 }, { "FMFilter", 4000.0 }, { "Feedback", 0.3 }, { "DelayTime", 0.05 },
+          { { "Frequency", -240.0 }, { "FMAmount", 1.2 }, { "FMFilter", 4000.0 }, { "Feedback", 0.3 }, { "DelayTime", 0.05 },
             { "DryWet", 0.65 } } },
         { "Sound Design", "Sidechain FM Shift",
           { { "FMSource", 6 }, { "OutputLimiterMode", 1 } },
           { { "Frequency", 700.0 }, { "FMAmount", 0.7 }, { "FMFilter", 6000.0 }, { "DryWet", 0.5 } } },
 
         // Stereo Movement: spread, inversion, stereo offset, mid/side and the two LFOs apart.
+        // The side of a mono source is empty: cross feedback fills it with the mid's short echo, shifted
+        // against the mid's own shift, so the source gains width.
         { "Stereo Movement", "Mid Side Widener",
-          { { "MidSideActive", true }, { "RightInvertActive", true } },
-          { { "Frequency", 24.0 }, { "StereoPhaseOffset", 0.5 }, { "DryWet", 0.7 } } },
+          { { "MidSideActive", true }, { "CrossFeedbackActive", true }, { "RightInvertActive", true }, { "OutputLimiterMode", 1 } },
+          { { "Frequency", 6.0 }, { "Feedback", 0.55 }, { "DelayTime", 0.017 }, { "StereoPhaseOffset", 0.5 }, { "DryWet", 0.7 } } },
         { "Stereo Movement", "Mirror Shift Left Down Right Up",
           { { "LeftInvertActive", true }, { "OutputLimiterMode", 1 } },
           { { "Frequency", 35.0 }, { "DryWet", 0.6 } } },
@@ -115,7 +122,7 @@ inline const std::vector<FactoryPresetDefinition>& factoryBankDefinitions()
             { "FeedbackFilterBandWidth", 0.45 }, { "DryWet", 0.6 }, { "OutputGain", -2.0 } } },
         { "Tempo Synced", "Dotted Ramp Rise",
           { { "ModRateCurrentMapping", 1 }, { "ModShapeCurrentMapping", 1 }, { "OutputLimiterMode", 1 } },
-          { { "Frequency", 150.0 }, { "ModDepth", 0.8 }, { "ModRate", "1/4 D" }, { "ModShape", 2.0 }, { "ModPhaseOffset", 0.5 },
+          { { "Frequency", 150.0 }, { "ModDepth", -0.8 }, { "ModRate", "1/4 D" }, { "ModShape", 2.0 }, { "ModPhaseOffset", 0.5 },
             { "DryWet", 0.7 } } },
         { "Tempo Synced", "Quarter Note Sine Sweep",
           { { "ModRateCurrentMapping", 1 }, { "ModShapeCurrentMapping", 1 }, { "OutputLimiterMode", 1 } },
@@ -129,6 +136,10 @@ inline const std::vector<FactoryPresetDefinition>& factoryBankDefinitions()
         { "Tempo Synced", "Triangle Wobble Bar",
           { { "ModRateCurrentMapping", 1 }, { "ModShapeCurrentMapping", 1 }, { "FrequencyCurrentMapping", 2 } },
           { { "Frequency", 20.0 }, { "ModDepth", 0.9 }, { "ModRate", "1 Bar" }, { "ModShape", 1.0 }, { "DryWet", 0.85 } } },
+
+        // The user's initial sound: a fresh instance's settings, which "Initialize preset" loads. It
+        // is written only where missing, so a DEFAULT the user saved is kept.
+        { "User", "DEFAULT", {}, {} },
     };
     return bank;
 }

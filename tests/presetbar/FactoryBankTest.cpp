@@ -274,9 +274,10 @@ TEST_F (FactoryBank, TheBankUsesEveryPartOfTheEffect)
                                "StereoRandomizeActive", "InputSendMode" })
         EXPECT_EQ (seen[onOff].count ("1"), 1u) << onOff << " is on in no factory preset";
 
+    EXPECT_EQ (folders.count ("User"), 1u);
+    folders.erase ("User");
     EXPECT_GE (folders.size(), 4u);
     EXPECT_LE (folders.size(), 6u);
-    EXPECT_EQ (folders.count ("User"), 0u) << "the user's folder holds no factory file";
 }
 
 TEST_F (FactoryBank, InstallingWritesWhatIsMissingAndNeverTouchesWhatIsThere)
@@ -289,15 +290,19 @@ TEST_F (FactoryBank, InstallingWritesWhatIsMissingAndNeverTouchesWhatIsThere)
     const auto edited = typeFolder.getChildFile (first.folder).getChildFile (first.fileName);
     const auto removed = typeFolder.getChildFile (second.folder).getChildFile (second.fileName);
 
-    // The user's own files and one factory file the user edited before the first load.
+    // The user's own files, their own DEFAULT among them, and one factory file the user edited
+    // before the first load.
     const auto userFile = QXVFolderManager::getUserSubPresetsFolder (GROUP).getChildFile ("Mine.xml");
     ASSERT_TRUE (userFile.replaceWithText ("<mine/>"));
+    const auto usersDefault = QXVFolderManager::getUserSubPresetsFolder (GROUP).getChildFile ("DEFAULT.xml");
+    ASSERT_TRUE (usersDefault.replaceWithText ("<my default/>"));
     edited.getParentDirectory().createDirectory();
     ASSERT_TRUE (edited.replaceWithText ("<edited/>"));
 
-    EXPECT_EQ (QXVFactorySubPresets::installMissing (GROUP), bankSize - 1);
+    EXPECT_EQ (QXVFactorySubPresets::installMissing (GROUP), bankSize - 2);
     EXPECT_EQ (edited.loadFileAsString(), "<edited/>");
     EXPECT_EQ (userFile.loadFileAsString(), "<mine/>");
+    EXPECT_EQ (usersDefault.loadFileAsString(), "<my default/>") << "the user's own DEFAULT wins";
     EXPECT_EQ (bytesOf (removed), juce::MemoryBlock (second.data, (size_t) second.size));
     EXPECT_TRUE (typeFolder.findChildFiles (juce::File::findFiles, true, "*.installing").isEmpty()) << "no temporary file is left";
 
@@ -312,7 +317,13 @@ TEST_F (FactoryBank, InstallingWritesWhatIsMissingAndNeverTouchesWhatIsThere)
     EXPECT_EQ (bytesOf (removed), juce::MemoryBlock (second.data, (size_t) second.size));
     EXPECT_EQ (QXVFactorySubPresets::installMissing (GROUP), 0);
     EXPECT_EQ (userFile.loadFileAsString(), "<mine/>");
-    EXPECT_EQ (QXVFolderManager::getUserSubPresetsFolder (GROUP).getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (usersDefault.loadFileAsString(), "<my default/>");
+    EXPECT_EQ (QXVFolderManager::getUserSubPresetsFolder (GROUP).getNumberOfChildFiles (juce::File::findFiles), 2);
+
+    // A DEFAULT the user deleted comes back as the fresh instance's.
+    ASSERT_TRUE (usersDefault.deleteFile());
+    EXPECT_EQ (QXVFactorySubPresets::installMissing (GROUP), 1);
+    EXPECT_TRUE (usersDefault.loadFileAsString().contains ("SubPresetName=\"DEFAULT\""));
 }
 
 namespace
@@ -374,16 +385,19 @@ TEST_F (FactoryBankBar, AFreshLoadBrowsesStepsAndDrawsThroughTheWholeBank)
     ASSERT_GE (bank.size(), 20);
     auto& bar = makeBar();
 
-    // The browse menu: one submenu per factory folder in the bank's order. The user's folder comes
-    // with the first save.
+    // The browse menu: one submenu per folder of the bank in its order, the user's last with the
+    // DEFAULT that "Initialize preset" loads, ticked as the fresh sound's name.
     juce::StringArray expected;
     juce::String folder;
     for (const auto& entry : bank)
     {
+        const auto tick = entry.folder == "User" ? "*" : "";
         if (entry.folder != folder)
-            expected.add ((folder = entry.folder) + ">");
-        expected.add ("  " + QXVStringHelpers::toCapitalizedCase (juce::File (entry.fileName).getFileNameWithoutExtension(), true, true));
+            expected.add (tick + (folder = entry.folder) + ">");
+        expected.add ("  " + (tick + QXVStringHelpers::toCapitalizedCase (juce::File (entry.fileName).getFileNameWithoutExtension(), true, true)));
     }
+    expected.add ("---");
+    expected.add ("Show user folder");
     EXPECT_EQ (describeTree (bar._buildBrowseMenu().menu), expected) << describeTree (bar._buildBrowseMenu().menu).joinIntoString (" | ");
 
     // Next from the fresh sound reaches the first preset, then every one in order and wraps.
@@ -401,9 +415,9 @@ TEST_F (FactoryBankBar, AFreshLoadBrowsesStepsAndDrawsThroughTheWholeBank)
         EXPECT_EQ (subPresetName(), nameOf (i));
     }
 
-    // Random draws among the bank only, never the sound that plays.
+    // Random draws among the bank only, never the sound that plays nor the user's DEFAULT.
     const auto candidates = bar.mRandomButton->_getSubPresetCandidates();
-    EXPECT_EQ (candidates.size(), bank.size() - 1);
+    EXPECT_EQ (candidates.size(), bank.size() - 2);
     for (const auto& candidate : candidates)
     {
         EXPECT_NE (candidate.getFileNameWithoutExtension(), subPresetName());

@@ -17,6 +17,7 @@
 #include "online/QXVIssueIcons.h"
 #include "online/QXVNotification.h"
 #include "online/QXVYesNo.h"
+#include "presets/QXVFactorySubPresets.h"
 #include "ui/toolkit/QXVLookAndFeel.h"
 #include "ui/views/QXVEffectPanelBase.h"
 #include "ui/views/QXVEffectPanelPresetBar.h"
@@ -422,6 +423,40 @@ TEST_F (SettingsMenu, InitializePresetLoadsTheUsersDefaultFaded)
     EXPECT_EQ (log.firstPayloads[0], juce::var (GROUP));
     EXPECT_EQ (processor->events.sessionEvents.load(), 0) << "no usage event for this load";
     EXPECT_TRUE (issues().empty());
+}
+
+TEST_F (SettingsMenu, InitializePresetOnAFreshInstallLoadsTheFreshSound)
+{
+    // A first load of the plug-in on a machine without sub-presets installs the bank.
+    processor.reset();
+    QXVFolderManager::getSubPresetsRootFolder().deleteRecursively();
+    QXVFactorySubPresets::setInstallOnLoad (true);
+    processor = std::make_unique<SpyProcessor>();
+    QXVFactorySubPresets::setInstallOnLoad (false);
+
+    std::vector<float> fresh;
+    for (int i = 0; i < processor->getParameters().size(); ++i)
+        fresh.push_back (parameterValue (i));
+    const auto freshState = effectState().createCopy();
+
+    // The user turns knobs and switches away from it.
+    for (int i = 0; i < processor->getParameters().size(); ++i)
+        setParameter (i, 1.0f - 0.5f * fresh[(size_t) i]);
+    effectState().setProperty ("ShiftMode", 2, nullptr);
+    effectState().setProperty ("MidSideActive", true, nullptr);
+    setSubPresetName ("mine");
+
+    auto menu = makeMenu();
+    pick (*menu, "Initialize preset");
+    EXPECT_TRUE (issues().empty()) << "no \"Default Preset Not Found\"";
+    for (int i = 0; i < processor->getParameters().size(); ++i)
+        EXPECT_NEAR (parameterValue (i), fresh[(size_t) i], 1.0e-6f) << processor->getParameters()[i]->getName (64);
+    for (int i = 0; i < freshState.getNumProperties(); ++i)
+    {
+        const auto name = freshState.getPropertyName (i);
+        EXPECT_EQ (effectState()[name], freshState[name]) << name.toString();
+    }
+    EXPECT_EQ (subPresetName(), "DEFAULT");
 }
 
 TEST_F (SettingsMenu, ResaveWritesEveryFactorySubPresetToTheDesktopAndKeepsTheUsersSound)

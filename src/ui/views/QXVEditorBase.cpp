@@ -118,16 +118,19 @@ std::optional<juce::Rectangle<int>> QXVEditorBase::_findUsableArea() const
     return QXVEditorScaleRules::findUsableArea (getScreenBounds().getCentre(), currentDisplays());
 }
 
-void QXVEditorBase::ensureAcceptableDimensionsForScreen()
+juce::Point<int> QXVEditorBase::_fitToDisplay (juce::Point<int> size, double requestedScale) const
 {
     const auto usableArea = _findUsableArea();
-    if (! usableArea.has_value() || mBaseWidth <= 0 || mBaseHeight <= 0)
-        return;
-    if (! QXVEditorScaleRules::exceedsDisplay ({ getWidth(), getHeight() }, *usableArea))
-        return;
+    if (! usableArea.has_value() || mBaseWidth <= 0 || mBaseHeight <= 0 || ! QXVEditorScaleRules::exceedsDisplay (size, *usableArea))
+        return size;
+    return QXVEditorScaleRules::resizedSize (getBaseSize(), _snapToDefinedScaleFactorForDisplay (requestedScale));
+}
 
-    const auto size = QXVEditorScaleRules::resizedSize (getBaseSize(), _snapToDefinedScaleFactorForDisplay (getScaleFactor()));
-    setSize (size.x, size.y);
+void QXVEditorBase::ensureAcceptableDimensionsForScreen()
+{
+    const auto size = _fitToDisplay ({ getWidth(), getHeight() }, getScaleFactor());
+    if (size != juce::Point<int> (getWidth(), getHeight()))
+        setSize (size.x, size.y);
 }
 
 void QXVEditorBase::checkRenderEngine()
@@ -168,8 +171,14 @@ void QXVEditorBase::_resizeToScaleFactor()
 {
     if (mBaseWidth <= 0 || mBaseHeight <= 0)
         return;
-    const auto size = QXVEditorScaleRules::resizedSize (getBaseSize(), getScaleFactor());
+    const auto scale = getScaleFactor();
+    const auto requested = QXVEditorScaleRules::resizedSize (getBaseSize(), scale);
+    const auto size = _fitToDisplay (requested, scale);
     setSize (size.x, size.y);
+    // A fitted window keeps its scale stored even when its size did not change.
+    auto* globalInfo = mProcessorInterface != nullptr ? mProcessorInterface->getGlobalInfo() : nullptr;
+    if (size != requested && globalInfo != nullptr)
+        globalInfo->setSetting (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, QXVEditorScaleRules::scaleForWidth (getBaseSize(), getWidth()));
 }
 
 bool QXVEditorBase::_constrainToLimits()

@@ -72,8 +72,12 @@ protected:
     std::optional<juce::Rectangle<int>> _findUsableArea() const;
     // Copies the machine-wide tooltip switch into the tooltip window.
     void _verifyTooltipState();
-    // Resizes to the base size times the stored scale, rounded, keeping the position.
+    // Resizes to the base size times the stored scale, rounded, keeping the position; a size too
+    // large for the display is fitted to it as an opening window's is.
     void _resizeToScaleFactor();
+    // The size itself, or, when it is too large for the display the editor is on, the size of the
+    // defined scale nearest to the requested one that fits.
+    juce::Point<int> _fitToDisplay (juce::Point<int> size, double requestedScale) const;
     // Puts a size the window must not take (from a host that sizes it directly) back within the
     // aspect ratio and limits; true when it had to, the nested resize having laid everything out.
     bool _constrainToLimits();
