@@ -21,6 +21,9 @@ XTestPointer::XTestPointer()
         XCloseDisplay (display);
         return;
     }
+    // Told of every window made on the screen, on this connection alone.
+    XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+    XSync (display, False);
     mDisplay = display;
 }
 
@@ -43,6 +46,23 @@ void XTestPointer::click (int button)
 {
     _button (button, true);
     _button (button, false);
+}
+
+int XTestPointer::takeNewPopupWindowCount()
+{
+    if (mDisplay == nullptr)
+        return 0;
+    auto* display = asDisplay (mDisplay);
+    XSync (display, False);
+    int count = 0;
+    while (XPending (display) > 0)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+        if (event.type == CreateNotify && event.xcreatewindow.override_redirect)
+            ++count;
+    }
+    return count;
 }
 
 void XTestPointer::_button (int button, bool down)

@@ -21,6 +21,11 @@ public:
     // X's button numbers: 1 left, 3 right. A press and its release, back to back.
     void click (int button);
 
+    // How many pop-up windows (override-redirect children of the root: menus) the server has made
+    // since the last call. It sees a menu that opened even where the toolkit closed it again before
+    // a test looked.
+    int takeNewPopupWindowCount();
+
 private:
     void _button (int button, bool down);
 

@@ -62,7 +62,11 @@ TEST (PresetsUnderADecimalCommaLocale, EveryFactorySubPresetLoadsAsInTheCLocale)
         }
         const auto expected = parameterValues (*inC);
         EXPECT_EQ (parameterValues (*inGerman), expected);
-        differingFromDefaults += expected != defaults ? 1 : 0;
+        // The installed default preset holds the defaults; every other preset moves something.
+        if (file.getFileName() == "DEFAULT.xml")
+            EXPECT_EQ (expected, defaults) << "the default preset holds the defaults";
+        else
+            differingFromDefaults += expected != defaults ? 1 : 0;
     }
-    EXPECT_EQ (differingFromDefaults, files.size()) << "every preset moves some parameter";
+    EXPECT_EQ (differingFromDefaults, files.size() - 1) << "every preset but the default one moves some parameter";
 }
