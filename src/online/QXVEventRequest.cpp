@@ -14,6 +14,7 @@ QXVEventRequest::QXVEventRequest (QXVProcessorInterface* processorInterface, std
     mPostData = juce::String::fromUTF8 (toText ({ { "event_name", std::string (eventName) }, { "event_json", payload } }).c_str());
     mRequestKind = QXVRequestKind::String;
     mReportsConnectionStatus = false;
+    mFinishesAfterStop = true;
 
     const auto logOutcome = [this, name = std::string (eventName), body = payload] (bool success)
     {

@@ -12,8 +12,13 @@
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVVersion.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace
 {
@@ -51,6 +56,110 @@ struct HopChain
     int statusCode = 0;
     QXVTransferProblem problem = QXVTransferProblem::None;
     juce::String warning;
+};
+
+// The state of one text exchange, shared with the thread that runs it where the request may stop
+// before it ends.
+struct TextTransfer
+{
+    std::chrono::steady_clock::time_point deadline;
+    // Where the exchange runs on the request's own thread: the request's stop ends it at once.
+    std::function<bool()> stopCheck;
+    // Milliseconds of the steady clock at which the request stopped and the grace began; -1 before.
+    std::atomic<juce::int64> graceStartMs { -1 };
+
+    HopChain chain;
+    juce::MemoryOutputStream reply;
+    bool tooLong = false;
+
+    static juce::int64 nowMs() noexcept
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    bool shouldStop() const
+    {
+        if (stopCheck != nullptr && stopCheck())
+            return true;
+        const auto graceStart = graceStartMs.load();
+        return std::chrono::steady_clock::now() >= deadline
+               || (graceStart >= 0 && nowMs() >= graceStart + QXVRequestBase::STOPPED_EXCHANGE_GRACE_MILLISECONDS);
+    }
+
+    void beginGrace() noexcept { graceStartMs = nowMs(); }
+
+    void finish()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        finished = true;
+        finishedCondition.notify_all();
+    }
+
+    bool waitFinished (int milliseconds)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return finishedCondition.wait_for (lock, std::chrono::milliseconds (milliseconds), [this] { return finished; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable finishedCondition;
+    bool finished = false;
+};
+
+// Exchanges that go on after their request stopped, each on a thread of its own for at most its
+// grace. The process waits for them as the plug-in's code is unloaded, so that no thread runs it
+// afterwards; by then each has ended or its grace is nearly over.
+class StoppedTransfers
+{
+public:
+    static StoppedTransfers& get()
+    {
+        static StoppedTransfers instance;
+        return instance;
+    }
+
+    bool start (std::function<void()> run)
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mMutex);
+            if (mClosing)
+                return false;
+            ++mRunning;
+        }
+        try
+        {
+            std::thread ([this, run = std::move (run)] {
+                run();
+                const std::lock_guard<std::mutex> lock (mMutex);
+                --mRunning;
+                mIdle.notify_all();
+            }).detach();
+        }
+        catch (const std::system_error&)
+        {
+            const std::lock_guard<std::mutex> lock (mMutex);
+            --mRunning;
+            return false;
+        }
+        return true;
+    }
+
+    ~StoppedTransfers()
+    {
+        std::unique_lock<std::mutex> lock (mMutex);
+        mClosing = true;
+        // A transfer whose request never stopped still ends by its grace's length after this.
+        mIdle.wait_for (lock, std::chrono::milliseconds (QXVRequestBase::STOPPED_EXCHANGE_GRACE_MILLISECONDS + 500),
+                        [this] { return mRunning == 0; });
+    }
+
+private:
+    StoppedTransfers() = default;
+
+    std::mutex mMutex;
+    std::condition_variable mIdle;
+    int mRunning = 0;
+    bool mClosing = false;
 };
 
 // Runs the exchange and follows its redirects one by one, each address parsed by the transfer's own
@@ -232,23 +341,51 @@ QXVRequestResponse QXVRequestBase::_exchangeText (const juce::URL& url, const ju
         return noAnswer (QXVRequestCompletionStatus::EarlyTermination);
 
     // The request waits for the reply, its deadline or a stop, whichever comes first; a stop ends the
-    // transfer at once, so closing an instance never waits for a server.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (TEXT_DEADLINE_MILLISECONDS);
-    const auto shouldStop = [deadline] { return _isStopRequested() || std::chrono::steady_clock::now() >= deadline; };
-
-    juce::MemoryOutputStream reply;
-    bool tooLong = false;
-    const auto sink = [&reply, &tooLong] (QXVHttpExchange&, const char* data, size_t size)
+    // transfer at once (or, for a request that finishes after a stop, hands it its short grace), so
+    // closing an instance never waits for a server.
+    auto transfer = std::make_shared<TextTransfer>();
+    transfer->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (TEXT_DEADLINE_MILLISECONDS);
+    const auto method = juce::String (mIsPost ? "POST" : "GET");
+    const auto authentication = mAuthenticationHeader;
+    auto run = [transfer, url, method, headerLines, authentication]
     {
-        if (reply.getDataSize() + size > (size_t) MAX_TEXT_REPLY_BYTES)
+        const auto sink = [&transfer = *transfer] (QXVHttpExchange&, const char* data, size_t size)
         {
-            tooLong = true;
-            return false;
-        }
-        return reply.write (data, size);
+            if (transfer.reply.getDataSize() + size > (size_t) MAX_TEXT_REPLY_BYTES)
+            {
+                transfer.tooLong = true;
+                return false;
+            }
+            return transfer.reply.write (data, size);
+        };
+        transfer->chain = followRedirects (url, false, method, headerLines, authentication, MAX_REDIRECTS, sink, [&transfer = *transfer] { return transfer.shouldStop(); });
+        transfer->finish();
     };
 
-    const auto chain = followRedirects (url, false, mIsPost ? "POST" : "GET", headerLines, mAuthenticationHeader, MAX_REDIRECTS, sink, shouldStop);
+    if (! mFinishesAfterStop)
+    {
+        transfer->stopCheck = [] { return _isStopRequested(); };
+        run();
+    }
+    else if (! StoppedTransfers::get().start (std::move (run)))
+    {
+        return noAnswer (QXVRequestCompletionStatus::EarlyTermination);
+    }
+    else
+    {
+        while (! transfer->waitFinished (QXVHttpExchange::STOP_POLL_MILLISECONDS))
+        {
+            if (_isStopRequested())
+            {
+                transfer->beginGrace();
+                return noAnswer (QXVRequestCompletionStatus::EarlyTermination);
+            }
+        }
+    }
+
+    const auto& chain = transfer->chain;
+    const auto& reply = transfer->reply;
+    const bool tooLong = transfer->tooLong;
     reportHops (*this, chain);
 
     if (chain.outcome == QXVHttpExchange::Outcome::Stopped)

@@ -110,6 +110,10 @@ public:
     // A stop ends an exchange at once whatever its deadline; this bounds a stalled or trickling reply.
     static constexpr int TEXT_DEADLINE_MILLISECONDS = 5000;
     static constexpr int MAX_TEXT_REPLY_BYTES = 1024 * 1024;
+    // A request that finishes after a stop (a usage event queued as its instance closes) goes on
+    // this long after the stop, on a thread of its own, and is then ended: long enough for a
+    // distant server's answer, short enough that nothing of a closed instance lingers.
+    static constexpr int STOPPED_EXCHANGE_GRACE_MILLISECONDS = 1000;
     static constexpr int DOWNLOAD_BUFFER_BYTES = 32768;
     // Far above any real installer.
     static constexpr juce::int64 MAX_DOWNLOAD_BYTES = (juce::int64) 512 * 1024 * 1024;
@@ -120,6 +124,10 @@ public:
 
 protected:
     void _onRequestCompletion (QXVRequestResponse response);
+
+    // Set by requests whose sending matters even when their instance closes at once (usage events):
+    // a stop returns at once, while the transfer itself gets a short grace to finish.
+    bool mFinishesAfterStop = false;
 
 private:
     QXVRequestResponse _exchangeText (const juce::URL& url, const juce::StringArray& headerLines);

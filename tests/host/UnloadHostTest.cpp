@@ -7,6 +7,7 @@
 
 #include "frame/QXVGlobalInfo.h"
 #include "frame/QXVThreadPoolManager.h"
+#include "online/QXVRequestBase.h"
 #include "online/QXVWebServiceEndpoints.h"
 
 #include <gtest/gtest.h>
@@ -198,15 +199,17 @@ TEST (UnloadHost, TwoHundredOpenCloseCyclesLeaveNothingBehind)
 
 // The health check, the update check and the session's events meet a service whose replies never
 // end. Twelve instances opened and closed in one process leave no thread or descriptor of theirs
-// behind, and the process exits at once: before, each cycle left its event transfers running (two
-// threads and six descriptors more per cycle) and the exit waited 15 s for them.
+// behind once the session end's short grace is over, and the process exits at once: before, each
+// cycle left its event transfers running (two threads and six descriptors more per cycle) and the
+// exit waited 15 s for them.
 TEST (UnloadHost, TransfersToATricklingServiceEndWithTheirInstance)
 {
     TricklingServer server;
     setWebServiceBase ("http://127.0.0.1:" + juce::String (server.getPort()));
 
     const auto start = std::chrono::steady_clock::now();
-    const auto run = orbitone::test::runHostOnPlugin ("open-close", { "--times", "12", "--blocks", "200", "--settle-ms", "1200", "--wait-ms", "500" },
+    const auto run = orbitone::test::runHostOnPlugin ("open-close", { "--times", "12", "--blocks", "200", "--settle-ms", "1200", "--wait-ms",
+                                                        std::to_string (QXVRequestBase::STOPPED_EXCHANGE_GRACE_MILLISECONDS + 1000) },
                                                       180000);
     const auto totalMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
     setWebServiceBase ({});

@@ -170,19 +170,23 @@ TEST_F (CpuMeter, RepaintsOnlyForChangesAboveOnePointAndHoldsADropForOnePaint)
     auto meter = makeMeter<CountingMeter>();
     TestWindow window (*meter, 64, 16);
     pumpMessages (100);
-    const auto paintsAfter = [&] (float load) {
+    // A paint that is due comes within a few frames, later on a busy machine: it is waited for, so
+    // that none is left over to count against the next load.
+    const auto paintsAfter = [&] (float load, bool due) {
         processor->load = load;
         meter->paints = 0;
         frame (*meter);
+        if (due)
+            waitUntil ([&] { return meter->paints > 0; }, 5000);
         pumpMessages (100);
         return meter->paints;
     };
 
-    EXPECT_GT (paintsAfter (0.5f), 0);
-    EXPECT_EQ (paintsAfter (0.51f), 0) << "0.01 is no change";
-    EXPECT_EQ (paintsAfter (0.495f), 0);
+    EXPECT_GT (paintsAfter (0.5f, true), 0);
+    EXPECT_EQ (paintsAfter (0.51f, false), 0) << "0.01 is no change";
+    EXPECT_EQ (paintsAfter (0.495f, false), 0);
     EXPECT_FLOAT_EQ (meter->mLatestLoad, 0.5f);
-    EXPECT_GT (paintsAfter (0.52f), 0);
+    EXPECT_GT (paintsAfter (0.52f, true), 0);
 
     // A sharp drop: the next paint still shows the old load, the one after the new.
     processor->load = 0.7f;
