@@ -1,5 +1,5 @@
 #include "QXVOrbitoneNode.h"
-#include "engine/dsp/QXVTargetClones.h"
+#include "engine/dsp/QXVLanes.h"
 
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVMusicalTime.h"

@@ -9,6 +9,7 @@
 #include "QXVMultiFilter.h"
 #include "QXVOptimizedSineOsc.h"
 #include "QXVOutputFilterRunSolver.h"
+#include "QXVSampleRules.h"
 #include "QXVSimpleDelay.h"
 #include "QXVVariableBandpass.h"
 
@@ -146,10 +147,8 @@ public:
         const int source = mSettings.mFMSource;
         if (mSettings.mSoftSyncActive)
         {
-            const auto polarityL = source == SidechainSource ? sidechainLeft : left;
-            const auto polarityR = source == SidechainSource ? sidechainRight : right;
-            fL = std::copysign (fL, polarityL);
-            fR = std::copysign (fR, polarityR);
+            fL = QXVSampleRules::softSynced (fL, source == SidechainSource, left, sidechainLeft);
+            fR = QXVSampleRules::softSynced (fR, source == SidechainSource, right, sidechainRight);
         }
 
         const auto amount = mRamps[FMAmountRamp].advance();
@@ -450,8 +449,8 @@ private:
                 const auto oR = mRamps[RightPhaseOffsetRamp].advance();
                 if (mSettings.mSoftSyncActive)
                 {
-                    fL = std::copysign (fL, source == SidechainSource ? (scL != nullptr ? scL[i] : 0.0f) : left[i]);
-                    fR = std::copysign (fR, source == SidechainSource ? (scR != nullptr ? scR[i] : 0.0f) : right[i]);
+                    fL = QXVSampleRules::softSynced (fL, source == SidechainSource, left[i], scL != nullptr ? scL[i] : 0.0f);
+                    fR = QXVSampleRules::softSynced (fR, source == SidechainSource, right[i], scR != nullptr ? scR[i] : 0.0f);
                 }
                 mRamps[FMAmountRamp].advance();
                 const auto ratio = mRamps[FMRatioRamp].advance();
@@ -636,7 +635,7 @@ private:
         using namespace QXVFrequencyShifterDefines;
         auto& b = mStage;
         auto& shifter = mShifter;
-        const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
+        using QXVSampleRules::finiteOrZero;
 
         // The eight anti-fold sections run side by side, one lane each (the same operations as
         // processSampleUnchecked): each channel's cascade is skewed, section k working on sample
@@ -676,10 +675,8 @@ private:
                     hL = shifter.mAntiFoldFilters[s].processSampleUnchecked (hL);
                     hR = shifter.mAntiFoldFilters[ANTI_FOLD_SECTIONS_PER_CHANNEL + s].processSampleUnchecked (hR);
                 }
-                const auto mL = finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ;
-                const auto mR = finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ;
-                vL = mL <= 0.0f ? hL : (mL >= 1.0f ? xL : hL * (1.0f - mL) + xL * mL);
-                vR = mR <= 0.0f ? hR : (mR >= 1.0f ? xR : hR * (1.0f - mR) + xR * mR);
+                vL = QXVSampleRules::antiFoldMix (xL, hL, QXVSampleRules::antiFoldFade (b.frequencyL[(size_t) i]));
+                vR = QXVSampleRules::antiFoldMix (xR, hR, QXVSampleRules::antiFoldFade (b.frequencyR[(size_t) i]));
             }
             b.shiftInL[(size_t) i] = vL;
             b.shiftInR[(size_t) i] = vR;
@@ -715,8 +712,8 @@ private:
             // Only the accumulator is a chain from sample to sample; the turns' sines and the
             // rotation run many samples at once. Both channels' phases share one vector, so the
             // chain is the limit and the addition alone (the wrap is a branch, rarely taken).
-            typedef float Pair __attribute__ ((vector_size (16)));
-            typedef int PairMask __attribute__ ((vector_size (16)));
+            typedef QXVLanes::Float4 Pair;
+            typedef QXVLanes::Int4 PairMask;
             const Pair maxPhase { MAX_PHASE, MAX_PHASE, MAX_PHASE, MAX_PHASE };
             const Pair rates { rate, rate, rate, rate };
             Pair phase { phaseL, phaseR, 0.0f, 0.0f };
@@ -770,8 +767,8 @@ private:
 
     StageBuffers mStage;
 
-    typedef float Lanes __attribute__ ((vector_size (32)));
-    typedef int LaneMask __attribute__ ((vector_size (32)));
+    typedef QXVLanes::Float8 Lanes;
+    typedef QXVLanes::Int8 LaneMask;
     static_assert (2 * QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL == 8, "one lane per anti-fold section");
 
     // Where the anti-fold sections' coefficients come from over a run: they are settled; they are
@@ -838,7 +835,7 @@ private:
             }
             else if constexpr (shared)
             {
-                typedef float Quarter __attribute__ ((vector_size (16)));
+                typedef QXVLanes::Float4 Quarter;
                 const LaneMask first = { 0, 1, 2, 3, 0, 1, 2, 3 };
                 const LaneMask step = LaneMask {} + t;
                 const LaneMask updating = (step >= first) & (step < updateEnd);
@@ -846,14 +843,10 @@ private:
                 std::memcpy (&gainsL, b.antiFoldGains.gains[0].data() + t, sizeof (Quarter));
                 std::memcpy (&gainsR, b.antiFoldGains.gains[1].data() + t, sizeof (Quarter));
                 const Lanes gn = __builtin_shufflevector (gainsL, gainsR, 3, 2, 1, 0, 7, 6, 5, 4);
-                // Statements of their own: no multiply-add is fused, so h rounds as the sections'
-                // own update does.
-                const Lanes squared = gn * gn;
-                const Lanes damped = gn * r2;
-                const Lanes sum = squared + damped;
-                const Lanes hn = 1.0f / (sum + 1.0f);
-                g = (Lanes) (((LaneMask) gn & updating) | ((LaneMask) g & ~updating));
-                h = (Lanes) (((LaneMask) hn & updating) | ((LaneMask) h & ~updating));
+                Lanes hn;
+                QXVSampleRules::sectionNormaliser (gn, r2, hn);
+                QXVLanes::select (g, updating, gn, g);
+                QXVLanes::select (h, updating, hn, h);
             }
         };
         for (int i = 0; i < n; ++i)
@@ -873,14 +866,8 @@ private:
         // (Vectors go by reference: the lambdas are inlined, and no vector crosses a call.)
         LaneMask quiet {};
         const auto step = [&] (const Lanes& x, auto masked, const LaneMask& active, Lanes& hp, auto guarded) QXV_DSP_INLINE_LAMBDA {
-            const Lanes stateTerm = ((g + r2) * s1 + s2) * h;
-            hp = x * h - stateTerm;
-            const Lanes v1 = g * hp;
-            const Lanes bp = s1 + v1;
-            Lanes n1 = v1 + bp;
-            const Lanes v2 = g * bp;
-            const Lanes lp = s2 + v2;
-            Lanes n2 = v2 + lp;
+            Lanes bp, lp, n1, n2;
+            QXVSampleRules::sectionStep (g, r2, h, x, s1, s2, hp, bp, lp, n1, n2);
             const Lanes size = (Lanes) ((LaneMask) n1 & magnitude) + (Lanes) ((LaneMask) n2 & magnitude);
             if constexpr (decltype (guarded)::value)
             {
@@ -989,17 +976,12 @@ private:
     {
         using namespace QXVFrequencyShifterDefines;
         auto& b = mStage;
-        const auto finiteOrZero = [] (float v) { return std::isfinite (v) ? v : 0.0f; };
         for (int i = 0; i < n; ++i)
         {
-            const auto xL = b.antiFoldInL[(size_t) i];
-            const auto xR = b.antiFoldInR[(size_t) i];
-            const auto hL = b.highPassL[(size_t) i];
-            const auto hR = b.highPassR[(size_t) i];
-            const auto mL = finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ;
-            const auto mR = finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ;
-            b.shiftInL[(size_t) i] = mL <= 0.0f ? hL : (mL >= 1.0f ? xL : hL * (1.0f - mL) + xL * mL);
-            b.shiftInR[(size_t) i] = mR <= 0.0f ? hR : (mR >= 1.0f ? xR : hR * (1.0f - mR) + xR * mR);
+            b.shiftInL[(size_t) i] = QXVSampleRules::antiFoldMix (b.antiFoldInL[(size_t) i], b.highPassL[(size_t) i],
+                                                                  QXVSampleRules::antiFoldFade (b.frequencyL[(size_t) i]));
+            b.shiftInR[(size_t) i] = QXVSampleRules::antiFoldMix (b.antiFoldInR[(size_t) i], b.highPassR[(size_t) i],
+                                                                  QXVSampleRules::antiFoldFade (b.frequencyR[(size_t) i]));
         }
     }
 
@@ -1025,8 +1007,8 @@ private:
             loudestL = std::max (loudestL, std::abs (b.antiFoldInL[(size_t) i]));
             loudestR = std::max (loudestR, std::abs (b.antiFoldInR[(size_t) i]));
             // The same test as the cross-fade's: below 1 the high-passed input is used.
-            highPassL = highPassL || ! (_finiteOrZero (b.frequencyL[(size_t) i]) / ANTI_FOLD_FADE_HZ >= 1.0f);
-            highPassR = highPassR || ! (_finiteOrZero (b.frequencyR[(size_t) i]) / ANTI_FOLD_FADE_HZ >= 1.0f);
+            highPassL = highPassL || QXVSampleRules::antiFoldHearsHighPass (QXVSampleRules::antiFoldFade (b.frequencyL[(size_t) i]));
+            highPassR = highPassR || QXVSampleRules::antiFoldHearsHighPass (QXVSampleRules::antiFoldFade (b.frequencyR[(size_t) i]));
         }
         if (loudestL < ANTI_FOLD_SOLVED_MIN_INPUT || loudestR < ANTI_FOLD_SOLVED_MIN_INPUT)
             return false;
@@ -1065,7 +1047,6 @@ private:
     // -120 dBFS, or whose states end below the second, is stepped with the guard.
     static constexpr float ANTI_FOLD_SOLVED_MIN_INPUT = 1.0e-6f;
     static constexpr float ANTI_FOLD_SOLVED_MIN_STATE = 1.0e-9f;
-    static QXV_DSP_INLINE float _finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
     std::array<QXVAntiFoldRunSolver, 2> mAntiFoldSolvers;
 
@@ -1192,8 +1173,8 @@ private:
         if (mSettings.mSoftSyncActive)
             for (int i = 0; i < n; ++i)
             {
-                b.frequencyL[(size_t) i] = std::copysign (b.frequencyL[(size_t) i], source == SidechainSource ? (scL != nullptr ? scL[i] : 0.0f) : left[i]);
-                b.frequencyR[(size_t) i] = std::copysign (b.frequencyR[(size_t) i], source == SidechainSource ? (scR != nullptr ? scR[i] : 0.0f) : right[i]);
+                b.frequencyL[(size_t) i] = QXVSampleRules::softSynced (b.frequencyL[(size_t) i], source == SidechainSource, left[i], scL != nullptr ? scL[i] : 0.0f);
+                b.frequencyR[(size_t) i] = QXVSampleRules::softSynced (b.frequencyR[(size_t) i], source == SidechainSource, right[i], scR != nullptr ? scR[i] : 0.0f);
             }
 
         if (source == SineSource || source == EvenSource)
