@@ -360,7 +360,12 @@ TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
                 difference = std::max ({ difference, std::abs (left[0][i] - left[1][i]), std::abs (right[0][i] - right[1][i]) });
             }
             EXPECT_GT (largest, 0.05f) << c.style << " " << c.source;
-            EXPECT_LE (difference, (solve ? 1.0e-5f : 1.0e-6f) * std::max (1.0f, largest)) << c.style << " " << c.source << " largest " << largest;
+            // Stepped, every rule is the same expression in both paths: the same numbers. Solved, the
+            // solvers' sums round in another order.
+            if (solve)
+                EXPECT_LE (difference, 1.0e-5f * std::max (1.0f, largest)) << c.style << " " << c.source << " largest " << largest;
+            else
+                EXPECT_EQ (difference, 0.0f) << c.style << " " << c.source << " largest " << largest;
         }
     }
 }
