@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -367,6 +368,39 @@ TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
             else
                 EXPECT_EQ (difference, 0.0f) << c.style << " " << c.source << " largest " << largest;
         }
+    }
+}
+
+// Noise, then digital silence long enough for every state to settle to zero, then sound that starts
+// inside a run of 64 samples (after a silent first half): runs of silence into stages at rest are
+// passed over, and block processing must still give exactly what sample-by-sample processing
+// gives, the onset and its tail included.
+TEST (QXVOrbitone, SoundAfterSettledSilenceMatchesSampleBySampleProcessing)
+{
+    for (const float shiftHz : { -150.0f, 0.0f, 300.0f })
+    {
+        std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, shiftHz), makeCore (FrequencyShift, shiftHz) } };
+        cores[1]->mSolveSettledFilters = false;
+        auto input = makeNoise (4000, 21u, 0.5f);
+        input.resize (200000, 0.0f);
+        const int onset = 4000 + 150000 + 40; // mid-run
+        for (int i = onset; i < onset + 3000; ++i)
+            input[(size_t) i] = 0.3f * std::sin (0.05f * (float) i);
+
+        std::array<std::vector<float>, 2> left { { input, input } }, right { { input, input } };
+        for (size_t i = 0; i < input.size(); ++i)
+            cores[0]->processSample (left[0][i], right[0][i], 0.0f, 0.0f);
+        for (int i = 0; i < (int) input.size(); i += 512)
+            cores[1]->processBlock (left[1].data() + i, right[1].data() + i, nullptr, nullptr, std::min (512, (int) input.size() - i));
+
+        int mismatches = 0;
+        for (size_t i = 0; i < input.size(); ++i)
+            mismatches += (std::memcmp (&left[0][i], &left[1][i], sizeof (float)) != 0 || std::memcmp (&right[0][i], &right[1][i], sizeof (float)) != 0) ? 1 : 0;
+        EXPECT_EQ (mismatches, 0) << shiftHz;
+        float onsetLevel = 0.0f;
+        for (int i = onset; i < onset + 3000; ++i)
+            onsetLevel = std::max (onsetLevel, std::abs (left[1][(size_t) i]));
+        EXPECT_GT (onsetLevel, 0.05f) << shiftHz;
     }
 }
 

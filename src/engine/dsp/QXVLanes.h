@@ -2,6 +2,7 @@
 
 #include "QXVDSPInline.h"
 
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
@@ -114,5 +115,24 @@ QXV_DSP_INLINE bool any (const Mask& mask) noexcept
     for (int k = 0; k < lanes; ++k)
         some = some || mask[k] != 0;
     return some;
+}
+// Whether a value is +0 bit for bit (a silent state or sample; -0 is not).
+template <typename T>
+QXV_DSP_INLINE bool isPositiveZero (T v) noexcept
+{
+    return v == T (0) && ! std::signbit (v);
+}
+
+// Whether a run of samples is all +0 bit for bit (digital silence), many samples at a time.
+QXV_DSP_INLINE bool allPositiveZeros (const float* x, int n) noexcept
+{
+    unsigned bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        unsigned v;
+        std::memcpy (&v, x + i, sizeof (v));
+        bits |= v;
+    }
+    return bits == 0;
 }
 } // namespace QXVLanes

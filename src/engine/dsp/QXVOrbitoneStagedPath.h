@@ -366,7 +366,10 @@ private:
             right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
         }
 
-        if (! (c.mSolveSettledFilters && n == STAGE_LENGTH && _outputFiltersSolved (c, left, right)))
+        // Digital silence into filters at rest stays silence and leaves them at rest: nothing to do.
+        const bool silent = shifter.mLowpass.isSilentAndSettled() && shifter.mHighpass.isSilentAndSettled()
+                            && QXVLanes::allPositiveZeros (left, n) && QXVLanes::allPositiveZeros (right, n);
+        if (! silent && ! (c.mSolveSettledFilters && n == STAGE_LENGTH && _outputFiltersSolved (c, left, right)))
             shifter.mLowpass.processRunThen (shifter.mHighpass, left, right, n);
         // Mostly all finite: one pass that runs many samples at once, and the first failure looked
         // for only when there is one.
