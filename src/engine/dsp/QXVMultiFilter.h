@@ -316,18 +316,6 @@ public:
                && mFilters[1].mLastOrder == mCoefficients[1].order;
     }
 
-    // Settled with both channels' states at +0: a run of +0 samples comes out as it went in (the
-    // states' guard clears whatever signed zeros a step leaves) and leaves the filter so.
-    bool isSilentAndSettled() const noexcept
-    {
-        if (! runsSettled())
-            return false;
-        for (const auto& filter : mFilters)
-            if (! (QXVLanes::isPositiveZero (filter.mS1) && QXVLanes::isPositiveZero (filter.mS2)))
-                return false;
-        return true;
-    }
-
     // Silent states and no coefficient update pending: zero in gives zero out and changes nothing.
     bool isAtRest() const noexcept
     {

@@ -366,10 +366,7 @@ private:
             right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
         }
 
-        // Digital silence into filters at rest stays silence and leaves them at rest: nothing to do.
-        const bool silent = shifter.mLowpass.isSilentAndSettled() && shifter.mHighpass.isSilentAndSettled()
-                            && QXVLanes::allPositiveZeros (left, n) && QXVLanes::allPositiveZeros (right, n);
-        if (! silent && ! (c.mSolveSettledFilters && n == STAGE_LENGTH && _outputFiltersSolved (c, left, right)))
+        if (! (c.mSolveSettledFilters && n == STAGE_LENGTH && _outputFiltersSolved (c, left, right)))
             shifter.mLowpass.processRunThen (shifter.mHighpass, left, right, n);
         // Mostly all finite: one pass that runs many samples at once, and the first failure looked
         // for only when there is one.
@@ -390,6 +387,7 @@ private:
         failedAt = i;
         return finite;
     }
+
 
     // The shifter's output filters over a full run solved at once (see _filterPairSolved).
     QXV_DSP_INLINE bool _outputFiltersSolved (Core& c, float* left, float* right) noexcept

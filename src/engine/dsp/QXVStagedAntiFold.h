@@ -69,6 +69,14 @@ public:
             steadySections = steadySections && ! section.mNeedsUpdate && section.mCoefficients.mode == HighPass;
             laneSections = laneSections && (section.mNeedsUpdate ? section.mMode : section.mCoefficients.mode) == HighPass;
         }
+        // Digital silence into settled sections at rest: every step gives +0 and leaves them at +0
+        // (the guard clears what a step leaves), and every cross-fade of +0 with +0 is +0.
+        if (steadySections && _atRest (shifter) && QXVLanes::allPositiveZeros (left, n) && QXVLanes::allPositiveZeros (right, n))
+        {
+            std::fill (b.shiftInL.begin(), b.shiftInL.begin() + n, 0.0f);
+            std::fill (b.shiftInR.begin(), b.shiftInR.begin() + n, 0.0f);
+            return;
+        }
         // Settled sections over a full run are solved at once where they can be.
         static_assert (STAGE_LENGTH <= QXVMonoTPTFilter::SharedRunGains::MAX_SAMPLES, "a run's gains fit");
         if (steadySections)
@@ -106,6 +114,16 @@ public:
 
 private:
     using StageBuffers = QXVStagedRun::StageBuffers;
+
+    // Every section's states +0, bit for bit.
+    static QXV_DSP_INLINE bool _atRest (const QXVFrequencyShifter& shifter) noexcept
+    {
+        for (const auto& section : shifter.mAntiFoldFilters)
+            if (! (QXVLanes::isPositiveZero (section.mS1) && QXVLanes::isPositiveZero (section.mS2)))
+                return false;
+        return true;
+    }
+
     typedef QXVLanes::Float8 Lanes;
     typedef QXVLanes::Int8 LaneMask;
     static_assert (2 * QXVFrequencyShifterDefines::ANTI_FOLD_SECTIONS_PER_CHANNEL == 8, "one lane per anti-fold section");
