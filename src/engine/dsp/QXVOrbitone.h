@@ -29,9 +29,13 @@
 // Ramps: 0/1 left/right shift frequency (Hz), 2/3 left/right phase offset (cycles), 4 saturation
 // drive, 5 FM amount, 6 FM ratio.
 // Audio thread: processSample, reset and setTimeInSamples allocate nothing and take no lock.
-class QXVOrbitone : public QXVDSPBase<7>
+// The state is private: the effect node drives the core through the setters below; tests and
+// benchmarks reach the parts through QXVOrbitoneTestAccess.
+class QXVOrbitone : private QXVDSPBase<7>
 {
 public:
+    using QXVDSPBase<7>::setRampValue;
+
     enum Ramp : std::size_t
     {
         LeftFrequencyRamp = 0,
@@ -196,6 +200,70 @@ public:
         }
     }
 
+    float getSampleRate() const noexcept { return mSampleRate; }
+    float getNyquist() const noexcept { return mNyquist; }
+
+    // The settings of the latest parameter step; the core processes with the style, source and
+    // soft sync they hold.
+    const Settings& getSettings() const noexcept { return mSettings; }
+    void applySettings (const Settings& settings) noexcept { mSettings = settings; }
+
+    // The LFOs are stepped by the effect node once per block; their values shift the frequencies.
+    QXVMorphingLFO& getLFO (std::size_t channel) noexcept { return mLFOs[channel]; }
+    const std::array<float, 2>& getLFOValues() const noexcept { return mLFOValues; }
+    void setLFOValues (const std::array<float, 2>& values) noexcept { mLFOValues = values; }
+
+    void setFMFilter (QXVFilterMode mode, bool immediate, float cutoff, float q) noexcept { mFMFilter.setParameters (mode, immediate, cutoff, q); }
+    void setFMWavetable (const float* table) noexcept
+    {
+        for (auto& osc : mFMOscillators)
+            osc.mTable = table;
+    }
+    // +1 or -1 per channel: an inverted channel shifts the other way and takes its FM inverted.
+    void setFMChannelGains (const std::array<float, 2>& gains) noexcept { mFMChannelGain = gains; }
+
+    void setAntiFoldCutoffs (float leftShiftHz, float rightShiftHz, bool immediate) noexcept
+    {
+        mShifter.setAntiFoldCutoffs (leftShiftHz, rightShiftHz, immediate);
+    }
+    void setRingMode (bool ring) noexcept { mAmpModulator.mRingMode = ring; }
+    void setSaturationGain (float gain) noexcept { mSaturationGain = gain; }
+
+    // Cross feedback reads each channel's delay output into the other channel.
+    void setCrossFeedback (bool crossed) noexcept
+    {
+        mFeedbackReadChannel = crossed ? std::array<int, 2> { { 1, 0 } } : std::array<int, 2> { { 0, 1 } };
+    }
+    // The saturation envelope: a held one-pole with a fixed attack and the given release.
+    void setFeedbackEnvelopeRelease (float seconds) noexcept
+    {
+        auto& follower = mFeedbackFilter.mEnvelopeFollower;
+        follower.setMode (QXVPeakFollower::ONE_POLE_HOLD);
+        follower.setTimeFactor (-1.0f);
+        follower.setAttackTime (0.05f);
+        follower.setReleaseTime (seconds);
+    }
+    void setFeedbackBand (float centreHz, float width, bool immediate) noexcept { mFeedbackFilter.setBand (centreHz, width, immediate); }
+    // The band-pass display reads the coefficients the feedback band-pass publishes.
+    QXVVariableBandpass& getFeedbackFilterForDisplay() noexcept { return mFeedbackFilter; }
+    // The delay's ramps (QXVSimpleDelay::Ramp): the two delay times in seconds and the feedback gain.
+    void setDelayRampValue (std::size_t index, float value, bool immediate) noexcept { mDelay.setRampValue (index, value, immediate); }
+
+    float getFrequencyCurveExponent() const noexcept { return mFrequencyCurveExponent; }
+    void setFrequencyCurveExponent (float exponent) noexcept { mFrequencyCurveExponent = exponent; }
+
+    // The shift display's record: the flag is raised before the record is rewritten and cleared by
+    // the display after it has repainted.
+    const DisplayState& getDisplayState() const noexcept { return mDisplayState; }
+    void publishDisplayState (const DisplayState& state) noexcept
+    {
+        mDisplayChanged = true;
+        mDisplayState = state;
+    }
+
+private:
+    friend struct QXVOrbitoneTestAccess;
+
     // The shifter core's own handling of the delayed pair before it is fed back: the band-pass, the
     // envelope of the saturation and the saturation itself.
     QXV_DSP_INLINE void _feedbackHook (float& fbL, float& fbR) noexcept
@@ -251,7 +319,7 @@ public:
     // Settled anti-fold sections, output filters and feedback band-pass over a staged run, and the
     // FM signal over a staged run's whole steps, are solved at once (QXVAntiFoldRunSolver,
     // QXVOutputFilterRunSolver, QXVFMSignalRunSolver), which rounds differently from stepping; off,
-    // every run steps exactly as processSample does.
+    // every run steps exactly as processSample does. Tests switch it through QXVOrbitoneTestAccess.
     bool mSolveSettledFilters = true;
     juce::Random mNoiseRandom; // seeded randomly at construction
 
@@ -259,12 +327,9 @@ public:
     Settings mSettings;
     std::array<float, 2> mLFOValues { { 0.0f, 0.0f } };
     float mFrequencyCurveExponent = QXVOrbitoneDefines::FREQUENCY_CURVE_EXPONENT;
-    // The shift display's record: the flag is raised before the record is rewritten and cleared by
-    // the display after it has repainted.
     DisplayState mDisplayState;
     std::atomic<bool> mDisplayChanged { false };
 
-private:
     // The staged path moves the core's state on as processSample does.
     friend class QXVOrbitoneStagedPath<QXVOrbitone>;
     QXVOrbitoneStagedPath<QXVOrbitone> mStaged;
