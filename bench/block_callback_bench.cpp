@@ -152,11 +152,15 @@ void reportPerFrame (benchmark::State& state)
     state.counters["per_frame"] = benchmark::Counter (BLOCK, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The whole block callback, 48 kHz, 512-sample blocks of stereo noise. Args: setting, FM source.
+const char* const FM_SOURCE_NAMES[] = { "sine", "even", "dirty", "noise", "input", "output", "side-chain" };
+
+// The whole block callback, 48 kHz, 512-sample blocks of stereo noise, or of digital silence once
+// the noise has gone (tails rung out). Args: setting, FM source, silence.
 void BM_BlockCallback (benchmark::State& state)
 {
     Plugin plugin (BLOCK);
     applySetting (plugin, (int) state.range (0), (int) state.range (1));
+    const bool silence = state.range (2) != 0;
 
     juce::AudioBuffer<float> buffer (4, BLOCK);
     NoiseBlocks noise;
@@ -165,15 +169,25 @@ void BM_BlockCallback (benchmark::State& state)
         noise.copyNext (buffer);
         plugin.process (buffer);
     }
+    // Silence after the noise: long enough for any tail to have rung out.
+    for (int i = 0; silence && i < (int) (30.0 * RATE) / BLOCK; ++i)
+    {
+        buffer.clear();
+        plugin.process (buffer);
+    }
     for (auto _ : state)
     {
-        noise.copyNext (buffer);
+        if (silence)
+            buffer.clear();
+        else
+            noise.copyNext (buffer);
         plugin.process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     reportPerFrame (state);
     state.SetLabel (std::string (settingName ((int) state.range (0)))
-                    + (state.range (0) == FULL ? (state.range (1) == 0 ? ", sine FM source" : ", side-chain FM source") : ""));
+                    + (state.range (0) == FULL ? std::string (", ") + FM_SOURCE_NAMES[state.range (1)] + " FM source" : std::string())
+                    + (silence ? ", silence" : ", noise"));
 }
 
 // The stages of the effect node's block, each run alone on the node of a prepared plug-in with the
@@ -282,6 +296,13 @@ void BM_TenMinutesAtExtremes (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_BlockCallback)->ArgNames ({ "setting", "fm_source" })->Args ({ FULL, 0 })->Args ({ PLAIN, 0 })->Args ({ DEFAULTS, 0 })->Args ({ FULL, 6 })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_BlockCallback)
+    ->ArgNames ({ "setting", "fm_source", "silence" })
+    ->ArgsProduct ({ { FULL }, { 0, 1, 2, 3, 4, 5, 6 }, { 0 } })
+    ->Args ({ PLAIN, 0, 0 })
+    ->Args ({ DEFAULTS, 0, 0 })
+    ->Args ({ DEFAULTS, 0, 1 })
+    ->Args ({ FULL, 0, 1 })
+    ->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_CallbackStage)->ArgNames ({ "setting", "stage" })->ArgsProduct ({ { FULL, PLAIN, DEFAULTS }, { 0, 1, 2, 3 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_TenMinutesAtExtremes)->Arg (600)->Iterations (1)->Unit (benchmark::kSecond);

@@ -2,13 +2,15 @@
 // oversampled twice): frequency shift with the LFO-free settings of the effect benchmark, sine FM and
 // feedback on. Arg 0 runs processBlock, arg 1 the same samples one processSample call at a time.
 
-#include <engine/dsp/QXVOrbitone.h>
+#include <engine/dsp/QXVOrbitoneTestAccess.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+using Access = QXVOrbitoneTestAccess;
 
 namespace
 {
@@ -34,21 +36,21 @@ void BM_ShifterCore (benchmark::State& state)
 {
     auto core = std::make_unique<QXVOrbitone>();
     core->prepareToPlay (96000.0f, (float) BLOCK);
-    core->mSettings.mShiftStyle = QXVOrbitoneDefines::FrequencyShift;
-    core->mSettings.mFMSource = QXVOrbitoneDefines::SineSource;
-    core->mRamps[QXVOrbitone::LeftFrequencyRamp].jump (300.0f);
-    core->mRamps[QXVOrbitone::RightFrequencyRamp].jump (300.0f);
-    core->mRamps[QXVOrbitone::LeftPhaseOffsetRamp].jump (0.0f);
-    core->mRamps[QXVOrbitone::RightPhaseOffsetRamp].jump (0.0f);
-    core->mRamps[QXVOrbitone::DriveRamp].jump (0.3f);
-    core->mRamps[QXVOrbitone::FMAmountRamp].jump (0.5f);
-    core->mRamps[QXVOrbitone::FMRatioRamp].jump (1.0f);
-    core->mShifter.setAntiFoldCutoffs (300.0f, 300.0f, true);
-    core->mFMFilter.setParameters (LowPass, true, 5000.0f, 0.3417f);
-    core->mFeedbackFilter.setBand (632.0f, 1.0f, true);
+    Access::settings (*core).mShiftStyle = QXVOrbitoneDefines::FrequencyShift;
+    Access::settings (*core).mFMSource = QXVOrbitoneDefines::SineSource;
+    Access::ramps (*core)[QXVOrbitone::LeftFrequencyRamp].jump (300.0f);
+    Access::ramps (*core)[QXVOrbitone::RightFrequencyRamp].jump (300.0f);
+    Access::ramps (*core)[QXVOrbitone::LeftPhaseOffsetRamp].jump (0.0f);
+    Access::ramps (*core)[QXVOrbitone::RightPhaseOffsetRamp].jump (0.0f);
+    Access::ramps (*core)[QXVOrbitone::DriveRamp].jump (0.3f);
+    Access::ramps (*core)[QXVOrbitone::FMAmountRamp].jump (0.5f);
+    Access::ramps (*core)[QXVOrbitone::FMRatioRamp].jump (1.0f);
+    Access::shifter (*core).setAntiFoldCutoffs (300.0f, 300.0f, true);
+    Access::fmFilter (*core).setParameters (LowPass, true, 5000.0f, 0.3417f);
+    Access::feedbackFilter (*core).setBand (632.0f, 1.0f, true);
     for (auto ramp : { QXVSimpleDelay::LeftTimeRamp, QXVSimpleDelay::RightTimeRamp })
-        core->mDelay.mRamps[ramp].jump (0.3f);
-    core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.8f);
+        Access::delay (*core).mRamps[ramp].jump (0.3f);
+    Access::delay (*core).mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.8f);
 
     std::vector<float> l (BLOCK), r (BLOCK);
     std::uint32_t seed = 1u;
@@ -79,10 +81,10 @@ std::unique_ptr<QXVOrbitone> stageCore()
 {
     auto core = std::make_unique<QXVOrbitone>();
     core->prepareToPlay (96000.0f, (float) BLOCK);
-    core->mShifter.setAntiFoldCutoffs (-300.0f, -300.0f, true);
-    core->mFMFilter.setParameters (LowPass, true, 5000.0f, 0.3417f);
-    core->mFeedbackFilter.setBand (632.0f, 1.0f, true);
-    core->mRamps[QXVOrbitone::DriveRamp].jump (0.3f);
+    Access::shifter (*core).setAntiFoldCutoffs (-300.0f, -300.0f, true);
+    Access::fmFilter (*core).setParameters (LowPass, true, 5000.0f, 0.3417f);
+    Access::feedbackFilter (*core).setBand (632.0f, 1.0f, true);
+    Access::ramps (*core)[QXVOrbitone::DriveRamp].jump (0.3f);
     return core;
 }
 
@@ -100,7 +102,7 @@ void fill (std::vector<float>& l, std::vector<float>& r)
 CORE_BENCH_CLONES
 void antiFold (QXVOrbitone& core, float* l, float* r, int n) noexcept
 {
-    auto& s = core.mShifter;
+    auto& s = Access::shifter (core);
     for (int i = 0; i < n; ++i)
     {
         auto hL = l[i], hR = r[i];
@@ -120,7 +122,7 @@ void hilbert (QXVOrbitone& core, float* l, float* r, int n) noexcept
     float a, b, c, d;
     for (int i = 0; i < n; ++i)
     {
-        core.mShifter.mHilbert.processSample (l[i], r[i], a, b, c, d);
+        Access::shifter (core).mHilbert.processSample (l[i], r[i], a, b, c, d);
         l[i] = a + b;
         r[i] = c + d;
     }
@@ -131,8 +133,8 @@ void biquads (QXVOrbitone& core, float* l, float* r, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
-        core.mShifter.mLowpass.processSample (l[i], r[i]);
-        core.mShifter.mHighpass.processSample (l[i], r[i]);
+        Access::shifter (core).mLowpass.processSample (l[i], r[i]);
+        Access::shifter (core).mHighpass.processSample (l[i], r[i]);
     }
 }
 
@@ -140,7 +142,7 @@ CORE_BENCH_CLONES
 void hook (QXVOrbitone& core, float* l, float* r, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-        core._feedbackHook (l[i], r[i]);
+        Access::feedbackHook (core, l[i], r[i]);
 }
 
 CORE_BENCH_CLONES
@@ -160,11 +162,11 @@ void fmOsc (QXVOrbitone& core, float* l, float* r, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
-        core.mFMOscillators[0].mFrequency = 300.0f;
-        core.mFMOscillators[1].mFrequency = 300.0f;
-        l[i] = core.mFMOscillators[0].processSample();
-        r[i] = core.mFMOscillators[1].processSample();
-        core.mFMFilter.processSample (l[i], r[i]);
+        Access::fmOscillators (core)[0].mFrequency = 300.0f;
+        Access::fmOscillators (core)[1].mFrequency = 300.0f;
+        l[i] = Access::fmOscillators (core)[0].processSample();
+        r[i] = Access::fmOscillators (core)[1].processSample();
+        Access::fmFilter (core).processSample (l[i], r[i]);
     }
 }
 

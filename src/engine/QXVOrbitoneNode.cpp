@@ -1,5 +1,5 @@
 #include "QXVOrbitoneNode.h"
-#include "engine/dsp/QXVTargetClones.h"
+#include "engine/dsp/QXVLanes.h"
 
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVMusicalTime.h"
@@ -78,7 +78,7 @@ QXVOrbitoneNode::QXVOrbitoneNode (int, QXVProcessorInterface* processorInterface
 {
     initUserDefinedProperties();
     mDryWet.mCurve = QXVDryWet::LinearCurve;
-    mCore.mFrequencyCurveExponent = QXVOrbitoneDefines::FREQUENCY_CURVE_EXPONENT;
+    mCore.setFrequencyCurveExponent (QXVOrbitoneDefines::FREQUENCY_CURVE_EXPONENT);
 
     mPlaybackResetHelper = std::make_unique<QXVProcessorNodePlaybackResetHelper> (processorInterface, *this, [this] { _resetDSP(); });
     if (auto* globalInfo = processorInterface != nullptr ? processorInterface->getGlobalInfo() : nullptr)
@@ -331,8 +331,8 @@ void QXVOrbitoneNode::_processSubBlock (juce::AudioBuffer<float>& buffer)
 
     if (mCircularBuffers.size() >= 2)
     {
-        mCircularBuffers[0]->push (mCore.mLFOValues[0] + 0.5f);
-        mCircularBuffers[1]->push (mCore.mLFOValues[1] + 0.5f);
+        mCircularBuffers[0]->push (mCore.getLFOValues()[0] + 0.5f);
+        mCircularBuffers[1]->push (mCore.getLFOValues()[1] + 0.5f);
     }
 }
 
@@ -409,7 +409,7 @@ void QXVOrbitoneNode::_setOrbitoneParams (int numSamples, bool immediate)
 {
     using namespace QXVOrbitoneDefines;
     auto& P = mParameterValues;
-    auto& settings = mCore.mSettings;
+    const auto& settings = mCore.getSettings();
     const double rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
     const double bpm = (double) _bpm();
 
@@ -485,8 +485,8 @@ void QXVOrbitoneNode::_setOrbitoneParams (int numSamples, bool immediate)
         mCore.reset (false);
 
     // 7. The right LFO leaves the left one's random points.
-    auto& lfoL = mCore.mLFOs[0];
-    auto& lfoR = mCore.mLFOs[1];
+    auto& lfoL = mCore.getLFO (0);
+    auto& lfoR = mCore.getLFO (1);
     if (stereoRandomize && ! settings.stereoRandomize)
     {
         lfoR.shuffleRandom();
@@ -496,13 +496,13 @@ void QXVOrbitoneNode::_setOrbitoneParams (int numSamples, bool immediate)
     // 8. LFOs.
     if (modBypass)
     {
-        mCore.mLFOValues = { { 0.0f, 0.0f } };
+        mCore.setLFOValues ({ { 0.0f, 0.0f } });
     }
     else
     {
         for (size_t c = 0; c < 2; ++c)
         {
-            auto& lfo = mCore.mLFOs[c];
+            auto& lfo = mCore.getLFO (c);
             lfo.mSnap = snapped;
             if (snapped)
                 lfo.mSnapShape = (int) std::round (P[ModShape]);
@@ -526,82 +526,79 @@ void QXVOrbitoneNode::_setOrbitoneParams (int numSamples, bool immediate)
             lfoR.mPreviousRandomB = lfoL.mPreviousRandomB;
             lfoR.mRandomChanged = false;
         }
-        mCore.mLFOValues[0] = (lfoL.getNextSample ((double) numSamples) - 0.5f) * P[ModDepth];
-        mCore.mLFOValues[1] = (lfoR.getNextSample ((double) numSamples) - 0.5f) * P[ModDepth];
+        const auto valueL = (lfoL.getNextSample ((double) numSamples) - 0.5f) * P[ModDepth];
+        const auto valueR = (lfoR.getNextSample ((double) numSamples) - 0.5f) * P[ModDepth];
+        mCore.setLFOValues ({ { valueL, valueR } });
     }
 
     // 9. FM low-pass: fixed for the oscillator sources, FMFilter for the signal sources.
     const float cutoff = source < NoiseSource ? 5000.0f : P[FMFilter];
     const float x = cutoff <= 20.0f ? 0.0f : (cutoff >= 20000.0f ? 1.0f : std::log10 ((cutoff - 20.0f) / 19980.0f * 999.0f + 1.0f) / 3.0f);
-    mCore.mFMFilter.setParameters (LowPass, immediate, cutoff, 0.70710677f - 0.45710677f * x);
+    mCore.setFMFilter (LowPass, immediate, cutoff, 0.70710677f - 0.45710677f * x);
 
     // 10, 11. FM amount, ratio and wavetable.
     setRamp (mCore, QXVOrbitone::FMAmountRamp, P[FMAmount], immediate);
     setRamp (mCore, QXVOrbitone::FMRatioRamp, ratio, immediate);
     const float* table = source == EvenSource ? QXVOscLookupTables::even_osc_table.data() : QXVOscLookupTables::sine_table.data();
-    for (auto& osc : mCore.mFMOscillators)
-        osc.mTable = table;
+    mCore.setFMWavetable (table);
 
     // 12. Shift frequencies, in the logarithmic domain where the LFOs and the spread act.
     const float M = settings.frequencyRange;
-    const float K = mCore.mDisplayState.curveExponent;
+    const float K = mCore.getDisplayState().curveExponent;
     const float B = std::pow (10.0f, K);
     const float F = P[Frequency];
     const float sigma = F >= 0.0f ? 1.0f : -1.0f;
     const float z0 = M > 0.0f ? 0.5f + 0.5f * sigma * std::log10 (std::abs (F) / M * (B - 1.0f) + 1.0f) / K : 0.5f;
-    const float zL = z0 + mCore.mLFOValues[0] - P[FrequencySpread] / 16.0f;
-    const float zR = z0 + mCore.mLFOValues[1] + P[FrequencySpread] / 16.0f;
+    const float zL = z0 + mCore.getLFOValues()[0] - P[FrequencySpread] / 16.0f;
+    const float zR = z0 + mCore.getLFOValues()[1] + P[FrequencySpread] / 16.0f;
     const auto toHz = [M, B] (float z) {
         return z > 0.5f ? M * (std::pow (B, 2.0f * z - 1.0f) - 1.0f) / (B - 1.0f) : -M * (std::pow (B, 1.0f - 2.0f * z) - 1.0f) / (B - 1.0f);
     };
-    mCore.mFMChannelGain = { { leftInvert ? -1.0f : 1.0f, rightInvert ? -1.0f : 1.0f } };
-    const float nyquist = mCore.mNyquist;
-    const float fL = std::clamp (toHz (zL) * mCore.mFMChannelGain[0], -nyquist, nyquist);
-    const float fR = std::clamp (toHz (zR) * mCore.mFMChannelGain[1], -nyquist, nyquist);
+    const std::array<float, 2> channelGains { { leftInvert ? -1.0f : 1.0f, rightInvert ? -1.0f : 1.0f } };
+    mCore.setFMChannelGains (channelGains);
+    const float nyquist = mCore.getNyquist();
+    const float fL = std::clamp (toHz (zL) * channelGains[0], -nyquist, nyquist);
+    const float fR = std::clamp (toHz (zR) * channelGains[1], -nyquist, nyquist);
 
     // 13. The anti-fold high-pass follows downward shifts.
-    mCore.mShifter.setAntiFoldCutoffs (fL, fR, immediate);
+    mCore.setAntiFoldCutoffs (fL, fR, immediate);
 
     // 14, 15. Style, saturation gain, shift frequencies and the stereo phase offset.
-    mCore.mAmpModulator.mRingMode = style == RingModulation;
-    mCore.mSaturationGain = style == FrequencyShift ? 1.0f : (style == RingModulation ? juce::MathConstants<float>::halfPi : 2.0f);
+    mCore.setRingMode (style == RingModulation);
+    mCore.setSaturationGain (style == FrequencyShift ? 1.0f : (style == RingModulation ? juce::MathConstants<float>::halfPi : 2.0f));
     setRamp (mCore, QXVOrbitone::LeftFrequencyRamp, fL, immediate);
     setRamp (mCore, QXVOrbitone::RightFrequencyRamp, fR, immediate);
     setRamp (mCore, QXVOrbitone::LeftPhaseOffsetRamp, -0.25f * P[StereoPhaseOffset], immediate);
     setRamp (mCore, QXVOrbitone::RightPhaseOffsetRamp, 0.25f * P[StereoPhaseOffset], immediate);
 
     // 16. The shift display's record.
-    auto& display = mCore.mDisplayState;
+    const auto& display = mCore.getDisplayState();
     const float displayRange = 1.5f * mFrequencyRangeHz;
     if (F != display.frequency || fL != display.leftShift || fR != display.rightShift || displayRange != display.displayRange
         || P[Feedback] != display.feedback || crossFeedback != display.crossFeedback || style != display.shiftStyle
         || P[StereoPhaseOffset] != display.stereoOffset)
     {
-        mCore.mDisplayChanged = true;
-        display = { F, fL, fR, mapping, displayRange, mCore.mFrequencyCurveExponent, P[Feedback], P[StereoPhaseOffset], crossFeedback, style };
+        mCore.publishDisplayState (
+            { F, fL, fR, mapping, displayRange, mCore.getFrequencyCurveExponent(), P[Feedback], P[StereoPhaseOffset], crossFeedback, style });
     }
     float normalisedFeedback = 0.0f;
     if (auto* feedbackParameter = mParameterHandler->getParameterPointer (Feedback))
         normalisedFeedback = (float) feedbackParameter->getCurrentMapping().range.convertTo0to1 ((double) P[Feedback]);
     _publishShiftDisplayRecord (
-        { fL, fR, mapping, displayRange, mCore.mFrequencyCurveExponent, crossFeedback, normalisedFeedback, (float) bpm, (float) rate });
+        { fL, fR, mapping, displayRange, mCore.getFrequencyCurveExponent(), crossFeedback, normalisedFeedback, (float) bpm, (float) rate });
 
     // 17. Cross feedback.
-    mCore.mFeedbackReadChannel = crossFeedback ? std::array<int, 2> { { 1, 0 } } : std::array<int, 2> { { 0, 1 } };
+    mCore.setCrossFeedback (crossFeedback);
 
     // 18. Saturation drive and the feedback envelope.
     const float drive = 2.0f * std::max (0.0f, P[Feedback] - 1.0f);
-    auto& follower = mCore.mFeedbackFilter.mEnvelopeFollower;
-    follower.setMode (QXVPeakFollower::ONE_POLE_HOLD);
-    follower.setTimeFactor (-1.0f);
-    follower.setAttackTime (0.05f);
-    follower.setReleaseTime (2.0f * P[DelayTime] + 1.95f * drive + 0.05f);
+    mCore.setFeedbackEnvelopeRelease (2.0f * P[DelayTime] + 1.95f * drive + 0.05f);
 
     // 19. Feedback band-pass.
-    mCore.mFeedbackFilter.setBand (P[FeedbackFilterFrequency], P[FeedbackFilterBandWidth], immediate);
+    mCore.setFeedbackBand (P[FeedbackFilterFrequency], P[FeedbackFilterBandWidth], immediate);
 
     // 20. Delay time and feedback gain; the loop gain stays below 1.
-    const float coreRate = mCore.mSampleRate;
+    const float coreRate = mCore.getSampleRate();
     float t = std::min (24.0f, std::max (1.0f / coreRate, P[DelayTime]));
     if (t * coreRate < 1.0f)
         t = 1.0f / coreRate;
@@ -609,18 +606,18 @@ void QXVOrbitoneNode::_setOrbitoneParams (int numSamples, bool immediate)
     float gain = riseCurve (std::min (1.0f, P[Feedback]), a);
     gain *= style == FrequencyShift ? 0.875f : (style == RingModulation ? 0.9375f : 1.0f);
     gain = std::min (0.999999f, gain);
-    setRamp (mCore.mDelay, QXVSimpleDelay::LeftTimeRamp, t, immediate);
-    setRamp (mCore.mDelay, QXVSimpleDelay::RightTimeRamp, t, immediate);
-    setRamp (mCore.mDelay, QXVSimpleDelay::FeedbackGainRamp, gain, immediate);
+    mCore.setDelayRampValue (QXVSimpleDelay::LeftTimeRamp, t, immediate);
+    mCore.setDelayRampValue (QXVSimpleDelay::RightTimeRamp, t, immediate);
+    mCore.setDelayRampValue (QXVSimpleDelay::FeedbackGainRamp, gain, immediate);
 
     // 21. Saturation amount.
     setRamp (mCore, QXVOrbitone::DriveRamp, riseCurve (drive, std::abs (drive)), immediate);
 
     // 22. What this step applied; the core processes with the new style, source and soft sync.
-    settings = { P[Frequency], P[FrequencySpread], P[StereoPhaseOffset], softSync, leftInvert, rightInvert, style, mapping, P[FMAmount],
+    mCore.applySettings ({ P[Frequency], P[FrequencySpread], P[StereoPhaseOffset], softSync, leftInvert, rightInvert, style, mapping, P[FMAmount],
                  ratio, P[FMFilter], source, P[Feedback], P[DelayTime], P[FeedbackFilterFrequency], P[FeedbackFilterBandWidth],
                  crossFeedback, P[ModDepth], mFrequencyRangeHz, numSamples, snapped, modBypass, stereoRandomize, P[ModRate],
-                 P[ModPhaseOffset], P[ModShape], P[ModRandomize], 1.0f, 0 };
+                 P[ModPhaseOffset], P[ModShape], P[ModRandomize], 1.0f, 0 });
 
     // 23. A mapping switch re-aligns every phase with the host position.
     if (mMappingChanged)

@@ -219,7 +219,7 @@ TEST (FilterDisplay, ConnectingBindsTheBandpassDisplayToTheFilterAndItsPadToTheP
     display.onVBlankCallback();
 
     display.connectToNode (QXVOrbitoneNodeDefines::NODE_ID, fixture.node);
-    EXPECT_EQ (bandpass.mFilter, &fixture.node->mCore.mFeedbackFilter);
+    EXPECT_EQ (bandpass.mFilter, &fixture.node->mCore.getFeedbackFilterForDisplay());
     EXPECT_TRUE (bandpass.isCallingVBlankCallback());
     EXPECT_TRUE (display.isCallingVBlankCallback());
     EXPECT_EQ (pad.mXParameter, fixture.parameter (QXVOrbitoneNodeDefines::FeedbackFilterFrequency));

@@ -18,6 +18,7 @@
 // The comparison never writes. To write new goldens after a deliberate change of the sound:
 //   ORBITONE_REGENERATE_GOLDENS=1 orbitone_tests_engine --gtest_filter='GoldenRenders.Regenerate'
 #include "engine/QXVOrbitoneNode.h"
+#include "engine/dsp/QXVOrbitoneTestAccess.h"
 #include "frame/OrbitoneAudioProcessor.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "parameters/QXVParameter.h"
@@ -65,9 +66,9 @@ struct Renderer
         node = dynamic_cast<QXVOrbitoneNode*> (processor->getAudioGraphManager()->getNodeProcessor (3));
 
         // The random sources start from fixed seeds.
-        node->mCore.mNoiseRandom.setSeed (7);
+        QXVOrbitoneTestAccess::noiseRandom (node->mCore).setSeed (7);
         std::int64_t seed = 11;
-        for (auto& lfo : node->mCore.mLFOs)
+        for (auto& lfo : QXVOrbitoneTestAccess::lfos (node->mCore))
         {
             lfo.mRandom.setSeed (seed++);
             for (int slot = 0; slot < QXVMorphingLFO::RandomPoints::SIZE; ++slot)

@@ -313,3 +313,39 @@ TEST (OrbitoneNode, SwitchingTheFMSourceToTheSidechainStartsFromSilenceNotFromOl
         largest = std::max (largest, std::abs (once[i] - never[i]));
     EXPECT_LT (largest, 1.0e-6f) << "old side-chain samples reached the FM path";
 }
+
+// Host blocks of any size give the same render: the node's own sub-blocks, the staged runs and the
+// solvers do not follow the host's block. A shift with feedback and FM, then
+// silence for its tail, rendered at block sizes from 1 to 4,096 against 512-sample blocks. (The
+// Hilbert pair's offsets differ from instance to instance, far below the bound.)
+TEST (OrbitoneNode, EveryHostBlockSizeGivesTheSameRender)
+{
+    const auto render = [] (int blockSize, int fmSource) {
+        Fixture f (48000.0, 4096);
+        f.set (8, 200.0f); // Frequency
+        f.set (2, 1.0f);   // DryWet
+        f.set (11, 0.5f);  // FMAmount
+        f.set (15, 0.8f);  // Feedback
+        f.set (16, 0.05f); // DelayTime
+        f.setProperty ("FMSource", fmSource);
+        auto input = makeNoise (24000, 5u, 0.25f);
+        input.resize (36000, 0.0f);
+        return f.renderMono (input, blockSize);
+    };
+    for (const int fmSource : { 0, 2 }) // sine; dirty, which follows the output
+    {
+        const auto reference = render (512, fmSource);
+        float peak = 0.0f;
+        for (auto v : reference)
+            peak = std::max (peak, std::abs (v));
+        ASSERT_GT (peak, 0.05f);
+        for (const int blockSize : { 1, 2, 3, 7, 64, 511, 4096 })
+        {
+            const auto other = render (blockSize, fmSource);
+            float difference = 0.0f;
+            for (size_t i = 0; i < reference.size(); ++i)
+                difference = std::max (difference, std::abs (other[i] - reference[i]));
+            EXPECT_LE (difference, 3.0e-6f * peak) << "block size " << blockSize << ", FM source " << fmSource;
+        }
+    }
+}

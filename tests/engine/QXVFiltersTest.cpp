@@ -365,6 +365,14 @@ std::vector<float> tptImpulseResponse (QXVMonoTPTFilter& filter, int n)
     return h;
 }
 
+// The section's warped gain for a cutoff at a rate, the clamps out of the way.
+float warpedGain (float cutoff, float rate)
+{
+    float g;
+    QXVSampleRules::sectionGainOfCutoff (cutoff, 0.0f, 1.0e30f, rate, g);
+    return g;
+}
+
 TEST (QXVMonoTPTFilter, EachModeMatchesItsAnalogPrototype)
 {
     constexpr double fs = 96000.0;
@@ -385,7 +393,7 @@ TEST (QXVMonoTPTFilter, EachModeMatchesItsAnalogPrototype)
 
         // The filter's pre-warp uses its own tangent approximation; the prototype takes the same
         // value so the comparison checks the structure, not the approximation.
-        const double g = QXVMonoTPTFilter::_warpedGain (2.0f * c.fc / (float) fs);
+        const double g = warpedGain (c.fc, (float) fs);
         for (double f : { 50.0, 0.5 * c.fc, (double) c.fc, 3.0 * c.fc, 20000.0 })
         {
             const cd s (0.0, std::tan (PI * f / fs) / g);
@@ -404,7 +412,7 @@ TEST (QXVMonoTPTFilter, EachModeMatchesItsAnalogPrototype)
 TEST (QXVMonoTPTFilter, WarpApproximatesTheTangentAndCutoffIsLimited)
 {
     for (double wd : { 0.0005, 0.01, 0.1, 0.3, 0.6, 0.8 })
-        EXPECT_NEAR (QXVMonoTPTFilter::_warpedGain ((float) wd) / std::tan (PI * wd / 2.0), 1.0, 5.0e-5) << wd;
+        EXPECT_NEAR (warpedGain ((float) wd, 2.0f) / std::tan (PI * wd / 2.0), 1.0, 5.0e-5) << wd;
 
     QXVMonoTPTFilter low, atFloor, high, atCeiling;
     for (auto* f : { &low, &atFloor, &high, &atCeiling })

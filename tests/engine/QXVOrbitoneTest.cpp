@@ -1,18 +1,20 @@
 #include "SignalAnalysis.h"
 
-#include <engine/dsp/QXVOrbitone.h>
+#include <engine/dsp/QXVOrbitoneTestAccess.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
 using namespace orbitone::test;
 using namespace QXVOrbitoneDefines;
+using Access = QXVOrbitoneTestAccess;
 
 namespace
 {
@@ -30,18 +32,18 @@ std::unique_ptr<QXVOrbitone> makeCore (int style, float shiftHz, int source = Si
 {
     auto core = std::make_unique<QXVOrbitone>();
     core->prepareToPlay ((float) rate, 512.0f);
-    core->mSettings.mShiftStyle = style;
-    core->mSettings.mFMSource = source;
-    core->mAmpModulator.mRingMode = style == RingModulation;
-    core->mRamps[QXVOrbitone::LeftFrequencyRamp].jump (shiftHz);
-    core->mRamps[QXVOrbitone::RightFrequencyRamp].jump (shiftHz);
-    core->mRamps[QXVOrbitone::LeftPhaseOffsetRamp].jump (0.0f);
-    core->mRamps[QXVOrbitone::RightPhaseOffsetRamp].jump (0.0f);
-    core->mRamps[QXVOrbitone::DriveRamp].jump (0.0f);
-    core->mRamps[QXVOrbitone::FMAmountRamp].jump (fmAmount);
-    core->mRamps[QXVOrbitone::FMRatioRamp].jump (fmRatio);
-    core->mShifter.setAntiFoldCutoffs (shiftHz, shiftHz, true);
-    core->mFMFilter.setParameters (LowPass, true, 5000.0f, 0.3417f);
+    Access::settings (*core).mShiftStyle = style;
+    Access::settings (*core).mFMSource = source;
+    Access::ampModulator (*core).mRingMode = style == RingModulation;
+    Access::ramps (*core)[QXVOrbitone::LeftFrequencyRamp].jump (shiftHz);
+    Access::ramps (*core)[QXVOrbitone::RightFrequencyRamp].jump (shiftHz);
+    Access::ramps (*core)[QXVOrbitone::LeftPhaseOffsetRamp].jump (0.0f);
+    Access::ramps (*core)[QXVOrbitone::RightPhaseOffsetRamp].jump (0.0f);
+    Access::ramps (*core)[QXVOrbitone::DriveRamp].jump (0.0f);
+    Access::ramps (*core)[QXVOrbitone::FMAmountRamp].jump (fmAmount);
+    Access::ramps (*core)[QXVOrbitone::FMRatioRamp].jump (fmRatio);
+    Access::shifter (*core).setAntiFoldCutoffs (shiftHz, shiftHz, true);
+    Access::fmFilter (*core).setParameters (LowPass, true, 5000.0f, 0.3417f);
     core->reset (true);
     return core;
 }
@@ -103,12 +105,12 @@ TEST (QXVOrbitone, FeedbackRepeatsEveryDelayPlusOneSampleWithTheLoopGain)
     // Ring modulation at 0 Hz with the carrier at its peak passes the signal unchanged, so the loop
     // holds nothing but the delay and the gain.
     auto core = makeCore (RingModulation, 0.0f);
-    core->mFeedbackFilterActive = false;
+    Access::feedbackFilterActive (*core) = false;
     constexpr int delay = 480;
     constexpr float gain = 0.5f;
-    core->mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].jump ((float) delay / (float) RATE);
-    core->mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].jump ((float) delay / (float) RATE);
-    core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (gain);
+    Access::delay (*core).mRamps[QXVSimpleDelay::LeftTimeRamp].jump ((float) delay / (float) RATE);
+    Access::delay (*core).mRamps[QXVSimpleDelay::RightTimeRamp].jump ((float) delay / (float) RATE);
+    Access::delay (*core).mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (gain);
 
     std::vector<float> impulse (5 * (delay + 1) + 10, 0.0f);
     impulse[0] = 1.0f;
@@ -124,11 +126,11 @@ TEST (QXVOrbitone, FeedbackRepeatsEveryDelayPlusOneSampleWithTheLoopGain)
 
     // Cross feedback swaps the channels in the loop: an impulse on the left echoes on the right.
     auto crossed = makeCore (RingModulation, 0.0f);
-    crossed->mFeedbackFilterActive = false;
-    crossed->mFeedbackReadChannel = { { 1, 0 } };
-    crossed->mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].jump ((float) delay / (float) RATE);
-    crossed->mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].jump ((float) delay / (float) RATE);
-    crossed->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (gain);
+    Access::feedbackFilterActive (*crossed) = false;
+    crossed->setCrossFeedback (true);
+    Access::delay (*crossed).mRamps[QXVSimpleDelay::LeftTimeRamp].jump ((float) delay / (float) RATE);
+    Access::delay (*crossed).mRamps[QXVSimpleDelay::RightTimeRamp].jump ((float) delay / (float) RATE);
+    Access::delay (*crossed).mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (gain);
     float l = 1.0f, r = 0.0f;
     crossed->processSample (l, r, 0.0f, 0.0f);
     for (int i = 1; i <= delay + 1; ++i)
@@ -188,11 +190,11 @@ TEST (QXVOrbitone, SoftSyncNoiseAndInputSources)
     // Soft sync on silent (+0) input keeps the shift frequencies positive; on negative input they
     // turn negative.
     auto core = makeCore (RingModulation, 100.0f);
-    core->mSettings.mSoftSyncActive = true;
+    Access::settings (*core).mSoftSyncActive = true;
     float l = 0.0f, r = -0.0f;
     core->processSample (l, r, 0.0f, 0.0f);
-    EXPECT_GT (core->mAmpModulator.mOscillators[0].mFrequency, 0.0f);
-    EXPECT_LT (core->mAmpModulator.mOscillators[1].mFrequency, 0.0f);
+    EXPECT_GT (Access::ampModulator (*core).mOscillators[0].mFrequency, 0.0f);
+    EXPECT_LT (Access::ampModulator (*core).mOscillators[1].mFrequency, 0.0f);
 
     // Noise is the same in both channels.
     auto noisy = makeCore (FrequencyShift, 100.0f, NoiseSource, 1.0f);
@@ -200,15 +202,15 @@ TEST (QXVOrbitone, SoftSyncNoiseAndInputSources)
     {
         l = r = 0.3f;
         noisy->processSample (l, r, 0.0f, 0.0f);
-        ASSERT_EQ (noisy->mFMSignal[0], noisy->mFMSignal[1]);
+        ASSERT_EQ (Access::fmSignal (*noisy)[0], Access::fmSignal (*noisy)[1]);
     }
-    EXPECT_NE (noisy->mFMSignal[0], 0.0f);
+    EXPECT_NE (Access::fmSignal (*noisy)[0], 0.0f);
 }
 
 TEST (QXVOrbitone, NonFiniteStateResetsTheCoreAndTheLongestDelayNeverReadsItsOwnWrite)
 {
     auto core = makeCore (FrequencyShift, 200.0f);
-    core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
+    Access::delay (*core).mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
     const auto inputs = hostileInputs();
     for (int rep = 0; rep < 200; ++rep)
         for (auto x : inputs)
@@ -220,14 +222,14 @@ TEST (QXVOrbitone, NonFiniteStateResetsTheCoreAndTheLongestDelayNeverReadsItsOwn
     // A non-finite value in the loop's state does not survive one sample.
     for (bool filtered : { true, false })
     {
-        core->mFeedbackFilterActive = filtered;
-        core->mDelay.mOutput = { { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() } };
-        core->mFMSignal = { { std::numeric_limits<float>::quiet_NaN(), 1.0f } };
+        Access::feedbackFilterActive (*core) = filtered;
+        Access::delay (*core).mOutput = { { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() } };
+        Access::fmSignal (*core) = { { std::numeric_limits<float>::quiet_NaN(), 1.0f } };
         float l = 0.5f, r = 0.5f;
         core->processSample (l, r, 0.0f, 0.0f);
         EXPECT_TRUE (std::isfinite (l) && std::isfinite (r)) << filtered;
-        EXPECT_TRUE (std::isfinite (core->mDelay.mOutput[0]) && std::isfinite (core->mDelay.mOutput[1])) << filtered;
-        EXPECT_TRUE (std::isfinite (core->mFMSignal[0]) && std::isfinite (core->mFMSignal[1])) << filtered;
+        EXPECT_TRUE (std::isfinite (Access::delay (*core).mOutput[0]) && std::isfinite (Access::delay (*core).mOutput[1])) << filtered;
+        EXPECT_TRUE (std::isfinite (Access::fmSignal (*core)[0]) && std::isfinite (Access::fmSignal (*core)[1])) << filtered;
     }
 
     // At 100 Hz the line holds 24 s = 2400 samples plus headroom; the longest delay returns an
@@ -251,23 +253,23 @@ TEST (QXVOrbitone, NonFiniteStateResetsTheCoreAndTheLongestDelayNeverReadsItsOwn
 TEST (QXVOrbitone, TimelinePositionPlacesLfoAndOscillatorPhases)
 {
     auto core = makeCore (FrequencyShift, 100.0f);
-    core->mLFOs[0].mRate = 1.0;
-    core->mLFOs[1].mRate = 4.0;
+    Access::lfos (*core)[0].mRate = 1.0;
+    Access::lfos (*core)[1].mRate = 4.0;
     float l = 0.0f, r = 0.0f;
     core->processSample (l, r, 0.0f, 0.0f); // the shifter takes its frequencies
     const double position = 0.3 * RATE;
-    const auto runningPhase = core->mShifter.mPhase[0];
+    const auto runningPhase = Access::shifter (*core).mPhase[0];
     core->setTimeInSamples (position, false);
-    EXPECT_NEAR (core->mLFOs[0].mPhase, 0.3, 1.0e-9);
-    EXPECT_NEAR (core->mLFOs[1].mPhase, 0.2, 1.0e-9);
-    EXPECT_EQ (core->mShifter.mPhase[0], runningPhase); // oscillators left alone
+    EXPECT_NEAR (Access::lfos (*core)[0].mPhase, 0.3, 1.0e-9);
+    EXPECT_NEAR (Access::lfos (*core)[1].mPhase, 0.2, 1.0e-9);
+    EXPECT_EQ (Access::shifter (*core).mPhase[0], runningPhase); // oscillators left alone
 
     core->setTimeInSamples (position, true);
-    EXPECT_NEAR (core->mShifter.mPhase[0], 0.0f, 1.0e-4f); // 30 whole cycles at 100 Hz
+    EXPECT_NEAR (Access::shifter (*core).mPhase[0], 0.0f, 1.0e-4f); // 30 whole cycles at 100 Hz
     core->setTimeInSamples (position + 0.0025 * RATE, true);
-    EXPECT_NEAR (core->mShifter.mPhase[0], 0.25f, 1.0e-4f);
+    EXPECT_NEAR (Access::shifter (*core).mPhase[0], 0.25f, 1.0e-4f);
     // The carriers keep their last frequency (440 Hz here): 133.1 cycles plus the start phase.
-    EXPECT_NEAR (core->mAmpModulator.mOscillators[0].mPhase, 0.35f, 1.0e-3f);
+    EXPECT_NEAR (Access::ampModulator (*core).mOscillators[0].mPhase, 0.35f, 1.0e-3f);
 }
 
 // The block processing (staged runs where the feedback delay allows, sample by sample elsewhere)
@@ -305,18 +307,18 @@ TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
             for (auto& core : cores)
             {
                 core = makeCore (c.style, -150.0f, c.source, 0.6f, 2.0f);
-                core->mNoiseRandom.setSeed (7);
-                core->mDelay.mInterpolate = c.interpolate;
-                core->mSettings.mSoftSyncActive = c.softSync;
-                core->mFeedbackReadChannel = c.crossFeedback ? std::array<int, 2> { { 1, 0 } } : std::array<int, 2> { { 0, 1 } };
-                core->mFeedbackFilter.setBand (900.0f, 0.6f, true);
+                Access::noiseRandom (*core).setSeed (7);
+                Access::delay (*core).mInterpolate = c.interpolate;
+                Access::settings (*core).mSoftSyncActive = c.softSync;
+                core->setCrossFeedback (c.crossFeedback);
+                Access::feedbackFilter (*core).setBand (900.0f, 0.6f, true);
                 // Delay times glide in 2 ms, so each segment reaches its delay and holds it.
-                for (auto& ramp : core->mDelay.mRamps)
+                for (auto& ramp : Access::delay (*core).mRamps)
                     ramp.resetRamp (RATE, 0.002);
-                core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
-                core->mRamps[QXVOrbitone::DriveRamp].jump (0.7f);
+                Access::delay (*core).mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
+                Access::ramps (*core)[QXVOrbitone::DriveRamp].jump (0.7f);
             }
-            cores[1]->mSolveSettledFilters = solve;
+            Access::solveSettledFilters (*cores[1]) = solve;
 
             std::array<std::vector<float>, 2> left, right;
             for (size_t k = 0; k < 2; ++k)
@@ -333,13 +335,13 @@ TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
             {
                 for (auto& core : cores)
                 {
-                    core->mRamps[QXVOrbitone::LeftFrequencyRamp].setTargetValue (step % 2 == 0 ? 300.0f : -40.0f);
-                    core->mRamps[QXVOrbitone::RightFrequencyRamp].setTargetValue (step % 3 == 0 ? -500.0f : 5.0f);
-                    core->mRamps[QXVOrbitone::LeftPhaseOffsetRamp].setTargetValue (0.1f * (float) step);
-                    core->mRamps[QXVOrbitone::FMAmountRamp].setTargetValue (step % 2 == 0 ? 0.9f : 0.1f);
-                    core->mShifter.setAntiFoldCutoffs (step % 2 == 0 ? 300.0f : -40.0f, step % 3 == 0 ? -500.0f : 5.0f, false);
-                    core->mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].setTargetValue (delayTimes[step % 6]);
-                    core->mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].setTargetValue (delayTimes[(step + 2) % 6]);
+                    Access::ramps (*core)[QXVOrbitone::LeftFrequencyRamp].setTargetValue (step % 2 == 0 ? 300.0f : -40.0f);
+                    Access::ramps (*core)[QXVOrbitone::RightFrequencyRamp].setTargetValue (step % 3 == 0 ? -500.0f : 5.0f);
+                    Access::ramps (*core)[QXVOrbitone::LeftPhaseOffsetRamp].setTargetValue (0.1f * (float) step);
+                    Access::ramps (*core)[QXVOrbitone::FMAmountRamp].setTargetValue (step % 2 == 0 ? 0.9f : 0.1f);
+                    Access::shifter (*core).setAntiFoldCutoffs (step % 2 == 0 ? 300.0f : -40.0f, step % 3 == 0 ? -500.0f : 5.0f, false);
+                    Access::delay (*core).mRamps[QXVSimpleDelay::LeftTimeRamp].setTargetValue (delayTimes[step % 6]);
+                    Access::delay (*core).mRamps[QXVSimpleDelay::RightTimeRamp].setTargetValue (delayTimes[(step + 2) % 6]);
                 }
                 const int length = std::min (1000, (int) input.size() - start);
                 for (int i = start; i < start + length; ++i)
@@ -360,8 +362,46 @@ TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
                 difference = std::max ({ difference, std::abs (left[0][i] - left[1][i]), std::abs (right[0][i] - right[1][i]) });
             }
             EXPECT_GT (largest, 0.05f) << c.style << " " << c.source;
-            EXPECT_LE (difference, (solve ? 1.0e-5f : 1.0e-6f) * std::max (1.0f, largest)) << c.style << " " << c.source << " largest " << largest;
+            // Stepped, every rule is the same expression in both paths: the same numbers. Solved, the
+            // solvers' sums round in another order.
+            if (solve)
+                EXPECT_LE (difference, 1.0e-5f * std::max (1.0f, largest)) << c.style << " " << c.source << " largest " << largest;
+            else
+                EXPECT_EQ (difference, 0.0f) << c.style << " " << c.source << " largest " << largest;
         }
+    }
+}
+
+// Noise, then digital silence long enough for every state to settle to zero, then sound that starts
+// inside a run of 64 samples (after a silent first half): runs of silence into stages at rest are
+// passed over, and block processing must still give exactly what sample-by-sample processing
+// gives, the onset and its tail included.
+TEST (QXVOrbitone, SoundAfterSettledSilenceMatchesSampleBySampleProcessing)
+{
+    for (const float shiftHz : { -150.0f, 0.0f, 300.0f })
+    {
+        std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, shiftHz), makeCore (FrequencyShift, shiftHz) } };
+        Access::solveSettledFilters (*cores[1]) = false;
+        auto input = makeNoise (4000, 21u, 0.5f);
+        input.resize (200000, 0.0f);
+        const int onset = 4000 + 150000 + 40; // mid-run
+        for (int i = onset; i < onset + 3000; ++i)
+            input[(size_t) i] = 0.3f * std::sin (0.05f * (float) i);
+
+        std::array<std::vector<float>, 2> left { { input, input } }, right { { input, input } };
+        for (size_t i = 0; i < input.size(); ++i)
+            cores[0]->processSample (left[0][i], right[0][i], 0.0f, 0.0f);
+        for (int i = 0; i < (int) input.size(); i += 512)
+            cores[1]->processBlock (left[1].data() + i, right[1].data() + i, nullptr, nullptr, std::min (512, (int) input.size() - i));
+
+        int mismatches = 0;
+        for (size_t i = 0; i < input.size(); ++i)
+            mismatches += (std::memcmp (&left[0][i], &left[1][i], sizeof (float)) != 0 || std::memcmp (&right[0][i], &right[1][i], sizeof (float)) != 0) ? 1 : 0;
+        EXPECT_EQ (mismatches, 0) << shiftHz;
+        float onsetLevel = 0.0f;
+        for (int i = onset; i < onset + 3000; ++i)
+            onsetLevel = std::max (onsetLevel, std::abs (left[1][(size_t) i]));
+        EXPECT_GT (onsetLevel, 0.05f) << shiftHz;
     }
 }
 
@@ -380,7 +420,7 @@ TEST (QXVOrbitone, AntiFoldStatesFollowSampleBySampleProcessingIntoSilence)
             SCOPED_TRACE (gliding ? "gliding shift" : "settled shift");
             SCOPED_TRACE (solve ? "settled runs solved" : "every run stepped");
             std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, -150.0f), makeCore (FrequencyShift, -150.0f) } };
-            cores[1]->mSolveSettledFilters = solve;
+            Access::solveSettledFilters (*cores[1]) = solve;
             auto input = makeNoise (4096, 5u, 0.5f);
             input.resize ((size_t) RATE, 0.0f);
 
@@ -391,8 +431,8 @@ TEST (QXVOrbitone, AntiFoldStatesFollowSampleBySampleProcessingIntoSilence)
             {
                 if (gliding && b % 5 == 0)
                     for (auto& core : cores)
-                        core->mShifter.setAntiFoldCutoffs (b % 10 == 0 ? -400.0f : -150.0f, b % 15 == 0 ? -90.0f : -700.0f, false);
-                glidingBlocks += cores[1]->mShifter.mAntiFoldFilters[0].mNeedsUpdate ? 1 : 0;
+                        Access::shifter (*core).setAntiFoldCutoffs (b % 10 == 0 ? -400.0f : -150.0f, b % 15 == 0 ? -90.0f : -700.0f, false);
+                glidingBlocks += Access::shifter (*cores[1]).mAntiFoldFilters[0].mNeedsUpdate ? 1 : 0;
                 for (int i = start; i < start + block; ++i)
                 {
                     float l = input[(size_t) i], r = input[(size_t) i];
@@ -402,15 +442,15 @@ TEST (QXVOrbitone, AntiFoldStatesFollowSampleBySampleProcessingIntoSilence)
 
                 bool same = true, cleared = true;
                 float largest = 0.0f;
-                for (const auto& section : cores[0]->mShifter.mAntiFoldFilters)
+                for (const auto& section : Access::shifter (*cores[0]).mAntiFoldFilters)
                     largest = std::max ({ largest, std::abs (section.mS1), std::abs (section.mS2) });
                 const auto near = [solve, largest] (float expected, float actual) {
                     return solve ? std::abs (expected - actual) <= 1.0e-4f * largest + 1.0e-14f : expected == actual;
                 };
-                for (size_t s = 0; s < cores[0]->mShifter.mAntiFoldFilters.size(); ++s)
+                for (size_t s = 0; s < Access::shifter (*cores[0]).mAntiFoldFilters.size(); ++s)
                 {
-                    const auto& expected = cores[0]->mShifter.mAntiFoldFilters[s];
-                    const auto& actual = cores[1]->mShifter.mAntiFoldFilters[s];
+                    const auto& expected = Access::shifter (*cores[0]).mAntiFoldFilters[s];
+                    const auto& actual = Access::shifter (*cores[1]).mAntiFoldFilters[s];
                     const bool actualCleared = actual.mS1 == 0.0f && actual.mS2 == 0.0f;
                     same = same && near (expected.mS1, actual.mS1) && near (expected.mS2, actual.mS2) && expected.mCoefficients.g == actual.mCoefficients.g
                            && expected.mCoefficients.h == actual.mCoefficients.h && expected.mNeedsUpdate == actual.mNeedsUpdate
@@ -438,7 +478,7 @@ TEST (QXVOrbitone, FMSignalFollowsSampleBySampleProcessingThroughItsGuards)
     std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, 150.0f, InputSource, 0.8f),
                                                           makeCore (FrequencyShift, 150.0f, InputSource, 0.8f) } };
     for (auto& core : cores)
-        core->mFMFilter.setParameters (LowPass, true, 20000.0f, 0.25f);
+        Access::fmFilter (*core).setParameters (LowPass, true, 20000.0f, 0.25f);
     auto input = makeNoise (4096, 8u, 0.5f);
     input.resize (4096 + 128, 1.0e8f);
     const auto more = makeNoise (4096, 9u, 0.5f);
@@ -462,11 +502,11 @@ TEST (QXVOrbitone, FMSignalFollowsSampleBySampleProcessingThroughItsGuards)
         bool same = true, cleared = true;
         for (size_t c = 0; c < 2; ++c)
         {
-            const auto& expected = cores[0]->mFMFilter.mFilters[c];
-            const auto& actual = cores[1]->mFMFilter.mFilters[c];
-            same = same && near (cores[0]->mFMSignal[c], cores[1]->mFMSignal[c]) && near (expected.mS1, actual.mS1) && near (expected.mS2, actual.mS2);
+            const auto& expected = Access::fmFilter (*cores[0]).mFilters[c];
+            const auto& actual = Access::fmFilter (*cores[1]).mFilters[c];
+            same = same && near (Access::fmSignal (*cores[0])[c], Access::fmSignal (*cores[1])[c]) && near (expected.mS1, actual.mS1) && near (expected.mS2, actual.mS2);
             cleared = cleared && expected.mS1 == 0.0 && expected.mS2 == 0.0 && actual.mS1 == 0.0 && actual.mS2 == 0.0;
-            loudest = std::max (loudest, std::abs (cores[0]->mFMSignal[c]));
+            loudest = std::max (loudest, std::abs (Access::fmSignal (*cores[0])[c]));
         }
         mismatchedBlocks += same ? 0 : 1;
         clearedBlocks += cleared ? 1 : 0;
@@ -489,11 +529,11 @@ TEST (QXVOrbitone, FeedbackBandPassStatesFollowSampleBySampleProcessingIntoSilen
     std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, 30.0f), makeCore (FrequencyShift, 30.0f) } };
     for (auto& core : cores)
     {
-        core->mFeedbackFilter.setBand (700.0f, 0.3f, true);
+        Access::feedbackFilter (*core).setBand (700.0f, 0.3f, true);
         for (auto ramp : { QXVSimpleDelay::LeftTimeRamp, QXVSimpleDelay::RightTimeRamp })
-            core->mDelay.mRamps[ramp].jump (0.01f);
-        core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
-        core->mRamps[QXVOrbitone::DriveRamp].jump (0.5f);
+            Access::delay (*core).mRamps[ramp].jump (0.01f);
+        Access::delay (*core).mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.9f);
+        Access::ramps (*core)[QXVOrbitone::DriveRamp].jump (0.5f);
     }
     auto input = makeNoise (8192, 9u, 0.5f);
     input.resize (8 * (size_t) RATE, 0.0f);
@@ -507,7 +547,7 @@ TEST (QXVOrbitone, FeedbackBandPassStatesFollowSampleBySampleProcessingIntoSilen
         // After a second the loop opens: the band-pass rings down from zero input.
         if (start == (int) RATE)
             for (auto& core : cores)
-                core->mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.0f);
+                Access::delay (*core).mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (0.0f);
         for (int i = start; i < start + block; ++i)
         {
             float l = input[(size_t) i], r = input[(size_t) i];
@@ -515,10 +555,10 @@ TEST (QXVOrbitone, FeedbackBandPassStatesFollowSampleBySampleProcessingIntoSilen
         }
         cores[1]->processBlock (left.data() + start, right.data() + start, nullptr, nullptr, block);
 
-        const auto states = [] (const QXVOrbitone& core) {
+        const auto states = [] (QXVOrbitone& core) {
             std::array<double, 8> s {};
             size_t k = 0;
-            for (const auto* filter : { &core.mFeedbackFilter.mUpperFilter, &core.mFeedbackFilter.mLowerFilter })
+            for (const auto* filter : { &Access::feedbackFilter (core).mUpperFilter, &Access::feedbackFilter (core).mLowerFilter })
                 for (const auto& channel : filter->mFilters)
                 {
                     s[k++] = channel.mS1;

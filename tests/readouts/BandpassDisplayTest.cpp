@@ -286,7 +286,7 @@ TEST (BandpassDisplayThreads, ReadsTheNodesFilterWhileAudioRuns)
     ASSERT_NE (node, nullptr);
     CountingDisplay display (&processor);
     display.setBounds (0, 0, W, H);
-    display.mFilter = &node->mCore.mFeedbackFilter;
+    display.mFilter = &node->mCore.getFeedbackFilterForDisplay();
     display.mPad->setParameters (&processor.parameter (filterFrequency), &processor.parameter (filterWidth), &processor.parameter (feedback));
 
     for (int frame = 0; frame < 40; ++frame)

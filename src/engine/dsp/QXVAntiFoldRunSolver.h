@@ -2,10 +2,12 @@
 
 #include "QXVDSPInline.h"
 #include "QXVMonoTPTFilter.h"
-#include "QXVSettledTablesGate.h"
+#include "QXVLanes.h"
+#include "QXVRunSolverBase.h"
 
 #include <array>
 #include <cstring>
+#include <tuple>
 
 // One channel's anti-fold cascade (four high-pass sections) over a whole run of RUN_LENGTH samples
 // at once, for settled coefficients. The cascade is linear and its coefficients stay put, so its
@@ -15,7 +17,32 @@
 // The sums round in another order than the step does: the results differ from stepping in the last
 // bits only. The states are the sections' own (mS1, mS2), so stepping and solving can take turns.
 // Audio thread: solve and prepareFor allocate nothing and take no lock.
+namespace QXVAntiFoldRunSolverTypes
+{
+struct SectionCoefficients
+{
+    float g = 0.0f, h = 0.0f, r2 = 0.0f;
+    bool operator== (const SectionCoefficients& other) const noexcept { return g == other.g && h == other.h && r2 == other.r2; }
+};
+
+typedef std::array<float, 8> Column;
+
+// What one state's value before a run or a step adds to each state after it (less the state itself),
+// what input sample k adds to each state after it, and over a step what a state before it and input
+// sample q of it add to each of the step's outputs.
+struct Tables
+{
+    std::array<Column, 8> stateChange {};
+    std::array<Column, 64> inputToState {};
+    std::array<Column, 8> stepStateChange {};
+    std::array<Column, 8> stepInputToState {};
+    std::array<Column, 8> stepStateToOutput {};
+    std::array<Column, 8> stepInputToOutput {};
+};
+} // namespace QXVAntiFoldRunSolverTypes
+
 class QXVAntiFoldRunSolver
+    : public QXVRunSolverBase<std::array<QXVAntiFoldRunSolverTypes::SectionCoefficients, 4>, QXVAntiFoldRunSolverTypes::Tables>
 {
 public:
     static constexpr int SECTIONS = 4;
@@ -24,7 +51,7 @@ public:
     // Where outputs are wanted the run goes in steps of this many samples.
     static constexpr int STEP_LENGTH = 8;
 
-    typedef float Lanes __attribute__ ((vector_size (32)));
+    typedef QXVLanes::Float8 Lanes;
 
     // Makes the tables fit the sections' present coefficients. Tables are built for a set of
     // coefficients only once it has been seen twice in a row, so coefficients that move from run
@@ -51,13 +78,13 @@ public:
             Lanes sums[4] = {};
             for (int j = 0; j < STATES; ++j)
             {
-                std::memcpy (&column, mStateChange[(size_t) j].data(), sizeof (Lanes));
+                QXVLanes::load (column, mTables.stateChange[(size_t) j].data());
                 sums[j & 3] += column * state[j];
             }
             for (int k = 0; k < RUN_LENGTH; k += 4)
                 for (int q = 0; q < 4; ++q)
                 {
-                    std::memcpy (&column, mInputToState[(size_t) (k + q)].data(), sizeof (Lanes));
+                    QXVLanes::load (column, mTables.inputToState[(size_t) (k + q)].data());
                     sums[q] += column * input[k + q];
                 }
             // The states' own values added last: the change over a run is small beside them.
@@ -72,20 +99,20 @@ public:
                 Lanes out[2] = {}, change[2] = {};
                 for (int j = 0; j < STATES; ++j)
                 {
-                    std::memcpy (&column, mStepStateToOutput[(size_t) j].data(), sizeof (Lanes));
+                    QXVLanes::load (column, mTables.stepStateToOutput[(size_t) j].data());
                     out[j & 1] += column * state[j];
-                    std::memcpy (&column, mStepStateChange[(size_t) j].data(), sizeof (Lanes));
+                    QXVLanes::load (column, mTables.stepStateChange[(size_t) j].data());
                     change[j & 1] += column * state[j];
                 }
                 for (int q = 0; q < STEP_LENGTH; ++q)
                 {
-                    std::memcpy (&column, mStepInputToOutput[(size_t) q].data(), sizeof (Lanes));
+                    QXVLanes::load (column, mTables.stepInputToOutput[(size_t) q].data());
                     out[q & 1] += column * input[k + q];
-                    std::memcpy (&column, mStepInputToState[(size_t) q].data(), sizeof (Lanes));
+                    QXVLanes::load (column, mTables.stepInputToState[(size_t) q].data());
                     change[q & 1] += column * input[k + q];
                 }
                 const Lanes y = out[0] + out[1];
-                std::memcpy (output + k, &y, sizeof (Lanes));
+                QXVLanes::store (output + k, y);
                 state += change[0] + change[1];
             }
         }
@@ -98,29 +125,11 @@ public:
     }
 
 private:
-    struct SectionCoefficients
-    {
-        float g = 0.0f, h = 0.0f, r2 = 0.0f;
-        bool operator== (const SectionCoefficients& other) const noexcept { return g == other.g && h == other.h && r2 == other.r2; }
-    };
+    typedef QXVAntiFoldRunSolverTypes::SectionCoefficients SectionCoefficients;
+    typedef QXVAntiFoldRunSolverTypes::Tables Tables;
     typedef std::array<SectionCoefficients, SECTIONS> CoefficientSet;
+    static_assert (sizeof (QXVAntiFoldRunSolverTypes::Column) == sizeof (Lanes) && STEP_LENGTH == STATES, "a column is one vector");
+    static_assert (std::tuple_size<decltype (Tables::inputToState)>::value == RUN_LENGTH, "a run's inputs");
 
-    static CoefficientSet _coefficientsOf (const QXVMonoTPTFilter* sections) noexcept;
-    void _build (const CoefficientSet& coefficients) noexcept;
-
-    typedef std::array<float, STATES> Column;
-    static_assert (STEP_LENGTH == STATES, "a step's outputs fill one vector");
-    // Over the whole run: what one state's value before it adds to each state after it (less the
-    // state itself), and what input sample k adds to each state after it.
-    std::array<Column, STATES> mStateChange {};
-    std::array<Column, RUN_LENGTH> mInputToState {};
-    // The same over a step of STEP_LENGTH samples, and what a state before the step and input
-    // sample q of the step add to each of the step's outputs.
-    std::array<Column, STATES> mStepStateChange {};
-    std::array<Column, STEP_LENGTH> mStepInputToState {};
-    std::array<Column, STATES> mStepStateToOutput {};
-    std::array<Column, STEP_LENGTH> mStepInputToOutput {};
-    CoefficientSet mBuilt {};
-    bool mHasTables = false;
-    QXVSettledTablesGate<CoefficientSet> mGate;
+    static void _build (const CoefficientSet& coefficients, Tables& tables) noexcept;
 };

@@ -1,6 +1,7 @@
 #include "QXVFMSignalRunSolver.h"
 
 #include "QXVLinearStepTables.h"
+#include "QXVSampleRules.h"
 
 namespace
 {
@@ -11,19 +12,13 @@ typedef std::array<double, QXVFMSignalRunSolver::STATES> FMSignalStates;
 template <typename Values>
 double stepFMSignal (const Values& c, FMSignalStates& s, double u) noexcept
 {
-    const double b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
     const double x = 0.5 * (s[0] + u);
-    const double y = b0 * x + s[1];
-    s[1] = b1 * x + s[2] - a1 * y;
-    s[2] = b2 * x - a2 * y;
+    double y, n1, n2;
+    QXVSampleRules::biquadStep (c[0], c[1], c[2], c[3], c[4], x, s[1], s[2], y, n1, n2);
+    s[1] = n1;
+    s[2] = n2;
     s[0] = y;
     return y;
-}
-
-bool fmFilterSettled (const QXVFMSignalRunSolver::Filter& filter) noexcept
-{
-    return ! filter.mNeedsUpdate && filter.mUpdateState == 1 && filter.mFilters[0].mLastOrder == filter.mCoefficients[0].order
-           && filter.mFilters[1].mLastOrder == filter.mCoefficients[1].order;
 }
 } // namespace
 
@@ -35,36 +30,26 @@ QXVFMSignalRunSolver::Coefficients QXVFMSignalRunSolver::_coefficientsOf (const 
 
 bool QXVFMSignalRunSolver::prepareFor (const Filter& filter) noexcept
 {
-    if (! fmFilterSettled (filter))
+    if (! filter.runsSettled())
         return false;
 
-    // The usual case first, without copies: the tables fit.
-    bool fits = mHasTables;
-    for (size_t c = 0; c < 2 && fits; ++c)
-    {
-        const auto& set = filter.mCoefficients[c];
-        const auto& built = mBuilt[c].values;
-        fits = set.b0 == built[0] && set.b1 == built[1] && set.b2 == built[2] && set.a1 == built[3] && set.a2 == built[4];
-    }
-    if (fits)
-    {
-        mGate.tablesFit();
-        return true;
-    }
-
-    const std::array<Coefficients, 2> current { { _coefficientsOf (filter, 0), _coefficientsOf (filter, 1) } };
-    if (! mGate.seenTwice (current))
-        return false;
-    for (size_t c = 0; c < 2; ++c)
-        _build (current[c], mTables[c]);
-    mBuilt = current;
-    mHasTables = true;
-    mSharedTables = current[0] == current[1];
-    mGate.tablesFit();
-    return true;
-}
-
-void QXVFMSignalRunSolver::_build (const Coefficients& coefficients, Tables& tables) noexcept
-{
-    buildLinearStepTables<STATES> (tables, [&coefficients] (FMSignalStates& s, double input) { return stepFMSignal (coefficients.values, s, input); });
+    const bool ready = prepareTables (
+        [&filter] (const std::array<Coefficients, 2>& built) {
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const auto& set = filter.mCoefficients[c];
+                const auto& values = built[c].values;
+                if (! (set.b0 == values[0] && set.b1 == values[1] && set.b2 == values[2] && set.a1 == values[3] && set.a2 == values[4]))
+                    return false;
+            }
+            return true;
+        },
+        [&filter] { return std::array<Coefficients, 2> { { _coefficientsOf (filter, 0), _coefficientsOf (filter, 1) } }; },
+        [] (const std::array<Coefficients, 2>& set, std::array<Tables, 2>& tables) {
+            for (size_t c = 0; c < 2; ++c)
+                buildLinearStepTables<STATES> (tables[c],
+                                               [&values = set[c].values] (FMSignalStates& s, double input) { return stepFMSignal (values, s, input); });
+        });
+    mSharedTables = mBuilt[0] == mBuilt[1];
+    return ready;
 }

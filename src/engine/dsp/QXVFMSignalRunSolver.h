@@ -3,7 +3,8 @@
 #include "QXVDSPInline.h"
 #include "QXVLinearStepTables.h"
 #include "QXVMultiFilter.h"
-#include "QXVSettledTablesGate.h"
+#include "QXVLanes.h"
+#include "QXVRunSolverBase.h"
 
 #include <array>
 
@@ -15,7 +16,29 @@
 // chain from sample to sample becomes independent multiply-adds; the results differ from stepping
 // in the last bits (the signal is not rounded to single precision between samples).
 // Audio thread: prepareFor and solve allocate nothing and take no lock.
+namespace QXVFMSignalRunSolverTypes
+{
+struct Coefficients
+{
+    std::array<double, 5> values {}; // b0, b1, b2, a1, a2
+    bool operator== (const Coefficients& other) const noexcept { return values == other.values; }
+};
+
+// One channel's tables over a step of eight samples and three states (the FM signal, then the
+// filter's s1 and s2); state rows are four wide (the last lane unused) so a row loads as one vector.
+// What a state before the step adds to each of the step's outputs and to each state after it (less
+// the state itself); what input q of the step adds to each output and each state.
+struct Tables
+{
+    std::array<std::array<double, 8>, 3> stateToOutput {};
+    std::array<std::array<double, 4>, 3> stateChange {};
+    std::array<std::array<double, 8>, 8> inputToOutput {};
+    std::array<std::array<double, 4>, 8> inputToState {};
+};
+} // namespace QXVFMSignalRunSolverTypes
+
 class QXVFMSignalRunSolver
+    : public QXVRunSolverBase<std::array<QXVFMSignalRunSolverTypes::Coefficients, 2>, std::array<QXVFMSignalRunSolverTypes::Tables, 2>>
 {
 public:
     typedef QXVMultiFilter<0> Filter;
@@ -46,7 +69,7 @@ private:
     QXV_DSP_INLINE void _solve (Filter& filter, std::array<float, 2>& signal, const float* inputL, const float* inputR, float* outputL,
                                 float* outputR, int numSamples) const noexcept
     {
-        typedef double Quad __attribute__ ((vector_size (32)));
+        typedef QXVLanes::Double4 Quad;
         const float* const inputs[] = { inputL, inputR };
         float* const outputs[] = { outputL, outputR };
         // Both channels in the same step, so their chains from step to step overlap.
@@ -64,30 +87,10 @@ private:
         }
     }
 
-    struct Coefficients
-    {
-        std::array<double, 5> values {}; // b0, b1, b2, a1, a2
-        bool operator== (const Coefficients& other) const noexcept { return values == other.values; }
-    };
-
-    // One channel's tables over a step; state rows are four wide (the last lane unused) so a row
-    // loads as one vector.
-    struct Tables
-    {
-        // What a state before the step adds to each of the step's outputs and to each state after
-        // it (less the state itself); what input q of the step adds to each output and each state.
-        std::array<std::array<double, STEP_LENGTH>, STATES> stateToOutput {};
-        std::array<std::array<double, 4>, STATES> stateChange {};
-        std::array<std::array<double, STEP_LENGTH>, STEP_LENGTH> inputToOutput {};
-        std::array<std::array<double, 4>, STEP_LENGTH> inputToState {};
-    };
+    typedef QXVFMSignalRunSolverTypes::Coefficients Coefficients;
+    typedef QXVFMSignalRunSolverTypes::Tables Tables;
 
     static Coefficients _coefficientsOf (const Filter& filter, size_t channel) noexcept;
-    static void _build (const Coefficients& coefficients, Tables& tables) noexcept;
 
-    std::array<Tables, 2> mTables {};
-    std::array<Coefficients, 2> mBuilt {};
-    bool mHasTables = false;
     bool mSharedTables = false; // both channels' tables the same
-    QXVSettledTablesGate<std::array<Coefficients, 2>> mGate;
 };

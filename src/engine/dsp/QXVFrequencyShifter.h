@@ -4,6 +4,7 @@
 #include "QXVStereoHilbertTransformer.h"
 #include "QXVMonoTPTFilter.h"
 #include "QXVMultiFilter.h"
+#include "QXVSampleRules.h"
 
 #include <array>
 #include <cmath>
@@ -18,7 +19,7 @@ constexpr float ANTI_FOLD_MIN_CUTOFF = 5.0f;
 // The anti-fold high-pass follows a downward shift at this multiple of its size.
 constexpr float ANTI_FOLD_CUTOFF_PER_SHIFT = 1.125f;
 // Shifts between 0 and this many hertz cross-fade from the high-passed to the plain input.
-constexpr float ANTI_FOLD_FADE_HZ = 10.0f;
+constexpr float ANTI_FOLD_FADE_HZ = QXVSampleRules::ANTI_FOLD_FADE_HZ;
 constexpr int ANTI_FOLD_SECTIONS_PER_CHANNEL = 4;
 // 1 / (2 cos((2k - 1) pi / 16)), k = 1..4: together an eighth-order Butterworth response.
 constexpr std::array<float, ANTI_FOLD_SECTIONS_PER_CHANNEL> ANTI_FOLD_Q { { 0.5097956f, 0.6013449f, 0.8999763f, 2.5629165f } };
@@ -62,7 +63,7 @@ public:
     {
         using namespace QXVFrequencyShifterDefines;
         const std::array<float, 2> x { { sanitize (left), sanitize (right) } };
-        const std::array<float, 2> f { { _finiteOrZero (mFrequency[0]), _finiteOrZero (mFrequency[1]) } };
+        const std::array<float, 2> f { { QXVSampleRules::finiteOrZero (mFrequency[0]), QXVSampleRules::finiteOrZero (mFrequency[1]) } };
 
         std::array<float, 2> v = x;
         if (mAntiFoldActive)
@@ -74,10 +75,7 @@ public:
                 h[1] = mAntiFoldFilters[ANTI_FOLD_SECTIONS_PER_CHANNEL + s].processSampleUnchecked (h[1]);
             }
             for (size_t c = 0; c < 2; ++c)
-            {
-                const auto m = f[c] / ANTI_FOLD_FADE_HZ;
-                v[c] = m <= 0.0f ? h[c] : (m >= 1.0f ? x[c] : h[c] * (1.0f - m) + x[c] * m);
-            }
+                v[c] = QXVSampleRules::antiFoldMix (x[c], h[c], QXVSampleRules::antiFoldFade (mFrequency[c]));
         }
 
         mHilbert.processSample (v[0], v[1], mHilbertOut[0][0], mHilbertOut[0][1], mHilbertOut[1][0], mHilbertOut[1][1]);
@@ -122,5 +120,4 @@ public:
 
 private:
     static constexpr float TWO_PI_EXACT = 6.28318531f;
-    static QXV_DSP_INLINE float _finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 };

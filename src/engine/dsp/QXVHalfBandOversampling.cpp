@@ -1,5 +1,5 @@
 #include "QXVHalfBandOversampling.h"
-#include "QXVTargetClones.h"
+#include "QXVLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,11 +120,9 @@ std::vector<double> designMinimax (int order, double transitionWidth)
 // load time (without fused multiply-add, so both copies give the same sums).
 #define ORBITONE_HALF_BAND_CLONES ORBITONE_TARGET_CLONES ("avx")
 
-typedef float TapLanes __attribute__ ((vector_size (32)));
-
-// Unaligned vector moves (macros, so no function passes a vector and the baseline copy keeps its ABI).
-#define ORBITONE_LOAD_LANES(v, p) std::memcpy (&(v), (p), sizeof (TapLanes))
-#define ORBITONE_STORE_LANES(p, v) std::memcpy ((p), &(v), sizeof (TapLanes))
+typedef QXVLanes::Float8 TapLanes;
+using QXVLanes::load;
+using QXVLanes::store;
 
 // out[i] += sum of taps[m] · (line[i + m] + line[i − m − 1]) for m = 0..order: the symmetric tap
 // pairs of a half-band filter around the centre. Sixteen outputs at a time stay in registers while
@@ -136,23 +134,23 @@ void addSymmetricPairs (float* __restrict out, const float* line, const float* t
     for (; i + 16 <= numSamples; i += 16)
     {
         TapLanes acc0, acc1;
-        ORBITONE_LOAD_LANES (acc0, out + i);
-        ORBITONE_LOAD_LANES (acc1, out + i + 8);
+        load (acc0, out + i);
+        load (acc1, out + i + 8);
         for (int m = 0; m <= order; ++m)
         {
             const float g = taps[m];
             const float* a = line + m + i;
             const float* b = line - m - 1 + i;
             TapLanes a0, a1, b0, b1;
-            ORBITONE_LOAD_LANES (a0, a);
-            ORBITONE_LOAD_LANES (a1, a + 8);
-            ORBITONE_LOAD_LANES (b0, b);
-            ORBITONE_LOAD_LANES (b1, b + 8);
+            load (a0, a);
+            load (a1, a + 8);
+            load (b0, b);
+            load (b1, b + 8);
             acc0 += g * (a0 + b0);
             acc1 += g * (a1 + b1);
         }
-        ORBITONE_STORE_LANES (out + i, acc0);
-        ORBITONE_STORE_LANES (out + i + 8, acc1);
+        store (out + i, acc0);
+        store (out + i + 8, acc1);
     }
     for (; i < numSamples; ++i)
     {

@@ -3,6 +3,7 @@
 #include "QXVDSPInline.h"
 
 #include "QXVIIRCoefficients.h"
+#include "QXVSampleRules.h"
 
 #include <cmath>
 
@@ -35,10 +36,10 @@ public:
             reset();
         }
 
-        const double x = (double) input;
-        const double y = c.b0 * x + mS1;
-        mS1 = c.b1 * x + mS2 - c.a1 * y;
-        mS2 = c.b2 * x - c.a2 * y;
+        double y, n1, n2;
+        QXVSampleRules::biquadStep (c.b0, c.b1, c.b2, c.a1, c.a2, (double) input, mS1, mS2, y, n1, n2);
+        mS1 = n1;
+        mS2 = n2;
 
         // One test on the usual path: a state that decays towards denormal numbers (which cost many
         // times a normal operation where the owner has not turned them off; far below audibility it

@@ -1,6 +1,7 @@
 #include "QXVMonoTPTFilter.h"
 
-#include "QXVTargetClones.h"
+#include "QXVLanes.h"
+#include "QXVSampleRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,25 +42,19 @@ void QXVMonoTPTFilter::setParameters (int mode, float cutoff, float q, bool imme
         mNeedsUpdate = true;
 }
 
-float QXVMonoTPTFilter::_warpedGain (float wd) noexcept
-{
-    const float u = 1.0f - wd * wd;
-    return wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
-}
-
 void QXVMonoTPTFilter::_updateCoefficients() noexcept
 {
     const float cutoff = mRamps[CutoffRamp].advance();
     const float q = mRamps[QRamp].advance();
     mCoefficients.mode = mMode;
 
-    const float wd = 2.0f * std::clamp (cutoff, kMinCutoff, kMaxCutoffOfRate * mSampleRate) / mSampleRate;
-    const float g = _warpedGain (wd);
+    float g;
+    QXVSampleRules::sectionGainOfCutoff (cutoff, kMinCutoff, kMaxCutoffOfRate * mSampleRate, mSampleRate, g);
     // Q rarely moves while the cutoff ramps: its reciprocal is kept.
     const float r2 = q == mUpdatedQ ? mCoefficients.R2 : 1.0f / q;
     mCoefficients.g = g;
     mCoefficients.R2 = r2;
-    mCoefficients.h = 1.0f / (g * g + g * r2 + 1.0f);
+    QXVSampleRules::sectionNormaliser (g, r2, mCoefficients.h);
     mUpdatedCutoff = cutoff;
     mUpdatedQ = q;
     mNeedsUpdate = mRamps[CutoffRamp].isRamping() || mRamps[QRamp].isRamping();
@@ -77,19 +72,11 @@ struct RunLanes
     int due[8], updatedOnce[8], first[8], end[8];
 };
 
-typedef float RunVector __attribute__ ((vector_size (32)));
-typedef int RunMask __attribute__ ((vector_size (32)));
-
-// Unaligned vector moves (macros, so no function passes a vector and the baseline copy keeps its ABI).
-#define ORBITONE_TPT_LOAD(v, p) std::memcpy (&(v), (p), sizeof (v))
-#define ORBITONE_TPT_STORE(p, v) std::memcpy ((p), &(v), sizeof (v))
-#define ORBITONE_TPT_SELECT(mask, a, b) ((RunVector) (((RunMask) (a) & (mask)) | ((RunMask) (b) & ~(mask))))
-// The loop's lambda is built into each copy of the function that calls it.
-#if defined(__GNUC__)
-    #define ORBITONE_TPT_RUN_LAMBDA __attribute__ ((always_inline))
-#else
-    #define ORBITONE_TPT_RUN_LAMBDA
-#endif
+typedef QXVLanes::Float8 RunVector;
+typedef QXVLanes::Int8 RunMask;
+using QXVLanes::load;
+using QXVLanes::select;
+using QXVLanes::store;
 
 // The eight filters' updates over numSteps steps of a skewed cascade, one vector of eight lanes:
 // lane k works on its sample t - skew at step t (steps first[k] to end[k] - 1) and holds its
@@ -97,32 +84,32 @@ typedef int RunMask __attribute__ ((vector_size (32)));
 // processor has wider vectors (integer ones too, for the ramps' countdowns) a copy built for them is
 // chosen at load time; neither copy fuses a multiply with an add, so both round as
 // _updateCoefficients does.
-ORBITONE_TARGET_CLONES ("avx2")
+ORBITONE_AVX2_CLONES
 void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, std::array<float, 8>* hRows,
                    std::array<float, 8>* r2Rows) noexcept
 {
     RunVector cutoff, cutoffTarget, cutoffStep, q, qTarget, qStep, gs, hs, r2s, updatedCutoff, updatedQ, ceiling, rate;
     RunMask cutoffCountdown, qCountdown, cutoffMultiplicative, qMultiplicative, due, updatedOnce, first, end;
-    ORBITONE_TPT_LOAD (cutoff, lanes.cutoff);
-    ORBITONE_TPT_LOAD (cutoffTarget, lanes.cutoffTarget);
-    ORBITONE_TPT_LOAD (cutoffStep, lanes.cutoffStep);
-    ORBITONE_TPT_LOAD (q, lanes.q);
-    ORBITONE_TPT_LOAD (qTarget, lanes.qTarget);
-    ORBITONE_TPT_LOAD (qStep, lanes.qStep);
-    ORBITONE_TPT_LOAD (cutoffCountdown, lanes.cutoffCountdown);
-    ORBITONE_TPT_LOAD (qCountdown, lanes.qCountdown);
-    ORBITONE_TPT_LOAD (cutoffMultiplicative, lanes.cutoffMultiplicative);
-    ORBITONE_TPT_LOAD (qMultiplicative, lanes.qMultiplicative);
-    ORBITONE_TPT_LOAD (gs, lanes.g);
-    ORBITONE_TPT_LOAD (hs, lanes.h);
-    ORBITONE_TPT_LOAD (r2s, lanes.r2);
-    ORBITONE_TPT_LOAD (updatedCutoff, lanes.updatedCutoff);
-    ORBITONE_TPT_LOAD (updatedQ, lanes.updatedQ);
-    ORBITONE_TPT_LOAD (ceiling, lanes.ceiling);
-    ORBITONE_TPT_LOAD (rate, lanes.rate);
-    ORBITONE_TPT_LOAD (due, lanes.due);
-    ORBITONE_TPT_LOAD (first, lanes.first);
-    ORBITONE_TPT_LOAD (end, lanes.end);
+    load (cutoff, lanes.cutoff);
+    load (cutoffTarget, lanes.cutoffTarget);
+    load (cutoffStep, lanes.cutoffStep);
+    load (q, lanes.q);
+    load (qTarget, lanes.qTarget);
+    load (qStep, lanes.qStep);
+    load (cutoffCountdown, lanes.cutoffCountdown);
+    load (qCountdown, lanes.qCountdown);
+    load (cutoffMultiplicative, lanes.cutoffMultiplicative);
+    load (qMultiplicative, lanes.qMultiplicative);
+    load (gs, lanes.g);
+    load (hs, lanes.h);
+    load (r2s, lanes.r2);
+    load (updatedCutoff, lanes.updatedCutoff);
+    load (updatedQ, lanes.updatedQ);
+    load (ceiling, lanes.ceiling);
+    load (rate, lanes.rate);
+    load (due, lanes.due);
+    load (first, lanes.first);
+    load (end, lanes.end);
     updatedOnce = RunMask {};
 
     const RunVector low = RunVector {} + kMinCutoff;
@@ -135,7 +122,7 @@ void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, s
         cutoffsMultiplicative = cutoffsMultiplicative && lanes.cutoffMultiplicative[k] != 0;
     }
 
-    const auto run = [&] (auto settledQ, auto multiplicative) ORBITONE_TPT_RUN_LAMBDA {
+    const auto run = [&] (auto settledQ, auto multiplicative) QXV_DSP_INLINE_LAMBDA {
         for (int t = 0; t < numSteps; ++t)
         {
             const RunMask step = RunMask {} + t;
@@ -148,45 +135,52 @@ void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, s
             const RunMask cutoffArrived = cutoffMoving & (cutoffCountdown == 0);
             RunVector cutoffStepped = cutoff * cutoffStep;
             if constexpr (! decltype (multiplicative)::value)
-                cutoffStepped = ORBITONE_TPT_SELECT (cutoffMultiplicative, cutoffStepped, cutoff + cutoffStep);
-            cutoff = ORBITONE_TPT_SELECT (cutoffMoving, ORBITONE_TPT_SELECT (cutoffArrived, cutoffTarget, cutoffStepped), cutoff);
-            const RunVector cutoffNow = ORBITONE_TPT_SELECT (cutoffMoving, cutoff, cutoffTarget);
+            {
+                const RunVector added = cutoff + cutoffStep;
+                select (cutoffStepped, cutoffMultiplicative, cutoffStepped, added);
+            }
+            RunVector cutoffReached;
+            select (cutoffReached, cutoffArrived, cutoffTarget, cutoffStepped);
+            select (cutoff, cutoffMoving, cutoffReached, cutoff);
+            RunVector cutoffNow;
+            select (cutoffNow, cutoffMoving, cutoff, cutoffTarget);
 
             // _updateCoefficients on every lane; the lanes without an update keep theirs below.
-            const RunMask belowLow = cutoffNow < low;
-            const RunMask aboveCeiling = ceiling < cutoffNow;
-            const RunVector clamped = ORBITONE_TPT_SELECT (belowLow, low, ORBITONE_TPT_SELECT (aboveCeiling, ceiling, cutoffNow));
-            const RunVector wd = 2.0f * clamped / rate;
-            const RunVector u = 1.0f - wd * wd;
-            const RunVector gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
+            RunVector gn;
+            QXVSampleRules::sectionGainOfCutoff (cutoffNow, low, ceiling, rate, gn);
             RunVector r2n = r2s;
             if constexpr (! decltype (settledQ)::value)
             {
                 const RunMask qMoving = updating & (qCountdown > 0);
                 qCountdown -= qMoving & 1;
                 const RunMask qArrived = qMoving & (qCountdown == 0);
-                const RunVector qStepped = ORBITONE_TPT_SELECT (qMultiplicative, q * qStep, q + qStep);
-                q = ORBITONE_TPT_SELECT (qMoving, ORBITONE_TPT_SELECT (qArrived, qTarget, qStepped), q);
-                const RunVector qNow = ORBITONE_TPT_SELECT (qMoving, q, qTarget);
-                r2n = ORBITONE_TPT_SELECT (qNow == updatedQ, r2s, 1.0f / qNow);
-                updatedQ = ORBITONE_TPT_SELECT (updating, qNow, updatedQ);
+                const RunVector qProduct = q * qStep, qSum = q + qStep;
+                RunVector qStepped, qReached, qNow;
+                select (qStepped, qMultiplicative, qProduct, qSum);
+                select (qReached, qArrived, qTarget, qStepped);
+                select (q, qMoving, qReached, q);
+                select (qNow, qMoving, q, qTarget);
+                const RunVector reciprocal = 1.0f / qNow;
+                select (r2n, qNow == updatedQ, r2s, reciprocal);
+                select (updatedQ, updating, qNow, updatedQ);
             }
-            const RunVector hn = 1.0f / (gn * gn + gn * r2n + 1.0f);
+            RunVector hn;
+            QXVSampleRules::sectionNormaliser (gn, r2n, hn);
 
-            gs = ORBITONE_TPT_SELECT (updating, gn, gs);
-            hs = ORBITONE_TPT_SELECT (updating, hn, hs);
+            select (gs, updating, gn, gs);
+            select (hs, updating, hn, hs);
             if constexpr (! decltype (settledQ)::value)
-                r2s = ORBITONE_TPT_SELECT (updating, r2n, r2s);
-            updatedCutoff = ORBITONE_TPT_SELECT (updating, cutoffNow, updatedCutoff);
+                select (r2s, updating, r2n, r2s);
+            select (updatedCutoff, updating, cutoffNow, updatedCutoff);
             updatedOnce |= updating;
             if constexpr (decltype (settledQ)::value)
                 due &= ~working | (cutoffCountdown > 0);
             else
                 due &= ~working | (cutoffCountdown > 0) | (qCountdown > 0);
 
-            ORBITONE_TPT_STORE (gRows[t].data(), gs);
-            ORBITONE_TPT_STORE (hRows[t].data(), hs);
-            ORBITONE_TPT_STORE (r2Rows[t].data(), r2s);
+            store (gRows[t].data(), gs);
+            store (hRows[t].data(), hs);
+            store (r2Rows[t].data(), r2s);
         }
     };
     if (qSettled && cutoffsMultiplicative)
@@ -194,22 +188,22 @@ void stepRunLanes (RunLanes& lanes, int numSteps, std::array<float, 8>* gRows, s
     else
         run (std::false_type {}, std::false_type {});
 
-    ORBITONE_TPT_STORE (lanes.cutoff, cutoff);
-    ORBITONE_TPT_STORE (lanes.q, q);
-    ORBITONE_TPT_STORE (lanes.cutoffCountdown, cutoffCountdown);
-    ORBITONE_TPT_STORE (lanes.qCountdown, qCountdown);
-    ORBITONE_TPT_STORE (lanes.g, gs);
-    ORBITONE_TPT_STORE (lanes.h, hs);
-    ORBITONE_TPT_STORE (lanes.r2, r2s);
-    ORBITONE_TPT_STORE (lanes.updatedCutoff, updatedCutoff);
-    ORBITONE_TPT_STORE (lanes.updatedQ, updatedQ);
-    ORBITONE_TPT_STORE (lanes.due, due);
-    ORBITONE_TPT_STORE (lanes.updatedOnce, updatedOnce);
+    store (lanes.cutoff, cutoff);
+    store (lanes.q, q);
+    store (lanes.cutoffCountdown, cutoffCountdown);
+    store (lanes.qCountdown, qCountdown);
+    store (lanes.g, gs);
+    store (lanes.h, hs);
+    store (lanes.r2, r2s);
+    store (lanes.updatedCutoff, updatedCutoff);
+    store (lanes.updatedQ, updatedQ);
+    store (lanes.due, due);
+    store (lanes.updatedOnce, updatedOnce);
 }
 
 // The warped gains of each group's updating samples from their cutoffs (as _updateCoefficients
 // works them out), eight samples at a time.
-ORBITONE_TARGET_CLONES ("avx2")
+ORBITONE_AVX2_CLONES
 void warpGroupGains (const float (&cutoffs)[2][QXVMonoTPTFilter::SharedRunGains::MAX_SAMPLES + 8], const float* ceilings,
                      const float* rates, QXVMonoTPTFilter::SharedRunGains& shared) noexcept
 {
@@ -224,14 +218,10 @@ void warpGroupGains (const float (&cutoffs)[2][QXVMonoTPTFilter::SharedRunGains:
         for (int j = 0; j < updates; j += 8)
         {
             RunVector cutoffNow;
-            ORBITONE_TPT_LOAD (cutoffNow, cutoffs[c] + j);
-            const RunMask belowLow = cutoffNow < low;
-            const RunMask aboveCeiling = ceiling < cutoffNow;
-            const RunVector clamped = ORBITONE_TPT_SELECT (belowLow, low, ORBITONE_TPT_SELECT (aboveCeiling, ceiling, cutoffNow));
-            const RunVector wd = 2.0f * clamped / rate;
-            const RunVector u = 1.0f - wd * wd;
-            const RunVector gn = wd * (1.2736578f / u + 0.31583527f - 0.0187108f * u);
-            ORBITONE_TPT_STORE (gains + j, gn);
+            load (cutoffNow, cutoffs[c] + j);
+            RunVector gn;
+            QXVSampleRules::sectionGainOfCutoff (cutoffNow, low, ceiling, rate, gn);
+            store (gains + j, gn);
         }
         // Steps where a lane does not update read a gain it does not take: any finite value.
         for (int j = -pad; j < 0; ++j)
@@ -242,44 +232,41 @@ void warpGroupGains (const float (&cutoffs)[2][QXVMonoTPTFilter::SharedRunGains:
 }
 
 // The rows of a run of two sharing groups: each lane's update from the group's gains.
-ORBITONE_TARGET_CLONES ("avx2")
+ORBITONE_AVX2_CLONES
 void sharedRows (const QXVMonoTPTFilter::SharedRunGains& shared, float* gLanes, float* hLanes, const float* r2Lanes, int numSteps,
                  std::array<float, 8>* gRows, std::array<float, 8>* hRows, std::array<float, 8>* r2Rows) noexcept
 {
     RunVector gs, hs, r2s;
-    ORBITONE_TPT_LOAD (gs, gLanes);
-    ORBITONE_TPT_LOAD (hs, hLanes);
-    ORBITONE_TPT_LOAD (r2s, r2Lanes);
+    load (gs, gLanes);
+    load (hs, hLanes);
+    load (r2s, r2Lanes);
     RunMask updateEnd;
     const int ends[8] = { shared.updates[0], shared.updates[0] + 1, shared.updates[0] + 2, shared.updates[0] + 3,
                           shared.updates[1], shared.updates[1] + 1, shared.updates[1] + 2, shared.updates[1] + 3 };
-    ORBITONE_TPT_LOAD (updateEnd, ends);
+    load (updateEnd, ends);
     const RunMask first = { 0, 1, 2, 3, 0, 1, 2, 3 };
-    typedef float Quarter __attribute__ ((vector_size (16)));
+    typedef QXVLanes::Float4 Quarter;
     for (int t = 0; t < numSteps; ++t)
     {
         const RunMask step = RunMask {} + t;
         const RunMask updating = (step >= first) & (step < updateEnd);
         // Lane k of a group takes the group's sample t - k.
         Quarter left, right;
-        std::memcpy (&left, shared.gains[0].data() + t, sizeof (Quarter));
-        std::memcpy (&right, shared.gains[1].data() + t, sizeof (Quarter));
+        load (left, shared.gains[0].data() + t);
+        load (right, shared.gains[1].data() + t);
         const RunVector gn = __builtin_shufflevector (left, right, 3, 2, 1, 0, 7, 6, 5, 4);
-        const RunVector hn = 1.0f / (gn * gn + gn * r2s + 1.0f);
-        gs = ORBITONE_TPT_SELECT (updating, gn, gs);
-        hs = ORBITONE_TPT_SELECT (updating, hn, hs);
-        ORBITONE_TPT_STORE (gRows[t].data(), gs);
-        ORBITONE_TPT_STORE (hRows[t].data(), hs);
-        ORBITONE_TPT_STORE (r2Rows[t].data(), r2s);
+        RunVector hn;
+        QXVSampleRules::sectionNormaliser (gn, r2s, hn);
+        select (gs, updating, gn, gs);
+        select (hs, updating, hn, hs);
+        store (gRows[t].data(), gs);
+        store (hRows[t].data(), hs);
+        store (r2Rows[t].data(), r2s);
     }
-    ORBITONE_TPT_STORE (gLanes, gs);
-    ORBITONE_TPT_STORE (hLanes, hs);
+    store (gLanes, gs);
+    store (hLanes, hs);
 }
 
-#undef ORBITONE_TPT_LOAD
-#undef ORBITONE_TPT_STORE
-#undef ORBITONE_TPT_SELECT
-#undef ORBITONE_TPT_RUN_LAMBDA
 } // namespace
 
 void QXVMonoTPTFilter::coefficientsForRun (QXVMonoTPTFilter* filters, const int* skews, int numSamples, std::array<float, 8>* g,

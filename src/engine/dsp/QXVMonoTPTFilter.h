@@ -2,6 +2,7 @@
 
 #include "QXVDSPBase.h"
 #include "QXVFilterMode.h"
+#include "QXVSampleRules.h"
 
 #include <array>
 #include <cmath>
@@ -85,19 +86,11 @@ public:
     {
         coefficientsForNextSample();
 
-        const float g = mCoefficients.g;
         const float r2 = mCoefficients.R2;
-        // The states' part is formed before the input arrives, so a cascade of sections waits for
-        // one multiply-add per section on its input instead of three dependent operations.
-        const float h = mCoefficients.h;
-        const float stateTerm = ((g + r2) * mS1 + mS2) * h;
-        const float hp = x * h - stateTerm;
-        const float v1 = g * hp;
-        const float bp = mS1 + v1;
-        mS1 = v1 + bp;
-        const float v2 = g * bp;
-        const float lp = mS2 + v2;
-        mS2 = v2 + lp;
+        float hp, bp, lp, n1, n2;
+        QXVSampleRules::sectionStep (mCoefficients.g, r2, mCoefficients.h, x, mS1, mS2, hp, bp, lp, n1, n2);
+        mS1 = n1;
+        mS2 = n2;
         // Decaying integrators would reach denormal numbers where the owner has not turned them off;
         // -300 dB is inaudible and well above that range. Both go together, so the guard never
         // disturbs the other integrator's decay.
@@ -116,9 +109,6 @@ public:
     }
 
     static constexpr float DENORMAL_GUARD = 1.0e-15f;
-
-    // tan (pi * wd / 2) as the filter computes it, for wd = 2 * cutoff / sampleRate.
-    static float _warpedGain (float wd) noexcept;
 
     int mMode = LowPass;
     Coefficients mCoefficients;

@@ -5,6 +5,8 @@
 #include "QXVIIRCoefficientSnapshot.h"
 #include "QXVIIRCoefficients.h"
 #include "QXVIIRFilter.h"
+#include "QXVLanes.h"
+#include "QXVSampleRules.h"
 
 #include <algorithm>
 #include <array>
@@ -196,8 +198,7 @@ public:
         {
             auto& filterL = mFilters[0];
             auto& filterR = mFilters[1];
-            if (! mNeedsUpdate && mUpdateState == 1 && filterL.mLastOrder == mCoefficients[0].order
-                && filterR.mLastOrder == mCoefficients[1].order)
+            if (runsSettled())
             {
                 const auto pairs = mPairs;
                 Pair s1 { filterL.mS1, filterR.mS1 };
@@ -241,7 +242,7 @@ public:
         constexpr int lag = 3;
         if constexpr (std::is_same_v<QXVFilterType, QXVIIRFilter>)
         {
-            if (numSamples > lag && _runsSteady() && next._runsSteady())
+            if (numSamples > lag && runsSettled() && next.runsSettled())
             {
                 // This filter alone on the first samples; next alone on the last ones, at the end.
                 processRun (left, right, lag);
@@ -266,10 +267,8 @@ public:
                     const Quad4f fresh { left[i], right[i], 0.0f, 0.0f };
                     const Quad4f input = __builtin_shufflevector (fresh, ago3, 0, 1, 4, 5);
                     const auto x = __builtin_convertvector (_sanitizeLanes (input), Quad);
-                    // The same expressions as _pairStep and QXVIIRFilter::processSample.
-                    const Quad y = b0 * x + s1;
-                    const Quad n1 = b1 * x + s2 - a1 * y;
-                    const Quad n2 = b2 * x - a2 * y;
+                    Quad y, n1, n2;
+                    QXVSampleRules::biquadStep (b0, b1, b2, a1, a2, x, s1, s2, y, n1, n2);
                     const auto out = __builtin_convertvector (y, Quad4f);
                     const Quad size = (Quad) ((Quad64i) n1 & magnitude) + (Quad) ((Quad64i) n2 & magnitude);
                     const auto inRange = (size >= QXVIIRFilter::DENORMAL_GUARD) & (size <= QXVIIRFilter::MAX_STATE);
@@ -309,8 +308,14 @@ public:
         next.processRun (left, right, numSamples);
     }
 
-    // The current response of each channel at a frequency in Hz, from the last published sets:
-    // safe on any thread while the audio thread runs; advances nothing.
+    // Settled: no coefficient update due and both states of their order, so a run steps with fixed
+    // coefficients (processRun's fast path; the run solvers' condition).
+    bool runsSettled() const noexcept
+    {
+        return ! mNeedsUpdate && mUpdateState == 1 && mFilters[0].mLastOrder == mCoefficients[0].order
+               && mFilters[1].mLastOrder == mCoefficients[1].order;
+    }
+
     // Silent states and no coefficient update pending: zero in gives zero out and changes nothing.
     bool isAtRest() const noexcept
     {
@@ -322,6 +327,8 @@ public:
         return true;
     }
 
+    // The current response of each channel at a frequency in Hz, from the last published sets:
+    // safe on any thread while the audio thread runs; advances nothing.
     void getComplexResponseForFrequency (float frequency, std::complex<float>& left, std::complex<float>& right) const noexcept
     {
         const auto published = mPublishedCoefficients.read();
@@ -360,7 +367,7 @@ public:
     std::atomic<bool> mCoefficientsUpdated { false };
 
 private:
-    typedef double Pair __attribute__ ((vector_size (16)));
+    typedef QXVLanes::Double2 Pair;
 
     // The two channels' coefficient sets lane by lane, refreshed with them.
     struct CoefficientPairs
@@ -372,17 +379,11 @@ private:
     static QXV_DSP_INLINE Pair _abs (Pair v) noexcept { return Pair { std::abs (v[0]), std::abs (v[1]) }; }
 
     // Four lanes: the left and right channel of two filters.
-    typedef double Quad __attribute__ ((vector_size (32)));
-    typedef float Quad4f __attribute__ ((vector_size (16)));
-    typedef int Quad4i __attribute__ ((vector_size (16)));
-    typedef long long Quad64i __attribute__ ((vector_size (32)));
+    typedef QXVLanes::Double4 Quad;
+    typedef QXVLanes::Float4 Quad4f;
+    typedef QXVLanes::Int4 Quad4i;
+    typedef QXVLanes::Int64x4 Quad64i;
 
-    // What processRun's fast path needs: no coefficient update due and both states of their order.
-    bool _runsSteady() const noexcept
-    {
-        return ! mNeedsUpdate && mUpdateState == 1 && mFilters[0].mLastOrder == mCoefficients[0].order
-               && mFilters[1].mLastOrder == mCoefficients[1].order;
-    }
 
     // sanitize on four lanes, every case worked out and selected.
     static QXV_DSP_INLINE Quad4f _sanitizeLanes (Quad4f x) noexcept
@@ -410,9 +411,7 @@ private:
                                           float& outL, float& outR) noexcept
     {
         const Pair x { (double) sanitize (left), (double) sanitize (right) };
-        y = c.b0 * x + s1;
-        n1 = c.b1 * x + s2 - c.a1 * y;
-        n2 = c.b2 * x - c.a2 * y;
+        QXVSampleRules::biquadStep (c.b0, c.b1, c.b2, c.a1, c.a2, x, s1, s2, y, n1, n2);
         const Pair size = _abs (n1) + _abs (n2);
         const auto inRange = (size >= QXVIIRFilter::DENORMAL_GUARD) & (size <= QXVIIRFilter::MAX_STATE);
         outL = (float) y[0];

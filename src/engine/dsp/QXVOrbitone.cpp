@@ -49,7 +49,7 @@ void QXVOrbitone::prepareToPlay (float sampleRate, float maxBlockSize)
     mFMSignal = { { 0.0f, 0.0f } };
     mLastOutput = { { 0.0f, 0.0f } };
     // The run buffers are written here once, so a first block never faults on their pages.
-    mStage = StageBuffers {};
+    mStaged.clearBuffers();
 }
 
 void QXVOrbitone::reset (bool full) noexcept

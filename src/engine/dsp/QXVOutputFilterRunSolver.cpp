@@ -1,6 +1,7 @@
 #include "QXVOutputFilterRunSolver.h"
 
 #include "QXVLinearStepTables.h"
+#include "QXVSampleRules.h"
 
 namespace
 {
@@ -13,21 +14,13 @@ double stepPair (const Values& c, States& s, double x) noexcept
 {
     for (size_t f = 0; f < 2; ++f)
     {
-        const double b0 = c[5 * f], b1 = c[5 * f + 1], b2 = c[5 * f + 2], a1 = c[5 * f + 3], a2 = c[5 * f + 4];
-        auto& s1 = s[2 * f];
-        auto& s2 = s[2 * f + 1];
-        const double y = b0 * x + s1;
-        s1 = b1 * x + s2 - a1 * y;
-        s2 = b2 * x - a2 * y;
+        double y, n1, n2;
+        QXVSampleRules::biquadStep (c[5 * f], c[5 * f + 1], c[5 * f + 2], c[5 * f + 3], c[5 * f + 4], x, s[2 * f], s[2 * f + 1], y, n1, n2);
+        s[2 * f] = n1;
+        s[2 * f + 1] = n2;
         x = y;
     }
     return x;
-}
-
-bool settled (const QXVOutputFilterRunSolver::Filter& filter) noexcept
-{
-    return ! filter.mNeedsUpdate && filter.mUpdateState == 1 && filter.mFilters[0].mLastOrder == filter.mCoefficients[0].order
-           && filter.mFilters[1].mLastOrder == filter.mCoefficients[1].order;
 }
 } // namespace
 
@@ -48,37 +41,19 @@ QXVOutputFilterRunSolver::Coefficients QXVOutputFilterRunSolver::_coefficientsOf
 
 bool QXVOutputFilterRunSolver::prepareFor (const Filter& first, const Filter& second) noexcept
 {
-    if (! (settled (first) && settled (second)))
+    if (! (first.runsSettled() && second.runsSettled()))
         return false;
 
-    // The usual case first, without copies: the tables fit.
-    bool fits = mHasTables;
-    for (size_t c = 0; c < 2 && fits; ++c)
-    {
-        const QXVIIRCoefficients* sets[] = { &first.mCoefficients[c], &second.mCoefficients[c] };
-        const auto& built = mBuilt[c].values;
-        for (size_t f = 0; f < 2; ++f)
-            fits = fits && sets[f]->b0 == built[5 * f] && sets[f]->b1 == built[5 * f + 1] && sets[f]->b2 == built[5 * f + 2]
-                   && sets[f]->a1 == built[5 * f + 3] && sets[f]->a2 == built[5 * f + 4];
-    }
-    if (fits)
-    {
-        mGate.tablesFit();
-        return true;
-    }
-
-    const std::array<Coefficients, 2> current { { _coefficientsOf (first, second, 0), _coefficientsOf (first, second, 1) } };
-    if (! mGate.seenTwice (current))
-        return false;
-    for (size_t c = 0; c < 2; ++c)
-        _build (current[c], mTables[c]);
-    mBuilt = current;
-    mHasTables = true;
-    mGate.tablesFit();
-    return true;
-}
-
-void QXVOutputFilterRunSolver::_build (const Coefficients& coefficients, Tables& tables) noexcept
-{
-    buildLinearStepTables<STATES> (tables, [&coefficients] (States& s, double input) { return stepPair (coefficients.values, s, input); });
+    return prepareTables (
+        [&first, &second] (const std::array<Coefficients, 2>& built) {
+            for (size_t c = 0; c < 2; ++c)
+                if (! (_coefficientsOf (first, second, c) == built[c]))
+                    return false;
+            return true;
+        },
+        [&first, &second] { return std::array<Coefficients, 2> { { _coefficientsOf (first, second, 0), _coefficientsOf (first, second, 1) } }; },
+        [] (const std::array<Coefficients, 2>& set, std::array<Tables, 2>& tables) {
+            for (size_t c = 0; c < 2; ++c)
+                buildLinearStepTables<STATES> (tables[c], [&values = set[c].values] (States& s, double input) { return stepPair (values, s, input); });
+        });
 }

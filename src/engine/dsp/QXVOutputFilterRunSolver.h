@@ -3,7 +3,8 @@
 #include "QXVDSPInline.h"
 #include "QXVLinearStepTables.h"
 #include "QXVMultiFilter.h"
-#include "QXVSettledTablesGate.h"
+#include "QXVLanes.h"
+#include "QXVRunSolverBase.h"
 
 #include <array>
 
@@ -15,7 +16,28 @@
 // the results differ from stepping in the last bits (the first filter's output is not rounded to
 // single precision on its way to the second). The states are the filters' own.
 // Audio thread: prepareFor and solve allocate nothing and take no lock.
+namespace QXVOutputFilterRunSolverTypes
+{
+struct Coefficients
+{
+    std::array<double, 10> values {}; // b0, b1, b2, a1, a2 of the first filter, then the second
+    bool operator== (const Coefficients& other) const noexcept { return values == other.values; }
+};
+
+// One channel's tables over a step of eight samples and four states (s1 and s2 of the first filter,
+// then of the second): what a state before the step adds to each of the step's outputs and to each
+// state after it (less the state itself); what input q of the step adds to each output and each state.
+struct Tables
+{
+    std::array<std::array<double, 8>, 4> stateToOutput {};
+    std::array<std::array<double, 4>, 4> stateChange {};
+    std::array<std::array<double, 8>, 8> inputToOutput {};
+    std::array<std::array<double, 4>, 8> inputToState {};
+};
+} // namespace QXVOutputFilterRunSolverTypes
+
 class QXVOutputFilterRunSolver
+    : public QXVRunSolverBase<std::array<QXVOutputFilterRunSolverTypes::Coefficients, 2>, std::array<QXVOutputFilterRunSolverTypes::Tables, 2>>
 {
 public:
     typedef QXVMultiFilter<0> Filter;
@@ -32,7 +54,7 @@ public:
     // the filters' mS1 and mS2.
     QXV_DSP_INLINE void solve (Filter& first, Filter& second, float* left, float* right, int numSamples) const noexcept
     {
-        typedef double Quad __attribute__ ((vector_size (32)));
+        typedef QXVLanes::Double4 Quad;
         float* const data[] = { left, right };
         Quad states[2];
         for (size_t c = 0; c < 2; ++c)
@@ -52,28 +74,8 @@ public:
     }
 
 private:
-    struct Coefficients
-    {
-        std::array<double, 10> values {}; // b0, b1, b2, a1, a2 of the first filter, then the second
-        bool operator== (const Coefficients& other) const noexcept { return values == other.values; }
-    };
-
-    // One channel's tables over a step.
-    struct Tables
-    {
-        // What a state before the step adds to each of the step's outputs and to each state after
-        // it (less the state itself); what input q of the step adds to each output and each state.
-        std::array<std::array<double, STEP_LENGTH>, STATES> stateToOutput {};
-        std::array<std::array<double, STATES>, STATES> stateChange {};
-        std::array<std::array<double, STEP_LENGTH>, STEP_LENGTH> inputToOutput {};
-        std::array<std::array<double, STATES>, STEP_LENGTH> inputToState {};
-    };
+    typedef QXVOutputFilterRunSolverTypes::Coefficients Coefficients;
+    typedef QXVOutputFilterRunSolverTypes::Tables Tables;
 
     static Coefficients _coefficientsOf (const Filter& first, const Filter& second, size_t channel) noexcept;
-    static void _build (const Coefficients& coefficients, Tables& tables) noexcept;
-
-    std::array<Tables, 2> mTables {};
-    std::array<Coefficients, 2> mBuilt {};
-    bool mHasTables = false;
-    QXVSettledTablesGate<std::array<Coefficients, 2>> mGate;
 };

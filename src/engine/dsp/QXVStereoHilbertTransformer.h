@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QXVHilbertTransformer.h"
+#include "QXVLanes.h"
 
 #include <array>
 #include <utility>
@@ -14,8 +15,8 @@ class QXVStereoHilbertTransformer
 {
 public:
     using Transformer = orbitone::dsp::QXVHilbertTransformer;
-    typedef float Lanes __attribute__ ((vector_size (16)));
-    typedef float Wide __attribute__ ((vector_size (32)));
+    typedef QXVLanes::Float4 Lanes;
+    typedef QXVLanes::Float8 Wide;
     static constexpr int NUM_SECTIONS = Transformer::NUM_SECTIONS;
     static constexpr int NUM_OFFSETS = Transformer::NUM_OFFSETS;
 

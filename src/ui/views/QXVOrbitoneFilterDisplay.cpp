@@ -71,7 +71,7 @@ void QXVOrbitoneFilterDisplay::connectToNode (int nodeId, QXVOrbitoneNode* node)
     if (node == nullptr)
         return;
 
-    mBandpassDisplay->mFilter = &node->mCore.mFeedbackFilter;
+    mBandpassDisplay->mFilter = &node->mCore.getFeedbackFilterForDisplay();
     mBandpassDisplay->setCallVBlankCallback (true);
 
     const auto& slots = node->getParameterHandler();
