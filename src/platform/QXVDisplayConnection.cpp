@@ -5,16 +5,33 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <cstring>
 
 // The C library's own dlsym, which the linker's --wrap=dlsym leaves under this name, and the stand-in the
-// linker puts in its place.
-extern "C" void* __real_dlsym (void* handle, const char* name);
+// linker puts in its place. Weak: a program linked without the wrap (the fuzzers) leaves it unbound.
+extern "C" void* __real_dlsym (void* handle, const char* name) __attribute__ ((weak));
 extern "C" void* __wrap_dlsym (void* handle, const char* name);
 
 namespace
 {
+using Lookup = void* (*) (void*, const char*);
+
+// The C library's dlsym, found by its version where the wrapped name is not bound.
+Lookup systemLookup()
+{
+    if (&__real_dlsym != nullptr)
+        return &__real_dlsym;
+    static const Lookup versioned = [] {
+        for (const char* version : { "GLIBC_2.34", "GLIBC_2.2.5" })
+            if (auto* found = dlvsym (RTLD_DEFAULT, "dlsym", version))
+                return reinterpret_cast<Lookup> (found);
+        return Lookup {};
+    }();
+    return versioned;
+}
+
 using OpenDisplay = ::Display* (*) (const char*);
 std::atomic<OpenDisplay> systemOpenDisplay { nullptr };
 
@@ -32,7 +49,8 @@ std::atomic<OpenDisplay> systemOpenDisplay { nullptr };
 // unchanged.
 extern "C" void* __wrap_dlsym (void* handle, const char* name)
 {
-    void* symbol = __real_dlsym (handle, name);
+    const auto lookup = systemLookup();
+    void* symbol = lookup != nullptr ? lookup (handle, name) : nullptr;
     if (symbol != nullptr && name != nullptr && std::strcmp (name, "XOpenDisplay") == 0)
     {
         systemOpenDisplay.store (reinterpret_cast<OpenDisplay> (symbol));
