@@ -94,6 +94,16 @@ QXV_DSP_INLINE To convert (const From& v) noexcept
         return (To) v;
 }
 
+// |v| for float or a float vector (lane by lane: the sign bits cleared).
+template <typename T>
+QXV_DSP_INLINE T magnitude (const T& v) noexcept
+{
+    if constexpr (IsVector<T>::value)
+        return (T) ((typename IntLanesOf<T>::type) v & 0x7fffffff);
+    else
+        return std::abs (v);
+}
+
 // Unaligned moves between memory and a vector.
 template <typename V>
 QXV_DSP_INLINE void load (V& v, const void* from) noexcept

@@ -468,7 +468,7 @@ private:
     {
         typedef typename QXVLanes::IntLanesOf<T>::type Int;
         const auto inUnit = (x >= 0.0f) & (x < 1.0f);
-        const auto carriesFraction = (x < 8388608.0f) & (x > -8388608.0f); // |x| < 2^23; NaN fails too
+        const auto carriesFraction = QXVLanes::magnitude (x) < 8388608.0f; // 2^23; NaN fails too
         T kept, wrapped, result;
         QXVLanes::select (kept, carriesFraction, x, T {});
         const T f = x - QXVLanes::convert<T> (QXVLanes::convert<Int> (kept));
