@@ -296,6 +296,7 @@ TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
             { FrequencyShift, InputSource, 1, false, true },   { FrequencyShift, OutputSource, 0, true, false },
             { FrequencyShift, SidechainSource, 1, false, true }, { RingModulation, SineSource, 1, false, false },
             { AmplitudeModulation, SidechainSource, 0, true, false }, { RingModulation, NoiseSource, 1, false, true },
+            { RingModulation, DirtySource, 1, true, true },  { AmplitudeModulation, OutputSource, 0, false, false },
         };
 
         const auto input = makeNoise (24000, 11u, 0.5f);

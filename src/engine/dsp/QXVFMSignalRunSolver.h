@@ -6,7 +6,9 @@
 #include "QXVLanes.h"
 #include "QXVRunSolverBase.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 // The shifter core's FM signal over a run, eight samples at a time, for a settled FM filter. Per
 // channel the signal m follows m = filter (0.5 * (m + u)) from its source u, the filter a biquad in
@@ -63,6 +65,61 @@ public:
         else
             _solve<false> (filter, signal, inputL, inputR, outputL, outputR, numSamples);
     }
+
+    // The FM signal's recursion over the run's whole steps solved at once, where the sources' inputs
+    // are loud enough and bounded and the filter settled, so neither the limit on the filter's input
+    // nor its guards (states near the denormal range or beyond any a signal builds) can come into
+    // play. Returns how many samples were solved: 0 (nothing changed) where they must be stepped.
+    QXV_DSP_INLINE int solveWhereSafe (Filter& filter, std::array<float, 2>& signal, const float* inputL, const float* inputR, float* signalL,
+                                       float* signalR, int n) noexcept
+    {
+        const int length = n - n % STEP_LENGTH;
+        float loudestL = 0.0f, loudestR = 0.0f;
+        int bounded = (int) (std::abs (signal[0]) <= FM_SOLVED_MAX_SIGNAL) & (int) (std::abs (signal[1]) <= FM_SOLVED_MAX_SIGNAL);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto l = std::abs (inputL[i]), r = std::abs (inputR[i]);
+            loudestL = std::max (loudestL, l);
+            loudestR = std::max (loudestR, r);
+            bounded &= (int) (l <= FM_SOLVED_MAX_SIGNAL) & (int) (r <= FM_SOLVED_MAX_SIGNAL); // NaN fails too
+        }
+        if (! (length > 0 && bounded != 0 && loudestL >= FM_SOLVED_MIN_INPUT && loudestR >= FM_SOLVED_MIN_INPUT))
+            return 0;
+        if (! prepareFor (filter))
+            return 0;
+
+        auto& filters = filter.mFilters;
+        const auto startSignal = signal;
+        const std::array<double, 4> startStates { { filters[0].mS1, filters[0].mS2, filters[1].mS1, filters[1].mS2 } };
+        solve (filter, signal, inputL, inputR, signalL, signalR, length);
+
+        // Every sample's filter input (half the last signal plus the input) has to stay inside the
+        // limit, and the states must end well inside the guarded range; otherwise the run is
+        // stepped, guards and all.
+        for (int i = 0; i < length; ++i)
+            bounded &= (int) (std::abs (signalL[i]) <= FM_SOLVED_MAX_SIGNAL) & (int) (std::abs (signalR[i]) <= FM_SOLVED_MAX_SIGNAL);
+        bool inRange = bounded != 0;
+        for (const auto& channel : filters)
+        {
+            const auto size = std::abs (channel.mS1) + std::abs (channel.mS2);
+            inRange = inRange && size >= FM_SOLVED_MIN_STATE && size <= FM_SOLVED_MAX_STATE;
+        }
+        if (QXV_LIKELY (inRange))
+            return length;
+        signal = startSignal;
+        filters[0].mS1 = startStates[0];
+        filters[0].mS2 = startStates[1];
+        filters[1].mS1 = startStates[2];
+        filters[1].mS2 = startStates[3];
+        return 0;
+    }
+
+    // A tenth of the limit on a filter's input (1e6), and far inside the FM filter's guarded range
+    // (1e-30 to 1e200).
+    static constexpr float FM_SOLVED_MAX_SIGNAL = 1.0e5f;
+    static constexpr float FM_SOLVED_MIN_INPUT = 1.0e-6f;
+    static constexpr double FM_SOLVED_MIN_STATE = 1.0e-20;
+    static constexpr double FM_SOLVED_MAX_STATE = 1.0e100;
 
 private:
     template <bool shared>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QXVDSPBase.h"
+#include "QXVLanes.h"
 #include "QXVStereoHilbertTransformer.h"
 #include "QXVMonoTPTFilter.h"
 #include "QXVMultiFilter.h"
@@ -43,19 +44,23 @@ public:
 
     // One turn (a phase in cycles, already reduced to 0..1) as its sine and cosine. A polynomial on
     // the nearest eighth of a turn, then the quadrant: error below 4e-7 (-128 dB), far under the
-    // shifter's image and carrier rejection, and no library call per sample.
-    static QXV_DSP_INLINE void sinCosOfTurn (float turn, float& sine, float& cosine) noexcept
+    // shifter's image and carrier rejection, and no library call per sample. T is float or a float
+    // vector (QXVLanes), lane by lane the same operations.
+    template <typename T>
+    static QXV_DSP_INLINE void sinCosOfTurn (T turn, T& sine, T& cosine) noexcept
     {
-        const auto quadrant = (int) (turn * 4.0f + 0.5f); // turn is 0..1
-        const auto x = (turn - 0.25f * (float) quadrant) * TWO_PI_EXACT;
-        const auto x2 = x * x;
-        const auto s = x * (1.0f + x2 * (-1.6666667e-1f + x2 * (8.3333333e-3f + x2 * -1.9841270e-4f)));
-        const auto c = 1.0f + x2 * (-0.5f + x2 * (4.1666667e-2f + x2 * (-1.3888889e-3f + x2 * 2.4801587e-5f)));
+        typedef typename QXVLanes::IntLanesOf<T>::type Int;
+        const auto quadrant = QXVLanes::convert<Int> (turn * 4.0f + 0.5f); // turn is 0..1
+        const T x = (turn - 0.25f * QXVLanes::convert<T> (quadrant)) * TWO_PI_EXACT;
+        const T x2 = x * x;
+        const T s = x * (1.0f + x2 * (-1.6666667e-1f + x2 * (8.3333333e-3f + x2 * -1.9841270e-4f)));
+        const T c = 1.0f + x2 * (-0.5f + x2 * (4.1666667e-2f + x2 * (-1.3888889e-3f + x2 * 2.4801587e-5f)));
         const auto swap = (quadrant & 1) != 0;
-        const auto sineValue = swap ? c : s;
-        const auto cosineValue = swap ? s : c;
-        sine = (quadrant & 2) != 0 ? -sineValue : sineValue;
-        cosine = ((quadrant + 1) & 2) != 0 ? -cosineValue : cosineValue;
+        T sineValue, cosineValue;
+        QXVLanes::select (sineValue, swap, c, s);
+        QXVLanes::select (cosineValue, swap, s, c);
+        QXVLanes::select (sine, (quadrant & 2) != 0, -sineValue, sineValue);
+        QXVLanes::select (cosine, ((quadrant + 1) & 2) != 0, -cosineValue, cosineValue);
     }
 
     // Audio thread, per sample: no allocation, no lock. Both channels run side by side.

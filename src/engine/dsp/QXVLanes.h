@@ -66,6 +66,44 @@ struct ElementOf<T, true>
     typedef std::decay_t<decltype (std::declval<T&>()[0])> type;
 };
 
+// The integer type of the same shape: int for float, Int4 for Float4, Int8 for Float8.
+template <typename T>
+struct IntLanesOf
+{
+    typedef int type;
+};
+template <>
+struct IntLanesOf<Float4>
+{
+    typedef Int4 type;
+};
+template <>
+struct IntLanesOf<Float8>
+{
+    typedef Int8 type;
+};
+
+// A value converted lane by lane (truncating toward zero from floating point to integer), the
+// plain cast for scalars.
+template <typename To, typename From>
+QXV_DSP_INLINE To convert (const From& v) noexcept
+{
+    if constexpr (IsVector<From>::value)
+        return __builtin_convertvector (v, To);
+    else
+        return (To) v;
+}
+
+// |v| for float or a float vector (lane by lane: the sign bits cleared).
+template <typename T>
+QXV_DSP_INLINE T magnitude (const T& v) noexcept
+{
+    if constexpr (IsVector<T>::value)
+        return (T) ((typename IntLanesOf<T>::type) v & 0x7fffffff);
+    else
+        return std::abs (v);
+}
+
 // Unaligned moves between memory and a vector.
 template <typename V>
 QXV_DSP_INLINE void load (V& v, const void* from) noexcept

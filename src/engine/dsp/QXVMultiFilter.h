@@ -316,6 +316,8 @@ public:
                && mFilters[1].mLastOrder == mCoefficients[1].order;
     }
 
+    class SettledStepper;
+
     // Silent states and no coefficient update pending: zero in gives zero out and changes nothing.
     bool isAtRest() const noexcept
     {
@@ -379,6 +381,7 @@ private:
     static QXV_DSP_INLINE Pair _abs (Pair v) noexcept { return Pair { std::abs (v[0]), std::abs (v[1]) }; }
 
     // Four lanes: the left and right channel of two filters.
+    typedef float Pair2f __attribute__ ((vector_size (8)));
     typedef QXVLanes::Double4 Quad;
     typedef QXVLanes::Float4 Quad4f;
     typedef QXVLanes::Int4 Quad4i;
@@ -410,13 +413,18 @@ private:
     static QXV_DSP_INLINE bool _pairStep (const CoefficientPairs& c, float left, float right, Pair s1, Pair s2, Pair& y, Pair& n1, Pair& n2,
                                           float& outL, float& outR) noexcept
     {
-        const Pair x { (double) sanitize (left), (double) sanitize (right) };
+        const auto limited = _sanitizeLanes (Quad4f { left, right, left, right });
+        const Pair x { (double) limited[0], (double) limited[1] };
         QXVSampleRules::biquadStep (c.b0, c.b1, c.b2, c.a1, c.a2, x, s1, s2, y, n1, n2);
         const Pair size = _abs (n1) + _abs (n2);
         const auto inRange = (size >= QXVIIRFilter::DENORMAL_GUARD) & (size <= QXVIIRFilter::MAX_STATE);
-        outL = (float) y[0];
-        outR = (float) y[1];
-        return inRange[0] != 0 && inRange[1] != 0 && std::isfinite (outL) && std::isfinite (outR);
+        // Both outputs rounded to float and tested at once (twice over in the upper lanes).
+        const auto rounded = __builtin_convertvector (y, Pair2f);
+        const Quad4f out = __builtin_shufflevector (rounded, rounded, 0, 1, 0, 1);
+        const Quad4i finite = _absLanes (out) < std::numeric_limits<float>::infinity();
+        outL = out[0];
+        outR = out[1];
+        return inRange[0] != 0 && inRange[1] != 0 && _allLanes (finite);
     }
 
     // A lane whose state left the guarded range or whose output is not finite: exactly what
@@ -441,6 +449,54 @@ private:
     {
         return std::any_of (mRamps.begin(), mRamps.end(), [] (const QXVSmoothedValue& r) { return r.isRamping(); });
     }
+
+public:
+    // A settled filter (runsSettled) stepped sample by sample with its coefficients and states held
+    // apart from it, so a loop that steps it among other work keeps them in registers: each
+    // processSample gives what the filter's own processSample gives; store() writes the states
+    // back. No coefficient update may fall due meanwhile.
+    class SettledStepper
+    {
+    public:
+        explicit SettledStepper (QXVMultiFilter& filter) noexcept
+            : mFilter (filter), mPairs (filter.mPairs), mS1 { filter.mFilters[0].mS1, filter.mFilters[1].mS1 },
+              mS2 { filter.mFilters[0].mS2, filter.mFilters[1].mS2 }
+        {
+        }
+
+        QXV_DSP_INLINE void processSample (float& left, float& right) noexcept
+        {
+            Pair y, n1, n2;
+            float outL, outR;
+            if (QXV_LIKELY (_pairStep (mPairs, left, right, mS1, mS2, y, n1, n2, outL, outR)))
+            {
+                mS1 = n1;
+                mS2 = n2;
+                left = outL;
+                right = outR;
+                return;
+            }
+            auto& filters = mFilter.mFilters;
+            left = _finishRareLane (filters[0], y[0], n1[0], n2[0]);
+            right = _finishRareLane (filters[1], y[1], n1[1], n2[1]);
+            mS1 = Pair { filters[0].mS1, filters[1].mS1 };
+            mS2 = Pair { filters[0].mS2, filters[1].mS2 };
+        }
+
+        void store() noexcept
+        {
+            auto& filters = mFilter.mFilters;
+            filters[0].mS1 = mS1[0];
+            filters[1].mS1 = mS1[1];
+            filters[0].mS2 = mS2[0];
+            filters[1].mS2 = mS2[1];
+        }
+
+    private:
+        QXVMultiFilter& mFilter;
+        const CoefficientPairs mPairs;
+        Pair mS1, mS2;
+    };
 };
 
 extern template class QXVMultiFilter<0, QXVIIRFilter>;

@@ -35,16 +35,20 @@ public:
     static void steppedPhases (float first, float increment, float* phases, int numPhases) noexcept;
 
     // The waveform at a phase in cycles (any finite value), without advancing.
-    QXV_DSP_INLINE float valueAt (float phase) const noexcept { return valueAtWrapped (wrapPhase (phase)); }
+    QXV_DSP_INLINE float valueAt (float phase) const noexcept { return valueAtIn (mTable, phase); }
 
     // The waveform at a phase already wrapped (wrapPhase's result), for callers that wrap many
     // phases at once.
-    QXV_DSP_INLINE float valueAtWrapped (float wrapped) const noexcept
+    QXV_DSP_INLINE float valueAtWrapped (float wrapped) const noexcept { return valueAtWrappedIn (mTable, wrapped); }
+
+    // The same for a table held apart from its oscillator (a loop that keeps it in a register).
+    static QXV_DSP_INLINE float valueAtIn (const float* table, float phase) noexcept { return valueAtWrappedIn (table, wrapPhase (phase)); }
+    static QXV_DSP_INLINE float valueAtWrappedIn (const float* table, float wrapped) noexcept
     {
         const auto y = (float) QXVOscLookupTables::TABLE_SIZE * wrapped;
         const auto i = (int) y;
         const auto t = y - (float) i;
-        return (1.0f - t) * mTable[i & QXVOscLookupTables::TABLE_MASK] + t * mTable[(i + 1) & QXVOscLookupTables::TABLE_MASK];
+        return (1.0f - t) * table[i & QXVOscLookupTables::TABLE_MASK] + t * table[(i + 1) & QXVOscLookupTables::TABLE_MASK];
     }
 
     // Next value; then the phase advances by one sample at mFrequency (negative runs backwards).

@@ -133,9 +133,7 @@ public:
         float sL = 0.0f, sR = 0.0f;
         _fmSource (source, amount, ratio, fL, fR, left, right, sidechainLeft, sidechainRight, sL, sR);
 
-        mFMSignal[0] = 0.5f * (mFMSignal[0] + amount * mFMChannelGain[0] * sL);
-        mFMSignal[1] = 0.5f * (mFMSignal[1] + amount * mFMChannelGain[1] * sR);
-        mFMFilter.processSample (mFMSignal[0], mFMSignal[1]);
+        _stepFMSignal (amount, sL, sR);
 
         const auto gain = mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].advance();
         std::array<float, 2> fb { { mDelay.mOutput[0] * gain, mDelay.mOutput[1] * gain } };
@@ -344,9 +342,9 @@ private:
         {
             case DirtySource:
             {
-                const auto d = amount * amount * _fmDepthForStyle() * 0.5f;
-                mFMOscillators[0].mPhaseOffset = d * mLastOutput[0];
-                mFMOscillators[1].mPhaseOffset = d * mLastOutput[1];
+                const auto offsets = _scaledOutput (_dirtyDepth (amount), mLastOutput);
+                mFMOscillators[0].mPhaseOffset = offsets[0];
+                mFMOscillators[1].mPhaseOffset = offsets[1];
             }
                 [[fallthrough]];
             case SineSource:
@@ -369,9 +367,9 @@ private:
                 break;
             case OutputSource:
             {
-                const auto v = SIGNAL_SOURCE_GAIN * amount * amount * _fmDepthForStyle();
-                sL = v * mLastOutput[0];
-                sR = v * mLastOutput[1];
+                const auto s = _scaledOutput (_outputSourceGain (amount), mLastOutput);
+                sL = s[0];
+                sR = s[1];
                 break;
             }
             case SidechainSource:
@@ -382,6 +380,30 @@ private:
                 break;
         }
     }
+
+    // The sources that follow the output: the Dirty source turns the FM oscillators' phases by the
+    // output before times a depth, the Output source is the output before times a gain.
+    QXV_DSP_INLINE float _dirtyDepth (float amount) const noexcept { return amount * amount * _fmDepthForStyle() * 0.5f; }
+    QXV_DSP_INLINE float _outputSourceGain (float amount) const noexcept
+    {
+        return QXVOrbitoneDefines::SIGNAL_SOURCE_GAIN * amount * amount * _fmDepthForStyle();
+    }
+    static QXV_DSP_INLINE std::array<float, 2> _scaledOutput (float factor, const std::array<float, 2>& output) noexcept
+    {
+        return { { factor * output[0], factor * output[1] } };
+    }
+
+    // One step of the FM signal for the source pair: half the last signal plus the pair (FM amount
+    // and channel gains applied), then the FM filter (or a stepper of it holding its states).
+    template <typename FMFilterStep>
+    static QXV_DSP_INLINE void _fmSignalStep (std::array<float, 2>& signal, const std::array<float, 2>& channelGain, float amount, float sL, float sR,
+                                              FMFilterStep& filter) noexcept
+    {
+        signal[0] = 0.5f * (signal[0] + amount * channelGain[0] * sL);
+        signal[1] = 0.5f * (signal[1] + amount * channelGain[1] * sR);
+        filter.processSample (signal[0], signal[1]);
+    }
+    QXV_DSP_INLINE void _stepFMSignal (float amount, float sL, float sR) noexcept { _fmSignalStep (mFMSignal, mFMChannelGain, amount, sL, sR, mFMFilter); }
 
     QXV_DSP_INLINE bool _feedbackGainIsZero() const noexcept
     {

@@ -5,6 +5,7 @@
 #include "QXVFMSignalRunSolver.h"
 #include "QXVFrequencyShifter.h"
 #include "QXVLanes.h"
+#include "QXVMultiFilter.h"
 #include "QXVOptimizedSineOsc.h"
 #include "QXVOrbitoneDefines.h"
 #include "QXVOutputFilterRunSolver.h"
@@ -39,8 +40,7 @@ public:
     QXV_DSP_INLINE int runLength (const Core& c, int remaining) const noexcept
     {
         using namespace QXVOrbitoneDefines;
-        const int source = c.mSettings.mFMSource;
-        if (source == DirtySource || source == OutputSource || c.mDelay.mLength <= 0 || remaining < MIN_STAGE_LENGTH)
+        if (c.mDelay.mLength <= 0 || remaining < MIN_STAGE_LENGTH)
             return 0;
 
         // Without feedback no step reads what another step of the run writes: any delay will do.
@@ -69,6 +69,10 @@ public:
         const int source = c.mSettings.mFMSource;
         const bool fmAtRest = c._fmIsAtRest();
         const bool feedbackOff = c._feedbackGainIsZero();
+        // The Dirty and Output sources read the previous output: their FM signal is stepped sample by
+        // sample inside the shift stage, with the output filters; everything else runs staged.
+        const bool followsOutput = source == DirtySource || source == OutputSource;
+        const bool stepFM = followsOutput && ! fmAtRest;
         // Settled shift frequencies without soft sync: the same two frequencies for the whole run.
         b.steadyFrequencies = ! c.mSettings.mSoftSyncActive && ! c.mRamps[Core::LeftFrequencyRamp].isRamping() && ! c.mRamps[Core::RightFrequencyRamp].isRamping();
 
@@ -89,7 +93,7 @@ public:
             std::fill (b.phaseL.begin(), b.phaseL.begin() + n, c.mFMSignal[0] + c.mRamps[Core::LeftPhaseOffsetRamp].getTargetValue());
             std::fill (b.phaseR.begin(), b.phaseR.begin() + n, c.mFMSignal[1] + c.mRamps[Core::RightPhaseOffsetRamp].getTargetValue());
             std::fill (b.fmSum.begin(), b.fmSum.begin() + n, c.mFMSignal[0] + c.mFMSignal[1]);
-            if (source == SineSource || source == EvenSource)
+            if (source == SineSource || source == EvenSource || source == DirtySource)
             {
                 c.mFMOscillators[0].mFrequency = ratio * fL;
                 c.mFMOscillators[1].mFrequency = ratio * fR;
@@ -119,7 +123,7 @@ public:
                 }
                 c.mRamps[Core::FMAmountRamp].advance();
                 const auto ratio = c.mRamps[Core::FMRatioRamp].advance();
-                if (source == SineSource || source == EvenSource)
+                if (source == SineSource || source == EvenSource || source == DirtySource)
                 {
                     c.mFMOscillators[0].mFrequency = ratio * fL;
                     c.mFMOscillators[1].mFrequency = ratio * fR;
@@ -137,8 +141,14 @@ public:
                 b.fmSum[(size_t) i] = c.mFMSignal[0] + c.mFMSignal[1];
             }
         }
-        if (! fmAtRest)
+        if (stepFM)
+        {
+            _fmRampsStaged (c, left, right, scL, scR, n);
+            _followingStepsStaged (c, source, n);
+        }
+        else if (! fmAtRest)
             _fmSignalStaged (c, left, right, scL, scR, n);
+        const auto lastOutput = c.mLastOutput;
 
         // What each step of the run reads from the line: only samples written before the run. Without
         // feedback only the last step's pair is kept (read once the run is written).
@@ -204,8 +214,8 @@ public:
                 if (band.mLowerFilterActive)
                 {
                     if (! (c.mSolveSettledFilters && n % QXVOutputFilterRunSolver::STEP_LENGTH == 0
-                           && _filterPairSolved (mFeedbackFilterSolver, band.mUpperFilter, band.mLowerFilter, b.feedbackL.data(), b.feedbackR.data(), n,
-                                                 b.feedbackInL.data(), b.feedbackInR.data())))
+                           && mFeedbackFilterSolver.solveWhereSafe (band.mUpperFilter, band.mLowerFilter, b.feedbackL.data(), b.feedbackR.data(), n,
+                                                                      b.feedbackInL.data(), b.feedbackInR.data())))
                         band.mUpperFilter.processRunThen (band.mLowerFilter, b.feedbackL.data(), b.feedbackR.data(), n);
                 }
                 else
@@ -233,23 +243,34 @@ public:
         if (c.mSettings.mShiftStyle != FrequencyShift)
         {
             auto& carriers = c.mAmpModulator.mOscillators;
+            auto state = _followingStateOf (c);
             for (; i < n; ++i)
             {
+                float pL = b.phaseL[(size_t) i], pR = b.phaseR[(size_t) i], fmSum = b.fmSum[(size_t) i];
+                if (stepFM)
+                    _fmStepFollowingOutput (c, source, i, state, c.mFMFilter, pL, pR, fmSum);
                 carriers[0].mFrequency = b.frequencyL[(size_t) i];
                 carriers[1].mFrequency = b.frequencyR[(size_t) i];
-                carriers[0].mPhaseOffset = b.phaseL[(size_t) i];
-                carriers[1].mPhaseOffset = b.phaseR[(size_t) i];
+                carriers[0].mPhaseOffset = pL;
+                carriers[1].mPhaseOffset = pR;
                 c.mAmpModulator.processStereo (left[i], right[i]);
-                if (QXV_UNLIKELY (! (std::isfinite (left[i]) && std::isfinite (right[i]) && std::isfinite (b.fmSum[(size_t) i]))))
+                if (QXV_UNLIKELY (! (std::isfinite (left[i]) && std::isfinite (right[i]) && std::isfinite (fmSum))))
                 {
                     finite = false;
                     break;
                 }
+                state.lastOutput = { { left[i], right[i] } };
+            }
+            if (stepFM)
+            {
+                _storeFollowingState (c, source, state);
+                if (source == DirtySource)
+                    _storeDirtyOffsets (c, left, right, std::min (i, n - 1), lastOutput);
             }
         }
         else
         {
-            finite = _shiftStaged (c, left, right, n, i);
+            finite = _shiftStaged (c, left, right, n, i, stepFM ? source : -1);
         }
 
         auto* lineL = c.mDelay.mBuffer.getWritePointer (0);
@@ -291,12 +312,23 @@ public:
         else
             c.mDelay.mOutput = { { b.delayedL[(size_t) n - 1], b.delayedR[(size_t) n - 1] } };
         c.mLastOutput = { { left[n - 1], right[n - 1] } };
+        if (source == DirtySource && fmAtRest)
+        {
+            // processSample leaves the offsets its last step took from the output before it.
+            const auto& before = n >= 2 ? std::array<float, 2> { { left[n - 2], right[n - 2] } } : lastOutput;
+            const auto amount = c.mRamps[Core::FMAmountRamp].getTargetValue();
+            const auto offsets = Core::_scaledOutput (c._dirtyDepth (amount), before);
+            c.mFMOscillators[0].mPhaseOffset = offsets[0];
+            c.mFMOscillators[1].mPhaseOffset = offsets[1];
+        }
     }
 
 private:
     // The frequency shifter's step (QXVFrequencyShifter::processStereo) stage by stage over a run.
     // Returns false at the first sample whose result or FM signal is not finite; failedAt is its index.
-    QXV_DSP_INLINE bool _shiftStaged (Core& c, float* left, float* right, int n, int& failedAt) noexcept
+    // With a source that follows the output (steppedSource, otherwise -1), the FM signal and the
+    // output filters step sample by sample after the anti-fold stage and the Hilbert pair.
+    QXV_DSP_INLINE bool _shiftStaged (Core& c, float* left, float* right, int n, int& failedAt, int steppedSource) noexcept
     {
         using namespace QXVFrequencyShifterDefines;
         auto& b = mStage;
@@ -320,15 +352,12 @@ private:
             // A fixed increment: the phases within a binade are worked out side by side, the same
             // numbers the accumulator steps to.
             static_assert (MAX_PHASE == QXVOscDefines::MAX_PHASE, "the oscillator wraps the same way");
-            const auto stepped = [n] (float phase, float increment, float* phases, const float* offsets) {
+            const auto stepped = [n] (float phase, float increment, float* phases) {
                 QXVOptimizedSineOsc::steppedPhases (QXVOptimizedSineOsc::wrapPhase (phase), increment, phases, n);
-                const auto next = phases[n - 1] + increment;
-                for (int k = 0; k < n; ++k)
-                    phases[k] += offsets[k];
-                return next;
+                return phases[n - 1] + increment;
             };
-            phaseL = stepped (phaseL, finiteOrZero (b.frequencyL[0]) / rate, b.turnL.data(), b.phaseL.data());
-            phaseR = stepped (phaseR, finiteOrZero (b.frequencyR[0]) / rate, b.turnR.data(), b.phaseR.data());
+            phaseL = stepped (phaseL, finiteOrZero (b.frequencyL[0]) / rate, b.turnL.data());
+            phaseR = stepped (phaseR, finiteOrZero (b.frequencyR[0]) / rate, b.turnR.data());
         }
         else
         {
@@ -348,8 +377,8 @@ private:
                     p = Pair { QXVDSPBase<0>::fractionalPart (p[0]), QXVDSPBase<0>::fractionalPart (p[1]), 0.0f, 0.0f };
                 const PairMask above = p > maxPhase;
                 p = (Pair) (((PairMask) maxPhase & above) | ((PairMask) p & ~above));
-                b.turnL[(size_t) k] = b.phaseL[(size_t) k] + p[0];
-                b.turnR[(size_t) k] = b.phaseR[(size_t) k] + p[1];
+                b.turnL[(size_t) k] = p[0];
+                b.turnR[(size_t) k] = p[1];
                 const Pair frequencies { finiteOrZero (b.frequencyL[(size_t) k]), finiteOrZero (b.frequencyR[(size_t) k]), 0.0f, 0.0f };
                 phase = p + frequencies / rates;
             }
@@ -357,6 +386,37 @@ private:
             phaseR = phase[1];
         }
         shifter.mPhase = { { phaseL, phaseR } };
+        if (steppedSource >= 0)
+        {
+            // The FM signal waits for the previous output: one sample at a time through the FM step,
+            // the rotation and the output filters, their states held in registers where they are
+            // settled.
+            auto& fmFilter = c.mFMFilter;
+            if (fmFilter.runsSettled() && shifter.mLowpass.runsSettled() && shifter.mHighpass.runsSettled())
+            {
+                QXVMultiFilter<0>::SettledStepper fmStep (fmFilter), lowStep (shifter.mLowpass), highStep (shifter.mHighpass);
+                i = _shiftFollowingOutput (c, steppedSource, left, right, n, fmStep, lowStep, highStep);
+                fmStep.store();
+                lowStep.store();
+                highStep.store();
+            }
+            else
+            {
+                i = _shiftFollowingOutput (c, steppedSource, left, right, n, fmFilter, shifter.mLowpass, shifter.mHighpass);
+            }
+            finite = i == n;
+            const auto last = (size_t) std::min (i, n - 1);
+            shifter.mFrequency = { { b.frequencyL[last], b.frequencyR[last] } };
+            // The phase pair of the last sample stepped: its FM signal is the core's now.
+            shifter.mPhaseOffset = { { c.mFMSignal[0] + b.phaseL[last], c.mFMSignal[1] + b.phaseR[last] } };
+            failedAt = i;
+            return finite;
+        }
+        for (int k = 0; k < n; ++k)
+        {
+            b.turnL[(size_t) k] = b.phaseL[(size_t) k] + b.turnL[(size_t) k];
+            b.turnR[(size_t) k] = b.phaseR[(size_t) k] + b.turnR[(size_t) k];
+        }
         for (i = 0; i < n; ++i)
         {
             float sineL, cosineL, sineR, cosineR;
@@ -389,92 +449,33 @@ private:
     }
 
 
-    // The shifter's output filters over a full run solved at once (see _filterPairSolved).
+    // The shifter's output filters over a full run solved at once where it is safe.
     QXV_DSP_INLINE bool _outputFiltersSolved (Core& c, float* left, float* right) noexcept
     {
         static_assert (STAGE_LENGTH % QXVOutputFilterRunSolver::STEP_LENGTH == 0, "a run is a whole number of steps");
-        return _filterPairSolved (mOutputFilterSolver, c.mShifter.mLowpass, c.mShifter.mHighpass, left, right, STAGE_LENGTH, mStage.outputInL.data(),
-                                  mStage.outputInR.data());
+        return mOutputFilterSolver.solveWhereSafe (c.mShifter.mLowpass, c.mShifter.mHighpass, left, right, STAGE_LENGTH, mStage.outputInL.data(),
+                                                   mStage.outputInR.data());
     }
-
-    // A settled pair of filters (first, then second) over a run of whole solver steps solved at
-    // once, where the input is loud enough and bounded, so the filters' guards (states near the
-    // denormal range or beyond any a signal builds, a non-finite sample) cannot come into play.
-    // False (nothing changed) where the run must be stepped instead; keepL/R hold the input
-    // meanwhile.
-    static QXV_DSP_INLINE bool _filterPairSolved (QXVOutputFilterRunSolver& solver, QXVOutputFilterRunSolver::Filter& first,
-                                                  QXVOutputFilterRunSolver::Filter& second, float* left, float* right, int n, float* keepL,
-                                                  float* keepR) noexcept
-    {
-        constexpr auto limit = QXVDSPDefines::MAX_SIGNAL_MAGNITUDE;
-        float loudestL = 0.0f, loudestR = 0.0f;
-        int bounded = 1; // NaN fails too
-        for (int i = 0; i < n; ++i)
-        {
-            const auto l = std::abs (left[i]), r = std::abs (right[i]);
-            loudestL = std::max (loudestL, l);
-            loudestR = std::max (loudestR, r);
-            bounded &= (int) (l <= limit) & (int) (r <= limit);
-        }
-        if (! (bounded != 0 && loudestL >= OUTPUT_SOLVED_MIN_INPUT && loudestR >= OUTPUT_SOLVED_MIN_INPUT))
-            return false;
-        if (! solver.prepareFor (first, second))
-            return false;
-
-        std::copy (left, left + n, keepL);
-        std::copy (right, right + n, keepR);
-        std::array<double, 8> start;
-        for (size_t c = 0; c < 2; ++c)
-        {
-            start[4 * c] = first.mFilters[c].mS1;
-            start[4 * c + 1] = first.mFilters[c].mS2;
-            start[4 * c + 2] = second.mFilters[c].mS1;
-            start[4 * c + 3] = second.mFilters[c].mS2;
-        }
-        solver.solve (first, second, left, right, n);
-
-        // States that end outside the guarded range by a wide margin are stepped instead, guard
-        // and all.
-        bool inRange = true;
-        for (auto* filter : { &first, &second })
-            for (const auto& channel : filter->mFilters)
-            {
-                const auto size = std::abs (channel.mS1) + std::abs (channel.mS2);
-                inRange = inRange && size >= OUTPUT_SOLVED_MIN_STATE && size <= OUTPUT_SOLVED_MAX_STATE;
-            }
-        if (QXV_LIKELY (inRange))
-            return true;
-        for (size_t c = 0; c < 2; ++c)
-        {
-            first.mFilters[c].mS1 = start[4 * c];
-            first.mFilters[c].mS2 = start[4 * c + 1];
-            second.mFilters[c].mS1 = start[4 * c + 2];
-            second.mFilters[c].mS2 = start[4 * c + 3];
-        }
-        std::copy (keepL, keepL + n, left);
-        std::copy (keepR, keepR + n, right);
-        return false;
-    }
-
-    // Far inside the output filters' guarded range (1e-30 to 1e200).
-    static constexpr float OUTPUT_SOLVED_MIN_INPUT = 1.0e-6f;
-    static constexpr double OUTPUT_SOLVED_MIN_STATE = 1.0e-20;
-    static constexpr double OUTPUT_SOLVED_MAX_STATE = 1.0e100;
 
     QXVOutputFilterRunSolver mOutputFilterSolver;
     // The feedback band-pass's two filters, solved as the output filters are.
     QXVOutputFilterRunSolver mFeedbackFilterSolver;
 
     // fractionalPart with the same results, every case worked out and selected, so a loop of it
-    // runs many samples at once.
-    static QXV_DSP_INLINE float _fractionalPartWithoutBranches (float x) noexcept
+    // runs many samples at once; T is float or a float vector, lane by lane.
+    template <typename T>
+    static QXV_DSP_INLINE T _fractionalPartWithoutBranches (T x) noexcept
     {
-        const bool inUnit = x >= 0.0f && x < 1.0f;
-        const bool carriesFraction = std::abs (x) < 8388608.0f; // 2^23; NaN fails too
-        const auto whole = (float) (int) (carriesFraction ? x : 0.0f);
-        const auto f = x - whole;
-        const auto wrapped = f < 0.0f ? f + 1.0f : f;
-        return inUnit ? x : (carriesFraction ? wrapped : 0.0f);
+        typedef typename QXVLanes::IntLanesOf<T>::type Int;
+        const auto inUnit = (x >= 0.0f) & (x < 1.0f);
+        const auto carriesFraction = QXVLanes::magnitude (x) < 8388608.0f; // 2^23; NaN fails too
+        T kept, wrapped, result;
+        QXVLanes::select (kept, carriesFraction, x, T {});
+        const T f = x - QXVLanes::convert<T> (QXVLanes::convert<Int> (kept));
+        QXVLanes::select (wrapped, f < 0.0f, f + 1.0f, f);
+        QXVLanes::select (result, carriesFraction, wrapped, T {});
+        QXVLanes::select (result, inUnit, x, result);
+        return result;
     }
 
     // The FM signal over a staged run, stage by stage: the ramps, the sources' inputs, then the
@@ -486,15 +487,7 @@ private:
         auto& b = mStage;
         auto& f = mFMStage;
         const int source = c.mSettings.mFMSource;
-        _rampRunPair (c, Core::LeftFrequencyRamp, Core::RightFrequencyRamp, b.frequencyL.data(), b.frequencyR.data(), n);
-        _rampRunPair (c, Core::LeftPhaseOffsetRamp, Core::RightPhaseOffsetRamp, b.phaseL.data(), b.phaseR.data(), n);
-        _rampRunPair (c, Core::FMAmountRamp, Core::FMRatioRamp, f.amount.data(), f.ratio.data(), n);
-        if (c.mSettings.mSoftSyncActive)
-            for (int i = 0; i < n; ++i)
-            {
-                b.frequencyL[(size_t) i] = QXVSampleRules::softSynced (b.frequencyL[(size_t) i], source == SidechainSource, left[i], scL != nullptr ? scL[i] : 0.0f);
-                b.frequencyR[(size_t) i] = QXVSampleRules::softSynced (b.frequencyR[(size_t) i], source == SidechainSource, right[i], scR != nullptr ? scR[i] : 0.0f);
-            }
+        _fmRampsStaged (c, left, right, scL, scR, n);
 
         if (source == SineSource || source == EvenSource)
         {
@@ -508,12 +501,6 @@ private:
                 f.incrementL[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyL[(size_t) i]) / rateL;
                 f.incrementR[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyR[(size_t) i]) / rateR;
             }
-            // Within a cycle wrapPhase gives the sum itself (below 1 it is at most MAX_PHASE), so the
-            // chain waits for the addition alone.
-            const auto advanced = [] (float phase, float increment) QXV_DSP_INLINE_LAMBDA {
-                const auto x = phase + increment;
-                return QXV_LIKELY (x >= 0.0f && x < 1.0f) ? x : QXVOptimizedSineOsc::wrapPhase (x);
-            };
             // The waveform's values wait for no chain: they fill the time the accumulators wait.
             float phaseL = oscL.mPhase, phaseR = oscR.mPhase;
             const float offsetL = oscL.mPhaseOffset, offsetR = oscR.mPhaseOffset;
@@ -525,8 +512,8 @@ private:
                 {
                     f.sourceL[(size_t) i] = oscL.valueAtWrapped (phaseL);
                     f.sourceR[(size_t) i] = oscR.valueAtWrapped (phaseR);
-                    phaseL = advanced (phaseL, f.incrementL[(size_t) i]);
-                    phaseR = advanced (phaseR, f.incrementR[(size_t) i]);
+                    phaseL = _advancedPhase (phaseL, f.incrementL[(size_t) i]);
+                    phaseR = _advancedPhase (phaseR, f.incrementR[(size_t) i]);
                 }
             }
             else
@@ -535,8 +522,8 @@ private:
                 {
                     f.sourceL[(size_t) i] = oscL.valueAt (phaseL + offsetL);
                     f.sourceR[(size_t) i] = oscR.valueAt (phaseR + offsetR);
-                    phaseL = advanced (phaseL, f.incrementL[(size_t) i]);
-                    phaseR = advanced (phaseR, f.incrementR[(size_t) i]);
+                    phaseL = _advancedPhase (phaseL, f.incrementL[(size_t) i]);
+                    phaseR = _advancedPhase (phaseR, f.incrementR[(size_t) i]);
                 }
             }
             oscL.mPhase = phaseL;
@@ -557,13 +544,13 @@ private:
             f.inputR[(size_t) i] = f.amount[(size_t) i] * gainR * f.sourceR[(size_t) i];
         }
 
-        const int solved = c.mSolveSettledFilters ? _fmSignalSolved (c, n) : 0;
-        // The stepped samples take processSample's expression as it is, so they round as it does.
+        const int solved = c.mSolveSettledFilters ? mFMSignalSolver.solveWhereSafe (c.mFMFilter, c.mFMSignal, f.inputL.data(), f.inputR.data(),
+                                                                                     f.signalL.data(), f.signalR.data(), n)
+                                                  : 0;
+        // The stepped samples take processSample's own step, so they round as it does.
         for (int i = solved; i < n; ++i)
         {
-            c.mFMSignal[0] = 0.5f * (c.mFMSignal[0] + f.amount[(size_t) i] * gainL * f.sourceL[(size_t) i]);
-            c.mFMSignal[1] = 0.5f * (c.mFMSignal[1] + f.amount[(size_t) i] * gainR * f.sourceR[(size_t) i]);
-            c.mFMFilter.processSample (c.mFMSignal[0], c.mFMSignal[1]);
+            c._stepFMSignal (f.amount[(size_t) i], f.sourceL[(size_t) i], f.sourceR[(size_t) i]);
             f.signalL[(size_t) i] = c.mFMSignal[0];
             f.signalR[(size_t) i] = c.mFMSignal[1];
         }
@@ -576,85 +563,173 @@ private:
         }
     }
 
-    // Two ramps' next n values (QXVSmoothedValue::advanceRun on each); where both glide additively through the whole
-    // run, in one loop, so their chains run side by side.
-    QXV_DSP_INLINE static void _rampRunPair (Core& c, size_t first, size_t second, float* outFirst, float* outSecond, int n) noexcept
+    // The ramps of the FM stage over a run (shift frequencies, after soft sync, into frequencyL/R,
+    // phase offsets into phaseL/R, FM amount and ratio), the input pair being the one before the
+    // feedback is added.
+    QXV_DSP_INLINE void _fmRampsStaged (Core& c, const float* left, const float* right, const float* scL, const float* scR, int n) noexcept
     {
-        auto a = c.mRamps[first].getActiveRamp(), b = c.mRamps[second].getActiveRamp();
-        const bool multiplicativeA = c.mRamps[first].isMultiplicative(), multiplicativeB = c.mRamps[second].isMultiplicative();
-        if (a.countdown > n && b.countdown > n && ! multiplicativeA && ! multiplicativeB)
-        {
+        using namespace QXVOrbitoneDefines;
+        auto& b = mStage;
+        auto& f = mFMStage;
+        const int source = c.mSettings.mFMSource;
+        QXVSmoothedValue::advanceRunPair (c.mRamps[Core::LeftFrequencyRamp], c.mRamps[Core::RightFrequencyRamp], b.frequencyL.data(), b.frequencyR.data(), n);
+        QXVSmoothedValue::advanceRunPair (c.mRamps[Core::LeftPhaseOffsetRamp], c.mRamps[Core::RightPhaseOffsetRamp], b.phaseL.data(), b.phaseR.data(), n);
+        QXVSmoothedValue::advanceRunPair (c.mRamps[Core::FMAmountRamp], c.mRamps[Core::FMRatioRamp], f.amount.data(), f.ratio.data(), n);
+        if (c.mSettings.mSoftSyncActive)
             for (int i = 0; i < n; ++i)
             {
-                outFirst[i] = a.current += a.step;
-                outSecond[i] = b.current += b.step;
+                b.frequencyL[(size_t) i] = QXVSampleRules::softSynced (b.frequencyL[(size_t) i], source == SidechainSource, left[i], scL != nullptr ? scL[i] : 0.0f);
+                b.frequencyR[(size_t) i] = QXVSampleRules::softSynced (b.frequencyR[(size_t) i], source == SidechainSource, right[i], scR != nullptr ? scR[i] : 0.0f);
             }
-            a.countdown -= n;
-            b.countdown -= n;
+    }
+
+    // The rotation and the output filters sample by sample after the anti-fold stage and the
+    // Hilbert pair, each sample's FM signal stepped from the output before it (turnL/R hold the
+    // carrier's phases). Returns the index of the first sample whose result or FM signal is not
+    // finite, n when there is none.
+    template <typename FMFilterStep, typename OutputFilterStep>
+    QXV_DSP_INLINE int _shiftFollowingOutput (Core& c, int source, float* left, float* right, int n, FMFilterStep& fmFilter,
+                                              OutputFilterStep& lowpass, OutputFilterStep& highpass) noexcept
+    {
+        using namespace QXVOrbitoneDefines;
+        // A loop of its own for each source, so neither tests the source per sample.
+        if (source == DirtySource)
+            return _shiftFollowingOutput<DirtySource> (c, left, right, n, fmFilter, lowpass, highpass);
+        return _shiftFollowingOutput<OutputSource> (c, left, right, n, fmFilter, lowpass, highpass);
+    }
+
+    template <int Source, typename FMFilterStep, typename OutputFilterStep>
+    QXV_DSP_INLINE int _shiftFollowingOutput (Core& c, float* left, float* right, int n, FMFilterStep& fmFilter, OutputFilterStep& lowpass,
+                                              OutputFilterStep& highpass) noexcept
+    {
+        auto& b = mStage;
+        auto state = _followingStateOf (c);
+        const auto runStartOutput = c.mLastOutput;
+        int i = 0;
+        for (; i < n; ++i)
+        {
+            float pL, pR, fmSum;
+            _fmStepFollowingOutput (c, Source, i, state, fmFilter, pL, pR, fmSum);
+            // Both channels' turns side by side in one vector (twice over: filling the upper lanes
+            // with copies costs no instruction to clear them).
+            const auto turnL = pL + b.turnL[(size_t) i], turnR = pR + b.turnR[(size_t) i];
+            const QXVLanes::Float4 turn { turnL, turnR, turnL, turnR };
+            QXVLanes::Float4 sine, cosine;
+            QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (turn), sine, cosine);
+            float y0 = cosine[0] * b.hilbertBL[(size_t) i] - sine[0] * b.hilbertAL[(size_t) i];
+            float y1 = cosine[1] * b.hilbertBR[(size_t) i] - sine[1] * b.hilbertAR[(size_t) i];
+            lowpass.processSample (y0, y1);
+            highpass.processSample (y0, y1);
+            left[i] = y0;
+            right[i] = y1;
+            if (QXV_UNLIKELY (! (std::isfinite (y0 + y1) && std::isfinite (fmSum))))
+                break;
+            state.lastOutput = { { y0, y1 } };
+        }
+        _storeFollowingState (c, Source, state);
+        if (Source == QXVOrbitoneDefines::DirtySource)
+            _storeDirtyOffsets (c, left, right, std::min (i, n - 1), runStartOutput);
+        return i;
+    }
+
+    // What the steps of a source that follows the output carry from sample to sample, held apart
+    // from the core over a run (so in registers) and written back after it.
+    // The Dirty oscillators' tables and phases are held with them; the offsets their last step took
+    // are worked out once after the run (_storeDirtyOffsets).
+    struct FollowingState
+    {
+        std::array<float, 2> fmSignal, lastOutput, oscillatorPhase;
+        std::array<const float*, 2> oscillatorTable;
+    };
+
+    static QXV_DSP_INLINE FollowingState _followingStateOf (const Core& c) noexcept
+    {
+        const auto& osc = c.mFMOscillators;
+        return { c.mFMSignal, c.mLastOutput, { { osc[0].mPhase, osc[1].mPhase } }, { { osc[0].mTable, osc[1].mTable } } };
+    }
+
+    QXV_DSP_INLINE void _storeFollowingState (Core& c, int source, const FollowingState& state) noexcept
+    {
+        c.mFMSignal = state.fmSignal;
+        c.mLastOutput = state.lastOutput;
+        if (source != QXVOrbitoneDefines::DirtySource)
+            return;
+        c.mFMOscillators[0].mPhase = state.oscillatorPhase[0];
+        c.mFMOscillators[1].mPhase = state.oscillatorPhase[1];
+    }
+
+    // The phase offsets the Dirty source's last step (sample last) took from the output before it.
+    QXV_DSP_INLINE void _storeDirtyOffsets (Core& c, const float* left, const float* right, int last, const std::array<float, 2>& runStartOutput) noexcept
+    {
+        const auto before = last >= 1 ? std::array<float, 2> { { left[last - 1], right[last - 1] } } : runStartOutput;
+        const auto offsets = Core::_scaledOutput (mFMStage.sourceL[(size_t) last], before);
+        c.mFMOscillators[0].mPhaseOffset = offsets[0];
+        c.mFMOscillators[1].mPhaseOffset = offsets[1];
+    }
+
+    // What the steps of a source that follows the output need from a run worked out at once: for
+    // the Dirty source the oscillators' phase increments (incrementL/R) and the depth of the offsets
+    // (sourceL), for the Output source its gain (sourceL).
+    QXV_DSP_INLINE void _followingStepsStaged (Core& c, int source, int n) noexcept
+    {
+        auto& b = mStage;
+        auto& f = mFMStage;
+        if (source != QXVOrbitoneDefines::DirtySource)
+        {
+            for (int i = 0; i < n; ++i)
+                f.sourceL[(size_t) i] = c._outputSourceGain (f.amount[(size_t) i]);
+            return;
+        }
+        auto& oscL = c.mFMOscillators[0];
+        auto& oscR = c.mFMOscillators[1];
+        const float rateL = oscL.mSampleRate, rateR = oscR.mSampleRate;
+        for (int i = 0; i < n; ++i)
+        {
+            f.incrementL[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyL[(size_t) i]) / rateL;
+            f.incrementR[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyR[(size_t) i]) / rateR;
+            f.sourceL[(size_t) i] = c._dirtyDepth (f.amount[(size_t) i]);
+        }
+        oscL.mFrequency = f.ratio[(size_t) n - 1] * b.frequencyL[(size_t) n - 1];
+        oscR.mFrequency = f.ratio[(size_t) n - 1] * b.frequencyR[(size_t) n - 1];
+    }
+
+    // An oscillator's phase after one step: within a cycle wrapPhase gives the sum itself (below 1
+    // it is at most MAX_PHASE), so a chain of steps waits for the addition alone.
+    static QXV_DSP_INLINE float _advancedPhase (float phase, float increment) noexcept
+    {
+        const auto x = phase + increment;
+        return QXV_LIKELY (x >= 0.0f && x < 1.0f) ? x : QXVOptimizedSineOsc::wrapPhase (x);
+    }
+
+    // One step of the FM signal from a source that follows the output (Dirty, Output), as
+    // processSample takes it (QXVOptimizedSineOsc::processSample for the Dirty oscillators): the
+    // source from the output before, the signal and its filter; then sample i's phase pair (phaseL/R
+    // hold the offsets) and the sum of the signal pair.
+    template <typename FMFilterStep>
+    QXV_DSP_INLINE void _fmStepFollowingOutput (Core& c, int source, int i, FollowingState& state, FMFilterStep& fmFilter, float& pL, float& pR,
+                                                float& fmSum) noexcept
+    {
+        auto& b = mStage;
+        auto& f = mFMStage;
+        const auto k = (size_t) i;
+        std::array<float, 2> s;
+        if (source == QXVOrbitoneDefines::DirtySource)
+        {
+            const auto offsets = Core::_scaledOutput (f.sourceL[k], state.lastOutput);
+            s[0] = QXVOptimizedSineOsc::valueAtIn (state.oscillatorTable[0], state.oscillatorPhase[0] + offsets[0]);
+            s[1] = QXVOptimizedSineOsc::valueAtIn (state.oscillatorTable[1], state.oscillatorPhase[1] + offsets[1]);
+            state.oscillatorPhase[0] = _advancedPhase (state.oscillatorPhase[0], f.incrementL[k]);
+            state.oscillatorPhase[1] = _advancedPhase (state.oscillatorPhase[1], f.incrementR[k]);
         }
         else
         {
-            QXVSmoothedValue::advanceRun (a, multiplicativeA, outFirst, n);
-            QXVSmoothedValue::advanceRun (b, multiplicativeB, outSecond, n);
+            s = Core::_scaledOutput (f.sourceL[k], state.lastOutput);
         }
-        c.mRamps[first].getActiveRamp() = a;
-        c.mRamps[second].getActiveRamp() = b;
+        Core::_fmSignalStep (state.fmSignal, c.mFMChannelGain, f.amount[k], s[0], s[1], fmFilter);
+        pL = state.fmSignal[0] + b.phaseL[k];
+        pR = state.fmSignal[1] + b.phaseR[k];
+        fmSum = state.fmSignal[0] + state.fmSignal[1];
     }
-
-    // The FM signal's recursion over the run's whole steps solved at once, where the sources' inputs
-    // are loud enough and bounded and the filter settled, so neither the limit on the filter's input
-    // nor its guards (states near the denormal range or beyond any a signal builds) can come into
-    // play. Returns how many samples were solved: 0 (nothing changed) where they must be stepped.
-    QXV_DSP_INLINE int _fmSignalSolved (Core& c, int n) noexcept
-    {
-        auto& f = mFMStage;
-        const int length = n - n % QXVFMSignalRunSolver::STEP_LENGTH;
-        float loudestL = 0.0f, loudestR = 0.0f;
-        int bounded = (int) (std::abs (c.mFMSignal[0]) <= FM_SOLVED_MAX_SIGNAL) & (int) (std::abs (c.mFMSignal[1]) <= FM_SOLVED_MAX_SIGNAL);
-        for (int i = 0; i < length; ++i)
-        {
-            const auto l = std::abs (f.inputL[(size_t) i]), r = std::abs (f.inputR[(size_t) i]);
-            loudestL = std::max (loudestL, l);
-            loudestR = std::max (loudestR, r);
-            bounded &= (int) (l <= FM_SOLVED_MAX_SIGNAL) & (int) (r <= FM_SOLVED_MAX_SIGNAL); // NaN fails too
-        }
-        if (! (length > 0 && bounded != 0 && loudestL >= FM_SOLVED_MIN_INPUT && loudestR >= FM_SOLVED_MIN_INPUT))
-            return 0;
-        if (! mFMSignalSolver.prepareFor (c.mFMFilter))
-            return 0;
-
-        auto& filters = c.mFMFilter.mFilters;
-        const auto startSignal = c.mFMSignal;
-        const std::array<double, 4> startStates { { filters[0].mS1, filters[0].mS2, filters[1].mS1, filters[1].mS2 } };
-        mFMSignalSolver.solve (c.mFMFilter, c.mFMSignal, f.inputL.data(), f.inputR.data(), f.signalL.data(), f.signalR.data(), length);
-
-        // Every sample's filter input (half the last signal plus the input) has to stay inside the
-        // limit, and the states must end well inside the guarded range; otherwise the run is
-        // stepped, guards and all.
-        for (int i = 0; i < length; ++i)
-            bounded &= (int) (std::abs (f.signalL[(size_t) i]) <= FM_SOLVED_MAX_SIGNAL) & (int) (std::abs (f.signalR[(size_t) i]) <= FM_SOLVED_MAX_SIGNAL);
-        bool inRange = bounded != 0;
-        for (const auto& channel : filters)
-        {
-            const auto size = std::abs (channel.mS1) + std::abs (channel.mS2);
-            inRange = inRange && size >= FM_SOLVED_MIN_STATE && size <= FM_SOLVED_MAX_STATE;
-        }
-        if (QXV_LIKELY (inRange))
-            return length;
-        c.mFMSignal = startSignal;
-        filters[0].mS1 = startStates[0];
-        filters[0].mS2 = startStates[1];
-        filters[1].mS1 = startStates[2];
-        filters[1].mS2 = startStates[3];
-        return 0;
-    }
-
-    // A tenth of the limit on a filter's input (1e6), and far inside the FM filter's guarded range
-    // (1e-30 to 1e200).
-    static constexpr float FM_SOLVED_MAX_SIGNAL = 1.0e5f;
-    static constexpr float FM_SOLVED_MIN_INPUT = 1.0e-6f;
-    static constexpr double FM_SOLVED_MIN_STATE = 1.0e-20;
-    static constexpr double FM_SOLVED_MAX_STATE = 1.0e100;
 
     // The FM part of a staged run by sample: its ramps and sources, the inputs of the FM signal's
     // recursion (FM amount and channel gain applied) and the FM signal itself.

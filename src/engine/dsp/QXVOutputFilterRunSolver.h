@@ -1,12 +1,15 @@
 #pragma once
 
+#include "QXVDSPBase.h"
 #include "QXVDSPInline.h"
 #include "QXVLinearStepTables.h"
 #include "QXVMultiFilter.h"
 #include "QXVLanes.h"
 #include "QXVRunSolverBase.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 // The frequency shifter's output filters (a stereo biquad and a second one after it, transposed
 // direct form II in double precision) over a run, eight samples at a time, for settled
@@ -72,6 +75,68 @@ public:
             second.mFilters[c].mS2 = states[c][3];
         }
     }
+
+    // A settled pair of filters (first, then second) over a run of whole solver steps solved at
+    // once, where the input is loud enough and bounded, so the filters' guards (states near the
+    // denormal range or beyond any a signal builds, a non-finite sample) cannot come into play.
+    // False (nothing changed) where the run must be stepped instead; keepL/R hold the input
+    // meanwhile.
+    QXV_DSP_INLINE bool solveWhereSafe (Filter& first, Filter& second, float* left, float* right, int n, float* keepL, float* keepR) noexcept
+    {
+        constexpr auto limit = QXVDSPDefines::MAX_SIGNAL_MAGNITUDE;
+        float loudestL = 0.0f, loudestR = 0.0f;
+        int bounded = 1; // NaN fails too
+        for (int i = 0; i < n; ++i)
+        {
+            const auto l = std::abs (left[i]), r = std::abs (right[i]);
+            loudestL = std::max (loudestL, l);
+            loudestR = std::max (loudestR, r);
+            bounded &= (int) (l <= limit) & (int) (r <= limit);
+        }
+        if (! (bounded != 0 && loudestL >= OUTPUT_SOLVED_MIN_INPUT && loudestR >= OUTPUT_SOLVED_MIN_INPUT))
+            return false;
+        if (! prepareFor (first, second))
+            return false;
+
+        std::copy (left, left + n, keepL);
+        std::copy (right, right + n, keepR);
+        std::array<double, 8> start;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            start[4 * c] = first.mFilters[c].mS1;
+            start[4 * c + 1] = first.mFilters[c].mS2;
+            start[4 * c + 2] = second.mFilters[c].mS1;
+            start[4 * c + 3] = second.mFilters[c].mS2;
+        }
+        solve (first, second, left, right, n);
+
+        // States that end outside the guarded range by a wide margin are stepped instead, guard
+        // and all.
+        bool inRange = true;
+        for (auto* filter : { &first, &second })
+            for (const auto& channel : filter->mFilters)
+            {
+                const auto size = std::abs (channel.mS1) + std::abs (channel.mS2);
+                inRange = inRange && size >= OUTPUT_SOLVED_MIN_STATE && size <= OUTPUT_SOLVED_MAX_STATE;
+            }
+        if (QXV_LIKELY (inRange))
+            return true;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            first.mFilters[c].mS1 = start[4 * c];
+            first.mFilters[c].mS2 = start[4 * c + 1];
+            second.mFilters[c].mS1 = start[4 * c + 2];
+            second.mFilters[c].mS2 = start[4 * c + 3];
+        }
+        std::copy (keepL, keepL + n, left);
+        std::copy (keepR, keepR + n, right);
+        return false;
+    }
+
+    // Far inside the output filters' guarded range (1e-30 to 1e200).
+    static constexpr float OUTPUT_SOLVED_MIN_INPUT = 1.0e-6f;
+    static constexpr double OUTPUT_SOLVED_MIN_STATE = 1.0e-20;
+    static constexpr double OUTPUT_SOLVED_MAX_STATE = 1.0e100;
 
 private:
     typedef QXVOutputFilterRunSolverTypes::Coefficients Coefficients;

@@ -72,6 +72,31 @@ public:
             out[i] = r.target;
     }
 
+    // Two ramps' next n values (advanceRun on each); where both glide additively through the whole
+    // run, in one loop, so their chains run side by side.
+    static QXV_DSP_INLINE void advanceRunPair (QXVSmoothedValue& first, QXVSmoothedValue& second, float* outFirst, float* outSecond, int n) noexcept
+    {
+        auto a = first.getActiveRamp(), b = second.getActiveRamp();
+        const bool multiplicativeA = first.isMultiplicative(), multiplicativeB = second.isMultiplicative();
+        if (a.countdown > n && b.countdown > n && ! multiplicativeA && ! multiplicativeB)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                outFirst[i] = a.current += a.step;
+                outSecond[i] = b.current += b.step;
+            }
+            a.countdown -= n;
+            b.countdown -= n;
+        }
+        else
+        {
+            advanceRun (a, multiplicativeA, outFirst, n);
+            advanceRun (b, multiplicativeB, outSecond, n);
+        }
+        first.getActiveRamp() = a;
+        second.getActiveRamp() = b;
+    }
+
     // Sets current value and target at once and ends any ramp; non-finite values are ignored.
     void jump (float v) noexcept;
 
