@@ -277,7 +277,10 @@ TEST (EditorPopups, RealPressesOpenTheirMenuOncePromptly)
             // Closed and its window destroyed: a hidden menu's window can stay mapped until the next
             // frame writes out the unmapping, and a press at once would land on it.
             juce::PopupMenu::dismissAllActiveMenus();
-            ASSERT_TRUE (waitUntil ([&] { return countOpenMenus() == 0 && opener.settled() && windows.getNumComponents() == p.windowsWithoutPopups; }, 2000))
+            // The server, too, shows no menu any more: JUCE's unmapping may still wait in its output.
+            ASSERT_TRUE (waitUntil ([&] { return countOpenMenus() == 0 && opener.settled() && windows.getNumComponents() == p.windowsWithoutPopups
+                                                 && pointer.countMappedPopupWindows() == 0; },
+                                    2000))
                 << opener.name;
         }
         EXPECT_EQ (openedOnce, clicks) << opener.name << ": every press opens exactly one menu (" << missed << " opened none)";

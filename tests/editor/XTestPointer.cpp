@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <utility>
+
 namespace orbitone::test
 {
 namespace
@@ -50,19 +52,35 @@ void XTestPointer::click (int button)
 
 int XTestPointer::takeNewPopupWindowCount()
 {
+    _readEvents();
+    return std::exchange (mNewPopupWindows, 0);
+}
+
+int XTestPointer::countMappedPopupWindows()
+{
+    _readEvents();
+    return (int) mMappedPopupWindows.size();
+}
+
+void XTestPointer::_readEvents()
+{
     if (mDisplay == nullptr)
-        return 0;
+        return;
     auto* display = asDisplay (mDisplay);
     XSync (display, False);
-    int count = 0;
     while (XPending (display) > 0)
     {
         XEvent event;
         XNextEvent (display, &event);
         if (event.type == CreateNotify && event.xcreatewindow.override_redirect)
-            ++count;
+            ++mNewPopupWindows;
+        else if (event.type == MapNotify && event.xmap.override_redirect)
+            mMappedPopupWindows.insert (event.xmap.window);
+        else if (event.type == UnmapNotify)
+            mMappedPopupWindows.erase (event.xunmap.window);
+        else if (event.type == DestroyNotify)
+            mMappedPopupWindows.erase (event.xdestroywindow.window);
     }
-    return count;
 }
 
 void XTestPointer::_button (int button, bool down)

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <set>
+
 namespace orbitone::test
 {
 // The display's real pointer, moved and pressed by the X server itself through its XTest
@@ -25,10 +27,16 @@ public:
     // since the last call. It sees a menu that opened even where the toolkit closed it again before
     // a test looked.
     int takeNewPopupWindowCount();
+    // How many pop-up windows the server shows now. A press made while a closed menu's window is
+    // still mapped there would land on it.
+    int countMappedPopupWindows();
 
 private:
     void _button (int button, bool down);
+    void _readEvents();
 
     void* mDisplay = nullptr;
+    int mNewPopupWindows = 0;
+    std::set<unsigned long> mMappedPopupWindows;
 };
 } // namespace orbitone::test

@@ -745,6 +745,24 @@ TEST (FactoryBankHost, ThePluginFileAloneWritesTheBankOnItsFirstLoad)
     EXPECT_FALSE (QXVLogger::getLogFile().loadFileAsString().contains ("Factory presets not written")) << "no load got in another's way";
 }
 
+// A state chunk for each preset of the manifest, in a fresh folder: their paths in manifest order,
+// or fewer where one could not be written.
+static juce::StringArray writePresetChunks (const juce::StringArray& manifest, const juce::File& folder)
+{
+    folder.deleteRecursively();
+    folder.createDirectory();
+    juce::StringArray chunks;
+    for (const auto& path : manifest)
+    {
+        const auto chunk = folder.getChildFile (juce::File::createLegalFileName (path.replace ("/", " - ")) + ".chunk");
+        const auto state = stateWithPreset (bankSourceFolder().getChildFile (path));
+        if (! chunk.replaceWithData (state.getData(), state.getSize()))
+            break;
+        chunks.add (chunk.getFullPathName());
+    }
+    return chunks;
+}
+
 TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
 {
     const auto manifest = bankManifest();
@@ -752,16 +770,8 @@ TEST (FactoryBankHost, EveryPresetPlaysCleanlyDiesAwayAndSoundsUnlikeTheOthers)
 
     // One state chunk per preset, loaded through the sub-preset actions as the preset bar does.
     const auto work = getTemporaryHome().getChildFile ("factory-renders");
-    work.deleteRecursively();
-    work.createDirectory();
-    juce::StringArray chunks;
-    for (const auto& path : manifest)
-    {
-        const auto chunk = work.getChildFile (juce::File::createLegalFileName (path.replace ("/", " - ")) + ".chunk");
-        const auto state = stateWithPreset (bankSourceFolder().getChildFile (path));
-        ASSERT_TRUE (chunk.replaceWithData (state.getData(), state.getSize()));
-        chunks.add (chunk.getFullPathName());
-    }
+    const auto chunks = writePresetChunks (manifest, work);
+    ASSERT_EQ (chunks.size(), manifest.size());
 
 #if defined(ORBITONE_ASAN_BUILD) || defined(ORBITONE_TSAN_BUILD)
     // Unoptimised and instrumented, every render costs many times its optimised time: the sanitizer
@@ -851,15 +861,7 @@ TEST (FactoryBankHost, EveryPresetDoesWhatItsNameSays)
     const auto manifest = bankManifest();
     ASSERT_GE (manifest.size(), 20);
     const auto work = getTemporaryHome().getChildFile ("factory-promises");
-    work.deleteRecursively();
-    work.createDirectory();
-    juce::StringArray chunks;
-    for (const auto& path : manifest)
-    {
-        const auto chunk = work.getChildFile (juce::File::createLegalFileName (path.replace ("/", " - ")) + ".chunk");
-        const auto state = stateWithPreset (bankSourceFolder().getChildFile (path));
-        ASSERT_TRUE (chunk.replaceWithData (state.getData(), state.getSize()));
-        chunks.add (chunk.getFullPathName());
-    }
+    const auto chunks = writePresetChunks (manifest, work);
+    ASSERT_EQ (chunks.size(), manifest.size());
     checkWhatEachNamePromises (manifest, chunks, work);
 }

@@ -25,21 +25,28 @@
 
 namespace
 {
+// A socket listening on 127.0.0.1 at a port the system chose; the port is written to port.
+int listenOnLoopback (int flags, int& port)
+{
+    const int listener = socket (AF_INET, SOCK_STREAM | flags, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+    socklen_t length = sizeof (address);
+    getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
+    port = ntohs (address.sin_port);
+    listen (listener, 64);
+    return listener;
+}
+
 // A server on 127.0.0.1 that takes every connection and never answers, until it is destroyed.
 class SilentServer
 {
 public:
     SilentServer()
     {
-        mListener = socket (AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        bind (mListener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
-        socklen_t length = sizeof (address);
-        getsockname (mListener, reinterpret_cast<sockaddr*> (&address), &length);
-        mPort = ntohs (address.sin_port);
-        listen (mListener, 64);
+        mListener = listenOnLoopback (0, mPort);
         mThread = std::thread ([this] {
             for (;;)
             {
@@ -81,15 +88,7 @@ class TricklingServer
 public:
     TricklingServer()
     {
-        mListener = socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        bind (mListener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
-        socklen_t length = sizeof (address);
-        getsockname (mListener, reinterpret_cast<sockaddr*> (&address), &length);
-        mPort = ntohs (address.sin_port);
-        listen (mListener, 64);
+        mListener = listenOnLoopback (SOCK_NONBLOCK, mPort);
         mThread = std::thread ([this] { run(); });
     }
 
