@@ -4,6 +4,7 @@
 #include "support/HostRunner.h"
 #include "support/HostileFiles.h"
 #include "support/SanitizerBuild.h"
+#include "support/TestEnvironment.h"
 
 #include "frame/QXVFolderManager.h"
 
@@ -226,7 +227,8 @@ HostRun renderWith (std::vector<std::string> options)
 TEST (HostileFilesThroughTheVst2Entry, HostileXmlInAChunkAPresetFileAndTheSettingsLoadsSanelyAndQuickly)
 {
     const auto usual = usualLoad();
-    const auto work = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orbitone-hostile-xml");
+    // In this process's own temporary home: other test runs on the machine use the same /tmp.
+    const auto work = orbitone::test::getTemporaryHome().getChildFile ("hostile-xml");
     work.deleteRecursively();
     work.createDirectory();
 
