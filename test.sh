@@ -79,9 +79,30 @@ configure_folder() {
         || { cat "$folder.configure.log"; echo "test.sh: configuring $folder failed"; return 1; }
 }
 
+# Runs a command in the background; its exit status goes to a file. The status is read from that
+# file, not from `wait`: this shell forks many processes, and once the system's process numbers wrap
+# around, a later child can take the number of a finished job, and bash then forgets that job's status
+# ("pid ... is not a child of this shell").
+start_background() {
+    local status_file="$1"
+    shift
+    rm -f "$status_file"
+    ( status=0; "$@" || status=$?; echo "$status" >"$status_file" ) &
+    background_pids+=($!)
+}
+
+# Waits for a job that start_background started and returns its exit status (1 if it left none).
+await_background() {
+    local pid="$1" status_file="$2"
+    wait "$pid" 2>/dev/null || true
+    # If bash no longer knew the job, it had ended before: its file is complete.
+    [[ -s "$status_file" ]] || return 1
+    return "$(cat "$status_file")"
+}
+
 # Waits for a folder's configuration, started in the background while an earlier pass built and ran.
 await_configured() {
-    wait "$1" || { echo "test.sh: configuring $2 failed"; exit 1; }
+    await_background "$1" "$2.configure.status" || { echo "test.sh: configuring $2 failed"; exit 1; }
 }
 
 # Counts the tests in the given GoogleTest result files (--gtest_output=json) that passed and that
@@ -125,15 +146,6 @@ run_suite() {
     count_results "${results[@]}"
 }
 
-# How many of the given processes still run.
-running_count() {
-    local pid count=0
-    for pid in "$@"; do
-        kill -0 "$pid" 2>/dev/null && count=$((count + 1))
-    done
-    echo "$count"
-}
-
 # The sanitizer builds' test programs and fuzzers are the largest files of a run. Once a pass has
 # succeeded they go, and the passes that follow have the disk; the objects stay, so a rerun only relinks.
 drop_test_programs() {
@@ -168,13 +180,13 @@ run_fuzzers() {
     local preset_seconds=$(((seconds + 1) / 2))
     logs="$(mktemp -d)"
     echo "== libFuzzer: state-chunk restore for ${seconds} s, preset and sub-preset files for ${preset_seconds} s"
-    run_fuzzer orbitone_fuzz_state_chunk state_chunk "$seconds" >"$logs/state" 2>&1 &
+    start_background "$logs/state.status" run_fuzzer orbitone_fuzz_state_chunk state_chunk "$seconds" >"$logs/state" 2>&1
     state_pid=$!
-    ((jobs >= 2)) || wait "$state_pid" || state_status=$?
-    run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_seconds" >"$logs/preset" 2>&1 &
+    ((jobs >= 2)) || await_background "$state_pid" "$logs/state.status" || state_status=$?
+    start_background "$logs/preset.status" run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_seconds" >"$logs/preset" 2>&1
     preset_pid=$!
-    ((jobs < 2)) || wait "$state_pid" || state_status=$?
-    wait "$preset_pid" || preset_status=$?
+    ((jobs < 2)) || await_background "$state_pid" "$logs/state.status" || state_status=$?
+    await_background "$preset_pid" "$logs/preset.status" || preset_status=$?
     echo "-- libFuzzer: state-chunk restore"
     cat "$logs/state"
     echo "-- libFuzzer: preset and sub-preset files"
@@ -198,14 +210,14 @@ done
 configure_folder build/test -DCMAKE_BUILD_TYPE=Release -DORBITONE_LINE_TABLES=ON "${orbitone_compiler[@]}"
 if [[ "$sanitize" != "0" ]]; then
     # The same build carries the fuzzers: its product library also has their coverage hooks.
-    configure_folder build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON "${orbitone_compiler[@]}" &
+    start_background build/asan.configure.status \
+        configure_folder build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON "${orbitone_compiler[@]}"
     asan_configure=$!
-    background_pids+=("$asan_configure")
 fi
 if [[ "$tsan" != "0" ]]; then
-    configure_folder build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON "${orbitone_compiler[@]}" &
+    start_background build/tsan.configure.status \
+        configure_folder build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON "${orbitone_compiler[@]}"
     tsan_configure=$!
-    background_pids+=("$tsan_configure")
 fi
 
 echo "== optimised build"
@@ -241,8 +253,8 @@ if [[ "$tsan" != "0" ]]; then
     tsan_pids=()
     for group in "${tsan_groups[@]}"; do
         read -r module filter <<< "$group"
-        # (The X servers are jobs of this shell too: count the groups' own.)
-        while (($(running_count "${tsan_pids[@]}") >= test_jobs)); do sleep 1; done
+        # A group has ended once its status file is there (process numbers can be reused).
+        while ((index - $(find "$tsan_logs" -name '*.rc' | wc -l) >= test_jobs)); do sleep 1; done
         # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
         # the suppressions cover only a library that is not instrumented.
         x_server=()
@@ -255,11 +267,12 @@ if [[ "$tsan" != "0" ]]; then
         tsan_pids+=($!)
         index=$((index + 1))
     done
-    wait "${tsan_pids[@]}"
+    # Each group leaves its status in a file (see start_background for why not wait's).
+    wait "${tsan_pids[@]}" 2>/dev/null || true
     tsan_failed=0
     for index in "${!tsan_groups[@]}"; do
         read -r module filter <<< "${tsan_groups[$index]}"
-        if [[ "$(cat "$tsan_logs/$index.rc")" == "0" ]]; then
+        if [[ "$(cat "$tsan_logs/$index.rc" 2>/dev/null)" == "0" ]]; then
             echo "-- ThreadSanitizer ${module}: passed"
         else
             echo "-- ThreadSanitizer ${module}: FAILED"
