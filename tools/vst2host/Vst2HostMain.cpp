@@ -114,7 +114,8 @@ void printUsage (std::FILE* stream)
         "  --host-window         with --edit-open: the host opens DISPLAY and gives the editor a window\n"
         "every session command also prints the process's attempts to reach an X server (after loading\n"
         "and at the end: x.connect_attempts, x.connect_attempt=ADDRESS)\n"
-        "render:\n"
+        "render (prints the levels, and the processor time spent inside the process calls in all and in\n"
+        "the longest: render.process_cpu_ms, render.longest_process_cpu_ms):\n"
         "  --in SIGNAL           main input: silence | sine:FREQ[:DBFS] | impulse[:FRAME] | noise[:DBFS] | wav:PATH\n"
         "  --sidechain SIGNAL    side-chain input (channels 2-3), default silence\n"
         "  --channels-in 1|2     1 = main signal on channel 0 only, channel 1 silent (default 2)\n"
@@ -723,13 +724,26 @@ int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSo
     std::vector<float> inputChannel0;
     result.channels.assign ((size_t) numOut, std::vector<float> ((size_t) total));
 
+    // The processor time this thread spends inside the process calls, and the longest call:
+    // what the effect costs a host's audio thread, apart from this tool's signal making and copying.
+    double processCpuNs = 0.0, longestProcessCpuNs = 0.0;
+    const auto threadCpuNs = []
+    {
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double) now.tv_sec * 1.0e9 + (double) now.tv_nsec;
+    };
     auto process = [&] (int frames)
     {
         setInProcess (true);
+        const auto start = threadCpuNs();
         if constexpr (std::is_same_v<Sample, double>)
             e->processDoubleReplacing (e, inPtrs.data(), outPtrs.data(), frames);
         else
             e->processReplacing (e, inPtrs.data(), outPtrs.data(), frames);
+        const auto spent = threadCpuNs() - start;
+        processCpuNs += spent;
+        longestProcessCpuNs = std::max (longestProcessCpuNs, spent);
         setInProcess (false);
     };
 
@@ -774,6 +788,8 @@ int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSo
     kv ("render.frames", total);
     kv ("render.blocks", blocks);
     kv ("render.channels", numOut);
+    kvDouble ("render.process_cpu_ms", processCpuNs / 1.0e6);
+    kvDouble ("render.longest_process_cpu_ms", longestProcessCpuNs / 1.0e6);
 
     Levels all;
     for (int c = 0; c < numOut; ++c)
