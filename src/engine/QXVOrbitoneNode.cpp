@@ -11,12 +11,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 using namespace QXVOrbitoneNodeDefines;
 
 namespace
 {
 constexpr int PREPARATION_POLL_MS = 50;
+// The core rests over digital silence once its wet output has stayed under this level (-200 dBFS)
+// for this long with silent input: far below hearing, and longer than any gap in a ringing tail.
+constexpr float REST_LEVEL = 1.0e-10f;
+constexpr double REST_AFTER_SECONDS = 0.2;
 
 // A note step of the "Tuned" mapping in hertz: +-1 is MIDI note 0, +-109 note 108.
 float noteStepToHz (float x) noexcept
@@ -42,6 +49,19 @@ float peakOf (const float* data, int n) noexcept
         return 0.0f;
     const auto range = juce::FloatVectorOperations::findMinAndMax (data, n);
     return std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
+}
+
+// Digital silence: every sample a zero of either sign.
+bool isSilent (const float* data, int n) noexcept
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t sample;
+        std::memcpy (&sample, data + i, sizeof (sample));
+        bits |= sample;
+    }
+    return (bits & 0x7fffffffu) == 0;
 }
 
 void replaceNonFinite (float* data, int n) noexcept
@@ -142,6 +162,8 @@ void QXVOrbitoneNode::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     mOversampler.prepareToPlay (r, b);
     mCore.prepareToPlay ((float) mOversampler.mOversampledRate, (float) mOversampler.mOversampledBlockSize);
+    mCoreAtRest = false;
+    mQuietSamples = 0;
 
     const int latency = mOversampler.isOversampling() ? mOversampler.getLatencyInSamples() : 0;
     mDryDelay.prepare (2, std::max (0, latency));
@@ -283,15 +305,42 @@ void QXVOrbitoneNode::_processSubBlock (juce::AudioBuffer<float>& buffer)
     if (upChannels == 4 && ! mSidechainLanesInUse)
         mOversampler.resetChannels (2, 2);
     mSidechainLanesInUse = upChannels == 4;
-    auto block = mOversampler.processSamplesUp (buffer.getArrayOfWritePointers(), upChannels, n);
-    const int m = (int) block.getNumSamples();
 
+    const int m = n * _getOversamplingFactor();
     _setOrbitoneParams (m, false);
 
-    runCore (mCore, block.getChannelPointer (0), block.getChannelPointer (1), upChannels == 4 ? block.getChannelPointer (2) : nullptr,
-             upChannels == 4 ? block.getChannelPointer (3) : nullptr, m);
+    // Digital silence into a core at rest (and oversampling filters cleared with it) comes out as
+    // silence: the core is only moved on, and the wet block is the silent input as it stands.
+    bool silentInput = true;
+    for (int channel = 0; channel < upChannels && silentInput; ++channel)
+        silentInput = isSilent (buffer.getReadPointer (channel), n);
+    const bool restingCore = silentInput && mCoreAtRest && mCore.canRest();
+    if (restingCore)
+    {
+        mCore.restThrough (m);
+    }
+    else
+    {
+        mCoreAtRest = false;
+        auto block = mOversampler.processSamplesUp (buffer.getArrayOfWritePointers(), upChannels, n);
+        jassert ((int) block.getNumSamples() == m);
+        runCore (mCore, block.getChannelPointer (0), block.getChannelPointer (1), upChannels == 4 ? block.getChannelPointer (2) : nullptr,
+                 upChannels == 4 ? block.getChannelPointer (3) : nullptr, m);
+        mOversampler.processSamplesDown (buffer.getArrayOfWritePointers(), 2, n);
 
-    mOversampler.processSamplesDown (buffer.getArrayOfWritePointers(), 2, n);
+        // Silent input leaves the filters ringing ever lower, and the Hilbert pair's offsets keep
+        // them off zero for good. Once the wet output has stayed under the rest level (-200 dBFS)
+        // for a while with silent input, the core's and the oversampling filters' states are
+        // cleared and the core rests until sound comes back.
+        const bool quiet = silentInput && mCore.canRest() && peakOf (left, n) < REST_LEVEL && peakOf (right, n) < REST_LEVEL;
+        mQuietSamples = quiet ? (int) std::min<juce::int64> ((juce::int64) mQuietSamples + n, std::numeric_limits<int>::max()) : 0;
+        if (mQuietSamples >= (int) (REST_AFTER_SECONDS * getSampleRate()))
+        {
+            mCore.clearSignalStates();
+            mOversampler.reset();
+            mCoreAtRest = true;
+        }
+    }
 
     // The dry copy, late by the latency like the wet signal.
     if (n > 0)
@@ -649,6 +698,8 @@ void QXVOrbitoneNode::_resetDSP() noexcept
     mCore.reset (true);
     mDryDelay.reset();
     mOversampler.reset();
+    mCoreAtRest = false;
+    mQuietSamples = 0;
 }
 
 void QXVOrbitoneNode::playbackStartSync()

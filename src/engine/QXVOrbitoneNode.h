@@ -125,6 +125,11 @@ public:
     bool mMappingChanged = false;
     // Audio thread: whether the last block took the side-chain lanes through the oversampler.
     bool mSidechainLanesInUse = false;
+    // Audio thread: the core and the oversampling filters at rest (states cleared, skipped over
+    // digital silence), and how many host samples in a row had silent input and a wet output under
+    // the rest level.
+    bool mCoreAtRest = false;
+    int mQuietSamples = 0;
     int mFrequencyMappingIndex = 0;
     int mDelayTimeMappingIndex = 0;
     std::array<float, NUM_PARAMETER_SLOTS> mParameterValues {};

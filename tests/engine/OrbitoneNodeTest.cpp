@@ -349,3 +349,68 @@ TEST (OrbitoneNode, EveryHostBlockSizeGivesTheSameRender)
         }
     }
 }
+
+// Over digital silence the core rests once its tail has died away (it is moved on, not run), and
+// sound that comes back is what running it all through gives: rendered once with a long silence
+// between two noise bursts and once with that silence replaced by noise at -280 dBFS, which never
+// lets the core rest. The two renders agree to far below hearing everywhere, tails included (a
+// core cleared in the middle of a tail would show), and the silence-only render ends its gap in
+// exact zeros.
+TEST (OrbitoneNode, OverDigitalSilenceTheCoreRestsAndSoundComesBackAsIfItHadRun)
+{
+    struct Setting
+    {
+        const char* name;
+        int shiftMode;
+        float frequency;
+        float dryWet;
+        int fmSource;
+    };
+    const Setting settings[] = {
+        { "defaults", 0, 0.0f, -1.0f, 0 },
+        { "shift +200 Hz all wet", 0, 200.0f, 1.0f, 0 },
+        { "shift -300 Hz, dirty FM source at no FM", 0, -300.0f, 1.0f, 2 },
+        { "ring modulation 150 Hz", 1, 150.0f, 1.0f, 0 },
+        { "amplitude modulation 90 Hz", 2, 90.0f, 1.0f, 0 },
+    };
+    constexpr int rate = 48000;
+    const auto burst = makeNoise (rate, 9u, 0.3f);
+    for (const auto& setting : settings)
+    {
+        const auto render = [&] (float gapLevel) {
+            Fixture f (rate, 512);
+            f.setProperty ("ShiftMode", setting.shiftMode);
+            f.setProperty ("FMSource", setting.fmSource);
+            f.set (8, setting.frequency);
+            if (setting.dryWet >= 0.0f)
+                f.set (2, setting.dryWet);
+            auto input = burst;
+            const auto gap = makeNoise (8 * rate, 3u, gapLevel);
+            input.insert (input.end(), gap.begin(), gap.end());
+            input.insert (input.end(), burst.begin(), burst.begin() + rate / 2);
+            return f.renderMono (input);
+        };
+        const auto resting = render (0.0f);
+        const auto running = render (1.0e-14f);
+        ASSERT_EQ (resting.size(), running.size());
+
+        float peak = 0.0f, difference = 0.0f;
+        for (size_t i = 0; i < resting.size(); ++i)
+        {
+            peak = std::max (peak, std::abs (running[i]));
+            difference = std::max (difference, std::abs (resting[i] - running[i]));
+        }
+        ASSERT_GT (peak, 0.05f) << setting.name;
+        // (Settled filters may be solved or stepped after the gap, which round apart by an ulp.)
+        EXPECT_LT (difference, 1.0e-7f * peak) << setting.name; // -140 dB
+
+        // Two seconds up to the block where sound comes back (which runs the core, and its Hilbert
+        // offsets, from the block's start): exact zeros where the core rests, not where it runs.
+        const long lastSilentBlockEnd = (9 * rate / 512) * 512;
+        const auto zerosIn = [&] (const std::vector<float>& out) {
+            return std::count (out.begin() + lastSilentBlockEnd - 2 * rate, out.begin() + lastSilentBlockEnd, 0.0f);
+        };
+        EXPECT_EQ (zerosIn (resting), 2 * rate) << setting.name;
+        EXPECT_LT (zerosIn (running), rate) << setting.name;
+    }
+}

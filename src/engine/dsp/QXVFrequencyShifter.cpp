@@ -43,6 +43,17 @@ void QXVFrequencyShifter::reset() noexcept
     }
 }
 
+void QXVFrequencyShifter::clearSignalStates() noexcept
+{
+    for (auto& out : mHilbertOut)
+        out = { { 0.0f, 0.0f } };
+    mHilbert.clearStates();
+    mLowpass.reset();
+    mHighpass.reset();
+    for (auto& section : mAntiFoldFilters)
+        section.reset();
+}
+
 void QXVFrequencyShifter::setAntiFoldCutoffs (float leftShiftHz, float rightShiftHz, bool immediate) noexcept
 {
     using namespace QXVFrequencyShifterDefines;

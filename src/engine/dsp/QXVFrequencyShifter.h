@@ -38,6 +38,10 @@ public:
     // Phases, Hilbert outputs and every filter state cleared; both Hilberts rebuilt.
     void reset() noexcept;
 
+    // Every filter state and the Hilbert outputs cleared; the phases, the coefficients and the
+    // Hilbert pair's offsets stay.
+    void clearSignalStates() noexcept;
+
     // The anti-fold cutoff of each channel for its shift frequency: 1.125 times a downward shift,
     // at least 5 Hz, at most the sections' Nyquist frequency. Once per block, by the owner's rule.
     void setAntiFoldCutoffs (float leftShiftHz, float rightShiftHz, bool immediate) noexcept;

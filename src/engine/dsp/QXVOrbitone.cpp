@@ -74,6 +74,107 @@ void QXVOrbitone::reset (bool full) noexcept
     mLastOutput = { { 0.0f, 0.0f } };
 }
 
+bool QXVOrbitone::canRest() const noexcept
+{
+    if (mDelay.mLength <= 0 || mSettings.mSoftSyncActive)
+        return false;
+    for (const auto& ramp : mRamps)
+        if (ramp.isRamping())
+            return false;
+    for (const auto& ramp : mDelay.mRamps)
+        if (ramp.isRamping())
+            return false;
+    return mRamps[FMAmountRamp].getTargetValue() == 0.0f && mDelay.mRamps[QXVSimpleDelay::FeedbackGainRamp].getTargetValue() == 0.0f
+           && ! (mRamps[DriveRamp].getTargetValue() > 0.0f);
+}
+
+void QXVOrbitone::clearSignalStates() noexcept
+{
+    mShifter.clearSignalStates();
+    mFMFilter.reset();
+    mFMSignal = { { 0.0f, 0.0f } };
+    mFeedbackFilter.reset();
+    mFeedbackFilter.mEnvelopeFollower.mEnvelope = 0.0f;
+    mFeedbackFilter.mEnvelopeFollower.mPeak = 0.0f;
+    mDelay.mOutput = { { 0.0f, 0.0f } };
+    mLastOutput = { { 0.0f, 0.0f } };
+}
+
+void QXVOrbitone::restThrough (int numSamples) noexcept
+{
+    using namespace QXVOrbitoneDefines;
+    if (numSamples <= 0 || mDelay.mLength <= 0)
+        return;
+    const int n = numSamples;
+    const std::array<float, 2> frequency { { mRamps[LeftFrequencyRamp].getTargetValue(), mRamps[RightFrequencyRamp].getTargetValue() } };
+    // The FM signal rests at zero: the phase pair is the offsets alone.
+    const std::array<float, 2> phase { { mFMSignal[0] + mRamps[LeftPhaseOffsetRamp].getTargetValue(),
+                                         mFMSignal[1] + mRamps[RightPhaseOffsetRamp].getTargetValue() } };
+
+    // The FM oscillators run on while FM rests, as in a staged run (the noise source's generator is
+    // seeded at random, so where it stands means nothing).
+    const int source = mSettings.mFMSource;
+    if (source == SineSource || source == EvenSource || source == DirtySource)
+    {
+        const auto ratio = mRamps[FMRatioRamp].getTargetValue();
+        for (size_t c = 0; c < 2; ++c)
+        {
+            auto& osc = mFMOscillators[c];
+            osc.mFrequency = ratio * frequency[c];
+            osc.mPhase = QXVOptimizedSineOsc::advancedPhase (osc.mPhase, osc.mFrequency / osc.mSampleRate, n);
+            if (source == DirtySource)
+                osc.mPhaseOffset = 0.0f; // the silent output before turns it by nothing
+        }
+    }
+
+    if (mSettings.mShiftStyle != FrequencyShift)
+    {
+        for (size_t c = 0; c < 2; ++c)
+        {
+            auto& carrier = mAmpModulator.mOscillators[c];
+            carrier.mFrequency = frequency[c];
+            carrier.mPhaseOffset = phase[c];
+            carrier.mPhase = QXVOptimizedSineOsc::advancedPhase (carrier.mPhase, carrier.mFrequency / carrier.mSampleRate, n);
+        }
+    }
+    else
+    {
+        // The carrier phase as the steps of settled frequencies leave it: wrapped before each
+        // step, the last increment added unwrapped.
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto increment = QXVSampleRules::finiteOrZero (frequency[c]) / mShifter.mSampleRate;
+            mShifter.mPhase[c] = QXVOptimizedSineOsc::advancedPhase (QXVOptimizedSineOsc::wrapPhase (mShifter.mPhase[c]), increment, n - 1) + increment;
+        }
+        mShifter.mFrequency = frequency;
+        mShifter.mPhaseOffset = phase;
+        mShifter.mHilbert.skipSamples (n);
+    }
+
+    // The line takes the silent output, and its read pair follows the write position.
+    auto* lineL = mDelay.mBuffer.getWritePointer (0);
+    auto* lineR = mDelay.mBuffer.getWritePointer (1);
+    const int firstWrite = mDelay.mWriteIndex;
+    if (n >= mDelay.mLength)
+    {
+        std::fill (lineL, lineL + mDelay.mLength, 0.0f);
+        std::fill (lineR, lineR + mDelay.mLength, 0.0f);
+        mDelay.mBufferClear = true;
+    }
+    else
+    {
+        const int firstPiece = std::min (n, mDelay.mLength - firstWrite);
+        std::fill (lineL + firstWrite, lineL + firstWrite + firstPiece, 0.0f);
+        std::fill (lineR + firstWrite, lineR + firstWrite + firstPiece, 0.0f);
+        std::fill (lineL, lineL + (n - firstPiece), 0.0f);
+        std::fill (lineR, lineR + (n - firstPiece), 0.0f);
+    }
+    mDelay.mWriteIndex = (int) (((long long) firstWrite + n) % mDelay.mLength);
+    mDelay.readPairAt ((int) (((long long) firstWrite + n - 1) % mDelay.mLength), mDelay.mRamps[QXVSimpleDelay::LeftTimeRamp].getTargetValue(),
+                       mDelay.mRamps[QXVSimpleDelay::RightTimeRamp].getTargetValue(), mDelay.mOutput[0], mDelay.mOutput[1]);
+    mLastOutput = { { 0.0f, 0.0f } };
+}
+
 void QXVOrbitone::setTimeInSamples (double position, bool includeOscillators) noexcept
 {
     const auto rate = (double) mSampleRate;

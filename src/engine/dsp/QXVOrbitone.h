@@ -109,6 +109,20 @@ public:
     // AM carriers' phases) where they belong at a timeline position in samples at the core's rate.
     void setTimeInSamples (double position, bool includeOscillators) noexcept;
 
+    // Digital silence. With nothing moving but the oscillators (settled ramps, no soft sync, no FM, no
+    // feedback and no saturation) and every signal state cleared, silent input gives silent output
+    // and leaves the states cleared: the core can then rest, moved on without being stepped. The
+    // effect node decides when; it clears the states once silent input has left them ringing far
+    // below hearing (the Hilbert pair's offsets never let them reach zero by themselves).
+    // Audio thread, all three.
+    bool canRest() const noexcept;
+    // Clears the signal states (filters, Hilbert pair, FM signal, feedback band-pass and envelope,
+    // the last output); the phases, the delay line and the settings stay.
+    void clearSignalStates() noexcept;
+    // Moves the cleared core on over numSamples of silent input as stepping them would: the
+    // oscillator and carrier phases, the Hilbert offsets and the delay line (silence written).
+    void restThrough (int numSamples) noexcept;
+
     // Audio thread, per oversampled sample, in place. A non-finite result (a state that overflowed)
     // resets the core and comes out as silence.
     QXV_DSP_INLINE void processSample (float& left, float& right, float sidechainLeft, float sidechainRight) noexcept

@@ -11,11 +11,16 @@ QXVStereoHilbertTransformer::QXVStereoHilbertTransformer() noexcept
     mOffsets = mOffsetSource.mOffsets;
 }
 
-void QXVStereoHilbertTransformer::rebuild() noexcept
+void QXVStereoHilbertTransformer::clearStates() noexcept
 {
     mW1 = {};
     mW2 = {};
     mDelayA = { { 0.0f, 0.0f } };
+}
+
+void QXVStereoHilbertTransformer::rebuild() noexcept
+{
+    clearStates();
     mOffsetIndex = 0;
     mOffsetSource.rebuild();
     mOffsets = mOffsetSource.mOffsets;

@@ -26,6 +26,12 @@ public:
     // each channel (both channels draw the same offsets).
     void rebuild() noexcept;
 
+    // Clears every state; the offset table and its position stay.
+    void clearStates() noexcept;
+
+    // Moves the offset position on as numSamples samples would, without processing them.
+    void skipSamples (int numSamples) noexcept { mOffsetIndex = (int) (((unsigned) mOffsetIndex + 2u * (unsigned) numSamples) & (unsigned) (NUM_OFFSETS - 1)); }
+
     // One stereo sample: the delayed path A and the path B output of each channel.
     QXV_DSP_INLINE void processSample (float left, float right, float& outALeft, float& outBLeft, float& outARight, float& outBRight) noexcept
     {
