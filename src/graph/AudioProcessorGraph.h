@@ -94,6 +94,9 @@ public:
         const std::unique_ptr<juce::AudioProcessor> processor;
         bool isPrepared = false;
         std::atomic<bool> bypassed { false };
+        // A suspended node renders as silence and is not called. Set under processorLock, so a
+        // block of the node in flight has ended when a suspension is in place.
+        std::atomic<bool> suspended { false };
         juce::Array<Connection> inputs;
         juce::Array<Connection> outputs;
         juce::CriticalSection processorLock;

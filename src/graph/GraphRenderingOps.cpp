@@ -91,14 +91,16 @@ void ProcessOp<FloatType>::perform (const GraphRenderContext<FloatType>& context
     // Refers to at most a few channels, so this uses the buffer's own pointer space.
     mBuffer.setDataToReferTo (mChannelPointers.get(), mTotalChans, context.numSamples);
 
-    if (mProcessor.isSuspended())
+    // A suspension is set under this lock: it waits for a block in flight, and every later block
+    // sees it.
+    const juce::ScopedLock processorLock (mNode->processorLock);
+    if (mNode->suspended.load (std::memory_order_relaxed))
     {
         mBuffer.clear();
         return;
     }
 
     auto& midi = context.midiBuffers[mMidiBufferToUse];
-    const juce::ScopedLock processorLock (mNode->processorLock);
 
     if (mNode->isEffectivelyBypassed())
         mProcessor.processBlockBypassed (mBuffer, midi);

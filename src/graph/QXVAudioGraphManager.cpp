@@ -181,6 +181,17 @@ int QXVAudioGraphManager::getSourceNodeToDestination (int nodeID, int channel)
 }
 
 //==============================================================================
+void QXVAudioGraphManager::setNodeSuspended (int nodeID, bool shouldBeSuspended)
+{
+    auto* node = _getNode (nodeID);
+    if (node == nullptr)
+        return;
+
+    // The render op reads the flag under the same lock, before it calls the node.
+    const juce::ScopedLock lock (node->processorLock);
+    node->suspended.store (shouldBeSuspended, std::memory_order_relaxed);
+}
+
 void QXVAudioGraphManager::setNodeBypassed (int nodeID, bool shouldBypass)
 {
     auto* node = _getNode (nodeID);

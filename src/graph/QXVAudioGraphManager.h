@@ -34,6 +34,7 @@ public:
     void removeAllConnectionsToDestination (int nodeID, int channel) override;
     int getSourceNodeToDestination (int nodeID, int channel) override;
     void setNodeBypassed (int nodeID, bool shouldBypass) override;
+    void setNodeSuspended (int nodeID, bool shouldBeSuspended) override;
     bool getNodeBypassed (int nodeID) override;
     QXVProcessorGroup* getProcessorGroup (int index) override;
     QXVProcessorGroupBank* getProcessorGroupBank (int index) override;

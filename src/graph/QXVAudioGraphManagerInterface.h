@@ -31,6 +31,9 @@ public:
     virtual int getSourceNodeToDestination (int nodeID, int channel) = 0;
     virtual void setNodeBypassed (int nodeID, bool shouldBypass) = 0;
     virtual bool getNodeBypassed (int nodeID) = 0;
+    // Suspends a node's processing (rendered as silence, never called) from any thread; returns
+    // once a block of the node in flight has ended.
+    virtual void setNodeSuspended (int nodeID, bool shouldBeSuspended) = 0;
     virtual QXVProcessorGroup* getProcessorGroup (int index) = 0;
     virtual QXVProcessorGroupBank* getProcessorGroupBank (int index) = 0;
     virtual juce::ValueTree getConnectionsValueTree (juce::String typeName) = 0;

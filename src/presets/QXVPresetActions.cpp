@@ -102,19 +102,20 @@ void QXVPresetActions::_setPresetSection (PresetSection section, const juce::Val
 
 void QXVPresetActions::_applyNodeProperties (const juce::ValueTree& section, bool isRestoringState)
 {
-    for (auto* node : getProcessorInterface()->getAudioGraphManagerInterface()->getNodeProcessors())
+    auto* graph = getProcessorInterface()->getAudioGraphManagerInterface();
+    for (auto* node : graph->getNodeProcessors())
     {
         const auto child = section.getChildWithName (QXVNodeBaseDefines::getNodeName (node->getNodeID()));
 
         // The graph renders a suspended node as silence and never calls it meanwhile.
-        node->suspendProcessing (true);
+        graph->setNodeSuspended (node->getNodeID(), true);
         node->stateInformationAboutToChange();
         if (child.isValid())
             node->copyValueTree (child.createCopy(), isRestoringState);
         else
             node->initUserDefinedProperties();
         node->stateInformationUpdated (isRestoringState);
-        node->suspendProcessing (false);
+        graph->setNodeSuspended (node->getNodeID(), false);
     }
 }
 

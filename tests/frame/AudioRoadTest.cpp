@@ -357,7 +357,7 @@ TEST (HostTimeline, TempoPlayStateAndJumpsReachTheProcessorAndNodes)
     ASSERT_NE (node, nullptr);
     ASSERT_TRUE (node->mIsNodePrepared);
     // A suspended node is not run, so what the block callback raised for it stays visible.
-    node->suspendProcessing (true);
+    processor->getAudioGraphManager()->setNodeSuspended (3, true);
 
     juce::AudioBuffer<float> block (4, 512);
     block.clear();

@@ -325,10 +325,10 @@ TEST (AudioProcessorGraph, BypassedNodesAreReleasedAndRenderedBypassed)
     graph.handleAsyncUpdate();
     EXPECT_EQ (gain.releaseCalls.load(), 1);
 
-    // A suspended processor renders silence and is not called.
+    // A suspended node renders silence and is not called.
     gainNode->bypassed = false;
     graph.handleAsyncUpdate();
-    gain.suspendProcessing (true);
+    gainNode->suspended = true;
     const int callsBefore = gain.processCalls.load() + gain.bypassedCalls.load();
     buffer.setSample (0, 0, 1.0f);
     graph.processBlock (buffer, midi);

@@ -38,6 +38,7 @@ public:
     void removeAllConnectionsToDestination (int nodeID, int channel) override { mReal.removeAllConnectionsToDestination (nodeID, channel); }
     int getSourceNodeToDestination (int nodeID, int channel) override { return mReal.getSourceNodeToDestination (nodeID, channel); }
     void setNodeBypassed (int nodeID, bool bypass) override { mReal.setNodeBypassed (nodeID, bypass); }
+    void setNodeSuspended (int nodeID, bool suspended) override { mReal.setNodeSuspended (nodeID, suspended); }
     bool getNodeBypassed (int nodeID) override { return mReal.getNodeBypassed (nodeID); }
     QXVProcessorGroup* getProcessorGroup (int index) override { return mReal.getProcessorGroup (index); }
     QXVProcessorGroupBank* getProcessorGroupBank (int index) override { return mReal.getProcessorGroupBank (index); }

@@ -38,6 +38,7 @@ struct FakeGraph : QXVAudioGraphManagerInterface
     void removeAllConnectionsToDestination (int, int) override {}
     int getSourceNodeToDestination (int, int) override { return 0; }
     void setNodeBypassed (int, bool) override {}
+    void setNodeSuspended (int, bool) override {}
     bool getNodeBypassed (int) override { return false; }
     QXVProcessorGroup* getProcessorGroup (int) override { return nullptr; }
     QXVProcessorGroupBank* getProcessorGroupBank (int) override { return nullptr; }
