@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Orbitone with its tests and runs them all: once optimised, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer, whose build then fuzzes the state-chunk restore and the preset-file
-# loaders for a bounded time, then the concurrency tests under ThreadSanitizer. The optimised pass
-# builds the plug-in as run.sh does (the same compiler, flags and build type), with line tables.
+# and UndefinedBehaviorSanitizer, then the concurrency tests under ThreadSanitizer while the
+# AddressSanitizer build fuzzes the state-chunk restore and the preset-file loaders for a bounded
+# time. The optimised pass builds the plug-in as run.sh does (the same compiler, flags and build
+# type), with line tables.
 # Settings read from the environment:
 #   ORBITONE_SANITIZE=0       skips both sanitizer passes and the fuzzing
 #   ORBITONE_TSAN=0           skips only the ThreadSanitizer pass
@@ -146,10 +147,10 @@ run_suite() {
     count_results "${results[@]}"
 }
 
-# The sanitizer builds' test programs and fuzzers are the largest files of a run. Once a pass has
-# succeeded they go, and the passes that follow have the disk; the objects stay, so a rerun only relinks.
+# The sanitizer builds' test programs and fuzzers are the largest files of a run. Once they have
+# run they go, and the passes that follow have the disk; the objects stay, so a rerun only relinks.
 drop_test_programs() {
-    find "$1/tests" -maxdepth 2 -type f -name 'orbitone_*' -perm -u+x -delete
+    find "$1" -maxdepth 1 -type f -name 'orbitone_*' -perm -u+x -delete
 }
 
 passed=0
@@ -172,31 +173,37 @@ run_fuzzer() {
     return "$status"
 }
 
-# Runs the fuzzers, side by side when there are cores for both: each is one process, and each
-# still fuzzes for its whole time. Their output is printed whole when they end.
-run_fuzzers() {
-    local seconds="$1" logs state_pid preset_pid state_status=0 preset_status=0
+# Starts both fuzzers in the background. They fuzz for a fixed time, not a fixed amount of work,
+# so they run beside the ThreadSanitizer pass instead of before it; finish_fuzzers waits for them
+# and prints their output whole.
+fuzz_logs=""
+start_fuzzers() {
+    local seconds="$1"
     # Preset files reach the same reader through their own loaders: half the time is enough.
     local preset_seconds=$(((seconds + 1) / 2))
-    logs="$(mktemp -d)"
-    echo "== libFuzzer: state-chunk restore for ${seconds} s, preset and sub-preset files for ${preset_seconds} s"
-    start_background "$logs/state.status" run_fuzzer orbitone_fuzz_state_chunk state_chunk "$seconds" >"$logs/state" 2>&1
-    state_pid=$!
-    ((jobs >= 2)) || await_background "$state_pid" "$logs/state.status" || state_status=$?
-    start_background "$logs/preset.status" run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_seconds" >"$logs/preset" 2>&1
-    preset_pid=$!
-    ((jobs < 2)) || await_background "$state_pid" "$logs/state.status" || state_status=$?
-    await_background "$preset_pid" "$logs/preset.status" || preset_status=$?
+    fuzz_logs="$(mktemp -d)"
+    echo "== libFuzzer: state-chunk restore for ${seconds} s, preset and sub-preset files for ${preset_seconds} s, beside the next pass"
+    start_background "$fuzz_logs/state.status" run_fuzzer orbitone_fuzz_state_chunk state_chunk "$seconds" >"$fuzz_logs/state" 2>&1
+    fuzz_state_pid=$!
+    start_background "$fuzz_logs/preset.status" run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_seconds" >"$fuzz_logs/preset" 2>&1
+    fuzz_preset_pid=$!
+}
+
+finish_fuzzers() {
+    local state_status=0 preset_status=0
+    await_background "$fuzz_state_pid" "$fuzz_logs/state.status" || state_status=$?
+    await_background "$fuzz_preset_pid" "$fuzz_logs/preset.status" || preset_status=$?
     echo "-- libFuzzer: state-chunk restore"
-    cat "$logs/state"
+    cat "$fuzz_logs/state"
     echo "-- libFuzzer: preset and sub-preset files"
-    cat "$logs/preset"
-    rm -rf "$logs"
+    cat "$fuzz_logs/preset"
+    rm -rf "$fuzz_logs"
     if ((state_status != 0 || preset_status != 0)); then
         echo "test.sh: fuzzing found a fault"
         exit 1
     fi
     passed=$((passed + 2))
+    drop_test_programs build/asan/tests/fuzz
 }
 
 sanitize="${ORBITONE_SANITIZE:-1}"
@@ -229,11 +236,11 @@ if [[ "$sanitize" != "0" ]]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     await_configured "$asan_configure" build/asan
     run_suite build/asan
+    drop_test_programs build/asan/tests
     fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
     if [[ "$fuzz_seconds" != "0" ]]; then
-        run_fuzzers "$fuzz_seconds"
+        start_fuzzers "$fuzz_seconds"
     fi
-    drop_test_programs build/asan
 fi
 
 if [[ "$tsan" != "0" ]]; then
@@ -286,7 +293,9 @@ if [[ "$tsan" != "0" ]]; then
         echo "test.sh: the ThreadSanitizer pass failed"
         exit 1
     fi
-    drop_test_programs build/tsan
+    drop_test_programs build/tsan/tests
 fi
+
+[[ -z "$fuzz_logs" ]] || finish_fuzzers
 
 echo "test.sh: ${passed} passed, 0 failed, ${skipped} skipped"

@@ -4,7 +4,7 @@
 # test spent most of a run starting programs. The suites are listed after each link, as
 # gtest_discover_tests lists tests.
 #
-#   orbitone_add_test_suites(<target> LABEL <label> [WINDOWS] [TIMED <suite>...])
+#   orbitone_add_test_suites(<target> LABEL <label> [WINDOWS] [TIMED <suite>...] [LONG <suite>...])
 #
 # WINDOWS marks a program whose tests open windows: each of its suites takes a display of its own
 # from CTest's "displays" resource (see test.sh), so window suites run side by side without sharing
@@ -15,17 +15,21 @@
 # it, so they run first, beside only a few other suites: every suite takes one slot of CTest's
 # "load" resource and a timed one takes TIMED_SUITE_LOAD; test.sh offers that many slots plus the
 # few others.
+#
+# LONG names suites that take far longer than the others (hosts launched one after another): CTest
+# starts them first, so they do not end a pass alone while the cores stand idle.
 
 set(ORBITONE_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 set(TIMED_SUITE_LOAD 64)
 
 function(orbitone_add_test_suites target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOWS" "LABEL" "TIMED")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "WINDOWS" "LABEL" "TIMED;LONG")
     string(REPLACE ";" "," timed "${arg_TIMED}")
+    string(REPLACE ";" "," long "${arg_LONG}")
     set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${target}> -D OUTPUT=${listing} -D RESULTS=${CMAKE_BINARY_DIR}/test-results
-                -D LABEL=${arg_LABEL} -D WINDOWS=${arg_WINDOWS} -D TIMED=${timed} -P ${ORBITONE_TEST_SUITES_SCRIPT}
+                -D LABEL=${arg_LABEL} -D WINDOWS=${arg_WINDOWS} -D TIMED=${timed} -D LONG=${long} -P ${ORBITONE_TEST_SUITES_SCRIPT}
         BYPRODUCTS ${listing}
         VERBATIM)
     # A changed listing script lists the suites again.
@@ -50,6 +54,7 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED PROGRAM)
     endif()
     string(REPLACE "\n" ";" lines "${listed}")
     string(REPLACE "," ";" timed "${TIMED}")
+    string(REPLACE "," ";" long "${LONG}")
     set(content "")
     foreach(line IN LISTS lines)
         # Suites start a line ("Suite." or "Suite/Instance."); their tests are indented below.
@@ -68,6 +73,10 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED PROGRAM)
             if(at GREATER -1)
                 set(load ${TIMED_SUITE_LOAD})
                 string(APPEND content " COST 1000000")
+            endif()
+            list(FIND long "${suite}" at)
+            if(at GREATER -1)
+                string(APPEND content " COST 1000")
             endif()
             if(WINDOWS)
                 string(APPEND content " RESOURCE_GROUPS displays:1,load:${load} ENVIRONMENT ORBITONE_PARK_POINTER=1")
