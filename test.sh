@@ -130,9 +130,14 @@ PYTHON
     skipped=$((skipped + ${counts#* }))
 }
 
-run_suite() {
+# Builds a folder's plug-in and test programs.
+build_suite() {
+    cmake --build "$1" -j "$jobs"
+}
+
+# Runs a built folder's tests with CTest and counts them.
+test_suite() {
     local folder="$1" window_suites
-    cmake --build "$folder" -j "$jobs"
     if ((${#display_pids[@]} == 0)); then
         window_suites="$(cat "$folder"/tests/orbitone_tests_*_suites.cmake | grep -c 'RESOURCE_GROUPS displays' || true)"
         start_displays "$((window_suites < test_jobs ? window_suites : test_jobs))" "$display_spec"
@@ -227,15 +232,39 @@ if [[ "$tsan" != "0" ]]; then
     tsan_configure=$!
 fi
 
+# The concurrency tests: a line per group, "module filter".
+tsan_groups=()
+while read -r module filter; do
+    [[ -z "$module" || "$module" == \#* ]] && continue
+    tsan_groups+=("$module $filter")
+done < tests/tsan-tests.txt
+
+# Builds the ThreadSanitizer test programs that hold the groups, its output kept in a log.
+build_tsan_programs() {
+    local modules
+    modules="$(printf '%s\n' "${tsan_groups[@]}" | cut -d' ' -f1 | sort -u)"
+    # shellcheck disable=SC2046 # one target a module
+    nice -n 10 cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $modules) >build/tsan.build.log 2>&1
+}
+
 echo "== optimised build"
-run_suite build/test
+build_suite build/test
+test_suite build/test
 
 if [[ "$sanitize" != "0" ]]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
     export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     await_configured "$asan_configure" build/asan
-    run_suite build/asan
+    build_suite build/asan
+    if [[ "$tsan" != "0" ]]; then
+        # The ThreadSanitizer programs build while these tests run, at a lower priority: the tests
+        # keep the processor they ask for, and the build takes what their waits leave.
+        await_configured "$tsan_configure" build/tsan
+        start_background build/tsan.build.status build_tsan_programs
+        tsan_build=$!
+    fi
+    test_suite build/asan
     drop_test_programs build/asan/tests
     fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
     if [[ "$fuzz_seconds" != "0" ]]; then
@@ -245,13 +274,7 @@ fi
 
 if [[ "$tsan" != "0" ]]; then
     echo "== ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt"
-    await_configured "$tsan_configure" build/tsan
-    tsan_groups=()
-    while read -r module filter; do
-        [[ -z "$module" || "$module" == \#* ]] && continue
-        tsan_groups+=("$module $filter")
-    done < tests/tsan-tests.txt
-    cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $(printf '%s\n' "${tsan_groups[@]}" | cut -d' ' -f1 | sort -u))
+    await_background "$tsan_build" build/tsan.build.status || { cat build/tsan.build.log; echo "test.sh: building build/tsan failed"; exit 1; }
     # The groups run side by side, with at most $test_jobs at once: a group of window tests on an X
     # server of its own (numbered apart, so that no two start on the same one), the others on the
     # first display the other passes started. Each group's output is printed whole when it ends.

@@ -29,18 +29,11 @@ void QXVFrequencyShifter::prepareToPlay (float sampleRate, float maxBlockSize)
 
 void QXVFrequencyShifter::reset() noexcept
 {
+    clearSignalStates();
     mPhase = { { 0.0f, 0.0f } };
-    for (auto& out : mHilbertOut)
-        out = { { 0.0f, 0.0f } };
     mHilbert.rebuild();
-
-    mLowpass.reset();
-    mHighpass.reset();
     for (auto& section : mAntiFoldFilters)
-    {
-        section.reset();
         section.mNeedsUpdate = true;
-    }
 }
 
 void QXVFrequencyShifter::clearSignalStates() noexcept
