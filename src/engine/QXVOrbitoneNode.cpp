@@ -423,7 +423,7 @@ void QXVOrbitoneNode::processMappedParameters (const juce::AudioBuffer<float>& b
         if (parameter == nullptr)
             continue;
 
-        if (parameter->getParamInfo().isModulatable && handler.mDirtyFlags[(size_t) slot])
+        if (parameter->getParamInfo().isModulatable && handler.mDirtyFlags[(size_t) slot].load (std::memory_order_relaxed))
         {
             mParameterValues[(size_t) slot] = handler._calcParamReturnMapped (slot, parameter, true, n);
             continue;

@@ -7,7 +7,7 @@ QXVNodeHandler_Parameters::QXVNodeHandler_Parameters (QXVProcessorNodeBase& node
     : mParameters ((size_t) juce::jmax (0, numSlots), nullptr),
       mNormalisedValues (std::make_unique<std::atomic<float>[]> ((size_t) juce::jmax (0, numSlots))),
       mModulationOffsets (std::make_unique<std::atomic<float>[]> ((size_t) juce::jmax (0, numSlots))),
-      mDirtyFlags ((size_t) juce::jmax (0, numSlots), false),
+      mDirtyFlags (std::make_unique<std::atomic<bool>[]> ((size_t) juce::jmax (0, numSlots))),
       mModulatorStates ((size_t) juce::jmax (0, numSlots)),
       mNode (&node)
 {
@@ -15,6 +15,7 @@ QXVNodeHandler_Parameters::QXVNodeHandler_Parameters (QXVProcessorNodeBase& node
     {
         mNormalisedValues[slot].store (0.0f);
         mModulationOffsets[slot].store (0.0f);
+        mDirtyFlags[slot].store (false);
     }
     mNode->mNodeState.addListener (this);
 }
@@ -26,7 +27,7 @@ void QXVNodeHandler_Parameters::setParameterPointer (int slot, QXVParameter* par
     if (! juce::isPositiveAndBelow (slot, getNumSlots()))
         return;
 
-    mDirtyFlags[(size_t) slot] = false;
+    mDirtyFlags[(size_t) slot].store (false, std::memory_order_relaxed);
     mParameters[(size_t) slot] = parameter;
 
     if (parameter != nullptr && parameter->getParamInfo().mappings.size() >= 2)
@@ -38,7 +39,11 @@ QXVParameter* QXVNodeHandler_Parameters::getParameterPointer (int slot) const no
     return juce::isPositiveAndBelow (slot, getNumSlots()) ? mParameters[(size_t) slot] : nullptr;
 }
 
-void QXVNodeHandler_Parameters::clearDirtyFlags() noexcept { std::fill (mDirtyFlags.begin(), mDirtyFlags.end(), false); }
+void QXVNodeHandler_Parameters::clearDirtyFlags() noexcept
+{
+    for (int slot = 0; slot < getNumSlots(); ++slot)
+        mDirtyFlags[(size_t) slot].store (false, std::memory_order_relaxed);
+}
 
 float QXVNodeHandler_Parameters::_calcParamReturnMapped (int slot, QXVParameter* parameter, bool store, int numSamples)
 {

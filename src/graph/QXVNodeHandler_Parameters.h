@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,8 @@ public:
     // Read by the message thread for display while the audio thread writes them.
     std::unique_ptr<std::atomic<float>[]> mNormalisedValues;
     std::unique_ptr<std::atomic<float>[]> mModulationOffsets;
-    std::vector<bool> mDirtyFlags;
+    // Cleared on the message thread when a connection changes, read by the audio thread.
+    std::unique_ptr<std::atomic<bool>[]> mDirtyFlags;
     std::vector<std::vector<std::unique_ptr<ParameterToModulatorState>>> mModulatorStates;
     QXVProcessorNodeBase* const mNode;
 };

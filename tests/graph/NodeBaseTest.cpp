@@ -159,9 +159,13 @@ TEST (NodeBase, ConnectionRecordsKeepEveryAddAndDropOneEntryPerRemove)
     node.connectionChanged (QXVInput, QXVAdd, -1, { 4, 2 });
     EXPECT_FALSE (node.getChannelDetails (QXVOutput, 2).connected);
 
-    node.getParameterHandler().mDirtyFlags.assign (2, true);
+    auto& handler = node.getParameterHandler();
+    ASSERT_GE (handler.getNumSlots(), 1);
+    for (int slot = 0; slot < handler.getNumSlots(); ++slot)
+        handler.mDirtyFlags[(size_t) slot] = true;
     node.connectionChanged (QXVInput, QXVAdd, 3, { -1, 0 });
-    EXPECT_EQ (node.getParameterHandler().mDirtyFlags, std::vector<bool> (2, false)) << "a connection change clears the dirty flags";
+    for (int slot = 0; slot < handler.getNumSlots(); ++slot)
+        EXPECT_FALSE (handler.mDirtyFlags[(size_t) slot].load()) << "a connection change clears the dirty flags (slot " << slot << ")";
 }
 
 TEST (NodeBase, TempoComesFromTheHostOncePerBlockTimesTheSessionScalar)
