@@ -2,12 +2,13 @@
 """What the plug-in costs a host, side by side with a plain LADSPA frequency shifter.
 
 Orbitone runs through its VST2 entry in tools/vst2host ("render"; the processor time spent inside
-the process calls, render.process_cpu_ms), 48 kHz, 512-sample blocks, 60 s of stereo noise at
+the process calls, render.process_ms), 48 kHz, 512-sample blocks, 60 s of stereo noise at
 -12 dBFS: at its defaults, at its defaults over digital silence, and in the full setting (shift
 200 Hz, LFO, FM 50 % at ratio 2, feedback 90 % at 300 ms) with each of the seven FM sources. The
 LADSPA Bode shifter (bode_shifter_1431.so, mono) runs through applyplugin on 60 s of mono noise;
-its cost is the run's processor time minus that of a run through the no-op amp_mono plug-in,
-twice for stereo. Each figure is the best of REPEATS runs.
+its cost is the run's time minus that of a run through the no-op amp_mono plug-in, twice for
+stereo. Times are on the clock (processor time is counted in whole ticks on some kernels): pin the
+script to a quiet core (taskset). Each figure is the best of REPEATS runs.
 
 Needs Debian's ladspa-sdk and swh-plugins (apt-get install ladspa-sdk swh-plugins).
 usage: compare_with_ladspa_shifter.py VST2HOST ORBITONE.so [REPEATS]
@@ -15,11 +16,11 @@ usage: compare_with_ladspa_shifter.py VST2HOST ORBITONE.so [REPEATS]
 import os
 import random
 import re
-import resource
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 RATE = 48000
 SECONDS = 60
@@ -34,11 +35,10 @@ def run(args):
     return subprocess.run(args, check=True, capture_output=True, text=True).stdout
 
 
-def child_cpu_seconds(args):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+def run_seconds(args):
+    start = time.perf_counter()
     subprocess.run(args, check=True, capture_output=True)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return time.perf_counter() - start
 
 
 def write_mono_noise(path):
@@ -83,7 +83,7 @@ def main():
         for _ in range(repeats):
             text = run([host, 'render', plugin, '--state-in', chunk, '--settle-ms', '200', '--in', signal, '--sidechain', 'noise:-12',
                         '--rate', str(RATE), '--block', '512', '--seconds', str(SECONDS), '--out', os.path.join(folder, 'o.wav')])
-            seconds = float(re.search(r'render\.process_cpu_ms=([0-9.e+-]+)', text).group(1)) / 1000.0
+            seconds = float(re.search(r'render\.process_ms=([0-9.e+-]+)', text).group(1)) / 1000.0
             best = seconds if best is None else min(best, seconds)
         return best
 
@@ -96,8 +96,8 @@ def main():
     bode = noop = None
     results = {}
     for name, chunk, signal in settings:
-        b = child_cpu_seconds(['applyplugin', mono, out, LADSPA + 'bode_shifter_1431.so', 'bodeShifter', '200'])
-        n = child_cpu_seconds(['applyplugin', mono, out, LADSPA + 'amp.so', 'amp_mono', '1'])
+        b = run_seconds(['applyplugin', mono, out, LADSPA + 'bode_shifter_1431.so', 'bodeShifter', '200'])
+        n = run_seconds(['applyplugin', mono, out, LADSPA + 'amp.so', 'amp_mono', '1'])
         bode = b if bode is None else min(bode, b)
         noop = n if noop is None else min(noop, n)
         results[name] = orbitone_seconds(chunk, signal)

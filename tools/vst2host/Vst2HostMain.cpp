@@ -114,8 +114,8 @@ void printUsage (std::FILE* stream)
         "  --host-window         with --edit-open: the host opens DISPLAY and gives the editor a window\n"
         "every session command also prints the process's attempts to reach an X server (after loading\n"
         "and at the end: x.connect_attempts, x.connect_attempt=ADDRESS)\n"
-        "render (prints the levels, and the processor time spent inside the process calls in all and in\n"
-        "the longest: render.process_cpu_ms, render.longest_process_cpu_ms):\n"
+        "render (prints the levels, and the time spent inside the process calls: render.process_ms on the\n"
+        "clock, render.process_cpu_ms and render.longest_process_cpu_ms in processor time):\n"
         "  --in SIGNAL           main input: silence | sine:FREQ[:DBFS] | impulse[:FRAME] | noise[:DBFS] | wav:PATH\n"
         "  --sidechain SIGNAL    side-chain input (channels 2-3), default silence\n"
         "  --channels-in 1|2     1 = main signal on channel 0 only, channel 1 silent (default 2)\n"
@@ -724,9 +724,10 @@ int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSo
     std::vector<float> inputChannel0;
     result.channels.assign ((size_t) numOut, std::vector<float> ((size_t) total));
 
-    // The processor time this thread spends inside the process calls, and the longest call:
-    // what the effect costs a host's audio thread, apart from this tool's signal making and copying.
-    double processCpuNs = 0.0, longestProcessCpuNs = 0.0;
+    // The time spent inside the process calls (on the clock, and as this thread's processor time,
+    // which some kernels count only in whole ticks), and the longest call: what the effect costs a
+    // host's audio thread, apart from this tool's signal making and copying.
+    double processNs = 0.0, processCpuNs = 0.0, longestProcessCpuNs = 0.0;
     const auto threadCpuNs = []
     {
         timespec now {};
@@ -737,10 +738,12 @@ int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSo
     {
         setInProcess (true);
         const auto start = threadCpuNs();
+        const auto clockStart = std::chrono::steady_clock::now();
         if constexpr (std::is_same_v<Sample, double>)
             e->processDoubleReplacing (e, inPtrs.data(), outPtrs.data(), frames);
         else
             e->processReplacing (e, inPtrs.data(), outPtrs.data(), frames);
+        processNs += std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - clockStart).count();
         const auto spent = threadCpuNs() - start;
         processCpuNs += spent;
         longestProcessCpuNs = std::max (longestProcessCpuNs, spent);
@@ -788,6 +791,7 @@ int renderWith (const Options& o, Vst2Effect& fx, SignalSource& mainIn, SignalSo
     kv ("render.frames", total);
     kv ("render.blocks", blocks);
     kv ("render.channels", numOut);
+    kvDouble ("render.process_ms", processNs / 1.0e6);
     kvDouble ("render.process_cpu_ms", processCpuNs / 1.0e6);
     kvDouble ("render.longest_process_cpu_ms", longestProcessCpuNs / 1.0e6);
 
