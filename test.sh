@@ -240,11 +240,13 @@ while read -r module filter; do
 done < tests/tsan-tests.txt
 
 # Builds the ThreadSanitizer test programs that hold the groups, its output kept in a log.
+# (Built beside the AddressSanitizer tests, even at a lower priority, it slowed them by more than
+# it saved on two cores.)
 build_tsan_programs() {
     local modules
     modules="$(printf '%s\n' "${tsan_groups[@]}" | cut -d' ' -f1 | sort -u)"
     # shellcheck disable=SC2046 # one target a module
-    nice -n 10 cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $modules) >build/tsan.build.log 2>&1
+    cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $modules) >build/tsan.build.log 2>&1
 }
 
 echo "== optimised build"
@@ -257,13 +259,6 @@ if [[ "$sanitize" != "0" ]]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     await_configured "$asan_configure" build/asan
     build_suite build/asan
-    if [[ "$tsan" != "0" ]]; then
-        # The ThreadSanitizer programs build while these tests run, at a lower priority: the tests
-        # keep the processor they ask for, and the build takes what their waits leave.
-        await_configured "$tsan_configure" build/tsan
-        start_background build/tsan.build.status build_tsan_programs
-        tsan_build=$!
-    fi
     test_suite build/asan
     drop_test_programs build/asan/tests
     fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
@@ -274,7 +269,8 @@ fi
 
 if [[ "$tsan" != "0" ]]; then
     echo "== ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt"
-    await_background "$tsan_build" build/tsan.build.status || { cat build/tsan.build.log; echo "test.sh: building build/tsan failed"; exit 1; }
+    await_configured "$tsan_configure" build/tsan
+    build_tsan_programs || { cat build/tsan.build.log; echo "test.sh: building build/tsan failed"; exit 1; }
     # The groups run side by side, with at most $test_jobs at once: a group of window tests on an X
     # server of its own (numbered apart, so that no two start on the same one), the others on the
     # first display the other passes started. Each group's output is printed whole when it ends.
