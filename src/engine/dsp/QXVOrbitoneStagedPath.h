@@ -495,12 +495,7 @@ private:
             // at once, then the phase accumulators and the waveform's values.
             auto& oscL = c.mFMOscillators[0];
             auto& oscR = c.mFMOscillators[1];
-            const float rateL = oscL.mSampleRate, rateR = oscR.mSampleRate;
-            for (int i = 0; i < n; ++i)
-            {
-                f.incrementL[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyL[(size_t) i]) / rateL;
-                f.incrementR[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyR[(size_t) i]) / rateR;
-            }
+            _oscillatorIncrements (c, n);
             // The waveform's values wait for no chain: they fill the time the accumulators wait.
             float phaseL = oscL.mPhase, phaseR = oscR.mPhase;
             const float offsetL = oscL.mPhaseOffset, offsetR = oscR.mPhaseOffset;
@@ -682,15 +677,25 @@ private:
         }
         auto& oscL = c.mFMOscillators[0];
         auto& oscR = c.mFMOscillators[1];
-        const float rateL = oscL.mSampleRate, rateR = oscR.mSampleRate;
+        _oscillatorIncrements (c, n);
+        for (int i = 0; i < n; ++i)
+            f.sourceL[(size_t) i] = c._dirtyDepth (f.amount[(size_t) i]);
+        oscL.mFrequency = f.ratio[(size_t) n - 1] * b.frequencyL[(size_t) n - 1];
+        oscR.mFrequency = f.ratio[(size_t) n - 1] * b.frequencyR[(size_t) n - 1];
+    }
+
+    // The FM oscillators' phase steps over a run (incrementL/R): the ratio times the shift
+    // frequency, over the rate, as QXVOptimizedSineOsc::processSample divides them.
+    QXV_DSP_INLINE void _oscillatorIncrements (const Core& c, int n) noexcept
+    {
+        auto& b = mStage;
+        auto& f = mFMStage;
+        const float rateL = c.mFMOscillators[0].mSampleRate, rateR = c.mFMOscillators[1].mSampleRate;
         for (int i = 0; i < n; ++i)
         {
             f.incrementL[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyL[(size_t) i]) / rateL;
             f.incrementR[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyR[(size_t) i]) / rateR;
-            f.sourceL[(size_t) i] = c._dirtyDepth (f.amount[(size_t) i]);
         }
-        oscL.mFrequency = f.ratio[(size_t) n - 1] * b.frequencyL[(size_t) n - 1];
-        oscR.mFrequency = f.ratio[(size_t) n - 1] * b.frequencyR[(size_t) n - 1];
     }
 
     // An oscillator's phase after one step: within a cycle wrapPhase gives the sum itself (below 1
