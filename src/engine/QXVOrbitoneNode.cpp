@@ -8,6 +8,7 @@
 #include "graph/QXVNodeHandler_Parameters.h"
 #include "parameters/QXVMappingHelpers.h"
 #include "parameters/QXVParameter.h"
+#include "platform/QXVVectorOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,32 +44,14 @@ float riseCurve (float signSource, float a) noexcept
     return 1.0f - sign * std::abs (std::pow (2.0f, 1.0f - a) - 1.0f);
 }
 
-float peakOf (const float* data, int n) noexcept
-{
-    if (n <= 0)
-        return 0.0f;
-    const auto range = juce::FloatVectorOperations::findMinAndMax (data, n);
-    return std::max (std::abs (range.getStart()), std::abs (range.getEnd()));
-}
-
-// Digital silence: every sample a zero of either sign.
-bool isSilent (const float* data, int n) noexcept
-{
-    std::uint32_t bits = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        std::uint32_t sample;
-        std::memcpy (&sample, data + i, sizeof (sample));
-        bits |= sample;
-    }
-    return (bits & 0x7fffffffu) == 0;
-}
-
+// Written for every sample, so the loop runs many samples at once.
 void replaceNonFinite (float* data, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (data[i]))
-            data[i] = 0.0f;
+    {
+        const auto x = data[i];
+        data[i] = std::abs (x) <= std::numeric_limits<float>::max() ? x : 0.0f;
+    }
 }
 
 // The core's per-sample loop, the hot spot of the plug-in. Where the processor has FMA (and with it
@@ -280,8 +263,8 @@ void QXVOrbitoneNode::_processSubBlock (juce::AudioBuffer<float>& buffer)
     if (mBlockSettings.inputSend)
         mInputGain.processBlock (left, right, n);
 
-    mMeterInputLeft->store (peakOf (left, n), std::memory_order_relaxed);
-    mMeterInputRight->store (peakOf (right, n), std::memory_order_relaxed);
+    mMeterInputLeft->store (QXVVectorOps::findMaximumAbs (left, n), std::memory_order_relaxed);
+    mMeterInputRight->store (QXVVectorOps::findMaximumAbs (right, n), std::memory_order_relaxed);
 
     auto& fades = *mPlaybackResetHelper;
     fades.mInputFade.processBlock (left, right, n);
@@ -313,7 +296,7 @@ void QXVOrbitoneNode::_processSubBlock (juce::AudioBuffer<float>& buffer)
     // silence: the core is only moved on, and the wet block is the silent input as it stands.
     bool silentInput = true;
     for (int channel = 0; channel < upChannels && silentInput; ++channel)
-        silentInput = isSilent (buffer.getReadPointer (channel), n);
+        silentInput = QXVVectorOps::isSilent (buffer.getReadPointer (channel), n);
     const bool restingCore = silentInput && mCoreAtRest && mCore.canRest();
     if (restingCore)
     {
@@ -332,7 +315,7 @@ void QXVOrbitoneNode::_processSubBlock (juce::AudioBuffer<float>& buffer)
         // them off zero for good. Once the wet output has stayed under the rest level (-200 dBFS)
         // for a while with silent input, the core's and the oversampling filters' states are
         // cleared and the core rests until sound comes back.
-        const bool quiet = silentInput && mCore.canRest() && peakOf (left, n) < REST_LEVEL && peakOf (right, n) < REST_LEVEL;
+        const bool quiet = silentInput && mCore.canRest() && QXVVectorOps::findMaximumAbs (left, n) < REST_LEVEL && QXVVectorOps::findMaximumAbs (right, n) < REST_LEVEL;
         mQuietSamples = quiet ? (int) std::min<juce::int64> ((juce::int64) mQuietSamples + n, std::numeric_limits<int>::max()) : 0;
         if (mQuietSamples >= (int) (REST_AFTER_SECONDS * getSampleRate()))
         {
@@ -375,8 +358,8 @@ void QXVOrbitoneNode::_processSubBlock (juce::AudioBuffer<float>& buffer)
         }
     }
 
-    mMeterOutputLeft->store (peakOf (left, n), std::memory_order_relaxed);
-    mMeterOutputRight->store (peakOf (right, n), std::memory_order_relaxed);
+    mMeterOutputLeft->store (QXVVectorOps::findMaximumAbs (left, n), std::memory_order_relaxed);
+    mMeterOutputRight->store (QXVVectorOps::findMaximumAbs (right, n), std::memory_order_relaxed);
 
     if (mCircularBuffers.size() >= 2)
     {

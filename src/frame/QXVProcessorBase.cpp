@@ -19,7 +19,7 @@
 #include "online/QXVCheckForUpdateJob.h"
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManagerInterface.h"
-
+#include "platform/QXVVectorOps.h"
 
 namespace
 {
@@ -30,6 +30,15 @@ constexpr int kInternalBlockSizes[] = { 8, 16, 32, 64, 128, 256 };
 // One message-thread timer per instance: parameter notifications at 50 Hz, and the check for
 // settings and latency changes to apply.
 constexpr int kMessageThreadTickMs = 20;
+
+// Whether any channel of the block holds a sample other than zero: usually known at once.
+bool holdsSound (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        if (! QXVVectorOps::isSilent (buffer.getReadPointer (channel), numSamples))
+            return true;
+    return false;
+}
 } // namespace
 
 QXVProcessorBase::QXVProcessorBase()
@@ -352,7 +361,7 @@ void QXVProcessorBase::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         for (int channel = 0; channel < juce::jmin (2, buffer.getNumChannels()); ++channel)
             juce::FloatVectorOperations::clip (buffer.getWritePointer (channel), buffer.getReadPointer (channel), -0.999f, 0.999f, numSamples);
 
-    if (numSamples > 0 && ! buffer.hasBeenCleared() && buffer.getMagnitude (0, numSamples) > 0.0f)
+    if (numSamples > 0 && ! buffer.hasBeenCleared() && holdsSound (buffer, numSamples))
         if (auto* analytics = getAnalyticsManagerInterface())
             analytics->pushActiveAudioGenerated ((float) numSamples / (float) getSampleRate());
 

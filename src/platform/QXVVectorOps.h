@@ -24,5 +24,8 @@ public:
     static void negate (float* dest, const float* src, int numSamples) noexcept;
     static void clip (float* dest, const float* src, float low, float high, int numSamples) noexcept;
 
+    // The largest magnitude; NaN counts as 0.
     static float findMaximumAbs (const float* src, int numSamples) noexcept;
+    // Whether every sample is a zero of either sign (NaN is not silence).
+    static bool isSilent (const float* src, int numSamples) noexcept;
 };

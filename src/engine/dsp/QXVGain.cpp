@@ -65,8 +65,12 @@ void QXVGain::processBlock (float* left, float* right, int numSamples) noexcept
         return;
     }
 
-    juce::FloatVectorOperations::multiply (left, mLinearGain, numSamples);
-    juce::FloatVectorOperations::multiply (right, mLinearGain, numSamples);
+    // Unity (0 dB) changes no sample: only the guard runs.
+    if (mLinearGain != 1.0f)
+    {
+        juce::FloatVectorOperations::multiply (left, mLinearGain, numSamples);
+        juce::FloatVectorOperations::multiply (right, mLinearGain, numSamples);
+    }
     sanitizeRun (left, numSamples);
     sanitizeRun (right, numSamples);
 }

@@ -3,6 +3,7 @@
 #include "QXVDSPBase.h"
 
 #include <algorithm>
+#include <cstring>
 
 void QXVLatencyDelay::prepare (int numChannels, int delaySamples)
 {
@@ -41,25 +42,23 @@ void QXVLatencyDelay::process (float* const* channels, int numChannels, int numS
     // block's last samples: what the sample loop below gives, in straight copies.
     if (numSamples >= mLength && mDelay <= (int) mScratch.size())
     {
+        const int read = (mWritePosition - mDelay + mLength) % mLength;
+        const int firstRead = std::min (mDelay, mLength - read);
+        const int keepFrom = numSamples - mLength;
+        const int write = (mWritePosition + keepFrom) % mLength;
+        const int firstWrite = mLength - write;
         for (int channel = 0; channel < count; ++channel)
         {
             auto* data = channels[channel];
             auto* line = mBuffer.getWritePointer (channel);
-            for (int i = 0, read = (mWritePosition - mDelay + mLength) % mLength; i < mDelay; ++i)
-            {
-                mScratch[(size_t) i] = line[read];
-                if (++read == mLength)
-                    read = 0;
-            }
-            for (int i = numSamples - mLength, position = (mWritePosition + i) % mLength; i < numSamples; ++i)
-            {
-                line[position] = QXVDSPBase<0>::sanitize (data[i]);
-                if (++position == mLength)
-                    position = 0;
-            }
+            std::copy (line + read, line + read + firstRead, mScratch.begin());
+            std::copy (line, line + (mDelay - firstRead), mScratch.begin() + firstRead);
+            std::copy (data + keepFrom, data + keepFrom + firstWrite, line + write);
+            std::copy (data + keepFrom + firstWrite, data + numSamples, line);
             // A non-finite sample would otherwise come out again a latency later.
-            for (int i = numSamples - 1; i >= mDelay; --i)
-                data[i] = QXVDSPBase<0>::sanitize (data[i - mDelay]);
+            QXVDSPBase<0>::sanitizeRun (line, mLength);
+            std::memmove (data + mDelay, data, sizeof (float) * (size_t) (numSamples - mDelay));
+            QXVDSPBase<0>::sanitizeRun (data + mDelay, numSamples - mDelay);
             std::copy (mScratch.begin(), mScratch.begin() + mDelay, data);
         }
         mWritePosition = (mWritePosition + numSamples) % mLength;

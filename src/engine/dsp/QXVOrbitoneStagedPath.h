@@ -81,6 +81,7 @@ public:
         // sources' own state moves on (oscillator phases, the noise generator).
         const bool settled = b.steadyFrequencies && ! c.mRamps[Core::LeftPhaseOffsetRamp].isRamping() && ! c.mRamps[Core::RightPhaseOffsetRamp].isRamping()
                              && ! c.mRamps[Core::FMRatioRamp].isRamping();
+        b.steadyPhases = fmAtRest && settled;
         if (fmAtRest && settled)
         {
             // Nothing changes from sample to sample but the sources' own state, stepped by a fixed
@@ -347,6 +348,7 @@ private:
         const auto rate = shifter.mSampleRate;
         bool finite = true;
         int i = 0;
+        bool stillCarrier = false; // a shift of 0 Hz: every phase of the run the same
         if (b.steadyFrequencies)
         {
             // A fixed increment: the phases within a binade are worked out side by side, the same
@@ -356,8 +358,10 @@ private:
                 QXVOptimizedSineOsc::steppedPhases (QXVOptimizedSineOsc::wrapPhase (phase), increment, phases, n);
                 return phases[n - 1] + increment;
             };
-            phaseL = stepped (phaseL, finiteOrZero (b.frequencyL[0]) / rate, b.turnL.data());
-            phaseR = stepped (phaseR, finiteOrZero (b.frequencyR[0]) / rate, b.turnR.data());
+            const auto incrementL = finiteOrZero (b.frequencyL[0]) / rate, incrementR = finiteOrZero (b.frequencyR[0]) / rate;
+            phaseL = stepped (phaseL, incrementL, b.turnL.data());
+            phaseR = stepped (phaseR, incrementR, b.turnR.data());
+            stillCarrier = incrementL == 0.0f && incrementR == 0.0f;
         }
         else
         {
@@ -412,18 +416,33 @@ private:
             failedAt = i;
             return finite;
         }
-        for (int k = 0; k < n; ++k)
+        if (stillCarrier && b.steadyPhases)
         {
-            b.turnL[(size_t) k] = b.phaseL[(size_t) k] + b.turnL[(size_t) k];
-            b.turnR[(size_t) k] = b.phaseR[(size_t) k] + b.turnR[(size_t) k];
-        }
-        for (i = 0; i < n; ++i)
-        {
+            // Every sample of the run turns by the same angle: its sine and cosine once.
             float sineL, cosineL, sineR, cosineR;
-            QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.turnL[(size_t) i]), sineL, cosineL);
-            QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.turnR[(size_t) i]), sineR, cosineR);
-            left[i] = cosineL * b.hilbertBL[(size_t) i] - sineL * b.hilbertAL[(size_t) i];
-            right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
+            QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.phaseL[0] + b.turnL[0]), sineL, cosineL);
+            QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.phaseR[0] + b.turnR[0]), sineR, cosineR);
+            for (i = 0; i < n; ++i)
+            {
+                left[i] = cosineL * b.hilbertBL[(size_t) i] - sineL * b.hilbertAL[(size_t) i];
+                right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
+            }
+        }
+        else
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                b.turnL[(size_t) k] = b.phaseL[(size_t) k] + b.turnL[(size_t) k];
+                b.turnR[(size_t) k] = b.phaseR[(size_t) k] + b.turnR[(size_t) k];
+            }
+            for (i = 0; i < n; ++i)
+            {
+                float sineL, cosineL, sineR, cosineR;
+                QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.turnL[(size_t) i]), sineL, cosineL);
+                QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.turnR[(size_t) i]), sineR, cosineR);
+                left[i] = cosineL * b.hilbertBL[(size_t) i] - sineL * b.hilbertAL[(size_t) i];
+                right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
+            }
         }
 
         if (! (c.mSolveSettledFilters && n == STAGE_LENGTH && _outputFiltersSolved (c, left, right)))

@@ -42,6 +42,7 @@ struct StageBuffers
         antiFoldR2;
     QXVMonoTPTFilter::SharedRunGains antiFoldGains; // or the gains each channel's sections share
     bool steadyFrequencies = false;                           // frequencyL/R the same all through the run
+    bool steadyPhases = false;                                // phaseL/R the same all through the run
 };
 } // namespace QXVStagedRun
 
