@@ -153,6 +153,20 @@ private:
                 index[(size_t) k] = i;
                 next[(size_t) k] = i + 1 < length ? i + 1 : 0;
             }
+            // Mostly the positions of a piece share one fraction and follow each other in the line:
+            // then its reads are straight runs, the same sums over the same samples.
+            int straight = 1;
+            for (int k = 0; k < count; ++k)
+                straight &= (int) (fraction[(size_t) k] == fraction[0]) & (int) (index[(size_t) k] == index[0] + k)
+                            & (int) (next[(size_t) k] == index[(size_t) k] + 1);
+            if (straight != 0)
+            {
+                const auto f = fraction[0];
+                const float* at = line + index[0];
+                for (int k = 0; k < count; ++k)
+                    out[start + k] = (1.0f - f) * at[k] + f * at[k + 1];
+                continue;
+            }
             for (int k = 0; k < count; ++k)
             {
                 const auto f = fraction[(size_t) k];

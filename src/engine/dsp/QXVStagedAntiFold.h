@@ -8,6 +8,8 @@
 #include "QXVMonoTPTFilter.h"
 #include "QXVSampleRules.h"
 
+#include "platform/QXVVectorOps.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -206,11 +208,7 @@ private:
                 QXVLanes::select (h, updating, hn, h);
             }
         };
-        for (int i = 0; i < n; ++i)
-        {
-            b.antiFoldInL[(size_t) i] = QXVDSPBase<0>::sanitize (left[i]);
-            b.antiFoldInR[(size_t) i] = QXVDSPBase<0>::sanitize (right[i]);
-        }
+        _limitedInput (b, left, right, n);
 
         const LaneMask magnitude = { 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff };
         const Lanes guard = { QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD, QXVMonoTPTFilter::DENORMAL_GUARD,
@@ -353,18 +351,18 @@ private:
         static_assert (sections == QXVAntiFoldRunSolver::SECTIONS, "the solver's cascade is the channel's");
         auto* filters = shifter.mAntiFoldFilters.data();
 
-        float loudestL = 0.0f, loudestR = 0.0f;
-        bool highPassL = false, highPassR = false;
+        _limitedInput (b, left, right, n);
+        // The limited input is never NaN: its peak is the same in any order.
+        const auto loudestL = QXVVectorOps::findMaximumAbs (b.antiFoldInL.data(), n);
+        const auto loudestR = QXVVectorOps::findMaximumAbs (b.antiFoldInR.data(), n);
+        int hearsL = 0, hearsR = 0;
         for (int i = 0; i < n; ++i)
         {
-            b.antiFoldInL[(size_t) i] = QXVDSPBase<0>::sanitize (left[i]);
-            b.antiFoldInR[(size_t) i] = QXVDSPBase<0>::sanitize (right[i]);
-            loudestL = std::max (loudestL, std::abs (b.antiFoldInL[(size_t) i]));
-            loudestR = std::max (loudestR, std::abs (b.antiFoldInR[(size_t) i]));
             // The same test as the cross-fade's: below 1 the high-passed input is used.
-            highPassL = highPassL || QXVSampleRules::antiFoldHearsHighPass (QXVSampleRules::antiFoldFade (b.frequencyL[(size_t) i]));
-            highPassR = highPassR || QXVSampleRules::antiFoldHearsHighPass (QXVSampleRules::antiFoldFade (b.frequencyR[(size_t) i]));
+            hearsL |= (int) QXVSampleRules::antiFoldHearsHighPass (QXVSampleRules::antiFoldFade (b.frequencyL[(size_t) i]));
+            hearsR |= (int) QXVSampleRules::antiFoldHearsHighPass (QXVSampleRules::antiFoldFade (b.frequencyR[(size_t) i]));
         }
+        const bool highPassL = hearsL != 0, highPassR = hearsR != 0;
         if (loudestL < ANTI_FOLD_SOLVED_MIN_INPUT || loudestR < ANTI_FOLD_SOLVED_MIN_INPUT)
             return false;
         // Both channels' tables are brought up to date, even where the other's are not.
@@ -396,6 +394,15 @@ private:
         }
         _mixAntiFold (b, n);
         return true;
+    }
+
+    // The anti-fold stage's input, limited (QXVDSPBase::sanitize), many samples at once.
+    static QXV_DSP_INLINE void _limitedInput (QXVStagedRun::StageBuffers& b, const float* left, const float* right, int n) noexcept
+    {
+        std::copy (left, left + n, b.antiFoldInL.begin());
+        std::copy (right, right + n, b.antiFoldInR.begin());
+        QXVDSPBase<0>::sanitizeRun (b.antiFoldInL.data(), n);
+        QXVDSPBase<0>::sanitizeRun (b.antiFoldInR.data(), n);
     }
 
     // Far above the anti-fold sections' denormal guard (1e-15): a run whose input peaks below

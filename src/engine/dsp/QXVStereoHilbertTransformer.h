@@ -3,6 +3,7 @@
 #include "QXVHilbertTransformer.h"
 #include "QXVLanes.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -56,11 +57,39 @@ public:
         mOffsetIndex = (mOffsetIndex + 2) & (NUM_OFFSETS - 1);
     }
 
-    // A run of stereo samples: the same results as processSample sample by sample. The states stay
-    // in registers for the run, and two samples per pass let the two previous outputs of a section
-    // trade places instead of being copied.
+    // A run of stereo samples: the same results as processSample sample by sample.
     QXV_DSP_INLINE void processRun (const float* left, const float* right, float* outALeft, float* outBLeft, float* outARight, float* outBRight,
                                     int numSamples) noexcept
+    {
+        // The inputs are made safe a piece at a time, many samples at once, apart from the sections'
+        // chain.
+        std::array<float, SAFE_PIECE> safeLeft, safeRight;
+        for (int start = 0; start < numSamples; start += SAFE_PIECE)
+        {
+            const int count = std::min (SAFE_PIECE, numSamples - start);
+            std::copy (left + start, left + start + count, safeLeft.begin());
+            std::copy (right + start, right + start + count, safeRight.begin());
+            QXVDSPBase<0>::sanitizeRun (safeLeft.data(), count);
+            QXVDSPBase<0>::sanitizeRun (safeRight.data(), count);
+            _processSafeRun (safeLeft.data(), safeRight.data(), outALeft + start, outBLeft + start, outARight + start, outBRight + start, count);
+        }
+    }
+
+    // Per section the two previous section outputs w[n-1] and w[n-2] of the four lanes.
+    std::array<Lanes, NUM_SECTIONS> mW1 {};
+    std::array<Lanes, NUM_SECTIONS> mW2 {};
+    std::array<float, 2> mDelayA { { 0.0f, 0.0f } };
+    std::array<float, NUM_OFFSETS> mOffsets {};
+    int mOffsetIndex = 0;
+
+private:
+    static constexpr int SAFE_PIECE = 64;
+
+    // processRun on inputs already made safe (QXVDSPBase::sanitize). The states stay in registers
+    // for the run, and two samples per pass let the two previous outputs of a section trade places
+    // instead of being copied.
+    QXV_DSP_INLINE void _processSafeRun (const float* left, const float* right, float* outALeft, float* outBLeft, float* outARight, float* outBRight,
+                                         int numSamples) noexcept
     {
         std::array<Lanes, NUM_SECTIONS> w1 = mW1, w2 = mW2;
         const auto coefficients = mCoefficients;
@@ -69,8 +98,8 @@ public:
         // One sample with "older" holding w[n-2]; afterwards it holds the new w[n-1].
         const auto step = [&] (int i, std::array<Lanes, NUM_SECTIONS>& older) {
             const auto offset = mOffsets[(size_t) offsetIndex];
-            const auto l = QXVDSPBase<0>::sanitize (left[i]) + offset;
-            const auto r = QXVDSPBase<0>::sanitize (right[i]) + offset;
+            const auto l = left[i] + offset;
+            const auto r = right[i] + offset;
             Lanes x = { l, r, l, r };
             for (size_t s = 0; s < (size_t) NUM_SECTIONS; ++s)
             {
@@ -104,10 +133,10 @@ public:
             {
                 const auto offset0 = mOffsets[(size_t) offsetIndex];
                 const auto offset1 = mOffsets[(size_t) ((offsetIndex + 2) & (NUM_OFFSETS - 1))];
-                const auto l0 = QXVDSPBase<0>::sanitize (left[i]) + offset0;
-                const auto r0 = QXVDSPBase<0>::sanitize (right[i]) + offset0;
-                const auto l1 = QXVDSPBase<0>::sanitize (left[i + 1]) + offset1;
-                const auto r1 = QXVDSPBase<0>::sanitize (right[i + 1]) + offset1;
+                const auto l0 = left[i] + offset0;
+                const auto r0 = right[i] + offset0;
+                const auto l1 = left[i + 1] + offset1;
+                const auto r1 = right[i + 1] + offset1;
                 Wide x = { l0, r0, l0, r0, l1, r1, l1, r1 };
                 for (size_t s = 0; s < (size_t) NUM_SECTIONS; ++s)
                 {
@@ -143,14 +172,6 @@ public:
         mOffsetIndex = offsetIndex;
     }
 
-    // Per section the two previous section outputs w[n-1] and w[n-2] of the four lanes.
-    std::array<Lanes, NUM_SECTIONS> mW1 {};
-    std::array<Lanes, NUM_SECTIONS> mW2 {};
-    std::array<float, 2> mDelayA { { 0.0f, 0.0f } };
-    std::array<float, NUM_OFFSETS> mOffsets {};
-    int mOffsetIndex = 0;
-
-private:
     std::array<Lanes, NUM_SECTIONS> mCoefficients {};
     // Builds the offsets with exactly the generator sequence of a mono transformer.
     Transformer mOffsetSource;
