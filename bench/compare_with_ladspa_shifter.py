@@ -8,7 +8,9 @@ the process calls, render.process_ms), 48 kHz, 512-sample blocks, 60 s of stereo
 LADSPA Bode shifter (bode_shifter_1431.so, mono) runs through applyplugin on 60 s of mono noise;
 its cost is the run's time minus that of a run through the no-op amp_mono plug-in, twice for
 stereo. Times are on the clock (processor time is counted in whole ticks on some kernels): pin the
-script to a quiet core (taskset). Each figure is the best of REPEATS runs.
+script to a quiet core (taskset). Each figure is the best of REPEATS runs, and every ratio is
+taken between runs made in turn ("x compared": silence against noise at the defaults, each FM
+source against the sine source).
 
 Needs Debian's ladspa-sdk and swh-plugins (apt-get install ladspa-sdk swh-plugins).
 usage: compare_with_ladspa_shifter.py VST2HOST ORBITONE.so [REPEATS]
@@ -79,36 +81,39 @@ def main():
     out = os.path.join(folder, 'out.wav')
 
     def orbitone_seconds(chunk, signal):
-        best = None
-        for _ in range(repeats):
-            text = run([host, 'render', plugin, '--state-in', chunk, '--settle-ms', '200', '--in', signal, '--sidechain', 'noise:-12',
-                        '--rate', str(RATE), '--block', '512', '--seconds', str(SECONDS), '--out', os.path.join(folder, 'o.wav')])
-            seconds = float(re.search(r'render\.process_ms=([0-9.e+-]+)', text).group(1)) / 1000.0
-            best = seconds if best is None else min(best, seconds)
-        return best
+        text = run([host, 'render', plugin, '--state-in', chunk, '--settle-ms', '200', '--in', signal, '--sidechain', 'noise:-12',
+                    '--rate', str(RATE), '--block', '512', '--seconds', str(SECONDS), '--out', os.path.join(folder, 'o.wav')])
+        return float(re.search(r'render\.process_ms=([0-9.e+-]+)', text).group(1)) / 1000.0
 
-    settings = [('defaults', state_chunk(host, plugin, folder, 'defaults', []), 'noise:-12')]
-    settings.append(('defaults, silence', settings[0][1], 'silence'))
+    defaults = state_chunk(host, plugin, folder, 'defaults', [])
+    sine = state_chunk(host, plugin, folder, 'full0', FULL, 0)
+    # Each setting with the setting it is compared with (silence with noise, each FM source with
+    # the sine source).
+    settings = [('defaults', defaults, 'noise:-12', None), ('defaults, silence', defaults, 'silence', (defaults, 'noise:-12'))]
     for source, label in enumerate(FM_SOURCES):
-        settings.append(('full, %s FM' % label, state_chunk(host, plugin, folder, 'full%d' % source, FULL, source), 'noise:-12'))
+        chunk = sine if source == 0 else state_chunk(host, plugin, folder, 'full%d' % source, FULL, source)
+        settings.append(('full, %s FM' % label, chunk, 'noise:-12', None if source == 0 else (sine, 'noise:-12')))
 
-    # The two sides alternate, so a machine that slows down meanwhile slows both.
-    bode = noop = None
-    results = {}
-    for name, chunk, signal in settings:
-        b = run_seconds(['applyplugin', mono, out, LADSPA + 'bode_shifter_1431.so', 'bodeShifter', '200'])
-        n = run_seconds(['applyplugin', mono, out, LADSPA + 'amp.so', 'amp_mono', '1'])
-        bode = b if bode is None else min(bode, b)
-        noop = n if noop is None else min(noop, n)
-        results[name] = orbitone_seconds(chunk, signal)
-    stereo_bode = 2.0 * (bode - noop)
-
-    print('Bode shifter, stereo: %.3f s for 60 s (applyplugin %.3f s, no-op %.3f s, twice)' % (stereo_bode, bode, noop))
-    print('%-22s %9s %10s %11s %10s' % ('Orbitone', 'seconds', 'ns/frame', 'x Bode', 'x sine FM'))
-    for name, seconds in results.items():
-        versus_sine = '%.2f' % (seconds / results['full, sine FM']) if name.startswith('full') else ''
-        print('%-22s %9.3f %10.1f %11.2f %10s' % (name, seconds, seconds / FRAMES * 1e9, seconds / stereo_bode, versus_sine))
-    print('silence / noise at the defaults: %.2f' % (results['defaults, silence'] / results['defaults']))
+    # Every figure of a setting comes from runs taken in turn with the Bode shifter's, the no-op's
+    # and those of the setting it is compared with, so a machine that slows down meanwhile slows
+    # all of them alike; each is the best of REPEATS runs.
+    print('Bode shifter, stereo: twice (applyplugin bodeShifter - applyplugin amp_mono), beside each setting')
+    print('%-22s %9s %10s %8s %11s %13s' % ('Orbitone', 'seconds', 'ns/frame', 'Bode s', 'x Bode', 'x compared'))
+    for name, chunk, signal, compared in settings:
+        best = {}
+        for _ in range(repeats):
+            times = {'bode': run_seconds(['applyplugin', mono, out, LADSPA + 'bode_shifter_1431.so', 'bodeShifter', '200']),
+                     'noop': run_seconds(['applyplugin', mono, out, LADSPA + 'amp.so', 'amp_mono', '1']),
+                     'setting': orbitone_seconds(chunk, signal)}
+            if compared is not None:
+                times['compared'] = orbitone_seconds(*compared)
+            for key, value in times.items():
+                best[key] = min(best.get(key, value), value)
+        stereo_bode = 2.0 * (best['bode'] - best['noop'])
+        versus = '%.2f' % (best['setting'] / best['compared']) if compared is not None else ''
+        print('%-22s %9.3f %10.1f %8.3f %11.2f %13s' % (name, best['setting'], best['setting'] / FRAMES * 1e9, stereo_bode,
+                                                       best['setting'] / stereo_bode, versus))
+        sys.stdout.flush()
 
 
 if __name__ == '__main__':

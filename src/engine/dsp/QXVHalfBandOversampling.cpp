@@ -125,12 +125,44 @@ using QXVLanes::load;
 using QXVLanes::store;
 
 // out[i] += sum of taps[m] · (line[i + m] + line[i − m − 1]) for m = 0..order: the symmetric tap
-// pairs of a half-band filter around the centre. Sixteen outputs at a time stay in registers while
-// the taps go by; every output adds its pairs in tap order.
+// pairs of a half-band filter around the centre. Thirty-two (then sixteen) outputs at a time stay
+// in registers while the taps go by; every output adds its pairs in tap order.
 ORBITONE_HALF_BAND_CLONES
 void addSymmetricPairs (float* __restrict out, const float* line, const float* taps, int order, int numSamples) noexcept
 {
     int i = 0;
+    // Four accumulators hide the latency of each one's additions from tap to tap.
+    for (; i + 32 <= numSamples; i += 32)
+    {
+        TapLanes acc0, acc1, acc2, acc3;
+        load (acc0, out + i);
+        load (acc1, out + i + 8);
+        load (acc2, out + i + 16);
+        load (acc3, out + i + 24);
+        for (int m = 0; m <= order; ++m)
+        {
+            const float g = taps[m];
+            const float* a = line + m + i;
+            const float* b = line - m - 1 + i;
+            TapLanes a0, a1, a2, a3, b0, b1, b2, b3;
+            load (a0, a);
+            load (a1, a + 8);
+            load (a2, a + 16);
+            load (a3, a + 24);
+            load (b0, b);
+            load (b1, b + 8);
+            load (b2, b + 16);
+            load (b3, b + 24);
+            acc0 += g * (a0 + b0);
+            acc1 += g * (a1 + b1);
+            acc2 += g * (a2 + b2);
+            acc3 += g * (a3 + b3);
+        }
+        store (out + i, acc0);
+        store (out + i + 8, acc1);
+        store (out + i + 16, acc2);
+        store (out + i + 24, acc3);
+    }
     for (; i + 16 <= numSamples; i += 16)
     {
         TapLanes acc0, acc1;
