@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -119,4 +121,52 @@ TEST (QXVSimpleDelay, RunsAtSettledTimesReadWhatEachStepReads)
                         w = 0;
                 }
             }
+}
+
+// Runs whose read positions cross a power of two, sit just above or below one, or fall on the
+// line's ends, at fractional delays of every kind (random ones, so that some positions round on a
+// tie): each run reads exactly what its steps read one by one.
+TEST (QXVSimpleDelay, RunsAcrossBinadesAndWrapsReadWhatEachStepReads)
+{
+    constexpr float rate = 48000.0f;
+    QXVSimpleDelay delay;
+    delay.prepareToPlay (rate, 512.0f);
+    const int length = delay.mLength;
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        auto* line = delay.mBuffer.getWritePointer (channel);
+        for (int i = 0; i < length; ++i)
+            line[i] = std::sin (0.37f * (float) i + (float) channel) + 0.001f * (float) (i % 7);
+    }
+
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> samples (1.0f, 3000.0f);
+    int runs = 0;
+    for (int d = 0; d < 300; ++d)
+    {
+        const float seconds = samples (random) / rate;
+        const auto delayed = delay.delayInSamples (seconds);
+        std::vector<int> starts { 0, length - 64, length - 1 };
+        for (int power = 1; (1 << power) + 3100 < length; ++power)
+            for (int offset : { -70, -64, -40, -2, 0, 1 })
+                starts.push_back ((int) ((float) (1 << power) + delayed) + offset);
+        for (const int start : starts)
+        {
+            if (start < 0 || start >= length)
+                continue;
+            std::array<float, 64> left {}, right {};
+            delay.readRunAt (start, seconds, 1.5f * seconds, left.data(), right.data(), 64);
+            for (int k = 0, w = start; k < 64; ++k)
+            {
+                float expectedLeft = 0.0f, expectedRight = 0.0f;
+                delay.readPairAt (w, seconds, 1.5f * seconds, expectedLeft, expectedRight);
+                ASSERT_EQ (left[(size_t) k], expectedLeft) << "delay " << delayed << " start " << start << " step " << k;
+                ASSERT_EQ (right[(size_t) k], expectedRight) << "delay " << delayed << " start " << start << " step " << k;
+                if (++w >= length)
+                    w = 0;
+            }
+            ++runs;
+        }
+    }
+    EXPECT_GT (runs, 5000);
 }

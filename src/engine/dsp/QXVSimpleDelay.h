@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace QXVSimpleDelayDefines
 {
@@ -137,6 +139,27 @@ private:
         const auto delay = delayInSamples (seconds);
         const int length = mLength;
         const auto lengthAsFloat = (float) length;
+
+        // Mostly the run reads a straight stretch of the line: no wrap of the write index or of the
+        // read, and every read position (the write index less the delay, rounded) in one binade
+        // at or above 1. There each position rounds on the same grid, whose spacing divides the
+        // whole steps between them an even number of times (the line is shorter than 2^22), so
+        // even a tie rounds alike: the positions step by exactly 1 and share one fraction.
+        const int lastWrite = writeIndex + numSamples - 1;
+        if (numSamples > 0 && lastWrite < length && length <= (1 << 22))
+        {
+            const auto first = (float) writeIndex - delay;
+            const auto last = (float) lastWrite - delay;
+            if (first >= 1.0f && _binadeOf (first) == _binadeOf (last) && (int) last + 1 < length)
+            {
+                const auto i = (int) first;
+                const auto f = first - (float) i;
+                const float* at = line + i;
+                for (int k = 0; k < numSamples; ++k)
+                    out[k] = (1.0f - f) * at[k] + f * at[k + 1];
+                return;
+            }
+        }
         for (int start = 0; start < numSamples; start += piece)
         {
             const int count = std::min (piece, numSamples - start);
@@ -153,26 +176,19 @@ private:
                 index[(size_t) k] = i;
                 next[(size_t) k] = i + 1 < length ? i + 1 : 0;
             }
-            // Mostly the positions of a piece share one fraction and follow each other in the line:
-            // then its reads are straight runs, the same sums over the same samples.
-            int straight = 1;
-            for (int k = 0; k < count; ++k)
-                straight &= (int) (fraction[(size_t) k] == fraction[0]) & (int) (index[(size_t) k] == index[0] + k)
-                            & (int) (next[(size_t) k] == index[(size_t) k] + 1);
-            if (straight != 0)
-            {
-                const auto f = fraction[0];
-                const float* at = line + index[0];
-                for (int k = 0; k < count; ++k)
-                    out[start + k] = (1.0f - f) * at[k] + f * at[k + 1];
-                continue;
-            }
             for (int k = 0; k < count; ++k)
             {
                 const auto f = fraction[(size_t) k];
                 out[start + k] = (1.0f - f) * line[index[(size_t) k]] + f * line[next[(size_t) k]];
             }
         }
+    }
+
+    static QXV_DSP_INLINE std::uint32_t _binadeOf (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits >> 23;
     }
 
     QXV_DSP_INLINE int _wholeSampleIndex (int writeIndex, float seconds) const noexcept
