@@ -381,7 +381,6 @@ private:
     static QXV_DSP_INLINE Pair _abs (Pair v) noexcept { return Pair { std::abs (v[0]), std::abs (v[1]) }; }
 
     // Four lanes: the left and right channel of two filters.
-    typedef float Pair2f __attribute__ ((vector_size (8)));
     typedef QXVLanes::Double4 Quad;
     typedef QXVLanes::Float4 Quad4f;
     typedef QXVLanes::Int4 Quad4i;
@@ -419,7 +418,7 @@ private:
         const Pair size = _abs (n1) + _abs (n2);
         const auto inRange = (size >= QXVIIRFilter::DENORMAL_GUARD) & (size <= QXVIIRFilter::MAX_STATE);
         // Both outputs rounded to float and tested at once (twice over in the upper lanes).
-        const auto rounded = __builtin_convertvector (y, Pair2f);
+        const auto rounded = __builtin_convertvector (y, QXVLanes::Float2);
         const Quad4f out = __builtin_shufflevector (rounded, rounded, 0, 1, 0, 1);
         const Quad4i finite = _absLanes (out) < std::numeric_limits<float>::infinity();
         outL = out[0];
