@@ -315,7 +315,8 @@ void QXVOrbitoneNode::_processSubBlock (juce::AudioBuffer<float>& buffer)
         // them off zero for good. Once the wet output has stayed under the rest level (-200 dBFS)
         // for a while with silent input, the core's and the oversampling filters' states are
         // cleared and the core rests until sound comes back.
-        const bool quiet = silentInput && mCore.canRest() && QXVVectorOps::findMaximumAbs (left, n) < REST_LEVEL && QXVVectorOps::findMaximumAbs (right, n) < REST_LEVEL;
+        const bool quiet = silentInput && mCore.canRest() && QXVVectorOps::findMaximumAbs (left, n) < REST_LEVEL
+                           && QXVVectorOps::findMaximumAbs (right, n) < REST_LEVEL;
         mQuietSamples = quiet ? (int) std::min<juce::int64> ((juce::int64) mQuietSamples + n, std::numeric_limits<int>::max()) : 0;
         if (mQuietSamples >= (int) (REST_AFTER_SECONDS * getSampleRate()))
         {

@@ -36,6 +36,35 @@ int impulseArrival (QXVSimpleDelay& delay, float seconds, int limit)
     }
     return -1;
 }
+
+// A line at 48 kHz filled with a different value at every sample of each channel.
+template <typename Value>
+void fillLine (QXVSimpleDelay& delay, Value&& value)
+{
+    delay.prepareToPlay (48000.0f, 512.0f);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        auto* line = delay.mBuffer.getWritePointer (channel);
+        for (int i = 0; i < delay.mLength; ++i)
+            line[i] = value (i, channel);
+    }
+}
+
+// A run of n steps from writeIndex read at once gives exactly what each step reads alone.
+void expectRunReadsAsItsSteps (const QXVSimpleDelay& delay, int writeIndex, float secondsLeft, float secondsRight, int n)
+{
+    std::array<float, 64> left {}, right {};
+    delay.readRunAt (writeIndex, secondsLeft, secondsRight, left.data(), right.data(), n);
+    for (int k = 0, w = writeIndex; k < n; ++k)
+    {
+        float expectedLeft = 0.0f, expectedRight = 0.0f;
+        delay.readPairAt (w, secondsLeft, secondsRight, expectedLeft, expectedRight);
+        ASSERT_EQ (left[(size_t) k], expectedLeft) << "step " << k;
+        ASSERT_EQ (right[(size_t) k], expectedRight) << "step " << k;
+        if (++w >= delay.mLength)
+            w = 0;
+    }
+}
 } // namespace
 
 // Preparing again, at the same rate or another one, starts from a silent line of 24 s at the new
@@ -82,14 +111,8 @@ TEST (QXVSimpleDelay, RunsAtSettledTimesReadWhatEachStepReads)
 {
     constexpr float rate = 48000.0f;
     QXVSimpleDelay delay;
-    delay.prepareToPlay (rate, 512.0f);
+    fillLine (delay, [] (int i, int channel) { return std::sin (0.001f * (float) i * (float) (channel + 1)) + (float) (i % 13) * 0.01f + 0.5f; });
     const int length = delay.mLength;
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        auto* line = delay.mBuffer.getWritePointer (channel);
-        for (int i = 0; i < length; ++i)
-            line[i] = std::sin (0.001f * (float) i * (float) (channel + 1)) + (float) (i % 13) * 0.01f + 0.5f;
-    }
 
     struct Case
     {
@@ -109,17 +132,7 @@ TEST (QXVSimpleDelay, RunsAtSettledTimesReadWhatEachStepReads)
                 SCOPED_TRACE (testing::Message() << "write index " << c.writeIndex << ", " << c.secondsLeft << " / " << c.secondsRight << " s, "
                                                  << n << " steps, interpolate " << interpolate);
                 delay.mInterpolate = interpolate;
-                std::array<float, 64> left {}, right {};
-                delay.readRunAt (c.writeIndex, c.secondsLeft, c.secondsRight, left.data(), right.data(), n);
-                for (int k = 0, w = c.writeIndex; k < n; ++k)
-                {
-                    float expectedLeft = 0.0f, expectedRight = 0.0f;
-                    delay.readPairAt (w, c.secondsLeft, c.secondsRight, expectedLeft, expectedRight);
-                    ASSERT_EQ (left[(size_t) k], expectedLeft) << k;
-                    ASSERT_EQ (right[(size_t) k], expectedRight) << k;
-                    if (++w >= length)
-                        w = 0;
-                }
+                expectRunReadsAsItsSteps (delay, c.writeIndex, c.secondsLeft, c.secondsRight, n);
             }
 }
 
@@ -130,14 +143,8 @@ TEST (QXVSimpleDelay, RunsAcrossBinadesAndWrapsReadWhatEachStepReads)
 {
     constexpr float rate = 48000.0f;
     QXVSimpleDelay delay;
-    delay.prepareToPlay (rate, 512.0f);
+    fillLine (delay, [] (int i, int channel) { return std::sin (0.37f * (float) i + (float) channel) + 0.001f * (float) (i % 7); });
     const int length = delay.mLength;
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        auto* line = delay.mBuffer.getWritePointer (channel);
-        for (int i = 0; i < length; ++i)
-            line[i] = std::sin (0.37f * (float) i + (float) channel) + 0.001f * (float) (i % 7);
-    }
 
     std::mt19937 random (5);
     std::uniform_real_distribution<float> samples (1.0f, 3000.0f);
@@ -154,17 +161,10 @@ TEST (QXVSimpleDelay, RunsAcrossBinadesAndWrapsReadWhatEachStepReads)
         {
             if (start < 0 || start >= length)
                 continue;
-            std::array<float, 64> left {}, right {};
-            delay.readRunAt (start, seconds, 1.5f * seconds, left.data(), right.data(), 64);
-            for (int k = 0, w = start; k < 64; ++k)
-            {
-                float expectedLeft = 0.0f, expectedRight = 0.0f;
-                delay.readPairAt (w, seconds, 1.5f * seconds, expectedLeft, expectedRight);
-                ASSERT_EQ (left[(size_t) k], expectedLeft) << "delay " << delayed << " start " << start << " step " << k;
-                ASSERT_EQ (right[(size_t) k], expectedRight) << "delay " << delayed << " start " << start << " step " << k;
-                if (++w >= length)
-                    w = 0;
-            }
+            SCOPED_TRACE (testing::Message() << "delay " << delayed << " samples, write index " << start);
+            expectRunReadsAsItsSteps (delay, start, seconds, 1.5f * seconds, 64);
+            if (HasFatalFailure())
+                return;
             ++runs;
         }
     }

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace QXVDSPDefines
 {
@@ -107,6 +109,15 @@ public:
         const auto whole = (float) (int) x;
         const auto f = x - whole;
         return f < 0.0f ? f + 1.0f : f;
+    }
+
+    // The sign and biased exponent of x (its bits above the mantissa): two positive floats share
+    // them exactly when they lie in one binade.
+    static QXV_DSP_INLINE std::uint32_t signAndExponentBits (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits >> 23;
     }
 
     static constexpr std::size_t getNumRamps() noexcept { return NumRamps; }

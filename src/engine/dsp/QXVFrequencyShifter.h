@@ -98,7 +98,7 @@ public:
             const auto turn = fractionalPart (mPhaseOffset[c] + p);
             float sine, cosine;
             sinCosOfTurn (turn, sine, cosine);
-            y[c] = cosine * mHilbertOut[c][1] - sine * mHilbertOut[c][0];
+            y[c] = QXVSampleRules::rotated (mHilbertOut[c][0], mHilbertOut[c][1], sine, cosine);
             mPhase[c] = p + f[c] / mSampleRate;
         }
 

@@ -26,9 +26,7 @@ constexpr float LARGEST_JUMPED_INCREMENT = 1.0f / 16.0f;
 // units): single precision works them out exactly.
 int stepsWithinBinade (float phase, float increment, int maxSteps, float& step) noexcept
 {
-    std::uint32_t bits;
-    std::memcpy (&bits, &phase, sizeof bits);
-    const auto biasedExponent = (int) (bits >> 23);
+    const auto biasedExponent = (int) QXVDSPBase<0>::signAndExponentBits (phase);
     // A normal phase in 0..1 (sign bit clear, exponent below 1's) whose unit is normal too.
     if (! (biasedExponent > 23 && biasedExponent < 127))
         return 0;

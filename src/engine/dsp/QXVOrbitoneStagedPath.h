@@ -424,8 +424,8 @@ private:
             QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.phaseR[0] + b.turnR[0]), sineR, cosineR);
             for (i = 0; i < n; ++i)
             {
-                left[i] = cosineL * b.hilbertBL[(size_t) i] - sineL * b.hilbertAL[(size_t) i];
-                right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
+                left[i] = QXVSampleRules::rotated (b.hilbertAL[(size_t) i], b.hilbertBL[(size_t) i], sineL, cosineL);
+                right[i] = QXVSampleRules::rotated (b.hilbertAR[(size_t) i], b.hilbertBR[(size_t) i], sineR, cosineR);
             }
         }
         else
@@ -440,8 +440,8 @@ private:
                 float sineL, cosineL, sineR, cosineR;
                 QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.turnL[(size_t) i]), sineL, cosineL);
                 QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (b.turnR[(size_t) i]), sineR, cosineR);
-                left[i] = cosineL * b.hilbertBL[(size_t) i] - sineL * b.hilbertAL[(size_t) i];
-                right[i] = cosineR * b.hilbertBR[(size_t) i] - sineR * b.hilbertAR[(size_t) i];
+                left[i] = QXVSampleRules::rotated (b.hilbertAL[(size_t) i], b.hilbertBL[(size_t) i], sineL, cosineL);
+                right[i] = QXVSampleRules::rotated (b.hilbertAR[(size_t) i], b.hilbertBR[(size_t) i], sineR, cosineR);
             }
         }
 
@@ -630,8 +630,8 @@ private:
             const QXVLanes::Float4 turn { turnL, turnR, turnL, turnR };
             QXVLanes::Float4 sine, cosine;
             QXVFrequencyShifter::sinCosOfTurn (_fractionalPartWithoutBranches (turn), sine, cosine);
-            float y0 = cosine[0] * b.hilbertBL[(size_t) i] - sine[0] * b.hilbertAL[(size_t) i];
-            float y1 = cosine[1] * b.hilbertBR[(size_t) i] - sine[1] * b.hilbertAR[(size_t) i];
+            float y0 = QXVSampleRules::rotated (b.hilbertAL[(size_t) i], b.hilbertBL[(size_t) i], sine[0], cosine[0]);
+            float y1 = QXVSampleRules::rotated (b.hilbertAR[(size_t) i], b.hilbertBR[(size_t) i], sine[1], cosine[1]);
             lowpass.processSample (y0, y1);
             highpass.processSample (y0, y1);
             left[i] = y0;

@@ -109,4 +109,12 @@ QXV_DSP_INLINE void biquadStep (const C& b0, const C& b1, const C& b2, const C& 
     n1 = b1 * x + s2 - a1 * y;
     n2 = b2 * x - a2 * y;
 }
+
+// The frequency shifter's output: its Hilbert pair (path A, path B) turned by an angle given by its
+// sine and cosine.
+template <typename T>
+QXV_DSP_INLINE T rotated (const T& a, const T& b, const T& sine, const T& cosine) noexcept
+{
+    return cosine * b - sine * a;
+}
 } // namespace QXVSampleRules

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace QXVSimpleDelayDefines
 {
@@ -150,7 +148,7 @@ private:
         {
             const auto first = (float) writeIndex - delay;
             const auto last = (float) lastWrite - delay;
-            if (first >= 1.0f && _binadeOf (first) == _binadeOf (last) && (int) last + 1 < length)
+            if (first >= 1.0f && signAndExponentBits (first) == signAndExponentBits (last) && (int) last + 1 < length)
             {
                 const auto i = (int) first;
                 const auto f = first - (float) i;
@@ -182,13 +180,6 @@ private:
                 out[start + k] = (1.0f - f) * line[index[(size_t) k]] + f * line[next[(size_t) k]];
             }
         }
-    }
-
-    static QXV_DSP_INLINE std::uint32_t _binadeOf (float x) noexcept
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        return bits >> 23;
     }
 
     QXV_DSP_INLINE int _wholeSampleIndex (int writeIndex, float seconds) const noexcept
