@@ -28,7 +28,11 @@ Recorder& recorder()
     static auto* instance = new Recorder();
     return *instance;
 }
+} // namespace
 
+#if ! defined(ORBITONE_ASAN_BUILD) && ! defined(ORBITONE_TSAN_BUILD)
+namespace
+{
 bool isNumericOrLocal (const char* node)
 {
     in6_addr any {};
@@ -36,7 +40,6 @@ bool isNumericOrLocal (const char* node)
 }
 } // namespace
 
-#if ! defined(ORBITONE_ASAN_BUILD) && ! defined(ORBITONE_TSAN_BUILD)
 extern "C" int getaddrinfo (const char* node, const char* service, const addrinfo* hints, addrinfo** result)
 {
     using Resolver = int (*) (const char*, const char*, const addrinfo*, addrinfo**);

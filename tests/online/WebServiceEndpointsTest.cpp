@@ -228,6 +228,12 @@ TEST (LatestVersionReply, ParsesWithoutThrowingAndRejectsWhatItCannotUse)
         }
     }
 
+    // Nesting no reply of the service has is refused, however well-formed.
+    const auto withNesting = [] (int levels)
+    { return "{\"version\":\"1.3.0\",\"changelog\":\"x\",\"extra\":" + std::string ((size_t) levels, '[') + std::string ((size_t) levels, ']') + "}"; };
+    EXPECT_TRUE (QXVCheckForUpdateRequest::parseReply (withNesting (8)).has_value());
+    EXPECT_FALSE (QXVCheckForUpdateRequest::parseReply (withNesting (100000)).has_value());
+
     const auto full = QXVCheckForUpdateRequest::parseReply (cases[0].body);
     EXPECT_EQ (full->version, "1.3.0");
     EXPECT_EQ (full->changelog, "- new");
