@@ -38,3 +38,8 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
     echo "Generating the de_DE.UTF-8 locale"
     localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
+# The address tests judge host names under a locale whose lower case of "I" is not "i".
+if ! locale -a 2>/dev/null | grep -qix 'tr_TR.utf-\?8'; then
+    echo "Generating the tr_TR.UTF-8 locale"
+    localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
+fi

@@ -2,11 +2,16 @@
 
 #include "QXVRequestManagerInterface.h"
 #include "QXVWebServiceEndpoints.h"
+#include "frame/QXVGuardedJsonReader.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
 
-#include <nlohmann/json.hpp>
+namespace
+{
+// The reply is one flat object; a reply is never longer than a text request reads.
+constexpr QXVGuardedJsonReader::Limits REPLY_LIMITS { QXVRequestBase::MAX_TEXT_REPLY_BYTES, 32 };
+} // namespace
 
 const juce::String QXVCheckForUpdateRequest::PRODUCT_SLUG = "orbitone";
 
@@ -45,8 +50,9 @@ bool QXVCheckForUpdateRequest::isUpdateForced (const juce::String& lastForcedVer
 
 std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseReply (const juce::String& body)
 {
-    const auto json = nlohmann::json::parse (body.toStdString(), nullptr, false);
-    if (json.is_discarded() || ! json.is_object())
+    const auto read = QXVGuardedJsonReader::parse (body, REPLY_LIMITS);
+    const auto& json = read.value;
+    if (! read.isAccepted() || ! json.is_object())
         return std::nullopt;
 
     const auto textOf = [&json] (const char* key) -> std::optional<juce::String>

@@ -25,10 +25,11 @@ public:
         juce::String sha256;
     };
 
-    // Parses a reply without throwing. A body that is not a JSON object, or lacks "version" or
-    // "changelog" as strings, or carries another known key with a value that is not a string,
-    // gives no reply. An absent or non-string "last_forced_update_version" reads as "0.0.0". The
-    // version is kept as it came: whoever uses it to name a file checks it with isVersionText.
+    // Parses a reply without throwing, through the guarded JSON reader. A body nested deeper than
+    // any reply of the service, or that is not a JSON object, or lacks "version" or "changelog" as
+    // strings, or carries another known key with a value that is not a string, gives no reply. An
+    // absent or non-string "last_forced_update_version" reads as "0.0.0". The version is kept as it
+    // came: whoever uses it to name a file checks it with isVersionText.
     static std::optional<Reply> parseReply (const juce::String& body);
 
     // Records on the request manager whether the reply was usable, and gives it back when it was.

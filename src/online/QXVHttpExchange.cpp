@@ -63,7 +63,8 @@ size_t QXVHttpExchange::_onData (char* data, size_t size, size_t count, void* se
 QXVHttpExchange::Outcome QXVHttpExchange::perform (const DataSink& sink, const StopCheck& shouldStop)
 {
     auto* easy = static_cast<CURL*> (mEasy);
-    if (easy == nullptr || ! mAddress.isValid())
+    // The address rule is applied before any exchange; this is its last door before the resolver.
+    if (easy == nullptr || ! mAddress.isValid() || mAddress.isNeverResolved())
         return Outcome::Failed;
 
     mSink = &sink;
@@ -83,10 +84,13 @@ QXVHttpExchange::Outcome QXVHttpExchange::perform (const DataSink& sink, const S
 
     // The parsed address itself goes to the transfer, so the host it connects to is the one the
     // address rules were applied to. Redirects and every protocol but http and https are refused.
+    // A transfer ended during its name lookup leaves the lookup's thread to finish alone instead of
+    // joining it, which would hold a stop (and so an instance's close) for as long as the resolver.
     bool ok = curl_easy_setopt (easy, CURLOPT_CURLU, mAddress.getHandle()) == CURLE_OK
               && curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
               && curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK
               && curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+              && curl_easy_setopt (easy, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK
               && curl_easy_setopt (easy, CURLOPT_USERAGENT, userAgent.toRawUTF8()) == CURLE_OK
               && curl_easy_setopt (easy, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK
               && curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, &QXVHttpExchange::_onData) == CURLE_OK

@@ -8,7 +8,9 @@
 
 // One HTTP exchange (a single hop: redirects are not followed) run by libcurl on the calling thread.
 // The caller is asked every few milliseconds whether to stop; a stop ends the transfer at once and
-// closes its connection, so nothing of it outlives the call: no thread, no descriptor.
+// closes its connection, so nothing of it outlives the call but, when it stopped during the name
+// lookup, the resolver's thread, which ends by itself when the lookup does. An address the rule
+// says is never looked up fails at once.
 class QXVHttpExchange
 {
 public:

@@ -16,6 +16,36 @@ juce::String getPart (CURLU* handle, CURLUPart part, unsigned int flags = 0)
     curl_free (text);
     return result;
 }
+
+// Case folded by ASCII rules only: a locale's lower case may map "I" to a dotless "i", which would
+// hide "INVALID" from the rule while the resolver is still asked for the name as written.
+juce::String toAsciiLowerCase (const juce::String& text)
+{
+    juce::String lower;
+    lower.preallocateBytes (text.getNumBytesAsUTF8());
+    for (auto character : text)
+        lower += (character >= 'A' && character <= 'Z') ? (juce::juce_wchar) (character + ('a' - 'A')) : character;
+    return lower;
+}
+
+bool isIpv6Literal (const juce::String& host)
+{
+    in6_addr address {};
+    return inet_pton (AF_INET6, host.toRawUTF8(), &address) == 1;
+}
+
+// The service's names: ASCII letters, digits, '-' and '.'. Anything else reaches the resolver only
+// through the transfer's international-name mapping, which turns full-width letters, an ideographic
+// full stop or a soft hyphen into a name no rule here has seen.
+bool isPlainHostName (const juce::String& host)
+{
+    return host.isNotEmpty() && host.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.");
+}
+
+juce::String withoutBrackets (const juce::String& host)
+{
+    return host.startsWithChar ('[') && host.endsWithChar (']') ? host.substring (1, host.length() - 1) : host;
+}
 } // namespace
 
 void QXVServiceAddress::HandleDeleter::operator() (Curl_URL* handle) const noexcept { curl_url_cleanup (handle); }
@@ -42,14 +72,12 @@ QXVServiceAddress::QXVServiceAddress (Handle handle)
     if (handle == nullptr)
         return;
 
-    auto host = getPart (handle.get(), CURLUPART_HOST, CURLU_URLDECODE).toLowerCase();
-    if (host.startsWithChar ('[') && host.endsWithChar (']'))
-        host = host.substring (1, host.length() - 1);
+    const auto host = withoutBrackets (toAsciiLowerCase (getPart (handle.get(), CURLUPART_HOST, CURLU_URLDECODE)));
     // A host that decodes to control characters or nothing cannot be checked, so it is not used.
     if (host.isEmpty() || host.containsAnyOf ("\r\n\t /\\@") || host.containsChar (0))
         return;
 
-    mScheme = getPart (handle.get(), CURLUPART_SCHEME).toLowerCase();
+    mScheme = toAsciiLowerCase (getPart (handle.get(), CURLUPART_SCHEME));
     mHost = host;
     mHandle = std::move (handle);
 }
@@ -93,7 +121,7 @@ bool QXVServiceAddress::isLoopbackHost (const juce::String& host)
 {
     // Only the literal forms count: inet_pton takes nothing but plain dotted quads and IPv6 text, so
     // a name that merely starts like a loopback address never passes.
-    const auto text = host.toLowerCase();
+    const auto text = toAsciiLowerCase (host);
     if (text == "localhost")
         return true;
 
@@ -109,6 +137,11 @@ bool QXVServiceAddress::isLoopbackHost (const juce::String& host)
 
 bool QXVServiceAddress::isNeverResolvedHost (const juce::String& host)
 {
-    const auto lower = host.toLowerCase().trimCharactersAtEnd (".");
+    const auto bare = withoutBrackets (host);
+    if (isIpv6Literal (bare))
+        return false;
+    if (! isPlainHostName (bare))
+        return true;
+    const auto lower = toAsciiLowerCase (bare).trimCharactersAtEnd (".");
     return lower == "invalid" || lower.endsWith (".invalid");
 }

@@ -31,14 +31,18 @@ public:
     juce::String toString() const;
     // Lower-case scheme, "http" or "https" for any address a request may use.
     juce::String getScheme() const { return mScheme; }
-    // Lower-case, percent escapes decoded, without brackets around an IPv6 literal; trailing dots kept.
+    // Lower-case by ASCII rules (never the locale's), percent escapes decoded, without brackets
+    // around an IPv6 literal; trailing dots kept.
     juce::String getHost() const { return mHost; }
     // Scheme, host and port, for telling whether two addresses belong to the same origin.
     juce::String getOrigin() const;
 
     // 127.0.0.0/8, ::1 or "localhost" as written (curl answers that name itself).
     bool isLoopback() const;
-    // Under the reserved ".invalid" domain, whatever its case or trailing dots: never looked up.
+    // Never looked up: a host under the reserved ".invalid" domain, whatever its case or trailing
+    // dots, and any name that is not plain ASCII letters, digits, '-' and '.' (the service's names
+    // are), since the transfer would map such a name to another before the lookup. IPv6 literals
+    // and numeric IPv4 forms are not names and pass.
     bool isNeverResolved() const;
     // https, or http to a loopback host.
     bool isAllowedForRequests() const;

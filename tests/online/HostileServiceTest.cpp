@@ -4,6 +4,7 @@
 // nothing is written outside the product's support folder and nothing is launched.
 
 #include "NameLookupRecorder.h"
+#include "ThreadLocale.h"
 #include "UpdateTestFixture.h"
 #include "online/QXVDownloadRequest.h"
 #include "online/QXVCheckForUpdateJob.h"
@@ -13,13 +14,16 @@
 #include "online/QXVInstallNewVersion.h"
 #include "online/QXVInstallNewVersionConfirm.h"
 #include "online/QXVPingTestRequest.h"
+#include "online/QXVHttpExchange.h"
 #include "online/QXVRequestManagerInterface.h"
+#include "online/QXVServiceAddress.h"
 #include "online/QXVUpdateCardHelpers.h"
 #include "platform/QXVSha256.h"
 #include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 #include <thread>
 
@@ -189,6 +193,126 @@ TEST (HostileService, ARedirectToAnInvalidHostInAnySpellingIsNeverLookedUp)
     allowed.mURL = f.address ("/to-allowed");
     EXPECT_EQ (allowed.processBlocking().status, Status::NetworkFailure);
     EXPECT_EQ (NameLookupRecorder::names(), std::vector<std::string> { "lookup-probe.example" });
+}
+
+// Under a host's UTF-8 locale the transfer maps international names before it looks them up, and
+// under a Turkish one a locale's lower case turns "I" into a dotless "i": spellings like these
+// once reached the resolver as "evil.invalid" or "API.INVALID", as a first address or a redirect.
+TEST (HostileService, InvalidHostsSpeltForTheNameMappingOrTheLocaleAreNeverLookedUp)
+{
+    if (! NameLookupRecorder::isActive())
+        GTEST_SKIP() << "the sanitizer's own resolver interceptor hides the lookups";
+
+    HostileFixture f;
+    struct Case
+    {
+        const char* locale;
+        const char* address;
+    };
+    const Case cases[] = {
+        { UTF8_LOCALE, "https://evil.\xEF\xBD\x89\xEF\xBD\x8E\xEF\xBD\x96\xEF\xBD\x81\xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x84/" },
+        { UTF8_LOCALE, "https://evil\xE3\x80\x82invalid/" },
+        { UTF8_LOCALE, "https://evil.inv%C2%ADalid/" },
+        { TURKISH_LOCALE, "https://API.INVALID/" },
+        { TURKISH_LOCALE, "https://evil\xE3\x80\x82INVALID/" },
+    };
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        ThreadLocale locale (c.locale);
+        if (! locale.isAvailable())
+        {
+            std::cout << "[ skipped  ] the " << c.locale << " locale is not installed (tools/install-deps.sh makes it)\n";
+            continue;
+        }
+        const auto redirect = "/to-mapped-" + std::to_string (i);
+        f.server.setReply (redirect, redirectTo (c.address, 302));
+
+        NameLookupRecorder::clear();
+        for (const auto& first : { f.address (redirect), std::string (c.address) })
+        {
+            QXVPingTestRequest request (f.interface());
+            request.mURL = juce::String::fromUTF8 (first.c_str());
+            EXPECT_EQ (request.processBlocking().status, Status::NetworkFailure) << c.locale << ": " << first;
+        }
+        // The exchange refuses it by itself too.
+        QXVHttpExchange exchange (QXVServiceAddress::parse (juce::String::fromUTF8 (c.address)), "GET", {}, {}, 5000);
+        EXPECT_EQ (exchange.perform ({}, {}), QXVHttpExchange::Outcome::Failed) << c.address;
+
+        EXPECT_EQ (f.server.countRequestsTo (redirect), 1) << c.address;
+        EXPECT_EQ (NameLookupRecorder::names(), std::vector<std::string>()) << c.locale << ": " << c.address;
+
+        // The recorder does see the lookups made under this locale.
+        QXVPingTestRequest allowed (f.interface());
+        allowed.mURL = "https://Lookup-Probe.example/";
+        EXPECT_EQ (allowed.processBlocking().status, Status::NetworkFailure);
+        EXPECT_EQ (NameLookupRecorder::names(), std::vector<std::string> { "Lookup-Probe.example" }) << c.locale;
+    }
+}
+
+// A stop while the resolver still works on a name returns at once: the transfer leaves the lookup
+// to end by itself instead of waiting for it. Once that wait took the whole lookup; with a lookup
+// of 3 s, half of it tells a wait apart from a busy machine.
+TEST (HostileService, AStopDuringASlowNameLookupReturnsAtOnce)
+{
+    if (! NameLookupRecorder::isActive())
+        GTEST_SKIP() << "the sanitizer's own resolver interceptor cannot be slowed";
+
+    constexpr int LOOKUP_MILLISECONDS = 3000;
+    const auto intoTheLookup = []
+    {
+        const bool looking = waitUntil ([] { return NameLookupRecorder::lookupsInProgress() > 0; }, 5000);
+        juce::Thread::sleep (100);
+        return looking;
+    };
+    const auto endSlowLookups = []
+    {
+        NameLookupRecorder::setLookupDelayMilliseconds (0);
+        EXPECT_TRUE (waitUntil ([] { return NameLookupRecorder::lookupsInProgress() == 0; }, 5000));
+    };
+
+    // The exchange on its own, stopped by its caller.
+    {
+        NameLookupRecorder::setLookupDelayMilliseconds (LOOKUP_MILLISECONDS);
+        std::atomic<bool> stop { false };
+        std::atomic<double> returnedAt { 0.0 };
+        QXVHttpExchange::Outcome outcome = QXVHttpExchange::Outcome::Answered;
+        std::thread transfer ([&]
+        {
+            {
+                QXVHttpExchange exchange (QXVServiceAddress::parse ("https://slow-lookup.example/"), "GET", {}, {}, 5000);
+                outcome = exchange.perform ({}, [&stop] { return stop.load(); });
+            }
+            returnedAt = juce::Time::getMillisecondCounterHiRes();
+        });
+        ASSERT_TRUE (intoTheLookup());
+        const auto stoppedAt = juce::Time::getMillisecondCounterHiRes();
+        stop = true;
+        transfer.join();
+        const auto took = returnedAt.load() - stoppedAt;
+        std::cout << "[ measured ] a stopped exchange returned " << took << " ms into a " << LOOKUP_MILLISECONDS << " ms lookup\n";
+        EXPECT_EQ (outcome, QXVHttpExchange::Outcome::Stopped);
+        EXPECT_LT (took, LOOKUP_MILLISECONDS / 2.0);
+        endSlowLookups();
+    }
+
+    // An instance closed while a queued request looks its host up.
+    {
+        HostileFixture f;
+        NameLookupRecorder::setLookupDelayMilliseconds (LOOKUP_MILLISECONDS);
+        auto request = std::make_shared<QXVPingTestRequest> (f.interface());
+        request->mURL = "https://slow-lookup.example/api/v1/health";
+        f.processor->getRequestManagerInterface()->processRequest (request);
+        ASSERT_TRUE (intoTheLookup());
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        f.processor.reset();
+        const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+        std::cout << "[ measured ] a close returned in " << took << " ms during a " << LOOKUP_MILLISECONDS << " ms lookup\n";
+        EXPECT_LT (took, LOOKUP_MILLISECONDS / 2.0);
+        EXPECT_EQ (request->getState(), QXVRequestState::Done);
+        endSlowLookups();
+    }
 }
 
 TEST (HostileService, APackageLargerThanTheCapIsStoppedAndLeavesNothing)

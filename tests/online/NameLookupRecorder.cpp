@@ -3,6 +3,8 @@
 #include "support/SanitizerBuild.h"
 
 #include <arpa/inet.h>
+#include <chrono>
+#include <condition_variable>
 #include <dlfcn.h>
 #include <mutex>
 #include <netdb.h>
@@ -10,18 +12,27 @@
 
 namespace
 {
-std::mutex& lock()
+// A lookup the transfer has given up on goes on in the resolver's own thread, possibly past the end
+// of the program's static objects: the state is never destroyed.
+struct Recorder
 {
-    static std::mutex mutex;
-    return mutex;
-}
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::vector<std::string> names;
+    int delayMilliseconds = 0;
+    int inProgress = 0;
+};
 
-std::vector<std::string>& recorded()
+Recorder& recorder()
 {
-    static std::vector<std::string> names;
-    return names;
+    static auto* instance = new Recorder();
+    return *instance;
 }
+} // namespace
 
+#if ! defined(ORBITONE_ASAN_BUILD) && ! defined(ORBITONE_TSAN_BUILD)
+namespace
+{
 bool isNumericOrLocal (const char* node)
 {
     in6_addr any {};
@@ -29,7 +40,6 @@ bool isNumericOrLocal (const char* node)
 }
 } // namespace
 
-#if ! defined(ORBITONE_ASAN_BUILD) && ! defined(ORBITONE_TSAN_BUILD)
 extern "C" int getaddrinfo (const char* node, const char* service, const addrinfo* hints, addrinfo** result)
 {
     using Resolver = int (*) (const char*, const char*, const addrinfo*, addrinfo**);
@@ -37,9 +47,15 @@ extern "C" int getaddrinfo (const char* node, const char* service, const addrinf
 
     if (node != nullptr && ! isNumericOrLocal (node))
     {
+        auto& state = recorder();
+        std::unique_lock<std::mutex> lock (state.mutex);
+        state.names.emplace_back (node);
+        if (state.delayMilliseconds > 0)
         {
-            const std::lock_guard<std::mutex> guard (lock());
-            recorded().emplace_back (node);
+            ++state.inProgress;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (state.delayMilliseconds);
+            state.answered.wait_until (lock, until, [&state] { return state.delayMilliseconds == 0; });
+            --state.inProgress;
         }
         return EAI_NONAME;
     }
@@ -60,13 +76,26 @@ bool isActive()
 
 void clear()
 {
-    const std::lock_guard<std::mutex> guard (lock());
-    recorded().clear();
+    const std::lock_guard<std::mutex> guard (recorder().mutex);
+    recorder().names.clear();
 }
 
 std::vector<std::string> names()
 {
-    const std::lock_guard<std::mutex> guard (lock());
-    return recorded();
+    const std::lock_guard<std::mutex> guard (recorder().mutex);
+    return recorder().names;
+}
+
+void setLookupDelayMilliseconds (int milliseconds)
+{
+    const std::lock_guard<std::mutex> guard (recorder().mutex);
+    recorder().delayMilliseconds = milliseconds;
+    recorder().answered.notify_all();
+}
+
+int lookupsInProgress()
+{
+    const std::lock_guard<std::mutex> guard (recorder().mutex);
+    return recorder().inProgress;
 }
 } // namespace orbitone::test::NameLookupRecorder

@@ -1,5 +1,6 @@
 #include "LocalHttpServer.h"
 #include "OnlineTestFixtures.h"
+#include "ThreadLocale.h"
 #include "online/QXVCheckForUpdateJob.h"
 #include "online/QXVCheckForUpdateRequest.h"
 #include "online/QXVPingTestRequest.h"
@@ -10,6 +11,7 @@
 #include "support/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace orbitone::test;
 
@@ -139,6 +141,58 @@ TEST (WebServiceEndpoints, TheAddressRuleJudgesTheHostTheTransferWillUse)
     EXPECT_TRUE (base.resolve ("https://evil%2Einvalid/").isNeverResolved());
 }
 
+// The service's hosts are plain ASCII names. Anything else would reach the resolver only through
+// the transfer's international-name mapping, which can turn it into a name the rule above never
+// saw (full-width letters, an ideographic full stop, a soft hyphen all map to "evil.invalid"), so
+// it is never looked up at all. Case is folded by ASCII rules whatever the locale: a Turkish one
+// lowers "I" to a dotless "i".
+TEST (WebServiceEndpoints, OnlyPlainAsciiHostsAreLookedUpWhateverTheLocale)
+{
+    struct Case
+    {
+        const char* address;
+        bool neverResolved;
+        const char* host; // as judged; nullptr: not checked
+    };
+    const Case cases[] = {
+        { "https://evil.\xEF\xBD\x89\xEF\xBD\x8E\xEF\xBD\x96\xEF\xBD\x81\xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x84/", true, nullptr }, // full-width
+        { "https://evil\xE3\x80\x82invalid/", true, nullptr },    // ideographic full stop
+        { "https://evil.inv%C2%ADalid/", true, nullptr },           // soft hyphen
+        { "https://evil.inv\xC2\xAD" "alid/", true, nullptr },
+        { "https://API.INVALID/", true, "api.invalid" },
+        { "https://x.Invalid./y", true, "x.invalid." },
+        { "https://b\xC3\xBC" "cher.example/", true, nullptr },   // any international name
+        { "https://under_score.example/", true, nullptr },
+        { "https://xn--bcher-kva.example/", false, "xn--bcher-kva.example" },
+        { "https://API.EXAMPLE:8443/", false, "api.example" },
+        { "http://LOCALHOST:1/", false, "localhost" },
+        { "http://[::1]:8080/", false, "::1" },
+        { "http://0x7f.1/", false, "127.0.0.1" },
+    };
+
+    for (const auto* name : { "C", UTF8_LOCALE, TURKISH_LOCALE })
+    {
+        ThreadLocale locale (name);
+        if (! locale.isAvailable())
+        {
+            std::cout << "[ skipped  ] the " << name << " locale is not installed (tools/install-deps.sh makes it)\n";
+            continue;
+        }
+        for (const auto& c : cases)
+        {
+            const auto address = QXVServiceAddress::parse (juce::String::fromUTF8 (c.address));
+            ASSERT_TRUE (address.isValid()) << name << ": " << c.address;
+            EXPECT_EQ (address.isNeverResolved(), c.neverResolved) << name << ": " << c.address << " (host \"" << address.getHost() << "\")";
+            EXPECT_TRUE (address.isAllowedForRequests()) << name << ": " << c.address;
+            if (c.host != nullptr)
+            {
+                EXPECT_EQ (address.getHost(), juce::String (c.host)) << name << ": " << c.address;
+            }
+        }
+        EXPECT_TRUE (QXVServiceAddress::parse ("http://127.0.0.1/").resolve ("https://API.INVALID/").isNeverResolved()) << name;
+    }
+}
+
 TEST (LatestVersionReply, ParsesWithoutThrowingAndRejectsWhatItCannotUse)
 {
     struct Case
@@ -173,6 +227,12 @@ TEST (LatestVersionReply, ParsesWithoutThrowingAndRejectsWhatItCannotUse)
             EXPECT_EQ (reply->lastForcedVersion, c.forced) << c.body;
         }
     }
+
+    // Nesting no reply of the service has is refused, however well-formed.
+    const auto withNesting = [] (int levels)
+    { return "{\"version\":\"1.3.0\",\"changelog\":\"x\",\"extra\":" + std::string ((size_t) levels, '[') + std::string ((size_t) levels, ']') + "}"; };
+    EXPECT_TRUE (QXVCheckForUpdateRequest::parseReply (withNesting (8)).has_value());
+    EXPECT_FALSE (QXVCheckForUpdateRequest::parseReply (withNesting (100000)).has_value());
 
     const auto full = QXVCheckForUpdateRequest::parseReply (cases[0].body);
     EXPECT_EQ (full->version, "1.3.0");

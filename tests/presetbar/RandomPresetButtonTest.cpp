@@ -2,6 +2,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
+#include "frame/QXVLogger.h"
 #include "online/QXVActionableIssueManagerInterface.h"
 #include "presets/QXVCurrentPresetInfo.h"
 #include "presets/QXVPresetManagerInterface.h"
@@ -153,4 +154,74 @@ TEST_F (RandomPreset, FullPresetModeDrawsFromEveryPackUserFirstAndReportsFilesIt
             return false;
         },
         2000));
+}
+
+// Pack folders come from anywhere. Metadata the reader refuses (nested deeper than a parser that
+// recurses per level survives on the message thread's stack, or too large) leaves its pack out of
+// the draw and is logged once, however often the dice is pressed; a pack whose metadata is merely
+// broken or absent still takes part.
+TEST_F (RandomPreset, APackWithHostileMetadataIsLeftOutAndLoggedOnce)
+{
+    auto presets = QXVFolderManager::getPresetsFolder();
+    presets.deleteRecursively();
+    const auto write = [&] (const juce::String& path, const std::string& bytes) {
+        auto file = presets.getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+    };
+    const auto repeated = [] (const std::string& piece, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+
+    struct Hostile
+    {
+        const char* pack;
+        std::string metadata;
+    };
+    const Hostile hostile[] = {
+        { "Brackets", std::string (60000, '[') },
+        { "Objects", repeated ("{\"a\":", 10000) + "1" + std::string (10000, '}') }, // well-formed
+        { "Large", "{\"type\":\"factory\",\"notes\":\"" + std::string (70000, ' ') + "\"}" },
+    };
+    for (const auto& h : hostile)
+    {
+        write (juce::String (h.pack) + "/Drawn.xml", "x");
+        write (juce::String (h.pack) + "/metadata.json", h.metadata);
+    }
+    write ("Broken/Kept.xml", "x");
+    write ("Broken/metadata.json", "{\"type\":");
+    write ("Plain/Kept.xml", "x");
+    write ("Plain/metadata.json", R"({"type":"artist"})");
+
+    QXVTopBarRandomPresetButton button (processor.get());
+    TestWindow window (button, 24, 24);
+    button.setBounds (0, 0, 24, 24);
+    const auto logStart = QXVLogger::getLogFile().getSize();
+    for (int press = 0; press < 3; ++press)
+        window.click (button, { 12.0f, 12.0f });
+
+    const auto candidates = button._getFullPresetCandidates();
+    ASSERT_EQ (candidates.size(), 2u);
+    EXPECT_EQ (candidates[0].packName, "Broken");
+    EXPECT_EQ (candidates[1].packName, "Plain");
+    const auto packs = button._getPresetPacks();
+    ASSERT_EQ (packs.size(), 2u);
+    EXPECT_EQ (packs[1].packType, 3) << "readable metadata is still read";
+
+    juce::FileInputStream input (QXVLogger::getLogFile());
+    ASSERT_TRUE (input.openedOk());
+    input.setPosition (logStart);
+    const auto log = input.readEntireStreamAsString();
+    const auto occurrences = [&log] (const juce::String& text) {
+        int count = 0;
+        for (int at = log.indexOf (text); at >= 0; at = log.indexOf (at + 1, text))
+            ++count;
+        return count;
+    };
+    for (const auto& h : hostile)
+        EXPECT_EQ (occurrences ("Pack metadata refused, pack left out. path=" + presets.getChildFile (h.pack).getFullPathName() + " ("), 1) << h.pack;
+    EXPECT_GE (occurrences ("Pack metadata json parse failure"), 1);
 }

@@ -1,9 +1,9 @@
 #include "QXVTopBarRandomPresetButton.h"
 
 #include "frame/QXVFolderManager.h"
+#include "frame/QXVGuardedJsonReader.h"
 #include "frame/QXVLoggerStream.h"
 #include "frame/QXVProcessorInterface.h"
-#include "frame/QXVRegularFileReader.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "presets/QXVCurrentPresetInfo.h"
@@ -14,7 +14,8 @@
 namespace
 {
 const juce::StringArray packTypeNames { "user", "list", "factory", "artist", "expansion" };
-constexpr juce::int64 MAX_METADATA_BYTES = 64 * 1024;
+// A pack's metadata is a small flat object; these leave room for far more than any carries.
+constexpr QXVGuardedJsonReader::Limits METADATA_LIMITS { 64 * 1024, 32 };
 } // namespace
 
 QXVTopBarRandomPresetButton::QXVTopBarRandomPresetButton (QXVProcessorInterface* processorInterface) : QXVButton (processorInterface) {}
@@ -74,7 +75,7 @@ void QXVTopBarRandomPresetButton::_loadRandomSubPreset()
     actions->loadSubPreset (file, load, mSubPresetGroupName, true);
 }
 
-int QXVTopBarRandomPresetButton::_readPackType (const juce::String& packFolderPath)
+std::optional<int> QXVTopBarRandomPresetButton::_readPackType (const juce::String& packFolderPath)
 {
     auto log = getProcessorInterface()->getLogStream();
     const juce::File folder (packFolderPath);
@@ -91,23 +92,28 @@ int QXVTopBarRandomPresetButton::_readPackType (const juce::String& packFolderPa
         return 0;
     }
 
-    // Pack folders come from anywhere: only a small plain file is read.
-    juce::MemoryBlock bytes;
-    juce::var json;
-    if (QXVRegularFileReader::read (metadata, MAX_METADATA_BYTES, bytes) != QXVRegularFileReader::Result::Ok
-        || juce::JSON::parse (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()), json).failed())
+    // Pack folders come from anywhere: metadata no writer would make leaves the pack out.
+    const auto read = QXVGuardedJsonReader::readFile (metadata, METADATA_LIMITS);
+    if (QXVGuardedJsonReader::isHostile (read.refusal))
+    {
+        _logRefusedMetadataOnce (metadata, packFolderPath, QXVGuardedJsonReader::describe (read.refusal));
+        return std::nullopt;
+    }
+    if (! read.isAccepted())
     {
         log << QXVLogLevel::ERROR_LEVEL << "Pack metadata json parse failure";
         return 0;
     }
-    const auto* object = json.getDynamicObject();
-    if (object == nullptr || ! object->getProperty ("type").isString())
+
+    const auto& json = read.value;
+    const auto type = json.is_object() ? json.find ("type") : json.end();
+    if (! json.is_object() || type == json.end() || ! type->is_string())
     {
         log << QXVLogLevel::ERROR_LEVEL << "Pack metadata json structure error";
         return 0;
     }
 
-    const auto typeName = object->getProperty ("type").toString();
+    const auto typeName = juce::String::fromUTF8 (type->get_ref<const std::string&>().c_str());
     const int index = packTypeNames.indexOf (typeName, false);
     if (index < 0)
     {
@@ -115,6 +121,19 @@ int QXVTopBarRandomPresetButton::_readPackType (const juce::String& packFolderPa
         return 0;
     }
     return index;
+}
+
+void QXVTopBarRandomPresetButton::_logRefusedMetadataOnce (const juce::File& metadata, const juce::String& packFolderPath,
+                                                            const juce::String& reason)
+{
+    // Once per version of the file: every press reads every pack again.
+    const auto key = metadata.getFullPathName() + "|" + juce::String (metadata.getSize()) + "|"
+                     + juce::String (metadata.getLastModificationTime().toMilliseconds());
+    if (mLoggedMetadataRefusals.contains (key))
+        return;
+    mLoggedMetadataRefusals.add (key);
+    getProcessorInterface()->getLogStream() << QXVLogLevel::ERROR_LEVEL << "Pack metadata refused, pack left out. path=" << packFolderPath
+                                            << " (" << reason << ")";
 }
 
 std::vector<QXVPresetPackData> QXVTopBarRandomPresetButton::_getPresetPacks()
@@ -126,7 +145,10 @@ std::vector<QXVPresetPackData> QXVTopBarRandomPresetButton::_getPresetPacks()
         pack.packName = folder.getFileNameWithoutExtension();
         pack.folderPath = folder.getFullPathName();
         pack.presets = QXVFolderManager::getPresetsForFolder (folder);
-        pack.packType = _readPackType (pack.folderPath);
+        const auto packType = _readPackType (pack.folderPath);
+        if (! packType.has_value())
+            continue;
+        pack.packType = *packType;
 
         if (folder.getFileName() == "User")
             packs.insert (packs.begin(), std::move (pack));

@@ -1,0 +1,132 @@
+// The reader every JSON from a pack folder or the web service goes through: nesting no parser that
+// recurses per level survives ends as a refusal before any value is built, on a thread's small
+// stack, and what a pack or the service really writes reads back whole.
+#include "frame/QXVGuardedJsonReader.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+using Reader = QXVGuardedJsonReader;
+using Refusal = Reader::Refusal;
+
+constexpr Reader::Limits LIMITS { 64 * 1024, 32 };
+
+std::string repeated (const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+std::string nestedArrays (int levels) { return std::string ((size_t) levels, '[') + std::string ((size_t) levels, ']'); }
+
+// Runs the call on a thread with a small stack: a parser that recursed per level would overflow it.
+void onSmallStack (std::function<void()> call)
+{
+    pthread_attr_t attributes;
+    pthread_attr_init (&attributes);
+    ASSERT_EQ (pthread_attr_setstacksize (&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ (pthread_create (&thread, &attributes, [] (void* argument) -> void* {
+        (*static_cast<std::function<void()>*> (argument))();
+        return nullptr;
+    }, &call), 0);
+    pthread_join (thread, nullptr);
+    pthread_attr_destroy (&attributes);
+}
+} // namespace
+
+TEST (GuardedJsonReader, RefusesDeepLargeAndMalformedTextBeforeBuildingAnything)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Refusal expected;
+    };
+    const Case cases[] = {
+        { "60,000 opening brackets", std::string (60000, '['), Refusal::TooDeep },
+        { "30,000 levels of arrays, well-formed", nestedArrays (30000), Refusal::TooDeep },
+        { "10,000 levels of objects, well-formed", repeated ("{\"a\":", 10000) + "1" + std::string (10000, '}'), Refusal::TooDeep },
+        { "one level past the limit", nestedArrays (LIMITS.maxDepth + 1), Refusal::TooDeep },
+        { "deep inside a flat object", "{\"type\":\"user\",\"x\":" + nestedArrays (40) + "}", Refusal::TooDeep },
+        { "one byte over the size limit", "\"" + std::string ((size_t) LIMITS.maxBytes - 1, 'x') + "\"", Refusal::TooLarge },
+        { "empty", "", Refusal::NotJson },
+        { "an object left open", "{\"type\":", Refusal::NotJson },
+        { "a trailing comma", "{\"type\":\"user\",}", Refusal::NotJson },
+        { "text after the value", "{} {}", Refusal::NotJson },
+        { "a comment", "// pack\n{}", Refusal::NotJson },
+        { "single quotes", "{'type':'user'}", Refusal::NotJson },
+        { "an overlong UTF-8 spelling in a string", "{\"type\":\"\xC0\xBC\"}", Refusal::NotJson },
+        { "a raw control character in a string", "{\"type\":\"a\nb\"}", Refusal::NotJson },
+        { "a zero byte after the value", std::string ("{}\0{", 4), Refusal::NotJson },
+        { "a zero byte in a string", std::string ("{\"type\":\"us\0er\"}", 16), Refusal::NotJson },
+        { "a number beyond double", "[1e999]", Refusal::NotJson },
+    };
+
+    onSmallStack ([&cases] {
+        for (const auto& c : cases)
+        {
+            const auto result = Reader::parse (c.text.data(), c.text.size(), LIMITS);
+            EXPECT_EQ (result.refusal, c.expected) << c.name << ": " << Reader::describe (result.refusal);
+            EXPECT_TRUE (result.value.is_null()) << c.name;
+        }
+    });
+
+    for (const auto refusal : { Refusal::TooDeep, Refusal::TooLarge, Refusal::NotRegularFile })
+        EXPECT_TRUE (Reader::isHostile (refusal)) << Reader::describe (refusal);
+    for (const auto refusal : { Refusal::None, Refusal::NotJson, Refusal::Missing, Refusal::Unreadable })
+        EXPECT_FALSE (Reader::isHostile (refusal)) << Reader::describe (refusal);
+}
+
+TEST (GuardedJsonReader, ReadsWhatPacksAndTheServiceWriteWhole)
+{
+    onSmallStack ([] {
+        const auto metadata = Reader::parse (juce::String (R"({"type":"factory","name":"Pack \u00e9","tags":["a","b"],"n":3})"), LIMITS);
+        ASSERT_TRUE (metadata.isAccepted()) << Reader::describe (metadata.refusal);
+        EXPECT_EQ (metadata.value.at ("type"), "factory");
+        EXPECT_EQ (metadata.value.at ("name"), "Pack \xC3\xA9");
+        EXPECT_EQ (metadata.value.at ("tags").size(), 2u);
+
+        const auto atTheLimit = Reader::parse (juce::String (nestedArrays (LIMITS.maxDepth)), LIMITS);
+        EXPECT_TRUE (atTheLimit.isAccepted()) << Reader::describe (atTheLimit.refusal);
+
+        const std::string withMark = "\xEF\xBB\xBF{\"type\":\"user\"}";
+        const auto marked = Reader::parse (withMark.data(), withMark.size(), LIMITS);
+        ASSERT_TRUE (marked.isAccepted()) << Reader::describe (marked.refusal);
+        EXPECT_EQ (marked.value.at ("type"), "user");
+
+        const std::string atTheSize = "\"" + std::string ((size_t) LIMITS.maxBytes - 2, 'x') + "\"";
+        EXPECT_TRUE (Reader::parse (atTheSize.data(), atTheSize.size(), LIMITS).isAccepted());
+    });
+}
+
+TEST (GuardedJsonReader, ReadsOnlyPlainFilesOfBoundedSize)
+{
+    const auto folder = juce::File::createTempFile ("json-reader");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("metadata.json");
+
+    EXPECT_EQ (Reader::readFile (file, LIMITS).refusal, Refusal::Missing);
+    EXPECT_EQ (Reader::readFile (folder, LIMITS).refusal, Refusal::NotRegularFile);
+
+    ASSERT_TRUE (file.replaceWithText (std::string (60000, '[')));
+    EXPECT_EQ (Reader::readFile (file, LIMITS).refusal, Refusal::TooDeep);
+    ASSERT_TRUE (file.replaceWithText (R"({"type":"list"})" + std::string (70000, ' ')));
+    EXPECT_EQ (Reader::readFile (file, LIMITS).refusal, Refusal::TooLarge);
+    ASSERT_TRUE (file.replaceWithText (R"({"type":"list"})"));
+    const auto read = Reader::readFile (file, LIMITS);
+    ASSERT_TRUE (read.isAccepted());
+    EXPECT_EQ (read.value.at ("type"), "list");
+
+    const auto link = folder.getChildFile ("link.json");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (link, true));
+    EXPECT_EQ (Reader::readFile (link, LIMITS).refusal, Refusal::NotRegularFile);
+    folder.deleteRecursively();
+}
