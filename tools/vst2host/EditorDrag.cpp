@@ -24,6 +24,31 @@ long long beginEditsSoFar()
     return (long long) HostCallback::get().peekLog().beginEdits.size();
 }
 
+long long automationsSoFar()
+{
+    return (long long) HostCallback::get().peekLog().automations.size();
+}
+
+// Idles until the editor has written no value for a while: the events the server made have all
+// reached it (bounded generously, for a busy machine).
+void settle (const Vst2Effect& fx, Display* display)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    auto quietSince = std::chrono::steady_clock::now();
+    for (auto count = automationsSoFar(); std::chrono::steady_clock::now() < deadline;)
+    {
+        idleEditorFor (fx, display, 0.02);
+        const auto now = automationsSoFar();
+        if (now != count)
+        {
+            count = now;
+            quietSince = std::chrono::steady_clock::now();
+        }
+        else if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds (300))
+            return;
+    }
+}
+
 // The display's own pointer, moved and pressed by the server: the editor gets the events exactly
 // as a user's, on its own connection.
 struct Pointer
@@ -94,8 +119,9 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
     // The editor hears the press on its own thread: wait, generously, until the host has heard the
     // drag begin.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (beginEditsSoFar() == 0 && std::chrono::steady_clock::now() < deadline)
+    while ((beginEditsSoFar() == 0 || automationsSoFar() == 0) && std::chrono::steady_clock::now() < deadline)
         idleEditorFor (fx, display, 0.02);
+    settle (fx, display);
     const auto held = HostCallback::get().peekLog();
     outcome.beginEditsHeld = (long long) held.beginEdits.size();
     outcome.parameter = held.beginEdits.empty() ? -1 : held.beginEdits.front();
@@ -125,15 +151,15 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             for (int step = 11; step <= 30; ++step)
                 dragTo (step);
             pointer.button (false);
-            idleEditorFor (fx, display, 0.3);
+            settle (fx, display);
             break;
 
         case DragInterrupt::none:
             for (int step = 11; step <= 20; ++step)
                 dragTo (step);
-            outcome.valueAtInterrupt = valueNow();
             pointer.button (false);
-            idleEditorFor (fx, display, 0.3);
+            settle (fx, display);
+            outcome.valueAtInterrupt = valueNow();
             break;
     }
 

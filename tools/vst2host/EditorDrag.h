@@ -20,7 +20,7 @@ struct EditorDragOutcome
     long long beginEditsHeld = 0; // audioMasterBeginEdit calls seen while the button was held, before the interrupt
     int parameter = -1;          // the parameter the drag began on
     float valueBefore = -1.0f;   // its value before the press
-    float valueAtInterrupt = -1.0f; // its value right after the interrupt
+    float valueAtInterrupt = -1.0f; // its value right after the interrupt (none: after the release)
     float valueAtEnd = -1.0f;       // and after the release
     long long reopenResult = 0;
     long long xErrors = 0;

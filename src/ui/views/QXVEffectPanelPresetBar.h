@@ -31,7 +31,8 @@ public:
 
     // The node's sub-preset name, capitalised as shown.
     juce::String getCurrentSubPresetName();
-    // -1 loads the previous, +1 the next sub-preset of the node's group, wrapping at both ends.
+    // -1 loads the previous, +1 the next sub-preset of the node's group, wrapping at both ends:
+    // from the file the bar last tried while nothing else has loaded since, else from the shown name.
     void navigateSubPreset (int direction);
 
     // The browse menu as one click shows it: the items and, per item id, the file it loads.
