@@ -28,6 +28,11 @@
 #include "support/ScreenCapture.h"
 #include "ui/views/QXVMainView.h"
 #include "frame/QXVFolderManager.h"
+#include "graph/QXVAudioGraphManagerInterface.h"
+#include "graph/QXVProcessorNodeBase.h"
+#include "presets/QXVPresetManagerInterface.h"
+#include "presets/QXVSubPresetActions.h"
+#include "ui/toolkit/QXVButton.h"
 
 #include <gtest/gtest.h>
 
@@ -392,6 +397,86 @@ TEST (EditorWindow, ABrokenPresetChosenFromTheBrowseMenuShowsANotification)
     EXPECT_TRUE (pixelDiffers (shown, card.getCentreX(), card.getY() + 4, dimmedBeneath, 20)) << "the card is drawn";
     EXPECT_GT (countDifferingPixels (shown.getClippedImage (card), plain.getClippedImage (card), 40), card.getWidth() * card.getHeight() / 2);
     broken.deleteFile();
+}
+
+// Previous and next pressed in the window over a folder with an unreadable file: the press onto it
+// shows the card and keeps the sound, the next press in the same direction goes on past it, and
+// every readable preset is reached from either side.
+TEST (EditorWindow, TheArrowsWalkPastABrokenPresetInBothDirections)
+{
+    Plugin plugin;
+    auto& processor = plugin.processor();
+    auto* actions = processor.getPresetManagerInterface()->getSubPresetActions();
+    auto& node = processor.getAudioGraphManagerInterface()->getNodeProcessor (3)->getNodeState();
+    const auto folder = QXVFolderManager::getSubPresetsFolder ("Orbitone");
+    for (auto* path : { "A/Alpha.xml", "B/Gamma.xml" })
+    {
+        const auto file = folder.getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (actions->getStandardSubPreset (3, file.getFileNameWithoutExtension()).toXmlString()));
+    }
+    ASSERT_TRUE (folder.getChildFile ("A/Beta.xml").replaceWithText ("Beta was never a preset"));
+    node.setProperty (QXVSubPresetActions::SUB_PRESET_NAME, "DEFAULT", nullptr);
+
+    QXVEffectPanelPresetBar* bar = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& component) {
+        for (auto* child : component.getChildren())
+        {
+            if (auto* found = dynamic_cast<QXVEffectPanelPresetBar*> (child))
+                bar = found;
+            find (*child);
+        }
+    };
+    find (plugin.editor());
+    ASSERT_NE (bar, nullptr);
+
+    auto& mouse = plugin.host.mouse();
+    const auto press = [&] (juce::Component& button) {
+        mouse.click (button, button.getLocalBounds().toFloat().getCentre());
+        pumpMessages (20);
+    };
+    // The card names the file; its only button puts it away.
+    const auto dismissCard = [&] (const juce::String& fileName) {
+        if (! plugin.popup().isShowing() || plugin.popup().getPanels().size() != 1)
+            return ::testing::AssertionFailure() << "no card for " << fileName;
+        auto& panel = *plugin.popup().getPanels()[0];
+        const auto issue = plugin.issues().getActiveIssue();
+        if (issue == nullptr || ! issue->getSubMessageToUser().contains (fileName))
+            return ::testing::AssertionFailure() << "the card names " << (issue != nullptr ? issue->getSubMessageToUser() : "nothing");
+        press (*panel.getButtons()[0]);
+        if (plugin.popup().isShowing() || plugin.issues().hasIssuesInQueue())
+            return ::testing::AssertionFailure() << "the card stayed";
+        return ::testing::AssertionSuccess();
+    };
+    const auto shown = [&] { return bar->mPresetNameButton->getButtonText(); };
+    const auto plain = renderComponent (plugin.editor());
+
+    press (*bar->mNextButton);
+    EXPECT_EQ (shown(), "Alpha");
+    press (*bar->mNextButton);
+    EXPECT_EQ (shown(), "Alpha") << "the unreadable file keeps the sound";
+    writeSnapshot (renderComponent (plugin.editor()), "presetbar-next-onto-broken-card");
+    ASSERT_TRUE (dismissCard ("Beta.xml"));
+    press (*bar->mNextButton);
+    EXPECT_EQ (shown(), "Gamma") << "next goes on past it";
+    const auto pastNext = renderComponent (plugin.editor());
+    writeSnapshot (pastNext, "presetbar-next-past-broken");
+    EXPECT_EQ (node[QXVSubPresetActions::SUB_PRESET_NAME].toString(), "Gamma");
+
+    press (*bar->mPreviousButton);
+    EXPECT_EQ (shown(), "Gamma");
+    ASSERT_TRUE (dismissCard ("Beta.xml"));
+    press (*bar->mPreviousButton);
+    EXPECT_EQ (shown(), "Alpha") << "previous goes on past it";
+    const auto pastPrevious = renderComponent (plugin.editor());
+    writeSnapshot (pastPrevious, "presetbar-previous-past-broken");
+
+    // The name button's text is what changed between the two.
+    const auto nameArea = plugin.editor().getLocalArea (bar->mPresetNameButton.get(), bar->mPresetNameButton->getLocalBounds());
+    EXPECT_GT (countDifferingPixels (pastNext.getClippedImage (nameArea), pastPrevious.getClippedImage (nameArea), 40), 20);
+    for (const auto& [image, name] : { std::pair { &pastNext, "after next" }, std::pair { &pastPrevious, "after previous" } })
+        EXPECT_TRUE (pixelNear (*image, 650, 300, plain.getPixelAt (650, 300), 2)) << name << ": no card, no dim";
+    folder.deleteRecursively();
 }
 
 TEST (EditorWindow, AnUnskippableNotificationOpensWithTheWindow)

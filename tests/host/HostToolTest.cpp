@@ -44,6 +44,8 @@ TEST (HostTool, FailuresExitWithTheirCodeAndSayWhy)
         { "missing input WAV", { "render", plugin, "--out", out, "--in", "wav:/nonexistent.wav" }, 5, "cannot open WAV" },
         { "missing state file", { "chunk-load", plugin, "--state-in", "/nonexistent.chunk" }, 5, "cannot read state file" },
         { "parameter out of range", { "param", plugin, "--set", "100000=0.5" }, 1, "out of range" },
+        { "drag point off the editor", { "param", plugin, "--edit-drag", "1.5,0.5" }, 1, "bad --edit-drag" },
+        { "drag cut off by no state", { "param", plugin, "--edit-drag", "0.5,0.5", "--drag-interrupt", "state" }, 1, "--state-mid" },
     };
 
     for (const auto& c : cases)

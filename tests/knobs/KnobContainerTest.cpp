@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 using namespace orbitone::test;
@@ -195,6 +196,50 @@ TEST (KnobContainer, AutomationWhileHeldDoesNotMoveItAndTheWheelTurnsIt)
     mouse.wheel (f.knob(), start, 0.25f);
     pumpMessages (20);
     EXPECT_GT (f.parameter().getValue(), 0.5f);
+}
+
+// Whatever way the mouse moves the knob, the host hears each edit inside one gesture: a begin, the
+// values, an end, never a second begin before the end.
+TEST (KnobContainer, EveryMouseEditIsOneWellFormedGesture)
+{
+    ContainerFixture f;
+    const auto centre = f.knobCentre();
+    auto& mouse = f.window->mouse();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+        // The container's own answer to a double-click writes the default once more, outside any gesture.
+        int valuesOutside;
+    };
+    const Case cases[] = {
+        { "drag", [&] { mouse.drag (f.knob(), centre, centre.translated (0.0f, -40.0f)); }, 0 },
+        { "double-click", [&] { f.window->doubleClick (f.knob(), centre); }, 1 },
+        { "alt-click", [&] { f.window->click (f.knob(), centre, juce::ModifierKeys::altModifier); }, 0 },
+        { "wheel", [&] { mouse.wheel (f.knob(), centre, 0.25f); }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        f.parameter().setValue (0.9f);
+        mouse.wait (600);
+        GestureRecorder recorder (f.processor.processor());
+        c.edit();
+        pumpMessages (20);
+        const auto events = recorder.events.joinIntoString (", ");
+        EXPECT_NE (f.parameter().getValue(), 0.9f) << c.name << " edited";
+        int open = 0, values = 0;
+        for (const auto& e : recorder.events)
+        {
+            if (e.startsWith ("begin"))
+                EXPECT_EQ (++open, 1) << c.name << ": " << events;
+            else if (e.startsWith ("end"))
+                EXPECT_EQ (--open, 0) << c.name << ": " << events;
+            else
+                values += open == 1 ? 1 : 0;
+        }
+        EXPECT_EQ (open, 0) << c.name << ": " << events;
+        EXPECT_EQ (values + c.valuesOutside, f.count (recorder.events, "value")) << c.name << " wrote inside its gesture: " << events;
+    }
 }
 
 TEST (KnobContainer, LabelShowsTheValueWhileHovered)

@@ -4,6 +4,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 
+#include "online/QXVActionableIssueManagerInterface.h"
 #include "presets/QXVPresetManagerInterface.h"
 #include "ui/text/QXVGlobalTooltips.h"
 #include "ui/toolkit/QXVButton.h"
@@ -203,6 +204,92 @@ TEST_F (PresetBarNavigation, PreviousAndNextStepThroughTheCategoryFoldersWrappin
     click (*bar.mNextButton);
     click (*bar.mPreviousButton);
     EXPECT_EQ (processor->fadeOuts.load(), loads);
+}
+
+// An unreadable file changes nothing and says so; the next press in the same direction goes on
+// past it, so every readable preset stays reachable with the arrows from either side.
+TEST_F (PresetBarNavigation, TheArrowsMovePastAnUnreadableFileInTheDirectionPressed)
+{
+    for (auto* path : { "A/a1.xml", "B/b1.xml" })
+        writeSubPreset (path);
+    for (auto* path : { "A/a2.xml", "B/b2.xml", "C/c1.xml" })
+    {
+        const auto file = QXVFolderManager::getSubPresetsFolder (GROUP).getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText ("not a preset"));
+    }
+    auto& bar = makeBar();
+    load ("A/a1.xml");
+    auto& issues = *processor->getActionableIssueManager();
+
+    // Sorted: a1, a2 (unreadable), b1, b2 (unreadable), c1 (unreadable).
+    struct Step
+    {
+        int direction;
+        const char* tried; // the file the press tries
+        bool readable;
+    };
+    const Step steps[] = {
+        { +1, "a2", false }, { +1, "b1", true }, { +1, "b2", false }, { +1, "c1", false }, { +1, "a1", true },
+        { -1, "c1", false }, { -1, "b2", false }, { -1, "b1", true }, { -1, "a2", false }, { -1, "a1", true },
+        { +1, "a2", false }, { -1, "a1", true },
+    };
+    juce::String current = "a1";
+    int loads = 0;
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.direction > 0 ? "next to " : "previous to ") + step.tried);
+        bar.navigateSubPreset (step.direction);
+        if (step.readable)
+        {
+            current = step.tried;
+            ++loads;
+        }
+        EXPECT_EQ (subPresetName(), current);
+        EXPECT_EQ (processor->fadeOuts.load(), loads) << "a file that cannot be read leaves the sound alone";
+
+        // One card per unreadable file pressed onto, naming it; the user closes it.
+        const auto cards = issues.getAllIssues();
+        ASSERT_EQ ((int) cards.size(), step.readable ? 0 : 1);
+        if (! step.readable)
+        {
+            EXPECT_EQ (cards.front()->getMessageToUser(), "Error loading preset");
+            EXPECT_TRUE (cards.front()->getSubMessageToUser().contains (juce::String (step.tried) + ".xml")) << cards.front()->getSubMessageToUser();
+            issues.popActionableIssue (cards.front());
+        }
+    }
+
+    // A load from anywhere else moves the arrows' starting point there.
+    bar.navigateSubPreset (+1);
+    issues.popActionableIssue (issues.getAllIssues().front());
+    load ("B/b1.xml");
+    bar.navigateSubPreset (-1);
+    EXPECT_EQ (subPresetName(), "b1");
+    ASSERT_EQ (issues.getNumIssues(), 1);
+    EXPECT_TRUE (issues.getAllIssues().front()->getSubMessageToUser().contains ("a2.xml")) << "previous from b1 tries a2";
+}
+
+TEST_F (PresetBarNavigation, WithOnlyUnreadableFilesEachPressTriesTheNextOneAndStops)
+{
+    for (auto* path : { "A/x1.xml", "A/x2.xml", "B/x3.xml" })
+    {
+        const auto file = QXVFolderManager::getSubPresetsFolder (GROUP).getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText ("<QXVOrbitoneNode><Node_Properties"));
+    }
+    auto& bar = makeBar();
+    auto& issues = *processor->getActionableIssueManager();
+    const std::pair<int, const char*> presses[] = { { +1, "x1.xml" }, { +1, "x2.xml" }, { +1, "x3.xml" }, { +1, "x1.xml" }, { -1, "x3.xml" } };
+    for (const auto& [direction, expected] : presses)
+    {
+        bar.navigateSubPreset (direction);
+        const auto cards = issues.getAllIssues();
+        ASSERT_EQ (cards.size(), 1u) << expected;
+        EXPECT_TRUE (cards.front()->getSubMessageToUser().contains (expected)) << cards.front()->getSubMessageToUser();
+        issues.popActionableIssue (cards.front());
+    }
+    EXPECT_EQ (subPresetName(), "DEFAULT");
+    EXPECT_EQ (processor->fadeOuts.load(), 0);
 }
 
 TEST_F (PresetBarNavigation, TheBrowseMenuListsLooseFilesThenOneSubmenuPerFolder)

@@ -17,9 +17,11 @@ int countError (Display*, XErrorEvent*)
     ++xErrors;
     return 0;
 }
+} // namespace
 
-void idleFor (const Vst2Effect& fx, Display* display, double seconds)
+void idleEditorFor (const Vst2Effect& fx, void* hostDisplay, double seconds)
 {
+    auto* display = static_cast<Display*> (hostDisplay);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
     do
     {
@@ -32,7 +34,6 @@ void idleFor (const Vst2Effect& fx, Display* display, double seconds)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     } while (std::chrono::steady_clock::now() < end);
 }
-} // namespace
 
 EditorOpenOutcome openEditorOnce (const Vst2Effect& fx, bool withHostWindow, double idleSeconds)
 {
@@ -60,9 +61,9 @@ EditorOpenOutcome openEditorOnce (const Vst2Effect& fx, bool withHostWindow, dou
     }
 
     outcome.openResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window));
-    idleFor (fx, display, idleSeconds);
+    idleEditorFor (fx, display, idleSeconds);
     outcome.closeResult = fx.dispatch (effEditClose);
-    idleFor (fx, display, 0.05);
+    idleEditorFor (fx, display, 0.05);
 
     if (display != nullptr)
     {

@@ -18,3 +18,7 @@ struct EditorOpenOutcome
 // (as hosts with a display do); without, the parent is 0, as a host without a display would pass. The editor
 // is idled for idleSeconds while open.
 EditorOpenOutcome openEditorOnce (const Vst2Effect& fx, bool withHostWindow, double idleSeconds);
+
+// Calls effEditIdle every 10 ms for the given time, reading and dropping the events of the host's
+// own display connection (an X Display*, or null without one) meanwhile.
+void idleEditorFor (const Vst2Effect& fx, void* display, double seconds);

@@ -2,6 +2,7 @@
 // Output is one key=value per line on stdout; errors also go to stderr. See printUsage().
 
 #include "EditorCost.h"
+#include "EditorDrag.h"
 #include "EditorOpen.h"
 #include "LoadTime.h"
 #include "PeakFrequency.h"
@@ -112,6 +113,12 @@ void printUsage (std::FILE* stream)
         "  --edit-open           after set-up, ask for the editor once: effEditGetRect, effEditOpen with\n"
         "                        parent 0, idle, effEditClose (editor.*), then go on as usual\n"
         "  --host-window         with --edit-open: the host opens DISPLAY and gives the editor a window\n"
+        "  --edit-drag FX,FY     after set-up, open the editor in a window of the host's on DISPLAY and drag\n"
+        "                        upwards from (FX, FY), fractions of its width and height, with the display's\n"
+        "                        real pointer (XTest); prints editor.drag.* (the begin and end counts: am.*)\n"
+        "  --drag-interrupt WHAT while the drag holds the button: none (released over the editor), close\n"
+        "                        (effEditClose, released, opened again) or state (effSetChunk of --state-mid\n"
+        "                        FILE, then dragged on and released)\n"
         "every session command also prints the process's attempts to reach an X server (after loading\n"
         "and at the end: x.connect_attempts, x.connect_attempt=ADDRESS)\n"
         "render (prints the levels, and the time spent inside the process calls: render.process_ms on the\n"
@@ -220,6 +227,9 @@ struct Options
     int loadStackKib = 0;
     bool editOpen = false;
     bool hostWindow = false;
+    bool editDrag = false;
+    float dragX = 0.0f, dragY = 0.0f;
+    DragInterrupt dragInterrupt = DragInterrupt::none;
     std::string locale;
 
     std::string in = "silence";
@@ -276,7 +286,7 @@ const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--bl
                                     "--string2param", "--can-do", "--settle-ms", "--wait-ms", "--in", "--sidechain",
                                     "--channels-in", "--out", "--seconds", "--frames", "--block-pattern", "--zero-calls",
                                     "--times", "--instances", "--blocks", "--prepare", "--state-mid",
-                                    "--load-stack", "--chunks", "--locale" };
+                                    "--load-stack", "--chunks", "--locale", "--edit-drag", "--drag-interrupt" };
 
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
@@ -391,6 +401,24 @@ std::string parseOptions (int argc, char** argv, Options& o)
         else if (a == "--load-stack") { if (! toInt (v, o.loadStackKib, 64, 1 << 20)) return "bad --load-stack " + v + " (KiB, at least 64)"; }
         else if (a == "--locale") o.locale = v;
         else if (a == "--chunks") { if (! toInt (v, o.chunks, 1, 10000000)) return "bad --chunks " + v; }
+        else if (a == "--edit-drag")
+        {
+            const auto comma = v.find (',');
+            double fx = 0.0, fy = 0.0;
+            if (comma == std::string::npos || ! toDouble (v.substr (0, comma), fx) || ! toDouble (v.substr (comma + 1), fy) || fx < 0.0
+                || fx > 1.0 || fy < 0.0 || fy > 1.0)
+                return "bad --edit-drag " + v + " (FX,FY, fractions 0..1)";
+            o.editDrag = true;
+            o.dragX = (float) fx;
+            o.dragY = (float) fy;
+        }
+        else if (a == "--drag-interrupt")
+        {
+            if (v == "none") o.dragInterrupt = DragInterrupt::none;
+            else if (v == "close") o.dragInterrupt = DragInterrupt::close;
+            else if (v == "state") o.dragInterrupt = DragInterrupt::state;
+            else return "bad --drag-interrupt " + v + " (none|close|state)";
+        }
         else return "unknown option " + a;
     }
 
@@ -400,6 +428,8 @@ std::string parseOptions (int argc, char** argv, Options& o)
         return "chunk-save needs --state-out FILE";
     if (o.command == "chunk-load" && o.stateIn.empty())
         return "chunk-load needs --state-in FILE";
+    if (o.dragInterrupt == DragInterrupt::state && (! o.editDrag || o.stateMid.empty()))
+        return "--drag-interrupt state needs --edit-drag and --state-mid FILE";
 
     return {};
 }
@@ -902,6 +932,9 @@ int runSession (const Options& o)
 
     if (! o.stateIn.empty() && ! readFile (o.stateIn, stateBytes))
         return fail (EXIT_RUNTIME, "cannot read state file: " + o.stateIn);
+    std::string midBytes;
+    if (o.editDrag && ! o.stateMid.empty() && ! readFile (o.stateMid, midBytes))
+        return fail (EXIT_RUNTIME, "cannot read state file: " + o.stateMid);
 
     Vst2Library library;
     if (! library.load (o.plugin, o.entry, error))
@@ -933,6 +966,20 @@ int runSession (const Options& o)
 
     if (o.editOpen)
         printEditorOpen (openEditorOnce (fx, o.hostWindow, 0.2));
+
+    if (o.editDrag)
+    {
+        const auto drag = dragInEditor (fx, o.dragX, o.dragY, o.dragInterrupt, midBytes, o.presetChunk);
+        kv ("editor.drag.pressed", drag.pressed);
+        kv ("editor.drag.open_result", drag.openResult);
+        kv ("editor.drag.begin_edits_held", drag.beginEditsHeld);
+        kv ("editor.drag.parameter", drag.parameter);
+        kvDouble ("editor.drag.value_before", drag.valueBefore);
+        kvDouble ("editor.drag.value_at_interrupt", drag.valueAtInterrupt);
+        kvDouble ("editor.drag.value_at_end", drag.valueAtEnd);
+        kv ("editor.drag.reopen_result", drag.reopenResult);
+        kv ("editor.drag.x_errors", drag.xErrors);
+    }
 
     if (! o.stateIn.empty())
     {

@@ -84,7 +84,8 @@ void QXVParameterKnob::updateParameterMapping()
 
 void QXVParameterKnob::updateFromParameter (float, float mappedValue)
 {
-    if (_isHeldByMouse())
+    // The hand wins over automation, unless something took the drag away from it.
+    if (_isHeldByMouse() && ! isDragTakenAway())
         return;
     setValue (mappedValue, juce::dontSendNotification);
     _repaintAllLayers();
@@ -113,7 +114,7 @@ void QXVParameterKnob::repaintAnimatedComponents()
 
 void QXVParameterKnob::sliderValueChanged (juce::Slider*)
 {
-    if (mIsConnected && mParameter != nullptr)
+    if (mIsConnected && mParameter != nullptr && ! isDragTakenAway())
     {
         const auto normalised = QXVParameter::normalise (mParameter->getCurrentMapping(), getValue());
         mParameter->setValue (normalised);
@@ -124,16 +125,17 @@ void QXVParameterKnob::sliderValueChanged (juce::Slider*)
 
 void QXVParameterKnob::sliderDragStarted (juce::Slider*)
 {
+    auto& gesture = getGesture();
+    gesture.startDrag (*this);
     if (mIsConnected && mParameter != nullptr)
-        mParameter->beginChangeGesture();
+        gesture.beginGesture (*mParameter);
 }
 
 void QXVParameterKnob::sliderDragEnded (juce::Slider*)
 {
-    if (! mIsConnected || mParameter == nullptr)
-        return;
-    mParameter->endChangeGesture();
-    updateFromParameter (mParameter->getValue(), mParameter->getMappedValue());
+    getGesture().endDrag();
+    if (mIsConnected && mParameter != nullptr)
+        updateFromParameter (mParameter->getValue(), mParameter->getMappedValue());
 }
 
 void QXVParameterKnob::mouseDown (const juce::MouseEvent& e)
@@ -145,7 +147,8 @@ void QXVParameterKnob::mouseDown (const juce::MouseEvent& e)
 
 void QXVParameterKnob::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! mPopupPress)
+    // A drag that lost the knob (a preset loaded, the window rescaled ...) no longer moves it.
+    if (! mPopupPress && getGesture().stillHeld())
         juce::Slider::mouseDrag (e);
 }
 

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -237,21 +238,29 @@ void QXVValueReadoutSlider::_writeParameter (float normalisedValue)
     if (QXVXYPadHelpers::approximatelyEqual (normalisedValue, mParameter->getValue()))
         return;
 
-    // A drag opens its gesture with its first real change and keeps it open until it ends; any
-    // other write (typed value, wheel step) is a gesture of its own, so hosts in touch or latch
-    // automation record it.
-    const bool ownGesture = ! mDragInProgress;
-    if (mDragInProgress && ! mGestureOpen)
+    // A drag opens its gesture with its first real change and keeps it open until it ends (or
+    // loses the readout, after which it writes nothing); any other write (typed value) is a gesture
+    // of its own, so hosts in touch or latch automation record it.
+    if (mDragInProgress)
     {
-        mParameter->beginChangeGesture();
-        mGestureOpen = true;
+        auto& gesture = getGesture();
+        if (! gesture.stillHeld())
+            return;
+        gesture.beginGesture (*mParameter);
+        mParameter->setValue (normalisedValue);
+        mParameter->sendValueChangedMessageToListeners (normalisedValue);
+        return;
     }
-    if (ownGesture)
-        mParameter->beginChangeGesture();
+    mParameter->beginChangeGesture();
     mParameter->setValue (normalisedValue);
     mParameter->sendValueChangedMessageToListeners (normalisedValue);
-    if (ownGesture)
-        mParameter->endChangeGesture();
+    mParameter->endChangeGesture();
+}
+
+void QXVValueReadoutSlider::InnerSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! mOwner.mDragInProgress || mOwner.getGesture().stillHeld())
+        juce::Slider::mouseDrag (e);
 }
 
 void QXVValueReadoutSlider::sliderValueChanged (juce::Slider*)
@@ -267,18 +276,17 @@ void QXVValueReadoutSlider::sliderValueChanged (juce::Slider*)
 
 void QXVValueReadoutSlider::sliderDragStarted (juce::Slider*)
 {
-    if (! isBoundToProperty() && isBoundToParameter())
-        mDragInProgress = true;
+    if (isBoundToProperty() || ! isBoundToParameter())
+        return;
+    mDragInProgress = true;
+    getGesture().startDrag (mSlider);
 }
 
 void QXVValueReadoutSlider::sliderDragEnded (juce::Slider*)
 {
-    mDragInProgress = false;
-    if (! mGestureOpen)
+    if (! std::exchange (mDragInProgress, false))
         return;
-    mGestureOpen = false;
-    if (mParameter != nullptr)
-        mParameter->endChangeGesture();
+    getGesture().endDrag();
 }
 
 void QXVValueReadoutSlider::_resetParameter()

@@ -87,8 +87,19 @@ public:
     // Closes the typing field without committing what it holds.
     void _closeEditorDiscarding();
 
+    // The inner slider: it stops following the mouse once its drag was taken away.
+    class InnerSlider : public juce::Slider
+    {
+    public:
+        explicit InnerSlider (QXVValueReadoutSlider& owner) : mOwner (owner) {}
+        void mouseDrag (const juce::MouseEvent& e) override;
+
+    private:
+        QXVValueReadoutSlider& mOwner;
+    };
+
     std::unique_ptr<QXVLabel> mEditorLabel;
-    juce::Slider mSlider;
+    InnerSlider mSlider { *this };
     QXVLookAndFeel mLookAndFeel { this };
     std::unique_ptr<QXVModulationContainer> mModulationContainer;
     bool mDrawBackground = false;
@@ -101,7 +112,6 @@ private:
     void _showPropertyMenu (const juce::MouseEvent& e);
 
     bool mDragInProgress = false;
-    bool mGestureOpen = false;
     std::unique_ptr<juce::Component> mMenuAnchor;
 
     JUCE_DECLARE_NON_COPYABLE (QXVValueReadoutSlider)

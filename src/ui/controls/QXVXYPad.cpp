@@ -21,7 +21,14 @@ float mappedOf (const QXVParameter* parameter)
 }
 } // namespace
 
-QXVXYPad::QXVXYPad (QXVProcessorInterface* processorInterface) : QXVComponent (processorInterface) {}
+QXVXYPad::QXVXYPad (QXVProcessorInterface* processorInterface) : QXVComponent (processorInterface), mDrag (processorInterface)
+{
+    mDrag.onTakenAway = [this] {
+        mIsDragging = false;
+        mIsZDrag = false;
+        repaint();
+    };
+}
 
 QXVXYPad::~QXVXYPad()
 {
@@ -204,11 +211,12 @@ void QXVXYPad::mouseDown (const juce::MouseEvent& e)
     }
 
     _anchorDrag (e.position, e.mods.isCommandDown());
+    mDrag.startDrag (*this);
 }
 
 void QXVXYPad::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! (mIsDragging || mIsZDrag))
+    if (! (mIsDragging || mIsZDrag) || ! mDrag.stillHeld())
         return;
 
     // Ctrl pressed or released mid-drag: start again from here, so nothing jumps.
@@ -248,6 +256,7 @@ void QXVXYPad::mouseDrag (const juce::MouseEvent& e)
 
 void QXVXYPad::mouseUp (const juce::MouseEvent&)
 {
+    mDrag.endDrag();
     mIsDragging = false;
     mIsZDrag = false;
     repaint();

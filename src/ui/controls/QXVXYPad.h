@@ -2,6 +2,7 @@
 
 #include "parameters/QXVParameter.h"
 #include "ui/toolkit/QXVComponent.h"
+#include "ui/toolkit/QXVParameterGesture.h"
 
 #include <utility>
 
@@ -85,6 +86,10 @@ protected:
     static float _snap (const QXVParameter* parameter, float mappedValue);
 
 private:
+    // The press's drag: it stops writing once something takes the pad away (each write is a host
+    // gesture of its own, so none is held open).
+    QXVParameterGesture mDrag;
+
     void _anchorDrag (juce::Point<float> position, bool zDrag);
     // Circular mode: both values from a point of the pad.
     void _writeCircular (juce::Point<float> position);

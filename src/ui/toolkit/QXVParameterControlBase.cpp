@@ -12,7 +12,25 @@ QXVParameterControlBase::QXVParameterControlBase (QXVProcessorInterface* process
 
 QXVParameterControlBase::~QXVParameterControlBase()
 {
+    // The gesture goes first: its end reaches the host while the parameter is still known.
+    mGesture.reset();
     _disconnect();
+}
+
+QXVParameterGesture& QXVParameterControlBase::getGesture()
+{
+    if (mGesture == nullptr)
+    {
+        mGesture = std::make_unique<QXVParameterGesture> (mProcessorInterface);
+        mGesture->onTakenAway = [this] { dragTakenAway(); };
+    }
+    return *mGesture;
+}
+
+void QXVParameterControlBase::dragTakenAway()
+{
+    if (mIsConnected && mParameter != nullptr)
+        updateFromParameter (mParameter->getValue(), mParameter->getMappedValue());
 }
 
 void QXVParameterControlBase::_disconnect()
@@ -25,6 +43,9 @@ void QXVParameterControlBase::_disconnect()
 void QXVParameterControlBase::connectToParameter (int parameterIndex)
 {
     auto* manager = mProcessorInterface != nullptr ? mProcessorInterface->getParameterManagerInterface() : nullptr;
+    // A drag writes to the parameter it began on, or to none.
+    if (mGesture != nullptr)
+        mGesture->takeAway();
     _disconnect();
 
     auto* parameter = manager != nullptr ? manager->getParameterForID (parameterIndex) : nullptr;

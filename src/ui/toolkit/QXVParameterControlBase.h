@@ -1,6 +1,9 @@
 #pragma once
 
+#include "QXVParameterGesture.h"
 #include "parameters/QXVParameter.h"
+
+#include <memory>
 
 class QXVProcessorInterface;
 
@@ -13,8 +16,14 @@ public:
     ~QXVParameterControlBase() override;
 
     // Binds to parameter 0..18 and shows its value at once. An index without a parameter leaves
-    // the control unbound (and logs it) instead of listening to nothing.
+    // the control unbound (and logs it) instead of listening to nothing. A drag in progress ends.
     void connectToParameter (int parameterIndex);
+
+    // The control's mouse drag and the host gesture it holds open, made with the first drag; it ends
+    // the gesture whatever takes the control away, this base's destruction included.
+    QXVParameterGesture& getGesture();
+    // A drag of this control lost its control and its press is still held: nothing may be written.
+    bool isDragTakenAway() const noexcept { return mGesture != nullptr && mGesture->wasTakenAway(); }
 
     void parameterChanged (const juce::String& parameterID) override;
     void parameterMappingChanged (const juce::String& parameterID) override;
@@ -26,6 +35,8 @@ public:
     virtual void updateParameterMapping() {}
     virtual void updateDisplayedModulators() {}
     virtual void updateLockedParameterDisplay() {}
+    // A drag was taken away while the control lives on: by default it shows the parameter's value.
+    virtual void dragTakenAway();
 
     int mParameterIndex = -1;
     bool mIsConnected = false;
@@ -34,6 +45,8 @@ public:
     QXVProcessorInterface* const mProcessorInterface;
 
 private:
+    std::unique_ptr<QXVParameterGesture> mGesture;
+
     bool _isBoundID (const juce::String& parameterID) const;
     void _disconnect();
 

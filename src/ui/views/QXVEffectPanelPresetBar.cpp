@@ -140,8 +140,22 @@ void QXVEffectPanelPresetBar::_refreshName()
 
 void QXVEffectPanelPresetBar::messageReceived (const QXVMessage*)
 {
-    // Subscribed to the three load and save messages only.
+    // Subscribed to the three load and save messages only. A load or save from anywhere else moves
+    // the arrows' starting point back to the shown name.
+    if (! mLoadingFromBar)
+        mStepFile = juce::File();
     _refreshName();
+}
+
+void QXVEffectPanelPresetBar::_loadFromBar (juce::File file)
+{
+    auto* actions = getProcessorInterface()->getPresetManagerInterface()->getSubPresetActions();
+    {
+        const juce::ScopedValueSetter<bool> fromBar (mLoadingFromBar, true);
+        actions->loadSubPreset (file, actions->getStandardSubPresetLoadFunction (mPanel->getNodeId()), mPanel->getSubPresetGroupName(), true);
+    }
+    mStepFile = file;
+    mStepShownName = mPresetNameButton->getButtonText();
 }
 
 void QXVEffectPanelPresetBar::resized()
@@ -203,23 +217,15 @@ void QXVEffectPanelPresetBar::paint (juce::Graphics& g)
 void QXVEffectPanelPresetBar::navigateSubPreset (int direction)
 {
     auto* actions = getProcessorInterface()->getPresetManagerInterface()->getSubPresetActions();
-    auto load = actions->getStandardSubPresetLoadFunction (mPanel->getNodeId());
-    const auto group = mPanel->getSubPresetGroupName();
-
-    const auto files = actions->_getMasterFileList (group);
+    const auto files = actions->_getMasterFileList (mPanel->getSubPresetGroupName());
     if (files.isEmpty())
         return;
 
-    const auto shownName = mPresetNameButton->getButtonText().toLowerCase();
-    int found = -1;
-    for (int i = 0; i < files.size(); ++i)
-    {
-        if (files.getReference (i).getFileNameWithoutExtension().toLowerCase() == shownName)
-        {
+    const auto shownName = mPresetNameButton->getButtonText();
+    int found = mStepFile != juce::File() && shownName == mStepShownName ? files.indexOf (mStepFile) : -1;
+    for (int i = 0; found < 0 && i < files.size(); ++i)
+        if (files.getReference (i).getFileNameWithoutExtension().toLowerCase() == shownName.toLowerCase())
             found = i;
-            break;
-        }
-    }
 
     int target = found < 0 ? 0 : found + direction;
     if (target >= files.size())
@@ -227,8 +233,7 @@ void QXVEffectPanelPresetBar::navigateSubPreset (int direction)
     else if (target < 0)
         target = files.size() - 1;
 
-    auto file = files[target];
-    actions->loadSubPreset (file, load, group, true);
+    _loadFromBar (files[target]);
 }
 
 bool QXVEffectPanelPresetBar::isUserFolder (const juce::File& folder) { return folder.getFileName().equalsIgnoreCase ("User"); }
@@ -293,9 +298,7 @@ void QXVEffectPanelPresetBar::_applyBrowseMenuResult (const BrowseMenu& browse, 
     const auto found = browse.paths.find (result);
     if (found == browse.paths.end())
         return;
-    auto* actions = getProcessorInterface()->getPresetManagerInterface()->getSubPresetActions();
-    juce::File file (found->second);
-    actions->loadSubPreset (file, actions->getStandardSubPresetLoadFunction (mPanel->getNodeId()), mPanel->getSubPresetGroupName(), true);
+    _loadFromBar (juce::File (found->second));
 }
 
 void QXVEffectPanelPresetBar::_showBrowseMenu()

@@ -31,7 +31,8 @@ public:
 
     // The node's sub-preset name, capitalised as shown.
     juce::String getCurrentSubPresetName();
-    // -1 loads the previous, +1 the next sub-preset of the node's group, wrapping at both ends.
+    // -1 loads the previous, +1 the next sub-preset of the node's group, wrapping at both ends:
+    // from the file the bar last tried while nothing else has loaded since, else from the shown name.
     void navigateSubPreset (int direction);
 
     // The browse menu as one click shows it: the items and, per item id, the file it loads.
@@ -73,6 +74,16 @@ private:
     bool _isFullTopBar() const;
     QXVButton& _addButton (QXVButton& button, int style, const void* icon, int iconSize, const juce::String& tooltip);
     void _refreshName();
+    // Loads a file the bar offers (arrows or browse menu) and makes it where the arrows step from.
+    void _loadFromBar (juce::File file);
+
+    // The file the bar last loaded or tried, loaded or not, and the name shown after it. The arrows
+    // step from there while that name still shows and nothing else has loaded since: a file that
+    // cannot be read leaves the name alone, so the next press in the same direction moves past it
+    // instead of trying it again.
+    juce::File mStepFile;
+    juce::String mStepShownName;
+    bool mLoadingFromBar = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVEffectPanelPresetBar)
 };
