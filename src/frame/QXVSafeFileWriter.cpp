@@ -423,6 +423,20 @@ bool QXVSafeFileWriter::isBehindLink (const juce::File& file)
     return isLinkAt (folder.getDescriptor(), file.getFileName().toRawUTF8());
 }
 
+QXVSafeFileWriter::Result QXVSafeFileWriter::removeLinkAt (const juce::File& file)
+{
+    const Folder folder (file.getParentDirectory(), false);
+    if (! folder.isOpen())
+        return folder.getResult();
+    const auto name = file.getFileName();
+    if (! isLinkAt (folder.getDescriptor(), name.toRawUTF8()))
+        return Result::Ok;
+    if (::unlinkat (folder.getDescriptor(), name.toRawUTF8(), 0) != 0)
+        return resultForErrorNumber (errno);
+    syncFolder (folder.getDescriptor(), name);
+    return Result::Ok;
+}
+
 QXVSafeFileWriter::Result QXVSafeFileWriter::writeNewFile (const juce::File& target, const void* data, size_t size)
 {
     {

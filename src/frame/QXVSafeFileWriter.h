@@ -94,6 +94,9 @@ public:
     static Result createFolder (const juce::File& folder);
     // Whether the file's name, or a folder's name above it up to the support root, is a link.
     static bool isBehindLink (const juce::File& file);
+    // Removes a link standing at the file's own name (the link, never what it points to), reached
+    // through real folders; Ok when no link is there.
+    static Result removeLinkAt (const juce::File& file);
 
     // A new file with these bytes, under its name only once complete; never replaces anything.
     static Result writeNewFile (const juce::File& target, const void* data, size_t size);

@@ -420,6 +420,9 @@ QXVRequestResponse QXVRequestBase::_downloadOnce()
     if (! folder.exists())
         QXVFolderManager::val (folder, true);
 
+    // A link at the package's own name is replaced by the package, as any file there is; a link
+    // on the way to its folder is refused by the check below.
+    QXVSafeFileWriter::removeLinkAt (mDownloadFile);
     if (! QXVFolderManager::verifyReadWriteAccess (mDownloadFile))
         return noAnswer (QXVRequestCompletionStatus::PermissionsFailure);
 

@@ -180,7 +180,7 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
         { "no access", userFolder().getChildFile ("Mine.xml"), "Incorrect folder permissions", {}, true },
         { "cancelled", juce::File(), {}, {} },
         { "a full disk under an old file", oldFile, "Disk full",
-          "There is not enough space on the disk to save this preset. Free some space, and try again.", false, ENOSPC },
+          "Free some space on the disk, and try again.", false, ENOSPC },
         { "a full quota for a new file", userFolder().getChildFile ("New.xml"), "Disk full", {}, false, EDQUOT },
         { "a device error", userFolder().getChildFile ("New.xml"), "Preset not saved",
           "\"New.xml\" could not be written to the disk. Please try again.", false, EIO },

@@ -218,7 +218,7 @@ void QXVTopBarSaveButton::_reportWriteFailure (const juce::File& file, QXVSafeFi
                                                                         true, true);
             return;
         case QXVSafeFileWriter::Result::NoSpace:
-            _queueNotification ("Disk full", "There is not enough space on the disk to save this preset. Free some space, and try again.");
+            _queueNotification ("Disk full", "Free some space on the disk, and try again.");
             return;
         case QXVSafeFileWriter::Result::NameTooLong:
             _queueNotification ("Preset name too long", "The name is too long for this disk. Shorten the name, and try again.");
