@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,8 +181,18 @@ TEST (InstallerDownload, ThePackageIsFlushedBeforeItsRenameAndNoLinkLeadsItOutsi
 {
     const auto outside = getTemporaryHome().getChildFile ("Outside");
     ASSERT_TRUE (outside.createDirectory());
+    // The start-up update check may write on a pool thread meanwhile.
+    std::mutex stepsLock;
     std::vector<std::pair<juce::String, juce::String>> steps;
-    QXVSafeFileWriter::setStepObserver ([&steps] (const juce::String& step, const juce::String& name) { steps.emplace_back (step, name); });
+    QXVSafeFileWriter::setStepObserver ([&] (const juce::String& step, const juce::String& name) {
+        const std::lock_guard<std::mutex> lock (stepsLock);
+        steps.emplace_back (step, name);
+    });
+    // Cleared however the test ends, before what the observer holds goes.
+    struct ObserverReset
+    {
+        ~ObserverReset() { QXVSafeFileWriter::setStepObserver (nullptr); }
+    } observerReset;
     {
         // A dangling link at the package's name: replaced by the package, never followed.
         DownloadFixture f;
@@ -191,7 +202,10 @@ TEST (InstallerDownload, ThePackageIsFlushedBeforeItsRenameAndNoLinkLeadsItOutsi
         ASSERT_EQ (::symlink (outside.getChildFile ("planted.tar.gz").getFullPathName().toRawUTF8(),
                               f.installer().getFullPathName().toRawUTF8()),
                    0);
-        steps.clear();
+        {
+            const std::lock_guard<std::mutex> lock (stepsLock);
+            steps.clear();
+        }
         f.runDownload();
 
         EXPECT_FALSE (f.installer().isSymbolicLink());
@@ -200,6 +214,7 @@ TEST (InstallerDownload, ThePackageIsFlushedBeforeItsRenameAndNoLinkLeadsItOutsi
         const auto name = f.installer().getFileName();
         std::vector<std::pair<juce::String, juce::String>> package;
         // From the package's own flush on (the link's removal before it flushes the folder too).
+        const std::lock_guard<std::mutex> lock (stepsLock);
         for (const auto& step : steps)
             if (step.second.startsWith (name) && (! package.empty() || step.first == "sync file"))
                 package.push_back (step);
@@ -218,7 +233,6 @@ TEST (InstallerDownload, ThePackageIsFlushedBeforeItsRenameAndNoLinkLeadsItOutsi
         f.runDownload();
         f.expectDownloadCardBackAndNoPackage();
     }
-    QXVSafeFileWriter::setStepObserver (nullptr);
     EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing written where a link points";
     outside.deleteRecursively();
 }
