@@ -19,6 +19,8 @@
 namespace
 {
 constexpr const char* PRESET_EXTENSION = ".xml";
+constexpr const char* LINK_IN_THE_WAY = "A link stands where the preset would be saved. Presets are never saved through a link: choose another "
+                                        "name or folder, and try again.";
 } // namespace
 
 QXVTopBarSaveButton::QXVTopBarSaveButton (QXVProcessorInterface* processorInterface) : QXVButton (processorInterface) {}
@@ -111,8 +113,7 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const juc
     if (QXVSafeFileWriter::isBehindLink (file))
     {
         QXVLogger::writeToLogStatic ("Sub-preset not saved, a link is in the way: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
-        _queueNotification ("Preset not saved", "A link stands where the preset would be saved. Presets are never saved through a link: "
-                                                "choose another name or folder, and try again.");
+        _queueNotification ("Preset not saved", LINK_IN_THE_WAY);
         return refuse (SaveOutcome::LinkInTheWay);
     }
 
@@ -224,8 +225,7 @@ void QXVTopBarSaveButton::_reportWriteFailure (const juce::File& file, QXVSafeFi
             _queueNotification ("Preset name too long", "The name is too long for this disk. Shorten the name, and try again.");
             return;
         case QXVSafeFileWriter::Result::LinkRefused:
-            _queueNotification ("Preset not saved", "A link stands where the preset would be saved. Presets are never saved through a "
-                                                    "link: choose another name or folder, and try again.");
+            _queueNotification ("Preset not saved", LINK_IN_THE_WAY);
             return;
         case QXVSafeFileWriter::Result::Ok:
         case QXVSafeFileWriter::Result::AlreadyExists:
