@@ -1,6 +1,7 @@
 #include "QXVSampleBase.h"
 
 #include "frame/QXVGlobalFormatManager.h"
+#include "frame/QXVRegularFileReader.h"
 
 #include <limits>
 
@@ -27,8 +28,10 @@ std::unique_ptr<juce::AudioFormatReader> QXVSampleBase::_createReader (const juc
         if (! format->canHandleFile (file))
             continue;
 
-        auto stream = std::make_unique<juce::FileInputStream> (file);
-        if (! stream->openedOk())
+        // A pipe or a device at the file's name is not opened: it would block or never end.
+        QXVRegularFileReader::Result opened;
+        auto stream = QXVRegularFileReader::openStream (file, std::numeric_limits<juce::int64>::max(), opened);
+        if (stream == nullptr)
             continue;
 
         // The format deletes the stream itself when it cannot read it.

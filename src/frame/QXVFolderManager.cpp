@@ -264,14 +264,32 @@ bool QXVFolderManager::_addOwnerWriteAccess (const juce::File& file)
     if (path.isEmpty())
         return false;
 
-    // A link's target lies anywhere: its mode is not the support folder's to change.
+    // The item is opened without following a link, reached through real folders, and changed
+    // through that descriptor: a link swapped in after the check is never followed. A link's target
+    // lies anywhere: its mode is not the support folder's to change.
+    const QXVSafeFileWriter::Folder folder (file.getParentDirectory(), false);
+    if (! folder.isOpen())
+        return false;
+    // Only folders and plain files are the product's; a pipe or a device keeps its mode, and is not
+    // even opened (opening some devices does something).
+    const auto fileName = file.getFileName();
+    const auto* name = fileName.toRawUTF8();
+    const auto isOurs = [] (const struct stat& item) { return S_ISDIR (item.st_mode) || S_ISREG (item.st_mode); };
     struct stat info {};
-    if (::lstat (path.toRawUTF8(), &info) != 0 || S_ISLNK (info.st_mode) || QXVSafeFileWriter::isBehindLink (file))
+    if (::fstatat (folder.getDescriptor(), name, &info, AT_SYMLINK_NOFOLLOW) != 0 || ! isOurs (info))
+        return false;
+    const int descriptor = ::openat (folder.getDescriptor(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
         return false;
 
-    // Owner write only: the support folder and its files must never become writable by others.
-    const auto mode = (info.st_mode & 07777) | S_IWUSR;
-    return ::chmod (path.toRawUTF8(), mode) == 0;
+    bool changed = false;
+    if (::fstat (descriptor, &info) == 0 && isOurs (info))
+    {
+        // Owner write only: the support folder and its files must never become writable by others.
+        changed = ::fchmod (descriptor, (info.st_mode & 07777) | S_IWUSR) == 0;
+    }
+    ::close (descriptor);
+    return changed;
 }
 
 bool QXVFolderManager::verifyReadWriteAccess (const juce::File& file)

@@ -4,7 +4,12 @@
 #include "QXVGlobalInfoDefines.h"
 #include "QXVGuardedXmlReader.h"
 #include "QXVLogger.h"
+#include "QXVProcessorInterface.h"
 #include "QXVSafeFileWriter.h"
+#include "online/QXVActionableIssueManagerInterface.h"
+#include "online/QXVDiskPermissionsFailed.h"
+#include "online/QXVIssueIcons.h"
+#include "online/QXVNotification.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -199,11 +204,55 @@ void QXVGlobalInfo::saveToDisk()
 
     // A complete new file is renamed over the old one, so a reader in any process sees the old
     // settings or the new ones; a link in its place is replaced, never followed.
-    if (QXVSafeFileWriter::replaceFileWithText (file, text) == QXVSafeFileWriter::Result::Ok)
+    const auto written = QXVSafeFileWriter::replaceFileWithText (file, text);
+    if (written != QXVSafeFileWriter::Result::Ok)
     {
-        mChangedKeys.clear();
-        mChangedDevFeatures.clear();
+        _reportSaveFailure (file, written);
+        return;
     }
+    mChangedKeys.clear();
+    mChangedDevFeatures.clear();
+    mSaveFailure = QXVSafeFileWriter::Result::Ok;
+    mSaveFailureTold = false;
+}
+
+void QXVGlobalInfo::_reportSaveFailure (const juce::File& file, QXVSafeFileWriter::Result result)
+{
+    // Every change of a setting saves: the same failure is logged and shown once, not at each one.
+    if (result != mSaveFailure)
+    {
+        QXVLogger::writeToLogStatic ("Settings not saved (" + QXVSafeFileWriter::describe (result) + "): " + file.getFullPathName(),
+                                     QXVLogLevel::ERROR_LEVEL);
+        mSaveFailure = result;
+        mSaveFailureTold = false;
+    }
+
+    // Without a support folder it may write, nothing can be saved, and the plug-in says so in a
+    // notice of its own.
+    auto* processor = getProcessorInterface();
+    auto* issues = processor != nullptr ? processor->getActionableIssueManager() : nullptr;
+    const auto root = QXVFolderManager::getRootFolder();
+    if (mSaveFailureTold || issues == nullptr || ! root.isDirectory() || ::access (root.getFullPathName().toRawUTF8(), W_OK) != 0)
+        return;
+    mSaveFailureTold = true;
+
+    std::shared_ptr<QXVIssues::IssueBase> issue;
+    if (result == QXVSafeFileWriter::Result::PermissionDenied)
+    {
+        issue = std::make_shared<QXVIssues::DiskPermissionsFailed> (processor, file);
+    }
+    else
+    {
+        juce::String message;
+        if (result == QXVSafeFileWriter::Result::NoSpace)
+            message = "There is not enough space on the disk to save your settings. Free some space, and change a setting again to save them.";
+        else if (result == QXVSafeFileWriter::Result::LinkRefused)
+            message = "A link stands where your settings would be saved, and settings are never saved through a link:\n" + file.getFullPathName();
+        else
+            message = "Your settings could not be written to:\n" + file.getFullPathName();
+        issue = std::make_shared<QXVIssues::Notification> (processor, "Settings not saved", message, "", QXVIssueIcons::getUrgentIcon());
+    }
+    issues->addActionableIssue (std::move (issue), true, true);
 }
 
 juce::var QXVGlobalInfo::getSetting (const juce::Identifier& key, const juce::var& defaultValue) const

@@ -2,6 +2,7 @@
 
 #include "QXVGlobalInfoInterface.h"
 #include "QXVProcessorAccess.h"
+#include "QXVSafeFileWriter.h"
 
 #include <atomic>
 
@@ -36,6 +37,8 @@ public:
 private:
     void _updateFrameRate();
     juce::ValueTree _mergeWithFileOnDisk (const juce::File& file) const;
+    // Logs a failed save and tells the user, once for each cause until a save succeeds again.
+    void _reportSaveFailure (const juce::File& file, QXVSafeFileWriter::Result result);
 
     juce::ValueTree mGlobalValueTree { "GLOBAL_INFO" };
     // Read by frame-paced drawing on any thread.
@@ -51,6 +54,11 @@ private:
     // so a key another instance changed meanwhile is not reverted.
     juce::Array<juce::Identifier> mChangedKeys;
     juce::Array<juce::Identifier> mChangedDevFeatures;
+
+    // Why the saves since the last good one failed, and whether the user has been told. While the
+    // plug-in is being built there is no notification queue yet: a later failing save tells.
+    QXVSafeFileWriter::Result mSaveFailure = QXVSafeFileWriter::Result::Ok;
+    bool mSaveFailureTold = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVGlobalInfo)
 };

@@ -4,6 +4,7 @@
 #include "QXVGlobalInfoDefines.h"
 #include "QXVGlobalInfoInterface.h"
 #include "QXVProcessorInterface.h"
+#include "QXVRegularFileReader.h"
 #include "QXVSafeFileWriter.h"
 #include "QXVVersion.h"
 #include "platform/QXVSystemInfo.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
+#include <limits>
 #include <fcntl.h>
 #include <mutex>
 #include <set>
@@ -344,11 +346,13 @@ void QXVLogger::_trimLogFile (const juce::File& logFile)
     std::unique_ptr<char[]> buffer (new char[(size_t) TRIMMED_LOG_FILE_BYTES]);
     juce::int64 bytesRead = 0;
     {
-        juce::FileInputStream input (logFile);
-        if (! input.openedOk())
+        // Only a plain file is read: a pipe swapped in after the log was opened is not waited for.
+        QXVRegularFileReader::Result opened;
+        const auto input = QXVRegularFileReader::openStream (logFile, std::numeric_limits<juce::int64>::max(), opened);
+        if (input == nullptr || input->getTotalLength() <= MAX_LOG_FILE_BYTES)
             return;
-        input.setPosition (input.getTotalLength() - TRIMMED_LOG_FILE_BYTES);
-        bytesRead = input.read (buffer.get(), (int) TRIMMED_LOG_FILE_BYTES);
+        input->setPosition (input->getTotalLength() - TRIMMED_LOG_FILE_BYTES);
+        bytesRead = input->read (buffer.get(), (int) TRIMMED_LOG_FILE_BYTES);
     }
 
     // Nothing read means nothing to keep; the log is better left whole than emptied.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -29,31 +30,103 @@ public:
     ScopedDescriptor& operator= (const ScopedDescriptor&) = delete;
 
     int get() const noexcept { return mDescriptor; }
+    int release() noexcept { return std::exchange (mDescriptor, -1); }
 
 private:
     int mDescriptor;
+};
+
+// Opens the file only once it is known to be a plain file of at most maxBytes, checked again on the
+// descriptor. Returns the descriptor (or -1) and fills info from it.
+int openChecked (const juce::File& file, juce::int64 maxBytes, struct stat& info, QXVRegularFileReader::Result& result)
+{
+    const auto path = file.getFullPathName();
+    if (path.isEmpty())
+    {
+        result = QXVRegularFileReader::Result::Missing;
+        return -1;
+    }
+
+    if (::stat (path.toRawUTF8(), &info) != 0)
+    {
+        result = errno == ENOENT || errno == ENOTDIR ? QXVRegularFileReader::Result::Missing : QXVRegularFileReader::Result::Unreadable;
+        return -1;
+    }
+    if (result = checkType (info, maxBytes); result != QXVRegularFileReader::Result::Ok)
+        return -1;
+
+    ScopedDescriptor descriptor (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (descriptor.get() < 0)
+    {
+        result = errno == ENOENT ? QXVRegularFileReader::Result::Missing : QXVRegularFileReader::Result::Unreadable;
+        return -1;
+    }
+    if (::fstat (descriptor.get(), &info) != 0)
+    {
+        result = QXVRegularFileReader::Result::Unreadable;
+        return -1;
+    }
+    if (result = checkType (info, maxBytes); result != QXVRegularFileReader::Result::Ok)
+        return -1;
+    return descriptor.release();
+}
+
+// Reads a checked descriptor up to the length the file had when it was opened.
+class CheckedFileStream : public juce::InputStream
+{
+public:
+    CheckedFileStream (int descriptor, juce::int64 length) : mDescriptor (descriptor), mLength (length) {}
+
+    juce::int64 getTotalLength() override { return mLength; }
+    bool isExhausted() override { return mAtEnd || mPosition >= mLength; }
+    juce::int64 getPosition() override { return mPosition; }
+
+    bool setPosition (juce::int64 position) override
+    {
+        position = juce::jlimit ((juce::int64) 0, mLength, position);
+        if (::lseek (mDescriptor.get(), (off_t) position, SEEK_SET) < 0)
+            return false;
+        mPosition = position;
+        mAtEnd = false;
+        return true;
+    }
+
+    int read (void* destination, int maxBytes) override
+    {
+        auto wanted = (size_t) juce::jlimit ((juce::int64) 0, mLength - mPosition, (juce::int64) juce::jmax (0, maxBytes));
+        size_t filled = 0;
+        while (filled < wanted)
+        {
+            const auto got = ::read (mDescriptor.get(), static_cast<char*> (destination) + filled, wanted - filled);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+            {
+                // Cut short meanwhile, or unreadable: what was read is all there is.
+                mAtEnd = true;
+                break;
+            }
+            filled += (size_t) got;
+        }
+        mPosition += (juce::int64) filled;
+        return (int) filled;
+    }
+
+private:
+    ScopedDescriptor mDescriptor;
+    const juce::int64 mLength;
+    juce::int64 mPosition = 0;
+    bool mAtEnd = false;
 };
 } // namespace
 
 QXVRegularFileReader::Result QXVRegularFileReader::read (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination)
 {
     destination.reset();
-    const auto path = file.getFullPathName();
-    if (path.isEmpty())
-        return Result::Missing;
-
     struct stat info {};
-    if (::stat (path.toRawUTF8(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? Result::Missing : Result::Unreadable;
-    if (const auto result = checkType (info, maxBytes); result != Result::Ok)
-        return result;
-
-    const ScopedDescriptor descriptor (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    auto result = Result::Ok;
+    const ScopedDescriptor descriptor (openChecked (file, maxBytes, info, result));
     if (descriptor.get() < 0)
-        return errno == ENOENT ? Result::Missing : Result::Unreadable;
-    if (::fstat (descriptor.get(), &info) != 0)
-        return Result::Unreadable;
-    if (const auto result = checkType (info, maxBytes); result != Result::Ok)
         return result;
 
     // The file may still grow while it is read: one byte past the limit tells.
@@ -82,6 +155,15 @@ QXVRegularFileReader::Result QXVRegularFileReader::read (const juce::File& file,
     bytes.setSize (filled);
     destination.swapWith (bytes);
     return Result::Ok;
+}
+
+std::unique_ptr<juce::InputStream> QXVRegularFileReader::openStream (const juce::File& file, juce::int64 maxBytes, Result& result)
+{
+    struct stat info {};
+    const int descriptor = openChecked (file, maxBytes, info, result);
+    if (descriptor < 0)
+        return nullptr;
+    return std::make_unique<CheckedFileStream> (descriptor, (juce::int64) info.st_size);
 }
 
 juce::String QXVRegularFileReader::describe (Result result)

@@ -22,5 +22,11 @@ public:
     // The whole content into destination, or a reason and destination left empty.
     static Result read (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination);
 
+    // The file opened after the same checks, for reading in pieces (a hash, a tail, an audio
+    // reader); nothing, and the reason in result, when it is refused. The stream never reads past
+    // the length the file had when it was opened, so a file that grows meanwhile cannot keep a
+    // reader going.
+    static std::unique_ptr<juce::InputStream> openStream (const juce::File& file, juce::int64 maxBytes, Result& result);
+
     static juce::String describe (Result result);
 };

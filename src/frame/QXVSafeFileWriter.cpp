@@ -2,10 +2,12 @@
 
 #include "QXVFolderManager.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,8 +79,49 @@ bool isLinkAt (int folderDescriptor, const char* name)
     return ::fstatat (folderDescriptor, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (info.st_mode);
 }
 
-// Why the walk to a folder failed: a link on the way, or anything else.
-QXVSafeFileWriter::Result classifyWalkFailure (const juce::String& anchor, const juce::String& relative)
+std::atomic<int> injectedWriteError { 0 };
+
+std::mutex& stepObserverLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+QXVSafeFileWriter::StepObserver& stepObserver()
+{
+    static QXVSafeFileWriter::StepObserver observer;
+    return observer;
+}
+
+void tellObserver (const char* step, const juce::String& name)
+{
+    QXVSafeFileWriter::StepObserver observer;
+    {
+        const std::lock_guard<std::mutex> lock (stepObserverLock());
+        observer = stepObserver();
+    }
+    if (observer)
+        observer (step, name);
+}
+
+// Flushes what was written to the descriptor down to the disk. A descriptor of a kind that cannot be
+// flushed (EINVAL) has nothing of ours to lose.
+bool syncDescriptor (int descriptor, const char* step, const juce::String& name)
+{
+    int result;
+    while ((result = ::fsync (descriptor)) != 0 && errno == EINTR) {}
+    if (result != 0 && errno != EINVAL)
+        return false;
+    tellObserver (step, name);
+    return true;
+}
+
+// After a rename or link the file is complete in place; a folder that cannot be flushed only makes
+// the new name less durable, so that is not reported as a failed write.
+void syncFolder (int folderDescriptor, const juce::String& name) { syncDescriptor (folderDescriptor, "sync folder", name); }
+
+// Why the walk to a folder failed: a link on the way, or what the system said.
+QXVSafeFileWriter::Result classifyWalkFailure (const juce::String& anchor, const juce::String& relative, int errorNumber)
 {
     auto path = anchor;
     for (const auto& level : juce::StringArray::fromTokens (relative, "/", ""))
@@ -88,11 +131,11 @@ QXVSafeFileWriter::Result classifyWalkFailure (const juce::String& anchor, const
         path << "/" << level;
         struct stat info {};
         if (::lstat (path.toRawUTF8(), &info) != 0)
-            return QXVSafeFileWriter::Result::Failed;
+            break;
         if (S_ISLNK (info.st_mode))
             return QXVSafeFileWriter::Result::LinkRefused;
     }
-    return QXVSafeFileWriter::Result::Failed;
+    return QXVSafeFileWriter::resultForErrorNumber (errorNumber);
 }
 
 // The folder a walk starts from (the support root, or for a folder outside it the folder itself)
@@ -115,6 +158,11 @@ void splitAtAnchor (const juce::File& folder, juce::String& anchor, juce::String
 
 bool writeAll (int descriptor, const void* data, size_t size)
 {
+    if (const auto injected = injectedWriteError.load(); injected != 0)
+    {
+        errno = injected;
+        return false;
+    }
     const auto* bytes = static_cast<const char*> (data);
     while (size > 0)
     {
@@ -122,31 +170,43 @@ bool writeAll (int descriptor, const void* data, size_t size)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
+        {
+            if (written == 0)
+                errno = EIO;
             return false;
+        }
         bytes += written;
         size -= (size_t) written;
     }
     return true;
 }
 
-juce::String temporaryNameFor (const juce::File& target)
+size_t nameLimitOf (int folderDescriptor)
 {
-    return "." + target.getFileName() + "." + juce::Uuid().toString() + ".writing";
+    const auto limit = ::fpathconf (folderDescriptor, _PC_NAME_MAX);
+    return limit > 0 ? (size_t) limit : (size_t) NAME_MAX;
 }
 
-// A new file of a name nobody can have guessed, holding the bytes; false leaves nothing behind.
-bool writeTemporary (int folder, const juce::String& name, const void* data, size_t size)
+// A hidden name nobody can have guessed, that fits the folder whenever the target's name does: the
+// target's name is cut (at a character's start) rather than the write refused for the temporary
+// name's length.
+juce::String temporaryNameFor (const juce::String& targetName, size_t nameLimit)
 {
-    const int descriptor = ::openat (folder, name.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | FILE_WRITE_FLAGS, FILE_MODE);
-    if (descriptor < 0)
-        return false;
-    const bool written = writeAll (descriptor, data, size);
-    const bool closed = ::close (descriptor) == 0;
-    if (written && closed)
-        return true;
-    ::unlinkat (folder, name.toRawUTF8(), 0);
-    return false;
+    const auto suffix = "." + juce::Uuid().toString() + ".writing";
+    const auto suffixBytes = suffix.getNumBytesAsUTF8();
+    const auto prefix = "." + targetName;
+    const auto* prefixBytes = prefix.toRawUTF8();
+    auto kept = prefix.getNumBytesAsUTF8();
+    if (kept + suffixBytes > nameLimit)
+    {
+        kept = nameLimit > suffixBytes + 1 ? nameLimit - suffixBytes : 1;
+        while (kept > 1 && (static_cast<unsigned char> (prefixBytes[kept]) & 0xc0) == 0x80)
+            --kept;
+    }
+    return juce::String::fromUTF8 (prefixBytes, (int) kept) + suffix;
 }
+
+bool isPlainName (const juce::String& name) { return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/'); }
 
 int openInFolder (const juce::File& target, int flags, bool createFolders, QXVSafeFileWriter::Result& result)
 {
@@ -160,8 +220,9 @@ int openInFolder (const juce::File& target, int flags, bool createFolders, QXVSa
     const int descriptor = ::openat (folder.getDescriptor(), name.toRawUTF8(), flags | FILE_WRITE_FLAGS, FILE_MODE);
     if (descriptor < 0)
     {
+        const auto error = errno;
         result = isLinkAt (folder.getDescriptor(), name.toRawUTF8()) ? QXVSafeFileWriter::Result::LinkRefused
-                                                                     : QXVSafeFileWriter::Result::Failed;
+                                                                     : QXVSafeFileWriter::resultForErrorNumber (error);
         return -1;
     }
     // A pipe or a device that was already there takes nothing of ours.
@@ -181,15 +242,34 @@ QXVSafeFileWriter::Folder::Folder (const juce::File& folder, bool createMissing)
 {
     juce::String anchor, relative;
     splitAtAnchor (folder, anchor, relative);
+    _open (anchor, relative, createMissing);
+}
+
+QXVSafeFileWriter::Folder::Folder (const juce::File& anchor, const juce::File& folder, bool createMissing)
+{
+    const auto anchorPath = anchor.getFullPathName();
+    const auto path = folder.getFullPathName();
+    if (path == anchorPath)
+        _open (anchorPath, {}, createMissing);
+    else if (anchorPath.isNotEmpty() && path.startsWith (anchorPath + "/"))
+        _open (anchorPath, path.substring (anchorPath.length() + 1), createMissing);
+}
+
+void QXVSafeFileWriter::Folder::_open (const juce::String& anchor, const juce::String& relative, bool createMissing)
+{
     if (anchor.isEmpty())
         return;
 
     const int anchorDescriptor = ::open (anchor.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (anchorDescriptor < 0)
+    {
+        mResult = resultForErrorNumber (errno);
         return;
+    }
     mDescriptor = openFolderBelow (anchorDescriptor, relative.toRawUTF8(), relative.getNumBytesAsUTF8(), createMissing);
+    const auto error = errno;
     ::close (anchorDescriptor);
-    mResult = mDescriptor >= 0 ? Result::Ok : classifyWalkFailure (anchor, relative);
+    mResult = mDescriptor >= 0 ? Result::Ok : classifyWalkFailure (anchor, relative, error);
 }
 
 QXVSafeFileWriter::Folder::~Folder()
@@ -198,6 +278,138 @@ QXVSafeFileWriter::Folder::~Folder()
         ::close (mDescriptor);
 }
 
+//==============================================================================
+QXVSafeFileWriter::PendingFile::PendingFile (const juce::File& target, const juce::String& temporaryName, const juce::File& anchor,
+                                             bool createFolders)
+    : mTargetName (target.getFileName())
+{
+    mFolder = anchor == juce::File() ? std::make_unique<Folder> (target.getParentDirectory(), createFolders)
+                                     : std::make_unique<Folder> (anchor, target.getParentDirectory(), createFolders);
+    if (! mFolder->isOpen())
+    {
+        mResult = mFolder->getResult();
+        return;
+    }
+    if (! isPlainName (mTargetName) || (temporaryName.isNotEmpty() && ! isPlainName (temporaryName)))
+        return;
+
+    // Refused before anything is made: the rename at the end would fail for it.
+    const auto limit = nameLimitOf (mFolder->getDescriptor());
+    if (mTargetName.getNumBytesAsUTF8() > limit)
+    {
+        mResult = Result::NameTooLong;
+        return;
+    }
+
+    mTemporaryName = temporaryName.isNotEmpty() ? temporaryName : temporaryNameFor (mTargetName, limit);
+    const auto* name = mTemporaryName.toRawUTF8();
+    mDescriptor = ::openat (mFolder->getDescriptor(), name, O_WRONLY | O_CREAT | O_EXCL | FILE_WRITE_FLAGS, FILE_MODE);
+    if (mDescriptor < 0)
+    {
+        const auto error = errno;
+        mResult = isLinkAt (mFolder->getDescriptor(), name) ? Result::LinkRefused : resultForErrorNumber (error);
+        return;
+    }
+    mCreated = true;
+    mResult = Result::Ok;
+}
+
+QXVSafeFileWriter::PendingFile::~PendingFile() { _discard(); }
+
+QXVSafeFileWriter::Result QXVSafeFileWriter::PendingFile::_fail (int errorNumber)
+{
+    if (mResult == Result::Ok)
+        mResult = resultForErrorNumber (errorNumber);
+    return mResult;
+}
+
+bool QXVSafeFileWriter::PendingFile::write (const void* data, size_t size)
+{
+    if (mResult != Result::Ok || mDescriptor < 0)
+        return false;
+    if (! writeAll (mDescriptor, data, size))
+    {
+        _fail (errno);
+        return false;
+    }
+    return true;
+}
+
+QXVSafeFileWriter::Result QXVSafeFileWriter::PendingFile::_close()
+{
+    if (mDescriptor < 0)
+        return mResult;
+    const bool synced = mResult != Result::Ok || syncDescriptor (mDescriptor, "sync file", mTemporaryName);
+    if (! synced)
+        _fail (errno);
+    // Some file systems report a failed write-back only when the file is closed.
+    if (::close (mDescriptor) != 0 && errno != EINTR)
+        _fail (errno);
+    mDescriptor = -1;
+    return mResult;
+}
+
+void QXVSafeFileWriter::PendingFile::_discard()
+{
+    if (mDescriptor >= 0)
+    {
+        ::close (mDescriptor);
+        mDescriptor = -1;
+    }
+    if (mCreated)
+    {
+        ::unlinkat (mFolder->getDescriptor(), mTemporaryName.toRawUTF8(), 0);
+        mCreated = false;
+    }
+}
+
+QXVSafeFileWriter::Result QXVSafeFileWriter::PendingFile::commit()
+{
+    if (! mCreated || _close() != Result::Ok)
+    {
+        _discard();
+        return mResult;
+    }
+    const auto folder = mFolder->getDescriptor();
+    if (::renameat (folder, mTemporaryName.toRawUTF8(), folder, mTargetName.toRawUTF8()) != 0)
+    {
+        _fail (errno);
+        _discard();
+        return mResult;
+    }
+    mCreated = false;
+    tellObserver ("rename", mTargetName);
+    syncFolder (folder, mTargetName);
+    return mResult;
+}
+
+QXVSafeFileWriter::Result QXVSafeFileWriter::PendingFile::commitAsNew()
+{
+    if (! mCreated || _close() != Result::Ok)
+    {
+        _discard();
+        return mResult;
+    }
+    // Linked to the real name, which fails when the name is taken: nothing that appeared meanwhile
+    // is replaced.
+    const auto folder = mFolder->getDescriptor();
+    const auto* name = mTargetName.toRawUTF8();
+    if (::linkat (folder, mTemporaryName.toRawUTF8(), folder, name, 0) != 0)
+    {
+        const auto error = errno;
+        mResult = error != EEXIST ? resultForErrorNumber (error) : (isLinkAt (folder, name) ? Result::LinkRefused : Result::AlreadyExists);
+    }
+    else
+    {
+        tellObserver ("link", mTargetName);
+    }
+    _discard();
+    if (mResult == Result::Ok)
+        syncFolder (folder, mTargetName);
+    return mResult;
+}
+
+//==============================================================================
 QXVSafeFileWriter::Result QXVSafeFileWriter::createFolder (const juce::File& folder)
 {
     return Folder (folder, true).getResult();
@@ -211,45 +423,46 @@ bool QXVSafeFileWriter::isBehindLink (const juce::File& file)
     return isLinkAt (folder.getDescriptor(), file.getFileName().toRawUTF8());
 }
 
-QXVSafeFileWriter::Result QXVSafeFileWriter::writeNewFile (const juce::File& target, const void* data, size_t size)
+QXVSafeFileWriter::Result QXVSafeFileWriter::removeLinkAt (const juce::File& file)
 {
-    const Folder folder (target.getParentDirectory(), true);
+    const Folder folder (file.getParentDirectory(), false);
     if (! folder.isOpen())
         return folder.getResult();
-
-    const auto name = target.getFileName();
-    struct stat info {};
-    if (::fstatat (folder.getDescriptor(), name.toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-        return S_ISLNK (info.st_mode) ? Result::LinkRefused : Result::AlreadyExists;
-
-    // Written under a hidden name first and then linked to the real one, which fails when the name
-    // is taken meanwhile: no listing sees half a file and nothing that appeared is replaced.
-    const auto temporary = temporaryNameFor (target);
-    if (! writeTemporary (folder.getDescriptor(), temporary, data, size))
-        return Result::Failed;
-    auto result = Result::Ok;
-    if (::linkat (folder.getDescriptor(), temporary.toRawUTF8(), folder.getDescriptor(), name.toRawUTF8(), 0) != 0)
-        result = errno != EEXIST ? Result::Failed
-                                 : (isLinkAt (folder.getDescriptor(), name.toRawUTF8()) ? Result::LinkRefused : Result::AlreadyExists);
-    ::unlinkat (folder.getDescriptor(), temporary.toRawUTF8(), 0);
-    return result;
+    const auto name = file.getFileName();
+    if (! isLinkAt (folder.getDescriptor(), name.toRawUTF8()))
+        return Result::Ok;
+    if (::unlinkat (folder.getDescriptor(), name.toRawUTF8(), 0) != 0)
+        return resultForErrorNumber (errno);
+    syncFolder (folder.getDescriptor(), name);
+    return Result::Ok;
 }
 
-QXVSafeFileWriter::Result QXVSafeFileWriter::replaceFile (const juce::File& target, const void* data, size_t size)
+QXVSafeFileWriter::Result QXVSafeFileWriter::writeNewFile (const juce::File& target, const void* data, size_t size)
 {
-    const Folder folder (target.getParentDirectory(), false);
-    if (! folder.isOpen())
-        return folder.getResult();
-
-    const auto temporary = temporaryNameFor (target);
-    if (! writeTemporary (folder.getDescriptor(), temporary, data, size))
-        return Result::Failed;
-    if (::renameat (folder.getDescriptor(), temporary.toRawUTF8(), folder.getDescriptor(), target.getFileName().toRawUTF8()) != 0)
     {
-        ::unlinkat (folder.getDescriptor(), temporary.toRawUTF8(), 0);
-        return Result::Failed;
+        const Folder folder (target.getParentDirectory(), true);
+        if (! folder.isOpen())
+            return folder.getResult();
+        struct stat info {};
+        if (::fstatat (folder.getDescriptor(), target.getFileName().toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            return S_ISLNK (info.st_mode) ? Result::LinkRefused : Result::AlreadyExists;
     }
-    return Result::Ok;
+
+    // Written under a hidden name first: no listing sees half a file.
+    PendingFile file (target);
+    if (! file.isOpen())
+        return file.getResult();
+    file.write (data, size);
+    return file.commitAsNew();
+}
+
+QXVSafeFileWriter::Result QXVSafeFileWriter::replaceFile (const juce::File& target, const void* data, size_t size, const juce::File& anchor)
+{
+    PendingFile file (target, {}, anchor);
+    if (! file.isOpen())
+        return file.getResult();
+    file.write (data, size);
+    return file.commit();
 }
 
 QXVSafeFileWriter::Result QXVSafeFileWriter::replaceFileWithText (const juce::File& target, const juce::String& text)
@@ -274,10 +487,42 @@ QXVSafeFileWriter::Result QXVSafeFileWriter::renameInFolder (const juce::File& f
     const Folder folder (from.getParentDirectory(), false);
     if (! folder.isOpen())
         return folder.getResult();
+
+    // The file's content reaches the disk before its new name does. A link is moved as it is: it
+    // is not opened, and neither is a pipe or a device, which hold nothing to flush.
+    const auto fromFileName = from.getFileName();
+    const auto* fromName = fromFileName.toRawUTF8();
+    struct stat info {};
+    if (::fstatat (folder.getDescriptor(), fromName, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG (info.st_mode))
+    {
+        const int descriptor = ::openat (folder.getDescriptor(), fromName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (descriptor >= 0)
+        {
+            const bool synced = ::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode)
+                                || syncDescriptor (descriptor, "sync file", from.getFileName());
+            const auto error = errno;
+            ::close (descriptor);
+            if (! synced)
+                return resultForErrorNumber (error);
+        }
+    }
+
     // rename never follows a link: one standing at either name is moved or replaced itself.
-    return ::renameat (folder.getDescriptor(), from.getFileName().toRawUTF8(), folder.getDescriptor(), to.getFileName().toRawUTF8()) == 0
-               ? Result::Ok
-               : Result::Failed;
+    if (::renameat (folder.getDescriptor(), fromName, folder.getDescriptor(), to.getFileName().toRawUTF8()) != 0)
+        return resultForErrorNumber (errno);
+    tellObserver ("rename", to.getFileName());
+    syncFolder (folder.getDescriptor(), to.getFileName());
+    return Result::Ok;
+}
+
+size_t QXVSafeFileWriter::getNameLimit (const juce::File& folder)
+{
+    // The nearest folder that exists answers for the file system the file would be made on.
+    auto existing = folder;
+    for (int level = 0; level < 64 && ! existing.isDirectory() && existing != existing.getParentDirectory(); ++level)
+        existing = existing.getParentDirectory();
+    const auto limit = ::pathconf (existing.getFullPathName().toRawUTF8(), _PC_NAME_MAX);
+    return limit > 0 ? (size_t) limit : (size_t) NAME_MAX;
 }
 
 int QXVSafeFileWriter::openForAppendingInSignalHandler (const char* rootPath, const char* relativePath)
@@ -298,14 +543,41 @@ int QXVSafeFileWriter::openForAppendingInSignalHandler (const char* rootPath, co
     return descriptor;
 }
 
+QXVSafeFileWriter::Result QXVSafeFileWriter::resultForErrorNumber (int errorNumber)
+{
+    switch (errorNumber)
+    {
+        case 0:            return Result::Ok;
+        case EEXIST:       return Result::AlreadyExists;
+        case ELOOP:        return Result::LinkRefused; // what O_NOFOLLOW meets at a link
+        case ENAMETOOLONG: return Result::NameTooLong;
+        case ENOSPC:
+        case EDQUOT:       return Result::NoSpace;
+        case EACCES:
+        case EPERM:        return Result::PermissionDenied;
+        default:           return Result::Failed;
+    }
+}
+
 juce::String QXVSafeFileWriter::describe (Result result)
 {
     switch (result)
     {
-        case Result::Ok:            return "written";
-        case Result::AlreadyExists: return "already there";
-        case Result::LinkRefused:   return "a link is in the way, not followed";
-        case Result::Failed:        return "cannot be written";
+        case Result::Ok:               return "written";
+        case Result::AlreadyExists:    return "already there";
+        case Result::LinkRefused:      return "a link is in the way, not followed";
+        case Result::NameTooLong:      return "the name is too long for the file system";
+        case Result::NoSpace:          return "the disk is full";
+        case Result::PermissionDenied: return "permission denied";
+        case Result::Failed:           return "cannot be written";
     }
     return {};
+}
+
+void QXVSafeFileWriter::injectWriteError (int errorNumber) { injectedWriteError = errorNumber; }
+
+void QXVSafeFileWriter::setStepObserver (StepObserver observer)
+{
+    const std::lock_guard<std::mutex> lock (stepObserverLock());
+    stepObserver() = std::move (observer);
 }

@@ -2,21 +2,31 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // Everything the plug-in writes lands below the support root, where others can plant a symbolic
 // link at a folder's or a file's name: a write that followed it would create or change files
 // anywhere the user may write. These functions reach a folder one level at a time from the support
 // root, each level opened as a real folder without following a link, and create or open files in it
 // without following one either. A link met on the way is refused: never followed, never removed.
-// The support root itself, and whatever lies above it, is the user's to place.
+// The support root itself, and whatever lies above it, is the user's to place; so is a folder the
+// user chose (the desktop), given as the anchor of a write outside the support root.
+//
+// A file put in place by a rename is flushed first and its folder after it, so a power cut leaves
+// either the old file or the whole new one, never an empty one.
 class QXVSafeFileWriter
 {
 public:
+    // Why a write failed, from the error the system reported.
     enum class Result
     {
         Ok,
-        AlreadyExists, // a new file was asked for and the name is taken (a link there counts as taken)
-        LinkRefused,   // a link stands where a folder or the file should be
-        Failed
+        AlreadyExists,    // a new file was asked for and the name is taken (a link there counts as taken)
+        LinkRefused,      // a link stands where a folder or the file should be
+        NameTooLong,      // a name longer than the file system allows
+        NoSpace,          // the disk, or the user's quota on it, is full
+        PermissionDenied, // the user may not write there
+        Failed            // anything else
     };
 
     // A real folder reached without following a link, kept open for the operations below.
@@ -24,7 +34,11 @@ public:
     {
     public:
         // With createMissing, the missing levels are made (owner-only bits are left to the umask).
+        // Below the support root the walk starts at the root; elsewhere at the folder itself.
         Folder (const juce::File& folder, bool createMissing);
+        // The walk starts at anchor, a folder the user chose, taken as it is; the levels below it
+        // are reached without following a link. A folder outside the anchor is refused.
+        Folder (const juce::File& anchor, const juce::File& folder, bool createMissing);
         ~Folder();
         Folder (const Folder&) = delete;
         Folder& operator= (const Folder&) = delete;
@@ -34,31 +48,85 @@ public:
         Result getResult() const noexcept { return mResult; }
 
     private:
+        void _open (const juce::String& anchor, const juce::String& relative, bool createMissing);
+
         int mDescriptor = -1;
         Result mResult = Result::Failed;
+    };
+
+    // A file written under a temporary name beside its target and put in its place only when it is
+    // complete. The temporary file is created new, without following a link; until commit the
+    // target stays as it was, and a pending file that is not committed is removed.
+    class PendingFile
+    {
+    public:
+        // temporaryName replaces the generated hidden name when the caller must recognise it. anchor:
+        // as for Folder; empty for the support root. createFolders makes the missing levels.
+        explicit PendingFile (const juce::File& target, const juce::String& temporaryName = {}, const juce::File& anchor = {},
+                              bool createFolders = false);
+        ~PendingFile();
+        PendingFile (const PendingFile&) = delete;
+        PendingFile& operator= (const PendingFile&) = delete;
+
+        bool isOpen() const noexcept { return mDescriptor >= 0; }
+        // Ok while nothing failed; otherwise the first failure.
+        Result getResult() const noexcept { return mResult; }
+        bool write (const void* data, size_t size);
+        // Flushes the file, renames it over the target (a link there is replaced, not followed) and
+        // flushes the folder.
+        Result commit();
+        // The same, but only when nothing has the target's name meanwhile: never replaces anything.
+        Result commitAsNew();
+
+    private:
+        Result _fail (int errorNumber);
+        Result _close();
+        void _discard();
+
+        std::unique_ptr<Folder> mFolder;
+        juce::String mTargetName, mTemporaryName;
+        int mDescriptor = -1;
+        Result mResult = Result::Failed;
+        bool mCreated = false;
     };
 
     // Makes the folder and its missing levels below the support root.
     static Result createFolder (const juce::File& folder);
     // Whether the file's name, or a folder's name above it up to the support root, is a link.
     static bool isBehindLink (const juce::File& file);
+    // Removes a link standing at the file's own name (the link, never what it points to), reached
+    // through real folders; Ok when no link is there.
+    static Result removeLinkAt (const juce::File& file);
 
     // A new file with these bytes, under its name only once complete; never replaces anything.
     static Result writeNewFile (const juce::File& target, const void* data, size_t size);
     // The file's new content, written beside it and renamed over it: a link in its place is replaced
-    // by the file, not followed.
-    static Result replaceFile (const juce::File& target, const void* data, size_t size);
+    // by the file, not followed. anchor: as for Folder; empty for the support root.
+    static Result replaceFile (const juce::File& target, const void* data, size_t size, const juce::File& anchor = {});
     static Result replaceFileWithText (const juce::File& target, const juce::String& text);
     // A descriptor for appending (made when missing) or for a lock, or -1; a link is refused and a
     // pipe or device is not waited for. The caller closes it.
     static int openForAppending (const juce::File& target, Result& result);
     static int openForLocking (const juce::File& target, Result& result);
-    // Renames a file to another name in the same real folder.
+    // Renames a file to another name in the same real folder, flushing it first and the folder after.
     static Result renameInFolder (const juce::File& from, const juce::File& to);
+
+    // The longest file name, in bytes of UTF-8, that the file system holding the folder takes
+    // (NAME_MAX when the folder cannot be asked).
+    static size_t getNameLimit (const juce::File& folder);
 
     // The same walk for a crash handler: no allocation, only calls safe inside a signal handler.
     // Opens relativePath below rootPath for appending; -1 when a level is missing or a link.
     static int openForAppendingInSignalHandler (const char* rootPath, const char* relativePath);
 
+    static Result resultForErrorNumber (int errorNumber);
     static juce::String describe (Result result);
+
+    // Test seams. Every write of file content fails with this error number while it is not 0, as a
+    // full disk or a failing device would make it fail.
+    static void injectWriteError (int errorNumber);
+    // Told of each flush and rename as it happens: what was done ("sync file", "rename",
+    // "sync folder", "link") and the name it was done to.
+    using StepObserver = std::function<void (const juce::String& step, const juce::String& name)>;
+    static void setStepObserver (StepObserver observer);
 };

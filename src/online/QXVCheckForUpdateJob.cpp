@@ -163,4 +163,8 @@ bool QXVCheckForUpdateJob::writeChangelog (const juce::File& target, const juce:
     return QXVSafeFileWriter::replaceFile (target, bytes.getData(), bytes.getSize()) == QXVSafeFileWriter::Result::Ok;
 }
 
-std::optional<juce::String> QXVCheckForUpdateJob::sha256Of (const juce::File& file) { return QXVSha256::hexOfFile (file); }
+std::optional<juce::String> QXVCheckForUpdateJob::sha256Of (const juce::File& file)
+{
+    // No package the download keeps is larger; a pipe or a link to a device is refused unread.
+    return QXVSha256::hexOfFile (file, QXVRequestBase::MAX_DOWNLOAD_BYTES);
+}

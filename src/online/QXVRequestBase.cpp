@@ -10,6 +10,7 @@
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVProcessorInterface.h"
+#include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVVersion.h"
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 
@@ -418,18 +420,31 @@ QXVRequestResponse QXVRequestBase::_downloadOnce()
     if (! folder.exists())
         QXVFolderManager::val (folder, true);
 
+    // A link at the package's own name is replaced by the package, as any file there is; a link
+    // on the way to its folder is refused by the check below.
+    QXVSafeFileWriter::removeLinkAt (mDownloadFile);
     if (! QXVFolderManager::verifyReadWriteAccess (mDownloadFile))
         return noAnswer (QXVRequestCompletionStatus::PermissionsFailure);
 
     if (mDownloadFile.existsAsFile())
         mDownloadFile.deleteFile();
 
-    // The package goes to a temporary file beside the target; only the whole package replaces it.
-    juce::TemporaryFile temporary (mDownloadFile, createTemporaryFileFor (mDownloadFile));
-    std::unique_ptr<juce::FileOutputStream> output;
+    // The package goes to a temporary file beside the target, made new without following a link;
+    // only the whole package, flushed to the disk, replaces the target.
+    const auto temporaryName = createTemporaryFileFor (mDownloadFile).getFileName();
+    std::unique_ptr<QXVSafeFileWriter::PendingFile> output;
     juce::int64 received = 0, declaredLength = -1, limit = mMaxDownloadBytes;
     QXVTransferProblem problem = QXVTransferProblem::None;
     bool writeFailed = false;
+    auto writeResult = QXVSafeFileWriter::Result::Ok;
+
+    const auto noteWriteFailure = [&] (QXVSafeFileWriter::Result result)
+    {
+        writeFailed = true;
+        writeResult = result;
+        if (result == QXVSafeFileWriter::Result::NoSpace)
+            problem = QXVTransferProblem::NoDiskSpace;
+    };
 
     // Checks what the reply declares before anything is written: it bounds the reply, no installer
     // comes near the absolute limit, and the volume must hold it.
@@ -444,17 +459,15 @@ QXVRequestResponse QXVRequestBase::_downloadOnce()
         if (declared > 0)
             limit = juce::jmin (declared, mMaxDownloadBytes);
 
-        const auto& file = temporary.getFile();
-        if (file.getParentDirectory().getBytesFreeOnVolume() < juce::jmax ((juce::int64) 0, declared) + FREE_SPACE_RESERVE_BYTES)
+        if (folder.getBytesFreeOnVolume() < juce::jmax ((juce::int64) 0, declared) + FREE_SPACE_RESERVE_BYTES)
         {
-            problem = QXVTransferProblem::NoDiskSpace;
-            writeFailed = true;
+            noteWriteFailure (QXVSafeFileWriter::Result::NoSpace);
             return false;
         }
-        output = std::make_unique<juce::FileOutputStream> (file, DOWNLOAD_BUFFER_BYTES);
-        if (! output->openedOk())
+        output = std::make_unique<QXVSafeFileWriter::PendingFile> (mDownloadFile, temporaryName);
+        if (! output->isOpen())
         {
-            writeFailed = true;
+            noteWriteFailure (output->getResult());
             return false;
         }
         return true;
@@ -474,7 +487,7 @@ QXVRequestResponse QXVRequestBase::_downloadOnce()
         }
         if (! output->write (data, size))
         {
-            writeFailed = true;
+            noteWriteFailure (output->getResult());
             return false;
         }
         received += (juce::int64) size;
@@ -527,17 +540,25 @@ QXVRequestResponse QXVRequestBase::_downloadOnce()
             response = noAnswer (QXVRequestCompletionStatus::FileFailure);
         else if (declaredLength > 0 && received != declaredLength)
             response = noAnswer();
-        else if (output->flush(); output->getStatus().failed())
+        else if (const auto committed = output->commit(); committed != QXVSafeFileWriter::Result::Ok)
+        {
+            noteWriteFailure (committed);
+            mTransferProblem = problem;
             response = noAnswer (QXVRequestCompletionStatus::FileFailure);
+        }
         else
             response = { QXVRequestCompletionStatus::Success, 200, std::nullopt };
     }
 
+    // A folder the user may not write is a permissions problem, as the access check above finds.
+    if (writeFailed && writeResult == QXVSafeFileWriter::Result::PermissionDenied
+        && response.status == QXVRequestCompletionStatus::FileFailure)
+        response.status = QXVRequestCompletionStatus::PermissionsFailure;
+    if (writeFailed)
+        getProcessorInterface()->getLogStream() << logWarn << getLogLinePreamble() << "download not written to "
+                                                << mDownloadFile.getFullPathName() << ": " << QXVSafeFileWriter::describe (writeResult);
+    // A package that did not arrive whole leaves no temporary file behind.
     output.reset();
-    if (response.status == QXVRequestCompletionStatus::Success && ! temporary.overwriteTargetFileWithTemporary())
-        response = noAnswer (QXVRequestCompletionStatus::FileFailure);
-    if (response.status != QXVRequestCompletionStatus::Success)
-        temporary.deleteTemporaryFile();
     return response;
 }
 
@@ -553,7 +574,12 @@ bool QXVRequestBase::isTemporaryFileInUse (const juce::File& file)
 {
     if (! file.getFileName().endsWith (TEMPORARY_FILE_SUFFIX))
         return false;
-    const auto age = juce::Time::getCurrentTime() - file.getLastModificationTime();
+    // A download only ever writes a plain file of its own: a link or a pipe under such a name is
+    // nobody's, and its age would be read from wherever it points.
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+    const auto age = juce::Time::getCurrentTime() - juce::Time ((juce::int64) info.st_mtime * 1000);
     return age.inMilliseconds() < (juce::int64) DOWNLOAD_DEADLINE_MILLISECONDS + 60 * 1000;
 }
 

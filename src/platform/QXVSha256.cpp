@@ -1,5 +1,7 @@
 #include "QXVSha256.h"
 
+#include "frame/QXVRegularFileReader.h"
+
 namespace
 {
 constexpr std::uint32_t roundConstants[64] = {
@@ -112,24 +114,27 @@ juce::String QXVSha256::hexOf (const void* data, size_t numBytes)
     return toHex (hash.finish());
 }
 
-std::optional<juce::String> QXVSha256::hexOfFile (const juce::File& file)
+std::optional<juce::String> QXVSha256::hexOfFile (const juce::File& file, juce::int64 maxBytes)
 {
-    juce::FileInputStream input (file);
-    if (! input.openedOk())
+    QXVRegularFileReader::Result opened;
+    const auto input = QXVRegularFileReader::openStream (file, maxBytes, opened);
+    if (input == nullptr)
         return std::nullopt;
 
     QXVSha256 hash;
-    juce::HeapBlock<char> chunk (65536);
+    constexpr int CHUNK_BYTES = 65536;
+    juce::HeapBlock<char> chunk (CHUNK_BYTES);
+    juce::int64 hashed = 0;
     for (;;)
     {
-        const auto numRead = input.read (chunk.get(), 65536);
-        if (numRead < 0)
-            return std::nullopt;
-        if (numRead == 0)
+        const auto numRead = input->read (chunk.get(), CHUNK_BYTES);
+        if (numRead <= 0)
             break;
         hash.update (chunk.get(), (size_t) numRead);
+        hashed += numRead;
     }
-    if (input.getStatus().failed())
+    // A file cut short while it was read is not the file that was opened.
+    if (hashed != input->getTotalLength())
         return std::nullopt;
     return toHex (hash.finish());
 }

@@ -98,9 +98,11 @@ int QXVFactorySubPresets::installMissing (const juce::String& subPresetType)
             if (folderRefused)
                 skippedFolder = entry.folder;
         }
-        else if (result == QXVSafeFileWriter::Result::Failed)
+        else if (result != QXVSafeFileWriter::Result::AlreadyExists)
         {
-            QXVLogger::writeToLogStatic ("Factory presets not written: cannot write to " + folder.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+            QXVLogger::writeToLogStatic ("Factory presets not written: cannot write to " + folder.getFullPathName() + " ("
+                                             + QXVSafeFileWriter::describe (result) + ")",
+                                         QXVLogLevel::WARN_LEVEL);
             skippedFolder = entry.folder;
         }
     }

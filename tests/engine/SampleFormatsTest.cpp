@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -240,4 +243,29 @@ TEST (CipherStreamInputTest, UnscramblesEveryByteAndForwardsPositions)
     EXPECT_EQ (std::memcmp (bytes, static_cast<const char*> (clear.getData()) + 250, 50), 0);
     EXPECT_TRUE (stream.isExhausted());
     EXPECT_EQ (stream.read (bytes, 10), 0);
+}
+
+TEST_F (SampleFormatsTest, APipeOrALinkToADeviceUnderASamplesNameIsNotOpened)
+{
+    const auto pipe = folder().getChildFile ("pipe.wav");
+    const auto zero = folder().getChildFile ("zero.cx_wav");
+    pipe.deleteFile();
+    zero.deleteFile();
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", zero.getFullPathName().toRawUTF8()), 0);
+
+    // Opening the pipe would wait for a writer: there the child is stopped instead.
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::alarm (20);
+        const bool refused = sample.loadFile (pipe) == QXVSampleBase::LOAD_NO_READER && sample.loadFile (zero) == QXVSampleBase::LOAD_NO_READER;
+        ::_exit (refused ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    ASSERT_TRUE (WIFEXITED (status)) << "the sample reader waited on the pipe";
+    EXPECT_EQ (WEXITSTATUS (status), 0);
+    pipe.deleteFile();
+    zero.deleteFile();
 }

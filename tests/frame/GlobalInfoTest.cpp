@@ -3,7 +3,12 @@
 #include "frame/OrbitoneAudioProcessor.h"
 #include "frame/QXVGlobalInfo.h"
 #include "frame/QXVGlobalInfoDefines.h"
+#include "frame/QXVMessageListener.h"
+#include "frame/QXVSafeFileWriter.h"
+#include "online/QXVActionableIssueManagerInterface.h"
+#include "support/TestEnvironment.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -23,7 +28,11 @@ protected:
         removeSupportFolder();
         QXVLogger::getLogFile().create();
     }
-    void TearDown() override { removeSupportFolder(); }
+    void TearDown() override
+    {
+        QXVSafeFileWriter::injectWriteError (0);
+        removeSupportFolder();
+    }
 
     static juce::File settingsFile() { return QXVFolderManager::getAppFolder().getChildFile ("global.settings"); }
 
@@ -242,6 +251,84 @@ TEST_F (GlobalInfo, DeveloperFeaturesExistOnlyInDeveloperMode)
     const auto features = readBack().getChildWithName ("DEV_FEATURES_VALUE_TREE");
     EXPECT_FALSE ((bool) features.getProperty ("PROCESSOR_PROFILING", true));
     EXPECT_TRUE (features.hasProperty ("PLAY_STANDALONE_TEST_SAMPLE"));
+}
+
+// Every change of a setting saves: a failing save tells the user its cause once, in the log and in
+// one card, and again only after a save has succeeded in between.
+TEST_F (GlobalInfo, AFailedSaveTellsTheUserItsCauseOnceUntilASaveSucceeds)
+{
+    const auto path = settingsFile().getFullPathName();
+    struct Case
+    {
+        const char* label;
+        int error;
+        juce::String title, body, logged;
+    };
+    const Case cases[] = {
+        { "a full disk", ENOSPC, "Settings not saved",
+          "There is not enough space on the disk to save your settings. Free some space, and change a setting again to save them.",
+          "the disk is full" },
+        { "a full quota", EDQUOT, "Settings not saved", {}, "the disk is full" },
+        { "no permission", EACCES, "Incorrect file permissions", "Please create or add write access permissions to:\n" + path,
+          "permission denied" },
+        { "a device error", EIO, "Settings not saved", "Your settings could not be written to:\n" + path, "cannot be written" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        removeSupportFolder();
+        QXVLogger::getLogFile().create();
+        OrbitoneAudioProcessor processor;
+        auto* issues = processor.getActionableIssueManager();
+        ASSERT_EQ (issues->getNumIssues(), 0);
+        int popups = 0;
+        QXVMessageListener listener (&processor);
+        listener.onMessage = [&popups] (const QXVMessage*) { ++popups; };
+        listener.listenToMessage ("SHOW_ACTIONABLE_ISSUE_POPUP");
+        auto* settings = processor.getGlobalInfo();
+        const auto onDisk = settingsFile().loadFileAsString();
+        const auto logged = "Settings not saved (" + c.logged + "): " + path;
+
+        QXVSafeFileWriter::injectWriteError (c.error);
+        for (const int rate : { 0, 1, 0 })
+            settings->setSetting (QXVGlobalInfoDefines::FRAME_RATE_INDEX, rate);
+        QXVSafeFileWriter::injectWriteError (0);
+        orbitone::test::pumpMessages (20);
+
+        const auto queued = issues->getAllIssues();
+        ASSERT_EQ (queued.size(), 1u) << "one card for three failed saves";
+        EXPECT_EQ (queued.front()->getMessageToUser(), c.title);
+        if (c.body.isNotEmpty())
+            EXPECT_EQ (queued.front()->getSubMessageToUser(), c.body);
+        EXPECT_EQ (popups, 1);
+        EXPECT_EQ (countLogLinesWithText (readLogLines(), logged.toStdString()), 1);
+        EXPECT_EQ (settingsFile().loadFileAsString(), onDisk) << "the old file stays whole";
+
+        // A good save writes what the failed ones could not; the next failure is told again.
+        settings->setSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, false);
+        EXPECT_EQ ((int) readBack()[QXVGlobalInfoDefines::FRAME_RATE_INDEX], 0);
+        issues->popActionableIssue (queued.front());
+        QXVSafeFileWriter::injectWriteError (c.error);
+        settings->setSetting (QXVGlobalInfoDefines::TOOLTIP_STATE, true);
+        QXVSafeFileWriter::injectWriteError (0);
+        EXPECT_EQ (issues->getNumIssues(), 1);
+        EXPECT_EQ (countLogLinesWithText (readLogLines(), logged.toStdString()), 2);
+    }
+}
+
+// At a first start the defaults are saved before the plug-in has a notification queue: the failure
+// is told by the first failing save that can, still while the plug-in loads.
+TEST_F (GlobalInfo, AFullDiskAtFirstStartIsToldAsThePluginLoads)
+{
+    QXVSafeFileWriter::injectWriteError (ENOSPC);
+    OrbitoneAudioProcessor processor;
+    QXVSafeFileWriter::injectWriteError (0);
+    const auto queued = processor.getActionableIssueManager()->getAllIssues();
+    ASSERT_EQ (queued.size(), 1u);
+    EXPECT_EQ (queued.front()->getMessageToUser(), "Settings not saved");
+    EXPECT_FALSE (settingsFile().exists());
+    EXPECT_EQ (countLogLinesWithText (readLogLines(), "Settings not saved (the disk is full): " + settingsFile().getFullPathName().toStdString()), 1);
 }
 
 TEST_F (GlobalInfo, ListenersOfTheLiveTreeStayAttachedAcrossReloads)

@@ -7,9 +7,17 @@
 #include "online/QXVInstallNewVersion.h"
 #include "online/QXVInstallNewVersionConfirm.h"
 #include "online/QXVIssues.h"
+#include "frame/QXVSafeFileWriter.h"
 #include "platform/QXVSha256.h"
+#include "support/HostileFiles.h"
+#include "frame/DiskTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <mutex>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orbitone::test;
 
@@ -167,6 +175,121 @@ TEST (InstallerDownload, FailedDownloadsLeaveNoFileAndBringTheDownloadCardBack)
         f.expectDownloadCardBackAndNoPackage();
         EXPECT_EQ (f.installer().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 0);
     }
+}
+
+TEST (InstallerDownload, ThePackageIsFlushedBeforeItsRenameAndNoLinkLeadsItOutside)
+{
+    const auto outside = getTemporaryHome().getChildFile ("Outside");
+    ASSERT_TRUE (outside.createDirectory());
+    // The start-up update check may write on a pool thread meanwhile.
+    std::mutex stepsLock;
+    std::vector<std::pair<juce::String, juce::String>> steps;
+    QXVSafeFileWriter::setStepObserver ([&] (const juce::String& step, const juce::String& name) {
+        const std::lock_guard<std::mutex> lock (stepsLock);
+        steps.emplace_back (step, name);
+    });
+    // Cleared however the test ends, before what the observer holds goes.
+    struct ObserverReset
+    {
+        ~ObserverReset() { QXVSafeFileWriter::setStepObserver (nullptr); }
+    } observerReset;
+    {
+        // A dangling link at the package's name: replaced by the package, never followed.
+        DownloadFixture f;
+        f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES, 0, "application/gzip" });
+        f.replyLatest (200, replyFor ("1.3.0", f.url().toStdString(), packageHash()));
+        ASSERT_TRUE (f.installer().getParentDirectory().createDirectory());
+        ASSERT_EQ (::symlink (outside.getChildFile ("planted.tar.gz").getFullPathName().toRawUTF8(),
+                              f.installer().getFullPathName().toRawUTF8()),
+                   0);
+        {
+            const std::lock_guard<std::mutex> lock (stepsLock);
+            steps.clear();
+        }
+        f.runDownload();
+
+        EXPECT_FALSE (f.installer().isSymbolicLink());
+        EXPECT_EQ (f.installer().getSize(), (juce::int64) PACKAGE_BYTES.size());
+        EXPECT_EQ (f.queued<QXVIssues::InstallNewVersion>().size(), 1u);
+        const auto name = f.installer().getFileName();
+        std::vector<std::pair<juce::String, juce::String>> package;
+        // From the package's own flush on (the link's removal before it flushes the folder too).
+        const std::lock_guard<std::mutex> lock (stepsLock);
+        for (const auto& step : steps)
+            if (step.second.startsWith (name) && (! package.empty() || step.first == "sync file"))
+                package.push_back (step);
+        ASSERT_EQ (package.size(), 3u);
+        EXPECT_EQ (package[0].first, "sync file");
+        EXPECT_TRUE (package[0].second.endsWith (QXVRequestBase::TEMPORARY_FILE_SUFFIX)) << package[0].second;
+        EXPECT_EQ (package[1], std::make_pair (juce::String ("rename"), name));
+        EXPECT_EQ (package[2], std::make_pair (juce::String ("sync folder"), name));
+    }
+    {
+        // The version's folder a link to a folder outside: nothing fetched into it.
+        DownloadFixture f;
+        f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES, 0, "application/gzip" });
+        f.replyLatest (200, replyFor ("1.3.0", f.url().toStdString()));
+        ASSERT_EQ (::symlink (outside.getFullPathName().toRawUTF8(), f.installer().getParentDirectory().getFullPathName().toRawUTF8()), 0);
+        f.runDownload();
+        f.expectDownloadCardBackAndNoPackage();
+    }
+    EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing written where a link points";
+    outside.deleteRecursively();
+}
+
+TEST (InstallerDownload, AFullDiskMidwayIsNamedOnTheCardAndLeavesNoPartialFile)
+{
+    DownloadFixture f;
+    f.server.setReply (PACKAGE_PATH, { 200, PACKAGE_BYTES, 0, "application/gzip" });
+    f.replyLatest (200, replyFor ("1.3.0", f.url().toStdString()));
+    QXVSafeFileWriter::injectWriteError (ENOSPC);
+    f.runDownload();
+    QXVSafeFileWriter::injectWriteError (0);
+    f.expectDownloadCardBackAndNoPackage();
+    const auto cards = f.queued<QXVIssues::DownloadNewVersion>();
+    ASSERT_EQ (cards.size(), 1u);
+    EXPECT_EQ (cards.front()->getSubMessageToUser(), "Not enough free disk space to download.");
+    EXPECT_EQ (f.installer().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 0) << "no temporary file left";
+}
+
+// A pipe at the package's name would block the hash's reader for ever, and a link to /dev/zero would
+// feed it for ever: both give up at once, in the update check, the download and the install card.
+TEST (InstallerDownload, APipeOrALinkToADeviceAtThePackagesNameIsNeverHashed)
+{
+    const auto package = QXVCheckForUpdateJob::getInstallerFile ("1.3.0");
+    ASSERT_TRUE (package.getParentDirectory().createDirectory());
+    const auto plain = package.getSiblingFile ("plain.tar.gz");
+    ASSERT_TRUE (plain.replaceWithData (PACKAGE_BYTES.data(), PACKAGE_BYTES.size()));
+
+    for (const auto kind : { HostileKind::Fifo, HostileKind::LinkToZero })
+    {
+        SCOPED_TRACE (nameOf (kind));
+        package.deleteFile();
+        makeHostileFile (kind, package);
+        // Where the reader could wait or read for ever, the child is stopped instead.
+        const auto status = disk::runInChildProcess ([&] {
+            ::alarm (20);
+            const auto timeOf = [] (const std::function<void()>& work) {
+                const auto start = juce::Time::getMillisecondCounterHiRes();
+                work();
+                return juce::Time::getMillisecondCounterHiRes() - start;
+            };
+            double usual = 1.0e9, hostile = 1.0e9;
+            bool refused = true;
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                usual = std::min (usual, timeOf ([&] { refused = refused && QXVCheckForUpdateJob::sha256Of (plain) == juce::String (packageHash()); }));
+                hostile = std::min (hostile, timeOf ([&] {
+                                        refused = refused && ! QXVCheckForUpdateJob::sha256Of (package).has_value()
+                                                  && ! QXVCheckForUpdateJob::matchesExpectedHash (package, packageHash());
+                                    }));
+            }
+            return ! refused ? 1 : hostile > usual + 500.0 ? 2 : 0;
+        });
+        ASSERT_TRUE (WIFEXITED (status)) << "the hash waited on the pipe or read the device for ever";
+        EXPECT_EQ (WEXITSTATUS (status), 0) << "1: not refused, 2: slower than a real package's hash by more than 0.5 s";
+    }
+    package.getParentDirectory().deleteRecursively();
 }
 
 TEST (InstallerDownload, HostileRepliesFetchNothingWriteNothingAndLaunchNothing)

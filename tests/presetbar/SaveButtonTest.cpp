@@ -3,10 +3,12 @@
 #include "support/TestEnvironment.h"
 #include "support/UnprivilegedChild.h"
 
+#include "frame/QXVSafeFileWriter.h"
 #include "online/QXVActionableIssueManagerInterface.h"
 #include "online/QXVYesNo.h"
 #include "ui/views/QXVTopBarSaveButton.h"
 
+#include <cerrno>
 #include <grp.h>
 #include <map>
 #include <pwd.h>
@@ -21,27 +23,6 @@ using namespace orbitone::test::presetbar;
 
 namespace
 {
-// A stream that writes its first bytes into the file and then fails, as a full disk does.
-class FailingStream : public juce::OutputStream
-{
-public:
-    explicit FailingStream (const juce::File& file) : mInner (file) {}
-    bool write (const void* data, size_t numBytes) override
-    {
-        const auto taken = std::min (numBytes, mBudget);
-        mInner.write (data, taken);
-        mBudget -= taken;
-        return taken == numBytes;
-    }
-    void flush() override { mInner.flush(); }
-    bool setPosition (juce::int64) override { return false; }
-    juce::int64 getPosition() override { return mInner.getPosition(); }
-
-private:
-    juce::FileOutputStream mInner;
-    size_t mBudget = 10;
-};
-
 constexpr const char* CHILD_USER = "ORBITONE_TEST_SAVE_AS_USER";
 
 // Root reads every folder, so the refusal of a folder without read access is tried in a fresh copy
@@ -60,6 +41,7 @@ protected:
 
     void TearDown() override
     {
+        QXVSafeFileWriter::injectWriteError (0);
         ::chmod (userFolder().getFullPathName().toRawUTF8(), 0755);
         elsewhere().deleteRecursively();
         PresetBar::TearDown();
@@ -67,6 +49,8 @@ protected:
 
     static juce::File userFolder() { return QXVFolderManager::getUserSubPresetsFolder (GROUP); }
     static juce::File elsewhere() { return getTemporaryHome().getChildFile ("Elsewhere"); }
+    // What the file system holding the user folder takes for a name, less the extension.
+    static long longestName() { return ::pathconf (userFolder().getFullPathName().toRawUTF8(), _PC_NAME_MAX) - 4; }
 
     // Presses the save button and gives the dialog the answer; an empty file cancels.
     void saveAs (const juce::File& answer)
@@ -170,8 +154,6 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
     setSubPresetName ("Kept");
     processor->getMessageManagerInterface()->postMessage ("SUB_PRESET_LOAD_FINISHED", GROUP);
     MessageLog log (processor.get(), { "SUB_PRESET_SAVED", "SUB_PRESET_LOAD_FINISHED" });
-    const auto streamFails = [] (const juce::File& file) { return std::make_unique<FailingStream> (file); };
-    const auto fileStream = bar->mSaveButton->mOpenStream;
 
     struct Row
     {
@@ -180,7 +162,7 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
         juce::String title;      // the notification queued; empty: none
         juce::String message;    // its text, when the row checks it
         bool withoutAccess = false;
-        bool failingStream = false;
+        int writeError = 0; // the error every write meets, as a full disk or a failing device
     };
     const auto group = QXVFolderManager::getSubPresetsFolder (GROUP);
     const Row rows[] = {
@@ -197,8 +179,16 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
         { "blanks without the extension", userFolder().getChildFile ("   "), "Empty preset name", {} },
         { "no access", userFolder().getChildFile ("Mine.xml"), "Incorrect folder permissions", {}, true },
         { "cancelled", juce::File(), {}, {} },
-        { "a failing write over an old file", oldFile, "Incorrect file permissions", {}, false, true },
-        { "a failing write of a new file", userFolder().getChildFile ("New.xml"), "Incorrect folder permissions", {}, false, true },
+        { "a full disk under an old file", oldFile, "Disk full",
+          "Free some space on the disk, and try again.", false, ENOSPC },
+        { "a full quota for a new file", userFolder().getChildFile ("New.xml"), "Disk full", {}, false, EDQUOT },
+        { "a device error", userFolder().getChildFile ("New.xml"), "Preset not saved",
+          "\"New.xml\" could not be written to the disk. Please try again.", false, EIO },
+        { "a name too long for a file", userFolder().getChildFile (juce::String::repeatedString ("n", 300) + ".xml"), "Preset name too long",
+          "Preset names cannot be longer than " + juce::String (longestName())
+              + " characters (fewer with accented letters or other scripts). Shorten the name, and try again." },
+        { "a name of 126 letters too long in bytes", userFolder().getChildFile (juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 126)),
+          "Preset name too long", {} },
     };
 
     for (const auto& row : rows)
@@ -219,12 +209,11 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
         {
             ASSERT_EQ (::chmod (userFolder().getFullPathName().toRawUTF8(), 0300), 0);
         }
-        if (row.failingStream)
-            bar->mSaveButton->mOpenStream = streamFails;
+        QXVSafeFileWriter::injectWriteError (row.writeError);
 
         saveAs (row.answer);
 
-        bar->mSaveButton->mOpenStream = fileStream;
+        QXVSafeFileWriter::injectWriteError (0);
         ::chmod (userFolder().getFullPathName().toRawUTF8(), 0755);
 
         EXPECT_EQ (queuedTitles(), row.title.isEmpty() ? juce::StringArray() : juce::StringArray (row.title));
@@ -240,6 +229,66 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
     }
     EXPECT_FALSE (elsewhere().exists());
     EXPECT_FALSE (group.getChildFile ("New").exists()) << "a refused save leaves no folder behind";
+}
+
+TEST_F (SaveButton, TheLongestNameTheDiskTakesSavesAndOneByteMoreIsRefused)
+{
+    ASSERT_GT (longestName(), 8);
+    for (const auto extra : { 0, 1 })
+    {
+        SCOPED_TRACE (extra);
+        const auto name = juce::String::repeatedString ("n", (int) longestName() + extra);
+        saveAs (userFolder().getChildFile (name + ".xml"));
+        const auto saved = userFolder().findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+        if (extra == 0)
+        {
+            ASSERT_EQ (saved.size(), 1) << "the file, and no temporary file left";
+            EXPECT_EQ (saved[0].getFileName(), name + ".xml");
+            EXPECT_TRUE (queuedTitles().isEmpty());
+            EXPECT_EQ (subPresetName(), name);
+            saved[0].deleteFile();
+        }
+        else
+        {
+            EXPECT_TRUE (saved.isEmpty());
+            EXPECT_EQ (queuedTitles(), juce::StringArray ("Preset name too long"));
+        }
+    }
+}
+
+TEST_F (SaveButton, LinksPlantedInTheUserFolderLeadNothingOutsideIt)
+{
+    ASSERT_TRUE (elsewhere().createDirectory());
+    const auto plant = [] (const juce::File& link, const juce::File& target) {
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    };
+    // Where the save once put its temporary file, a name anybody could foresee.
+    plant (userFolder().getChildFile (".Linked.xml.saving"), elsewhere().getChildFile ("temporary.xml"));
+    plant (userFolder().getChildFile ("Own.xml"), elsewhere().getChildFile ("own.xml"));
+
+    saveAs (userFolder().getChildFile ("Linked.xml"));
+    EXPECT_TRUE (queuedTitles().isEmpty());
+    EXPECT_TRUE (userFolder().getChildFile ("Linked.xml").existsAsFile());
+    EXPECT_TRUE (userFolder().getChildFile (".Linked.xml.saving").isSymbolicLink()) << "left as it was";
+
+    saveAs (userFolder().getChildFile ("Own.xml"));
+    EXPECT_EQ (queuedTitles(), juce::StringArray ("Preset not saved"));
+    EXPECT_TRUE (userFolder().getChildFile ("Own.xml").isSymbolicLink());
+    clearQueue();
+
+    // The whole "User" folder a link to a folder elsewhere.
+    const auto user = userFolder();
+    ASSERT_TRUE (user.deleteRecursively());
+    const auto otherUser = elsewhere().getChildFile ("User");
+    ASSERT_TRUE (otherUser.createDirectory());
+    plant (user, otherUser);
+    saveAs (user.getChildFile ("Through.xml"));
+    EXPECT_EQ (queuedTitles(), juce::StringArray ("Preset not saved"));
+    EXPECT_EQ (subPresetName(), "Linked");
+
+    EXPECT_EQ (elsewhere().findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no).size(), 0)
+        << "nothing written where a link points";
+    ::unlink (user.getFullPathName().toRawUTF8());
 }
 
 TEST_F (SaveButton, ANameWithoutTheExtensionSavesWhereNextReachesAfterAskingBeforeReplacing)

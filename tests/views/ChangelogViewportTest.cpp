@@ -3,12 +3,15 @@
 
 #include "frame/QXVFolderManager.h"
 #include "online/QXVCheckForUpdateJob.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 #include "ui/views/QXVChangelogViewport.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace orbitone::test;
 
@@ -106,6 +109,44 @@ TEST (ChangelogViewport, ReadsOnlyWhatTheUpdateCheckWouldWrite)
     EXPECT_EQ (read.getNumBytesAsUTF8(), QXVChangelogViewport::maximumChangelogBytes - 1);
     EXPECT_TRUE (text.startsWith (read));
     EXPECT_EQ (read.getLastCharacter(), (juce::juce_wchar) 0xE9);
+}
+
+// The view reads on the message thread: a pipe at the changelog's name would hold it for ever, and
+// a link to /dev/zero would keep it reading. Both give up within a real changelog's time.
+TEST (ChangelogViewport, APipeOrALinkToADeviceAtTheChangelogsNameIsGivenUpAtOnce)
+{
+    const auto real = writeChangelogFor ("1.2.0", "1.2.0\n- Fix");
+    const auto changelog = QXVFolderManager::getUpdateChangelog ("1.3.0");
+    for (const auto kind : { HostileKind::Fifo, HostileKind::LinkToZero })
+    {
+        SCOPED_TRACE (nameOf (kind));
+        changelog.deleteFile();
+        makeHostileFile (kind, changelog);
+        // Where the reader could wait or read for ever, the child is stopped instead.
+        const pid_t child = ::fork();
+        if (child == 0)
+        {
+            ::alarm (20);
+            const auto timeOf = [] (const juce::File& file, juce::String& text) {
+                const auto start = juce::Time::getMillisecondCounterHiRes();
+                text = QXVChangelogViewport::readChangelog (file);
+                return juce::Time::getMillisecondCounterHiRes() - start;
+            };
+            double usual = 1.0e9, hostile = 1.0e9;
+            juce::String realText, hostileText;
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                usual = std::min (usual, timeOf (real, realText));
+                hostile = std::min (hostile, timeOf (changelog, hostileText));
+            }
+            ::_exit (realText != "1.2.0\r\n- Fix" || hostileText.isNotEmpty() ? 1 : hostile > usual + 500.0 ? 2 : 0);
+        }
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        ASSERT_TRUE (WIFEXITED (status)) << "the changelog's reader waited on the pipe or read the device for ever";
+        EXPECT_EQ (WEXITSTATUS (status), 0) << "1: a wrong text, 2: slower than a real changelog by more than 0.5 s";
+    }
+    changelog.deleteFile();
 }
 
 TEST (ChangelogViewport, LaysOutAtTheFirstPaintThatFindsTheFile)

@@ -1,7 +1,10 @@
 #include "QXVChangelogViewport.h"
 #include "frame/QXVFolderManager.h"
+#include "frame/QXVRegularFileReader.h"
 #include "ui/toolkit/QXVGraphicHelpers.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
+
+#include <limits>
 
 namespace
 {
@@ -36,17 +39,16 @@ void QXVChangelogViewport::ChangelogComponent::paint (juce::Graphics& g)
 
 juce::String QXVChangelogViewport::readChangelog (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
-        return {};
-
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    // Read on the message thread: a pipe or a device at the file's name is not opened.
+    QXVRegularFileReader::Result opened;
+    const auto stream = QXVRegularFileReader::openStream (file, std::numeric_limits<juce::int64>::max(), opened);
+    if (stream == nullptr)
         return {};
 
     // Anything may have replaced the file: read no more than the update check ever writes.
     juce::MemoryBlock bytes;
-    stream.readIntoMemoryBlock (bytes, (ssize_t) maximumChangelogBytes);
-    if (! stream.isExhausted())
+    stream->readIntoMemoryBlock (bytes, (ssize_t) maximumChangelogBytes);
+    if (! stream->isExhausted())
     {
         // Cut before a UTF-8 character the limit split.
         const auto size = bytes.getSize();

@@ -1,5 +1,6 @@
 #include "QXVEditorScreenshot.h"
 
+#include "frame/QXVSafeFileWriter.h"
 #include "platform/QXVDesktopActions.h"
 
 juce::Image QXVEditorScreenshot::capture (juce::Component& editor)
@@ -20,24 +21,16 @@ juce::File QXVEditorScreenshot::save (const juce::Image& image, juce::Time local
         desktop.createDirectory();
 
     const auto file = desktop.getChildFile (getFileName (localTime));
-    file.deleteFile();
-    {
-        juce::FileOutputStream stream (file, 16384);
-        if (! stream.openedOk())
-            return {};
-        auto* format = juce::ImageFileFormat::findImageFormatForFileExtension (file);
-        if (format == nullptr || ! format->writeImageToStream (image, stream))
-        {
-            stream.setPosition (0);
-            stream.truncate();
-        }
-    }
-
-    if (! file.existsAsFile() || file.getSize() == 0)
-    {
-        file.deleteFile();
+    juce::MemoryOutputStream picture;
+    auto* format = juce::ImageFileFormat::findImageFormatForFileExtension (file);
+    if (format == nullptr || ! format->writeImageToStream (image, picture) || picture.getDataSize() == 0)
         return {};
-    }
+
+    // Put in place whole, in one step: whatever had the name, a link or a pipe included, is
+    // replaced, never written through or waited on.
+    if (QXVSafeFileWriter::replaceFile (file, picture.getData(), picture.getDataSize(), desktop) != QXVSafeFileWriter::Result::Ok)
+        return {};
+
     QXVDesktopActions::get().revealToUser (file);
     return file;
 }

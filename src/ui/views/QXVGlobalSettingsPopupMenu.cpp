@@ -8,6 +8,7 @@
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVProcessorProfiling.h"
 #include "frame/QXVProcessorTestAudio.h"
+#include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
@@ -32,7 +33,6 @@ const juce::String SUB_PRESET_LOAD_FINISHED { "SUB_PRESET_LOAD_FINISHED" };
 const juce::String DEFAULT_SUB_PRESET_FILE { "DEFAULT.xml" };
 const juce::Identifier NODE_START_RESET { "NODE_START_RESET" };
 const juce::Identifier NODE_STOP_RESET { "NODE_STOP_RESET" };
-constexpr int RESAVE_STREAM_BUFFER_BYTES = 16384;
 constexpr double SCALE_TICK_TOLERANCE = 0.01;
 // File names a notification lists before it only counts the rest.
 constexpr int LISTED_FILE_NAMES = 5;
@@ -380,9 +380,12 @@ void QXVGlobalSettingsPopupMenu::_resaveAllSubPresets (QXVProcessorInterface* pr
     if (node == nullptr)
         return;
 
-    // Creates the desktop folder too when it is missing.
-    const auto output = juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("Resaved SubPresets - " + group);
-    output.createDirectory();
+    // A fresh account may have no desktop folder yet. Below it, every folder is made and reached
+    // without following a link, so a link planted at a folder's name leads no file elsewhere.
+    const auto desktop = juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
+    desktop.createDirectory();
+    const auto output = desktop.getChildFile ("Resaved SubPresets - " + group);
+    const QXVSafeFileWriter::Folder outputFolder (desktop, output, true);
 
     // Each file passes through the node to be saved as the running program saves it; the user's own
     // sound is kept aside and put back, and the output stays faded out meanwhile.
@@ -412,18 +415,19 @@ void QXVGlobalSettingsPopupMenu::_resaveAllSubPresets (QXVProcessorInterface* pr
             auto tree = actions->getStandardSubPreset (nodeId, file.getFileNameWithoutExtension());
             QXVSubPresetActions::stampFileMeta (tree);
 
-            target.createDirectory();
             const auto destination = target.getChildFile (file.getFileName());
-            destination.deleteFile();
-            destination.create();
             const auto xml = tree.createXml();
-            juce::FileOutputStream stream (destination, RESAVE_STREAM_BUFFER_BYTES);
-            if (xml != nullptr && stream.openedOk())
+            juce::MemoryOutputStream stream;
+            if (xml != nullptr)
                 xml->writeTo (stream); // declaration, 60-column wrap, CRLF line ends
-            stream.flush();
-            if (xml == nullptr || ! stream.openedOk() || stream.getStatus().failed())
+            // Replaces an earlier resave's file in one step, once the new one is complete.
+            QXVSafeFileWriter::PendingFile pending (destination, {}, desktop, true);
+            if (xml == nullptr || ! pending.write (stream.getData(), stream.getDataSize())
+                || pending.commit() != QXVSafeFileWriter::Result::Ok)
             {
-                QXVLogger::writeToLogStatic ("Resaved sub-preset could not be written: " + destination.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+                QXVLogger::writeToLogStatic ("Resaved sub-preset could not be written (" + QXVSafeFileWriter::describe (pending.getResult())
+                                                 + "): " + destination.getFullPathName(),
+                                             QXVLogLevel::WARN_LEVEL);
                 unwritten.add (file.getFileName());
             }
         }

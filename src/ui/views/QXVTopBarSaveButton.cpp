@@ -2,7 +2,6 @@
 
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
-#include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
@@ -17,36 +16,14 @@
 #include "presets/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 
-#include <cstdio>
-
 namespace
 {
-constexpr int STREAM_BUFFER_SIZE = 16384;
-
-std::unique_ptr<juce::OutputStream> openFileStream (const juce::File& file)
-{
-    auto stream = std::make_unique<juce::FileOutputStream> (file, STREAM_BUFFER_SIZE);
-    if (! stream->openedOk())
-        return nullptr;
-    return stream;
-}
-
-// Writes the whole text and makes sure it reached the disk.
-bool writeAll (juce::OutputStream& stream, const juce::String& text)
-{
-    if (! stream.writeText (text, false, false, "\r\n"))
-        return false;
-    stream.flush();
-    if (auto* fileStream = dynamic_cast<juce::FileOutputStream*> (&stream))
-        return fileStream->getStatus().wasOk();
-    return true;
-}
+constexpr const char* PRESET_EXTENSION = ".xml";
+constexpr const char* LINK_IN_THE_WAY = "A link stands where the preset would be saved. Presets are never saved through a link: choose another "
+                                        "name or folder, and try again.";
 } // namespace
 
-QXVTopBarSaveButton::QXVTopBarSaveButton (QXVProcessorInterface* processorInterface)
-    : QXVButton (processorInterface), mOpenStream (openFileStream)
-{
-}
+QXVTopBarSaveButton::QXVTopBarSaveButton (QXVProcessorInterface* processorInterface) : QXVButton (processorInterface) {}
 
 QXVTopBarSaveButton::~QXVTopBarSaveButton() = default;
 
@@ -87,6 +64,14 @@ juce::File QXVTopBarSaveButton::completeFileName (const juce::File& chosen)
     return chosen.getSiblingFile (chosen.getFileName() + ".xml");
 }
 
+size_t QXVTopBarSaveButton::getLongestPresetName (const juce::File& folder)
+{
+    // The writer's temporary name always fits where the file's own name does.
+    const auto extension = juce::String (PRESET_EXTENSION).getNumBytesAsUTF8();
+    const auto limit = QXVSafeFileWriter::getNameLimit (folder);
+    return limit > extension ? limit - extension : 0;
+}
+
 juce::String QXVTopBarSaveButton::findForbiddenCharactersIn (const juce::String& name)
 {
     juce::String found;
@@ -124,6 +109,14 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const juc
         return outcome;
     };
 
+    // A preset is never written through a link, and the user learns that rather than a wrong cause.
+    if (QXVSafeFileWriter::isBehindLink (file))
+    {
+        QXVLogger::writeToLogStatic ("Sub-preset not saved, a link is in the way: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+        _queueNotification ("Preset not saved", LINK_IN_THE_WAY);
+        return refuse (SaveOutcome::LinkInTheWay);
+    }
+
     if (! QXVIssues::DiskPermissionsFailed::checkAccess (getProcessorInterface(), file))
         return refuse (SaveOutcome::NoAccess);
 
@@ -138,6 +131,16 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const juc
     {
         _queueNotification ("Incompatible preset name", "Preset names cannot contain \"" + forbidden + "\"");
         return refuse (SaveOutcome::ForbiddenCharacters);
+    }
+
+    // The file system's limit counts bytes of UTF-8, so letters beyond ASCII take more of it.
+    const auto longest = getLongestPresetName (folder);
+    if ((size_t) file.getFileNameWithoutExtension().getNumBytesAsUTF8() > longest)
+    {
+        _queueNotification ("Preset name too long", "Preset names cannot be longer than " + juce::String ((juce::int64) longest)
+                                                        + " characters (fewer with accented letters or other scripts). Shorten the name, "
+                                                          "and try again.");
+        return refuse (SaveOutcome::NameTooLong);
     }
 
     // The dialog warned about the name the user typed, not about the one completed here.
@@ -177,19 +180,18 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_writeSubPreset (const juc
     QXVSubPresetActions::stampFileMeta (tree);
     const auto xmlText = tree.toXmlString();
 
-    // Written beside the target under a name no listing picks up, then moved over it in one step:
-    // until the move the old file stays as it was.
-    const auto temporary = file.getParentDirectory().getNonexistentChildFile ("." + file.getFileName(), ".saving", false);
-    bool written = false;
-    if (auto stream = mOpenStream ? mOpenStream (temporary) : nullptr)
-        written = writeAll (*stream, xmlText);
-    const bool moved = written && QXVSafeFileWriter::renameInFolder (temporary, file) == QXVSafeFileWriter::Result::Ok;
-    if (! moved)
+    // UTF-8 without a byte-order mark, CR LF line ends.
+    juce::MemoryOutputStream bytes;
+    bytes.writeText (xmlText, false, false, "\r\n");
+
+    // Written beside the target under a name no listing picks up, flushed to the disk, then moved
+    // over it in one step: until the move the old file stays as it was.
+    const auto written = QXVSafeFileWriter::replaceFile (file, bytes.getData(), bytes.getDataSize());
+    if (written != QXVSafeFileWriter::Result::Ok)
     {
-        temporary.deleteFile();
-        QXVLogger::writeToLogStatic ("Sub-preset could not be saved: " + file.getFullPathName(), QXVLogLevel::ERROR_LEVEL);
-        processor->getActionableIssueManager()->addActionableIssue (std::make_shared<QXVIssues::DiskPermissionsFailed> (processor, file),
-                                                                    true, true);
+        QXVLogger::writeToLogStatic ("Sub-preset could not be saved (" + QXVSafeFileWriter::describe (written) + "): " + file.getFullPathName(),
+                                     QXVLogLevel::ERROR_LEVEL);
+        _reportWriteFailure (file, written);
         return SaveOutcome::WriteFailed;
     }
 
@@ -205,4 +207,30 @@ void QXVTopBarSaveButton::_queueNotification (const juce::String& title, const j
     auto* processor = getProcessorInterface();
     processor->getActionableIssueManager()->addActionableIssue (
         std::make_shared<QXVIssues::Notification> (processor, title, message, "", QXVIssueIcons::getUrgentIcon()), true, true);
+}
+
+void QXVTopBarSaveButton::_reportWriteFailure (const juce::File& file, QXVSafeFileWriter::Result result)
+{
+    auto* processor = getProcessorInterface();
+    switch (result)
+    {
+        case QXVSafeFileWriter::Result::PermissionDenied:
+            processor->getActionableIssueManager()->addActionableIssue (std::make_shared<QXVIssues::DiskPermissionsFailed> (processor, file),
+                                                                        true, true);
+            return;
+        case QXVSafeFileWriter::Result::NoSpace:
+            _queueNotification ("Disk full", "Free some space on the disk, and try again.");
+            return;
+        case QXVSafeFileWriter::Result::NameTooLong:
+            _queueNotification ("Preset name too long", "The name is too long for this disk. Shorten the name, and try again.");
+            return;
+        case QXVSafeFileWriter::Result::LinkRefused:
+            _queueNotification ("Preset not saved", LINK_IN_THE_WAY);
+            return;
+        case QXVSafeFileWriter::Result::Ok:
+        case QXVSafeFileWriter::Result::AlreadyExists:
+        case QXVSafeFileWriter::Result::Failed:
+            break;
+    }
+    _queueNotification ("Preset not saved", "\"" + file.getFileName() + "\" could not be written to the disk. Please try again.");
 }

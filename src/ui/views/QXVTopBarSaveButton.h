@@ -1,14 +1,12 @@
 #pragma once
 
+#include "frame/QXVSafeFileWriter.h"
 #include "ui/toolkit/QXVButton.h"
-
-#include <functional>
-#include <memory>
 
 // The save button of the preset bar: a press asks for a file name in the sub-preset group's "User"
 // folder and saves the node's sound there. A file is never lost: the new text goes to a temporary
-// file that replaces the old one only once it is complete. Refusals become notifications. Message
-// thread only.
+// file that replaces the old one only once it is complete and on the disk. Refusals and failures
+// become notifications that name their cause. Message thread only.
 class QXVTopBarSaveButton : public QXVButton
 {
 public:
@@ -26,6 +24,8 @@ public:
         NoAccess,
         EmptyName,
         ForbiddenCharacters,
+        NameTooLong,          // longer than the file system takes for a file name
+        LinkInTheWay,         // a link stands at the file's name or at a folder above it
         AwaitingConfirmation, // the completed name is taken: the user is asked first
         WriteFailed
     };
@@ -41,10 +41,8 @@ public:
     static juce::File completeFileName (const juce::File& chosen);
     // The characters of the name that no preset name may contain, in the order of the forbidden list.
     static juce::String findForbiddenCharactersIn (const juce::String& name);
-
-    // Opens the stream a save writes through; a null stream is a failed save.
-    using StreamOpener = std::function<std::unique_ptr<juce::OutputStream> (const juce::File&)>;
-    StreamOpener mOpenStream;
+    // The longest preset name, in bytes of UTF-8, whose file the folder takes.
+    static size_t getLongestPresetName (const juce::File& folder);
 
     int mNodeID = -1;
     juce::String mSubPresetGroupName;
@@ -52,6 +50,7 @@ public:
 
 private:
     void _queueNotification (const juce::String& title, const juce::String& message);
+    void _reportWriteFailure (const juce::File& file, QXVSafeFileWriter::Result result);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVTopBarSaveButton)
 };
