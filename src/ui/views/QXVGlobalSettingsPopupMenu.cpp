@@ -9,6 +9,7 @@
 #include "frame/QXVProcessorProfiling.h"
 #include "frame/QXVProcessorTestAudio.h"
 #include "frame/QXVSessionInfo.h"
+#include "frame/QXVStoredXmlWriter.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
@@ -416,10 +417,10 @@ void QXVGlobalSettingsPopupMenu::_resaveAllSubPresets (QXVProcessorInterface* pr
             const auto destination = target.getChildFile (file.getFileName());
             destination.deleteFile();
             destination.create();
-            const auto xml = tree.createXml();
+            const auto xml = QXVStoredXmlWriter::createXml (tree);
             juce::FileOutputStream stream (destination, RESAVE_STREAM_BUFFER_BYTES);
             if (xml != nullptr && stream.openedOk())
-                xml->writeTo (stream); // declaration, 60-column wrap, CRLF line ends
+                stream << QXVStoredXmlWriter::toText (*xml); // declaration, 60-column wrap, CRLF line ends
             stream.flush();
             if (xml == nullptr || ! stream.openedOk() || stream.getStatus().failed())
             {

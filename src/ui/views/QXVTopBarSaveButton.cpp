@@ -3,6 +3,7 @@
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVSafeFileWriter.h"
+#include "frame/QXVStoredXmlWriter.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
@@ -175,7 +176,7 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_writeSubPreset (const juc
     state.setProperty (QXVSubPresetActions::SUB_PRESET_NAME, previousName, nullptr);
 
     QXVSubPresetActions::stampFileMeta (tree);
-    const auto xmlText = tree.toXmlString();
+    const auto xmlText = QXVStoredXmlWriter::toText (tree);
 
     // Written beside the target under a name no listing picks up, then moved over it in one step:
     // until the move the old file stays as it was.
