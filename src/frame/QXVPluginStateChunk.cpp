@@ -303,10 +303,9 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::parseBlock (const void* d
 
     // Limits far beyond any state this plug-in writes.
     auto read = QXVGuardedXmlReader::parse (bytes, (size_t) length, STATE_LIMITS);
+    // Once per reason: a host may offer the same chunk again and again.
     if (read.document == nullptr)
-        QXVLogger::writeToLogStaticOnce ("State chunk of " + juce::String (sizeInBytes) + " bytes not restored: "
-                                             + QXVGuardedXmlReader::describe (read.refusal),
-                                         QXVLogLevel::ERROR_LEVEL);
+        QXVLogger::writeToLogStaticOnce ("State chunk not restored: " + QXVGuardedXmlReader::describe (read.refusal), QXVLogLevel::ERROR_LEVEL);
     return std::move (read.document);
 }
 

@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include "frame/OrbitoneAudioProcessor.h"
+#include "frame/QXVLogger.h"
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVPluginStateChunk.h"
 #include "frame/QXVProcessorSettings.h"
@@ -332,6 +333,20 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
                                       << juce::String::fromUTF8 ((const char*) after.getData() + 8, (int) after.getSize() - 9);
         }
     }
+}
+
+TEST_F (StateChunk, ARefusedDocumentIsLoggedOnce)
+{
+    const auto block = rawBlock ("<!DOCTYPE Orbitone><Orbitone/>");
+    const juce::String line = "State chunk not restored: holds a document type or entity declaration";
+    const auto logged = [&line] { return QXVLogger::getLogFile().loadFileAsString().indexOf (line) >= 0; };
+    ASSERT_FALSE (logged());
+
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (logged());
+    const auto once = QXVLogger::getLogFile().loadFileAsString();
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (QXVLogger::getLogFile().loadFileAsString(), once) << "a host trying the same chunk again adds nothing";
 }
 
 TEST_F (StateChunk, DeeplyNestedMarkupIsRefusedBeforeParsingOnASmallHostStack)
