@@ -18,7 +18,10 @@
 #include "presets/QXVPresetManagerInterface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -303,9 +306,16 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::parseBlock (const void* d
 
     // Limits far beyond any state this plug-in writes.
     auto read = QXVGuardedXmlReader::parse (bytes, (size_t) length, STATE_LIMITS);
-    // Once per reason: a host may offer the same chunk again and again.
     if (read.document == nullptr)
-        QXVLogger::writeToLogStaticOnce ("State chunk not restored: " + QXVGuardedXmlReader::describe (read.refusal), QXVLogLevel::ERROR_LEVEL);
+    {
+        // A host may offer the same chunk again and again: it is reported the first time.
+        static std::atomic<size_t> lastRefused { 0 };
+        const auto refused = std::hash<std::string_view>() (std::string_view (bytes, (size_t) length)) ^ (size_t) read.refusal;
+        if (lastRefused.exchange (refused) != refused)
+            QXVLogger::writeToLogStatic ("State chunk of " + juce::String (length) + " bytes not restored: "
+                                             + QXVGuardedXmlReader::describe (read.refusal),
+                                         QXVLogLevel::ERROR_LEVEL);
+    }
     return std::move (read.document);
 }
 

@@ -337,16 +337,23 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
 
 TEST_F (StateChunk, ARefusedDocumentIsLoggedOnce)
 {
-    const auto block = rawBlock ("<!DOCTYPE Orbitone><Orbitone/>");
-    const juce::String line = "State chunk not restored: holds a document type or entity declaration";
-    const auto logged = [&line] { return QXVLogger::getLogFile().loadFileAsString().indexOf (line) >= 0; };
-    ASSERT_FALSE (logged());
+    const juce::String text = "<!DOCTYPE Orbitone><Orbitone><!-- logged once --></Orbitone>";
+    const auto block = rawBlock (text);
+    const auto line = "State chunk of " + juce::String (text.length()) + " bytes not restored: holds a document type or entity declaration";
+    const auto lines = [&line] {
+        juce::StringArray log;
+        log.addLines (QXVLogger::getLogFile().loadFileAsString());
+        int count = 0;
+        for (const auto& logged : log)
+            count += logged.endsWith (line) ? 1 : 0;
+        return count;
+    };
+    const auto before = lines();
 
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    ASSERT_TRUE (logged());
-    const auto once = QXVLogger::getLogFile().loadFileAsString();
+    EXPECT_EQ (lines(), before + 1);
     processor->setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (QXVLogger::getLogFile().loadFileAsString(), once) << "a host trying the same chunk again adds nothing";
+    EXPECT_EQ (lines(), before + 1) << "a host offering the same chunk again adds nothing";
 }
 
 TEST_F (StateChunk, DeeplyNestedMarkupIsRefusedBeforeParsingOnASmallHostStack)
