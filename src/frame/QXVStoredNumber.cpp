@@ -21,13 +21,6 @@ juce::String QXVStoredNumber::toText (double value)
     return result;
 }
 
-juce::String QXVStoredNumber::toText (juce::int64 value)
-{
-    std::array<char, 24> buffer {};
-    const auto written = std::to_chars (buffer.data(), buffer.data() + buffer.size(), value);
-    return juce::String (buffer.data(), (size_t) (written.ptr - buffer.data()));
-}
-
 juce::String QXVStoredNumber::toFixedText (double value, int decimals)
 {
     // Room for the 309 digits of the largest double before the point.

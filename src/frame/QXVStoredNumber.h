@@ -17,7 +17,6 @@ public:
     // them), so that a settings value stored again as the double it was loaded as compares equal.
     // Not finite: "inf", "-inf", "nan".
     static juce::String toText (double value);
-    static juce::String toText (juce::int64 value);
 
     // Fixed notation with exactly this many digits after the point ("2.50"), rounded to nearest.
     static juce::String toFixedText (double value, int decimals);

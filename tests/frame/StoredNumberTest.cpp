@@ -93,7 +93,6 @@ TEST (StoredNumber, TextsHaveTheFormOlderReadersTook)
     };
     for (const auto& c : written)
         EXPECT_EQ (QXVStoredNumber::toText (c.value), c.text) << c.value;
-    EXPECT_EQ (QXVStoredNumber::toText ((juce::int64) -9007199254740993), "-9007199254740993");
     EXPECT_EQ (QXVStoredNumber::toText (juce::var (0.25)), "0.25");
     EXPECT_EQ (QXVStoredNumber::toText (juce::var (7)), "7");
     EXPECT_EQ (QXVStoredNumber::toText (juce::var (true)), "1");
