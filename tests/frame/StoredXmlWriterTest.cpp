@@ -37,7 +37,7 @@ std::unique_ptr<juce::XmlElement> readBack (const juce::String& text)
 juce::ValueTree sampleTree()
 {
     juce::ValueTree root ("Root");
-    root.setProperty ("text", "a & b < c > d \" e ' f \u00e9 \U0001F600", nullptr);
+    root.setProperty ("text", juce::String::fromUTF8 ("a & b < c > d \" e ' f \u00e9 \U0001F600"), nullptr);
     root.setProperty ("whole", 42, nullptr);
     root.setProperty ("large", (juce::int64) 1 << 40, nullptr);
     root.setProperty ("flag", true, nullptr);
@@ -118,8 +118,8 @@ TEST (StoredXmlWriter, TheLayoutIsTheToolkitsByteForByte)
     EXPECT_EQ (Writer::toText (juce::ValueTree()), "");
 
     juce::MemoryBlock written, toolkits;
-    written.fillWith (0x55);
     written.setSize (100000);
+    written.fillWith (0x55); // replaced, not written into
     Writer::toBinary (*expected, written);
     juce::AudioProcessor::copyXmlToBinary (*expected, toolkits);
     EXPECT_EQ (written, toolkits);
