@@ -6,6 +6,7 @@
 #include "QXVLogger.h"
 #include "QXVProcessorInterface.h"
 #include "QXVSafeFileWriter.h"
+#include "QXVStoredXmlWriter.h"
 #include "online/QXVActionableIssueManagerInterface.h"
 #include "online/QXVDiskPermissionsFailed.h"
 #include "online/QXVIssueIcons.h"
@@ -198,9 +199,16 @@ void QXVGlobalInfo::saveToDisk()
     const ScopedSettingsFileLock processLock (file);
     const auto merged = _mergeWithFileOnDisk (file);
 
-    juce::String text;
-    if (auto xml = merged.createXml())
-        text = xml->toString();
+    // What the next load could not read is not written: the file stays as it is, with the user's
+    // settings, and the ones in memory last the session.
+    const auto text = QXVStoredXmlWriter::toText (merged);
+    if (const auto refusal = QXVStoredXmlWriter::check (text, SETTINGS_LIMITS); refusal != QXVGuardedXmlReader::Refusal::None)
+    {
+        QXVLogger::writeToLogStaticOnce ("global.settings not saved: it could not be read back ("
+                                             + QXVGuardedXmlReader::describe (refusal) + "). path=" + file.getFullPathName(),
+                                         QXVLogLevel::ERROR_LEVEL);
+        return;
+    }
 
     // A complete new file is renamed over the old one, so a reader in any process sees the old
     // settings or the new ones; a link in its place is replaced, never followed.

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -130,6 +132,84 @@ bool startsWithUtf16ByteOrderMark (const char* bytes, size_t length)
     return length >= 2
            && ((bytes[0] == '\xFE' && bytes[1] == '\xFF') || (bytes[0] == '\xFF' && bytes[1] == '\xFE'));
 }
+
+bool isXmlCharacter (juce::uint32 c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool isDigitOf (char c, bool hex)
+{
+    return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+}
+
+// Older builds wrote a character that XML forbids (a control, a surrogate, U+FFFE, U+FFFF: texts
+// the toolkit decoded from file names in another encoding) as a character reference such as &#4;
+// or &#65534;, which expat refuses, and with it the whole document. Each such reference is given
+// to expat as &#65533;, U+FFFD, where a reference means a character: in attribute values and
+// element text, not in comments, CDATA sections or instructions. A reference to 0, which no build
+// wrote, stays as it is and is refused. Returns false when nothing needed rewriting.
+bool rewriteForbiddenReferences (const char* bytes, size_t length, std::string& rewritten)
+{
+    if (::memmem (bytes, length, "&#", 2) == nullptr)
+        return false;
+
+    const auto startsWith = [bytes, length] (size_t at, std::string_view text) {
+        return length - at >= text.size() && std::memcmp (bytes + at, text.data(), text.size()) == 0;
+    };
+    const auto skipPast = [bytes, length] (size_t at, std::string_view terminator) {
+        const auto* found = static_cast<const char*> (::memmem (bytes + at, length - at, terminator.data(), terminator.size()));
+        return found != nullptr ? (size_t) (found - bytes) + terminator.size() : length;
+    };
+
+    size_t copied = 0;
+    size_t at = 0;
+    while (at < length)
+    {
+        if (bytes[at] == '<')
+        {
+            if (startsWith (at, "<!--"))
+                at = skipPast (at + 4, "-->");
+            else if (startsWith (at, "<![CDATA["))
+                at = skipPast (at + 9, "]]>");
+            else if (startsWith (at, "<?"))
+                at = skipPast (at + 2, "?>");
+            else
+                ++at;
+            continue;
+        }
+        if (bytes[at] != '&' || ! startsWith (at, "&#"))
+        {
+            ++at;
+            continue;
+        }
+
+        auto end = at + 2;
+        const bool hex = end < length && bytes[end] == 'x';
+        if (hex)
+            ++end;
+        const auto digits = end;
+        juce::uint64 value = 0;
+        for (; end < length && isDigitOf (bytes[end], hex); ++end)
+        {
+            const auto c = bytes[end];
+            const auto digit = (juce::uint64) (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+            value = juce::jmin ((juce::uint64) 0xFFFFFFFF, value * (hex ? 16 : 10) + digit);
+        }
+        if (end > digits && end < length && bytes[end] == ';' && value != 0 && ! isXmlCharacter ((juce::uint32) value))
+        {
+            rewritten.append (bytes + copied, at - copied);
+            rewritten += "&#65533;";
+            copied = end + 1;
+        }
+        at = end;
+    }
+
+    if (copied == 0)
+        return false;
+    rewritten.append (bytes + copied, length - copied);
+    return true;
+}
 } // namespace
 
 QXVGuardedXmlReader::Result QXVGuardedXmlReader::parse (const char* bytes, size_t length, const Limits& limits)
@@ -166,6 +246,15 @@ QXVGuardedXmlReader::Result QXVGuardedXmlReader::parse (const char* bytes, size_
     // it gets past expat), so far more of them than the limit allows in a document is refused first.
     if ((juce::int64) std::count (bytes, bytes + length, '=') > (juce::int64) MAX_EQUALS_PER_ATTRIBUTE * limits.maxAttributes)
         return refuse (Refusal::TooManyAttributes);
+
+    std::string rewritten;
+    if (rewriteForbiddenReferences (bytes, length, rewritten))
+    {
+        if (rewritten.size() > (size_t) std::numeric_limits<int>::max())
+            return refuse (Refusal::TooLarge);
+        bytes = rewritten.data();
+        length = rewritten.size();
+    }
 
     std::unique_ptr<std::remove_pointer_t<XML_Parser>, ParserDeleter> parser (XML_ParserCreate ("UTF-8"));
     if (parser == nullptr)

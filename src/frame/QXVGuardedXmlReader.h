@@ -13,6 +13,10 @@
 // Refused outright: a document type (and with it every entity declaration), processing instructions
 // (the XML declaration is no instruction), UTF-16 text. Element text, comments and CDATA sections are
 // read past: nothing this plug-in stores lives in them.
+//
+// One thing expat refuses is read: a character reference to a character XML forbids (&#4;, &#x1b;,
+// &#65534;, a surrogate), as older builds wrote texts holding one. It reads as U+FFFD, the character
+// QXVStoredXmlWriter now writes in its place; a reference to 0 stays refused.
 class QXVGuardedXmlReader
 {
 public:

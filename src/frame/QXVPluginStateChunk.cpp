@@ -8,14 +8,20 @@
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManager.h"
 #include "parameters/QXVParameterManagerInterface.h"
+#include "QXVLogger.h"
 #include "QXVSessionInfo.h"
+#include "QXVStoredNumber.h"
+#include "QXVStoredXmlWriter.h"
 #include "QXVVersion.h"
 #include "QXVVersionHelpers.h"
 #include "presets/QXVCurrentPresetInfo.h"
 #include "presets/QXVPresetManagerInterface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -184,7 +190,7 @@ void QXVPluginStateChunk::write (juce::MemoryBlock& destination)
         }
     }
 
-    juce::AudioProcessor::copyXmlToBinary (mayTouchStateTrees() ? *_createDocument() : *_createDocumentFromMirror(), destination);
+    QXVStoredXmlWriter::toBinary (mayTouchStateTrees() ? *_createDocument() : *_createDocumentFromMirror(), destination);
 }
 
 std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createDocumentFromMirror()
@@ -223,7 +229,7 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createParametersElement 
 
     // Each pair is read at once; a pair a host thread stored on a mapping just switched away from
     // is written on the mapping the document names, so the two values always agree.
-    auto element = manager->getParameterValueTree().createXml();
+    auto element = QXVStoredXmlWriter::createXml (manager->getParameterValueTree());
     for (auto* child : element->getChildIterator())
     {
         for (int index = 0; index < (int) mappingIndices.size(); ++index)
@@ -233,10 +239,13 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createParametersElement 
                 continue;
             const auto& mappings = parameter->getParamInfo().mappings;
             const auto& mapping = mappings.getReference (juce::jlimit (0, mappings.size() - 1, mappingIndices[(size_t) index]));
-            const auto normalised = (float) child->getDoubleAttribute (QXVParameterManager::unmapped_value_identifier);
+            const auto number = [child] (const juce::Identifier& name) {
+                return QXVStoredNumber::fromText (child->getStringAttribute (name)).value_or (0.0);
+            };
+            const auto normalised = (float) number (QXVParameterManager::unmapped_value_identifier);
             const auto expected = QXVParameter::snap (mapping, QXVParameter::denormalise (mapping, normalised));
-            if (! QXVParameter::agreeUpToRounding (mapping, expected, child->getDoubleAttribute (QXVParameterManager::mapped_value_identifier)))
-                child->setAttribute (QXVParameterManager::mapped_value_identifier, (double) expected);
+            if (! QXVParameter::agreeUpToRounding (mapping, expected, number (QXVParameterManager::mapped_value_identifier)))
+                child->setAttribute (QXVParameterManager::mapped_value_identifier, QXVStoredNumber::toText ((double) expected));
             break;
         }
     }
@@ -264,13 +273,13 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createDocument()
         appState.appendChild (_presetActions()._getPresetSection (section), nullptr);
     root.appendChild (appState, nullptr);
 
-    auto document = root.createXml();
+    auto document = QXVStoredXmlWriter::createXml (root);
     if (auto* appStateElement = document->getChildByName (APP_STATE_NAME))
         if (auto* parameters = appStateElement->getChildByName (PresetSectionStrings[(int) PresetSection::Parameters]))
             appStateElement->replaceChildElement (parameters, _createParametersElement (_mappingIndicesNamedIn (*document)).release());
 
     if (auto* session = mProcessor.getSessionInfo(); session != nullptr && session->getValueTree().isValid())
-        document->addChildElement (session->getValueTree().createXml().release());
+        document->addChildElement (QXVStoredXmlWriter::createXml (session->getValueTree()).release());
 
     auto* presetMeta = document->createNewChildElement (PRESET_META_NAME);
     presetMeta->setAttribute (PRESET_FILE_PATH, current.file.getFullPathName());
@@ -296,7 +305,18 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::parseBlock (const void* d
     const auto length = (int) ::strnlen (bytes, (size_t) juce::jmin (sizeInBytes - 8, storedLength));
 
     // Limits far beyond any state this plug-in writes.
-    return QXVGuardedXmlReader::parse (bytes, (size_t) length, STATE_LIMITS).document;
+    auto read = QXVGuardedXmlReader::parse (bytes, (size_t) length, STATE_LIMITS);
+    if (read.document == nullptr)
+    {
+        // A host may offer the same chunk again and again: it is reported the first time.
+        static std::atomic<size_t> lastRefused { 0 };
+        const auto refused = std::hash<std::string_view>() (std::string_view (bytes, (size_t) length)) ^ (size_t) read.refusal;
+        if (lastRefused.exchange (refused) != refused)
+            QXVLogger::writeToLogStatic ("State chunk of " + juce::String (length) + " bytes not restored: "
+                                             + QXVGuardedXmlReader::describe (read.refusal),
+                                         QXVLogLevel::ERROR_LEVEL);
+    }
+    return std::move (read.document);
 }
 
 bool QXVPluginStateChunk::isVersionTooNew (const juce::String& version)

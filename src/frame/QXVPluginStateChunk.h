@@ -4,6 +4,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "QXVGuardedXmlReader.h"
+#include "QXVStoredXmlWriter.h"
 #include "presets/QXVPresetActions.h"
 
 class QXVProcessorInterface;
@@ -53,7 +54,7 @@ public:
     // version whose major number is above this plug-in's counts.
     static bool isVersionTooNew (const juce::String& version);
 
-    static constexpr juce::uint32 MAGIC_NUMBER = 0x21324356;
+    static constexpr juce::uint32 MAGIC_NUMBER = QXVStoredXmlWriter::MAGIC_NUMBER;
     static constexpr int MAX_ELEMENTS = 1024;
     static constexpr int MAX_ELEMENT_DEPTH = 64;
     static constexpr int MAX_ATTRIBUTES_PER_ELEMENT = 256;

@@ -1,5 +1,7 @@
 #include "QXVSessionInfo.h"
 
+#include "QXVStoredNumber.h"
+
 #include <cmath>
 
 QXVSessionInfo::QXVSessionInfo (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface)
@@ -57,7 +59,7 @@ void QXVSessionInfo::_updateGlobalBPMScalar()
     // Restored trees hold the value as text; var reads it back as a number. A damaged value (text that
     // is no number, zero, negative) would stall or reverse every tempo-synced time, so it reads as 1.
     // The test is made on the float kept: 1e300 is a finite double but no float.
-    const auto scalar = (float) (double) mSessionTree.getProperty (QXVSessionInfoDefines::GlobalBPMScalar, 1.0);
+    const auto scalar = (float) QXVStoredNumber::fromVar (mSessionTree.getProperty (QXVSessionInfoDefines::GlobalBPMScalar, 1.0)).value_or (1.0);
     mGlobalBPMScalar.store (std::isfinite (scalar) && scalar > 0.0f ? scalar : 1.0f, std::memory_order_relaxed);
 }
 

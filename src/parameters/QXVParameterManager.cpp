@@ -5,11 +5,11 @@
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVSharedDefines.h"
+#include "frame/QXVStoredNumber.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVNodeHandler_Parameters.h"
 #include "graph/QXVProcessorNodeBase.h"
 
-#include <charconv>
 #include <cmath>
 
 QXVParameterManager::QXVParameterManager (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface)
@@ -111,32 +111,9 @@ juce::ValueTree QXVParameterManager::getParameterSubPresetValueTree (int nodeID)
 //==============================================================================
 std::optional<double> QXVParameterManager::readNumber (const juce::var& value)
 {
-    double number = 0.0;
-    if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
-    {
-        number = (double) value;
-    }
-    else if (value.isString())
-    {
-        // State trees read from XML hold their numbers as text, always with a decimal point: read
-        // whatever the host's locale, and only as a whole decimal number (no hex, no comma).
-        const auto text = value.toString().trim();
-        if (text.isEmpty())
-            return std::nullopt;
-        const auto utf8 = text.toStdString();
-        const auto* first = utf8.data();
-        const auto* last = first + utf8.size();
-        if (*first == '+' && last - first > 1 && first[1] != '-')
-            ++first;
-        const auto [end, error] = std::from_chars (first, last, number, std::chars_format::general);
-        if (error != std::errc() || end != last)
-            return std::nullopt;
-    }
-    else
-    {
-        return std::nullopt;
-    }
-    return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
+    // State trees read from XML hold their numbers as text: read whatever the host's locale, and
+    // only as a whole decimal number (no hex, no comma).
+    return QXVStoredNumber::fromVar (value);
 }
 
 bool QXVParameterManager::_isLocked (const QXVParameter& parameter) const

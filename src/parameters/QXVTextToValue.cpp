@@ -2,6 +2,7 @@
 #include "QXVNoteHelpers.h"
 #include "frame/QXVMusicalTime.h"
 #include "frame/QXVSharedDefines.h"
+#include "frame/QXVStoredNumber.h"
 #include "ui/toolkit/QXVGraphicHelpers.h"
 
 #include <cmath>
@@ -53,11 +54,7 @@ std::optional<double> QXVTextToValueBase::readNumber (const juce::String& text)
         }
     }
 
-    // JUCE's reader is locale-independent, unlike strtod inside a host.
-    const auto value = number.getDoubleValue();
-    if (! std::isfinite (value))
-        return std::nullopt;
-    return value;
+    return QXVStoredNumber::fromText (number);
 }
 
 juce::String QXVTextToValueBase::rounded (double value)
@@ -125,15 +122,15 @@ juce::String QXVTextToValue_Hz::operator() (float value, bool withUnit) const
     bool kilo = false;
 
     if (magnitude < 10.0f)
-        number = juce::String (value, 2);
+        number = QXVStoredNumber::toFixedText (value, 2);
     else if (magnitude < 100.0f)
-        number = juce::String (value, 1);
+        number = QXVStoredNumber::toFixedText (value, 1);
     else if (magnitude < 1000.0f)
         number = rounded (value);
     else if (magnitude < 10000.0f)
-        number = juce::String (value / 1000.0f, 2), kilo = true;
+        number = QXVStoredNumber::toFixedText (value / 1000.0f, 2), kilo = true;
     else
-        number = juce::String (value / 1000.0f, 1), kilo = true;
+        number = QXVStoredNumber::toFixedText (value / 1000.0f, 1), kilo = true;
 
     if (! withUnit)
         return number;
@@ -172,7 +169,7 @@ juce::String QXVTextToValue_Decibel::operator() (float value, bool withUnit) con
     }
     else
     {
-        number = juce::String (value, 1);
+        number = QXVStoredNumber::toFixedText (value, 1);
         if (number == "-0.0")
             number = "0.0";
     }
@@ -261,21 +258,21 @@ juce::String QXVTextToValue_Time::operator() (float value, bool withUnit) const
     {
         juce::String number;
         if (magnitude < 0.01f)
-            number = juce::String (milliseconds, 2);
+            number = QXVStoredNumber::toFixedText (milliseconds, 2);
         else if (magnitude < 0.1f)
-            number = juce::String (milliseconds, 1);
+            number = QXVStoredNumber::toFixedText (milliseconds, 1);
         else
             number = rounded (milliseconds);
         return withUnit ? number + " ms" : number;
     }
 
     if (! withUnit)
-        return juce::String (value, 2);
+        return QXVStoredNumber::toFixedText (value, 2);
 
     if (magnitude < 10.0f)
-        return juce::String (value, 2) + " sec";
+        return QXVStoredNumber::toFixedText (value, 2) + " sec";
     if (magnitude < 100.0f)
-        return juce::String (value, 1) + " sec";
+        return QXVStoredNumber::toFixedText (value, 1) + " sec";
     return rounded (value) + " sec";
 }
 
@@ -300,7 +297,7 @@ float QXVTextToValue_Time::operator() (const juce::String& text) const
 juce::String QXVTextToValue_FreqRatio::operator() (float value, bool) const
 {
     const double ratio = _isWholeSteps() ? std::round ((double) value) : (double) value;
-    auto format = [this] (double number) { return _isWholeSteps() ? rounded (number) : juce::String (number, 1); };
+    auto format = [this] (double number) { return _isWholeSteps() ? rounded (number) : QXVStoredNumber::toFixedText (number, 1); };
 
     if (ratio > 0.0)
         return format (ratio + 1.0);

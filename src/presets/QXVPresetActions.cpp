@@ -227,7 +227,11 @@ std::unique_ptr<juce::XmlElement> QXVPresetActions::_parsePresetFile (const juce
 {
     // The same reader and limits as the host's state: a preset file is as untrusted as a project
     // from elsewhere, and only a plain file is read.
-    return QXVGuardedXmlReader::readFile (file, QXVPluginStateChunk::STATE_LIMITS).document;
+    auto read = QXVGuardedXmlReader::readFile (file, QXVPluginStateChunk::STATE_LIMITS);
+    if (read.document == nullptr && read.refusal != QXVGuardedXmlReader::Refusal::Missing)
+        QXVLogger::writeToLogStaticOnce ("Preset file not read (" + QXVGuardedXmlReader::describe (read.refusal) + "): " + file.getFullPathName(),
+                                         QXVLogLevel::WARN_LEVEL);
+    return std::move (read.document);
 }
 
 void QXVPresetActions::_postMessage (const juce::String& identifier, const juce::var& payload)

@@ -93,7 +93,9 @@ std::vector<Case> hostileCases()
         { "a zero byte after the root", std::string ("<r/>\0<?x?>", 10), Refusal::NotText },
         { "an encoded surrogate", "<r a=\"\xED\xA0\x80\"/>", Refusal::NotXml },
         { "a reference to character 0", "<r a=\"&#0;\"/>", Refusal::NotXml },
-        { "a reference to a surrogate", "<r a=\"&#xD800;\"/>", Refusal::NotXml },
+        { "a reference to character 0 in hex, with zeros", "<r a=\"&#x0000;\"/>", Refusal::NotXml },
+        { "a reference to a forbidden character without its semicolon", "<r a=\"&#4 \"/>", Refusal::NotXml },
+        { "a reference with an upper-case X", "<r a=\"&#X1b;\"/>", Refusal::NotXml },
         { "an undefined entity", "<r a=\"&x;\"/>", Refusal::NotXml },
         { "a document type", "<!DOCTYPE r><r/>", Refusal::Declaration },
         { "a document type naming /dev/zero", "<!DOCTYPE r SYSTEM \"/dev/zero\"><r>&e;</r>", Refusal::Declaration },
@@ -133,6 +135,12 @@ std::vector<Accepted> acceptedCases()
         { "text and white space between elements", "<r a=\"\">text <b/>\n more <c/> &amp;</r>", "", 2 },
         { "64 levels", repeated ("<a a=\"\">", 64) + repeated ("</a>", 64), "", 1 },
         { "a 60 KB attribute value", "<r a=\"" + std::string (60 * 1000, 'x') + "\"/>", nullptr, 0 },
+        // Older builds wrote a character XML forbids as a reference; it reads as U+FFFD.
+        { "references to controls as older builds wrote them", "<r a=\"B&#4;sse&#1;&#11;&#12;&#x1b;&#x1F;\"/>",
+          "B\xEF\xBF\xBDsse\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 0 },
+        { "references to U+FFFE, U+FFFF, surrogates and past Unicode", "<r a=\"&#65534;&#xFFFF;&#xD800;&#57343;&#2097151;&#99999999999;\"/>",
+          "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 0 },
+        { "such references in text, comments and CDATA", "<r a=\"&#9;&#x41;\">&#4;<!-- &#4; --><![CDATA[&#4;]]><b/></r>", "\tA", 1 },
     };
 }
 } // namespace

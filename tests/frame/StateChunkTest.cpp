@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include "frame/OrbitoneAudioProcessor.h"
+#include "frame/QXVLogger.h"
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVPluginStateChunk.h"
 #include "frame/QXVProcessorSettings.h"
@@ -332,6 +333,27 @@ TEST_F (StateChunk, BadChunksAreRefusedWithoutChangingAnythingAndOthersAsTheForm
                                       << juce::String::fromUTF8 ((const char*) after.getData() + 8, (int) after.getSize() - 9);
         }
     }
+}
+
+TEST_F (StateChunk, ARefusedDocumentIsLoggedOnce)
+{
+    const juce::String text = "<!DOCTYPE Orbitone><Orbitone><!-- logged once --></Orbitone>";
+    const auto block = rawBlock (text);
+    const auto line = "State chunk of " + juce::String (text.length()) + " bytes not restored: holds a document type or entity declaration";
+    const auto lines = [&line] {
+        juce::StringArray log;
+        log.addLines (QXVLogger::getLogFile().loadFileAsString());
+        int count = 0;
+        for (const auto& logged : log)
+            count += logged.endsWith (line) ? 1 : 0;
+        return count;
+    };
+    const auto before = lines();
+
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (lines(), before + 1);
+    processor->setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (lines(), before + 1) << "a host offering the same chunk again adds nothing";
 }
 
 TEST_F (StateChunk, DeeplyNestedMarkupIsRefusedBeforeParsingOnASmallHostStack)

@@ -4,6 +4,7 @@
 #include "parameters/QXVParameterCustomCurve_Hz.h"
 #include "parameters/QXVTextToValue.h"
 #include "ui/toolkit/QXVGraphicHelpers.h"
+#include "support/ScopedProcessLocale.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -109,12 +110,18 @@ TEST (TextConversion, ValuesShowAsText)
         { "zero start 2 Bar", syncZeroStart(), 24.0f, "2 Bar", "2 ", "Bar" },
     };
 
-    for (const auto& c : cases)
+    // The same texts whatever locale the host set for the process: hosts show them and read them back.
+    for (const char* locale : { "C", orbitone::test::DECIMAL_COMMA_LOCALE })
     {
-        SCOPED_TRACE (c.what);
-        EXPECT_EQ (c.converter.valueToText (c.value, true), c.withUnit);
-        EXPECT_EQ (c.converter.valueToText (c.value, false), c.withoutUnit);
-        EXPECT_EQ (c.converter.unitName (c.value), c.unit);
+        const orbitone::test::ScopedProcessLocale scoped (locale);
+        ASSERT_TRUE (scoped.isSet()) << locale;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + " in the locale " + locale);
+            EXPECT_EQ (c.converter.valueToText (c.value, true), c.withUnit);
+            EXPECT_EQ (c.converter.valueToText (c.value, false), c.withoutUnit);
+            EXPECT_EQ (c.converter.unitName (c.value), c.unit);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "frame/OrbitoneAudioProcessor.h"
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVMessageListener.h"
+#include "frame/QXVStoredXmlWriter.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVAnalyticsManagerInterface.h"
@@ -121,7 +122,7 @@ protected:
         auto tree = actions.getStandardSubPreset (EFFECT_NODE, file.getFileNameWithoutExtension());
         setSubPresetName (previous);
         file.getParentDirectory().createDirectory();
-        file.replaceWithText (tree.toXmlString());
+        file.replaceWithText (QXVStoredXmlWriter::toText (tree));
         return file;
     }
 

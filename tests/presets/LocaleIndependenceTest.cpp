@@ -1,6 +1,7 @@
 // Presets hold their numbers with a decimal point: a host running in its user's locale, where a
 // comma separates decimals, must read them exactly as the C locale does.
 #include "PresetTestHelpers.h"
+#include "support/ScopedProcessLocale.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -8,22 +9,11 @@
 #include <clocale>
 #include <string>
 
+using namespace orbitone::test;
 using namespace orbitone::test::presets;
 
 namespace
 {
-// Sets the process's locale for one scope, as a host does for its user.
-class ScopedLocale
-{
-public:
-    explicit ScopedLocale (const char* name) : mPrevious (std::setlocale (LC_ALL, nullptr)) { mSet = std::setlocale (LC_ALL, name) != nullptr; }
-    ~ScopedLocale() { std::setlocale (LC_ALL, mPrevious.c_str()); }
-    bool isSet() const { return mSet; }
-
-private:
-    std::string mPrevious;
-    bool mSet = false;
-};
 
 std::vector<float> parameterValues (OrbitoneAudioProcessor& processor)
 {
@@ -55,9 +45,10 @@ TEST (PresetsUnderADecimalCommaLocale, EveryFactorySubPresetLoadsAsInTheCLocale)
         SCOPED_TRACE (file.getFileName());
         load (*inC, file);
         {
-            const ScopedLocale german ("de_DE.UTF-8");
+            const ScopedProcessLocale german (DECIMAL_COMMA_LOCALE);
             ASSERT_TRUE (german.isSet()) << "the de_DE.UTF-8 locale is missing (tools/install-deps.sh makes it)";
             ASSERT_EQ (std::string (std::localeconv()->decimal_point), ",");
+            ASSERT_EQ (juce::String (0.5), "0,5") << "streams follow the process's locale too";
             load (*inGerman, file);
         }
         const auto expected = parameterValues (*inC);

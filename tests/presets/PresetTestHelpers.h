@@ -4,6 +4,7 @@
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVProcessorSettings.h"
 #include "frame/QXVSessionInfo.h"
+#include "frame/QXVStoredXmlWriter.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVActionableIssueManagerInterface.h"
@@ -116,7 +117,7 @@ inline juce::ValueTree presetTreeOf (OrbitoneAudioProcessor& processor, const ju
 inline juce::File writeTree (const juce::File& file, const juce::ValueTree& tree)
 {
     file.getParentDirectory().createDirectory();
-    file.replaceWithText (tree.toXmlString());
+    file.replaceWithText (QXVStoredXmlWriter::toText (tree));
     return file;
 }
 } // namespace orbitone::test::presets

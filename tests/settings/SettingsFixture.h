@@ -100,7 +100,7 @@ protected:
         setSubPresetName (previousName);
         setParameter (parameter, previousValue);
         file.getParentDirectory().createDirectory();
-        file.replaceWithText (tree.toXmlString());
+        file.replaceWithText (QXVStoredXmlWriter::toText (tree));
         return file;
     }
 

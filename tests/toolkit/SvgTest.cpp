@@ -1,6 +1,7 @@
 // SVG icons: recolouring of the document text, drawing fitted or at natural size with a rotation,
 // documents that do not parse; scaled images.
 
+#include "support/ScopedProcessLocale.h"
 #include "support/UiHarness.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 #include "ui/toolkit/QXVScaledImage.h"
@@ -304,3 +305,15 @@ TEST (IconsSheet, EveryIconInThreeColours)
     writeSnapshot (sheet, "icons");
 }
 } // namespace
+
+TEST (Svg, OpacitiesAreWrittenAlikeUnderADecimalCommaLocale)
+{
+    const orbitone::test::ScopedProcessLocale german (orbitone::test::DECIMAL_COMMA_LOCALE);
+    ASSERT_TRUE (german.isSet());
+    Icon icon (layeredDocument);
+    icon.svg.setColour (juce::Colour (0x80050607), false);
+    const auto root = icon.document();
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (attributeOf (*root, "one", "fill-opacity"), "0.501960813999176");
+    EXPECT_EQ (attributeOf (*root, "two", "stroke-opacity"), "0.501960813999176");
+}

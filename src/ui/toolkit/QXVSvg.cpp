@@ -1,8 +1,22 @@
 #include "QXVSvg.h"
 
+#include "frame/QXVGuardedXmlReader.h"
+#include "frame/QXVStoredNumber.h"
+
+namespace
+{
+// Far beyond the plug-in's own icons.
+constexpr QXVGuardedXmlReader::Limits SVG_LIMITS { 4 * 1024 * 1024, 64, 100000, 256, 400000, 1024 * 1024 };
+
+std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
+{
+    return QXVGuardedXmlReader::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), SVG_LIMITS).document;
+}
+} // namespace
+
 std::unique_ptr<juce::Drawable> QXVSvg::_parse (const juce::String& text)
 {
-    const auto document = juce::XmlDocument::parse (text);
+    const auto document = parseDocument (text);
     if (document == nullptr)
         return {};
     return juce::Drawable::createFromSVG (*document);
@@ -35,7 +49,7 @@ void QXVSvg::setColour (juce::Colour newColour, bool force)
         return;
     }
 
-    auto document = juce::XmlDocument::parse (svgText);
+    auto document = parseDocument (svgText);
     if (document == nullptr)
     {
         // Text that is no document stays as it is; the icon draws nothing.
@@ -44,7 +58,8 @@ void QXVSvg::setColour (juce::Colour newColour, bool force)
     }
 
     const auto colourText = "#" + juce::String::toHexString ((int) (newColour.getARGB() & 0x00FFFFFF)).paddedLeft ('0', 6).toUpperCase();
-    const auto opacity = (double) ((float) newColour.getAlpha() / 255.0f);
+    // Written without the locale: under a decimal comma the toolkit's SVG reader took "0,5" for 0.
+    const auto opacity = QXVStoredNumber::toText ((double) ((float) newColour.getAlpha() / 255.0f));
     const bool writeFill = recolourTarget == 0 || recolourTarget == 2;
     const bool writeStroke = recolourTarget == 1 || recolourTarget == 2;
 

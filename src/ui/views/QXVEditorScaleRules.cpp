@@ -1,11 +1,10 @@
 #include "QXVEditorScaleRules.h"
 
 #include "frame/QXVGlobalInfoDefines.h"
+#include "frame/QXVStoredNumber.h"
 
 #include <cmath>
 #include <limits>
-#include <locale>
-#include <sstream>
 
 std::optional<double> QXVEditorScaleRules::readStoredScale (const juce::var& stored)
 {
@@ -16,16 +15,12 @@ std::optional<double> QXVEditorScaleRules::readStoredScale (const juce::var& sto
     }
     else if (stored.isString())
     {
-        // Settings written as text come back as text; only text that is wholly a number counts.
-        const auto text = stored.toString().trim();
-        if (text.isEmpty())
+        // Settings written as text come back as text; only text that is wholly a number counts,
+        // whatever decimal separator a host set for the process.
+        const auto read = QXVStoredNumber::fromText (stored.toString());
+        if (! read.has_value())
             return std::nullopt;
-        // Read in the classic locale: a host may have set another decimal separator.
-        std::istringstream stream (text.toStdString());
-        stream.imbue (std::locale::classic());
-        stream >> value;
-        if (stream.fail() || ! stream.eof())
-            return std::nullopt;
+        value = *read;
     }
     else
     {

@@ -10,6 +10,7 @@
 #include "frame/QXVProcessorTestAudio.h"
 #include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVSessionInfo.h"
+#include "frame/QXVStoredXmlWriter.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
@@ -416,10 +417,10 @@ void QXVGlobalSettingsPopupMenu::_resaveAllSubPresets (QXVProcessorInterface* pr
             QXVSubPresetActions::stampFileMeta (tree);
 
             const auto destination = target.getChildFile (file.getFileName());
-            const auto xml = tree.createXml();
+            const auto xml = QXVStoredXmlWriter::createXml (tree);
             juce::MemoryOutputStream stream;
             if (xml != nullptr)
-                xml->writeTo (stream); // declaration, 60-column wrap, CRLF line ends
+                stream << QXVStoredXmlWriter::toText (*xml); // declaration, 60-column wrap, CRLF line ends
             // Replaces an earlier resave's file in one step, once the new one is complete.
             QXVSafeFileWriter::PendingFile pending (destination, {}, desktop, true);
             if (xml == nullptr || ! pending.write (stream.getData(), stream.getDataSize())

@@ -2,6 +2,7 @@
 
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
+#include "frame/QXVStoredXmlWriter.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
@@ -178,7 +179,7 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_writeSubPreset (const juc
     state.setProperty (QXVSubPresetActions::SUB_PRESET_NAME, previousName, nullptr);
 
     QXVSubPresetActions::stampFileMeta (tree);
-    const auto xmlText = tree.toXmlString();
+    const auto xmlText = QXVStoredXmlWriter::toText (tree);
 
     // UTF-8 without a byte-order mark, CR LF line ends.
     juce::MemoryOutputStream bytes;
