@@ -50,8 +50,10 @@ void QXVSubPresetActions::loadSubPreset (juce::File& file, LoadFunction load, ju
         return;
 
     // Read before anything fades or changes: a file that is no document leaves the sound alone.
+    // A document without node properties is no sub-preset either: the node refuses it, so nothing
+    // would change, and the user is told so instead of seeing a load that did nothing.
     const auto document = QXVPresetActions::_parsePresetFile (file);
-    if (document == nullptr)
+    if (document == nullptr || document->getChildByName (NODE_PROPERTIES.toString()) == nullptr)
     {
         QXVLogger::writeToLogStatic ("Sub-preset file could not be read: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
         // The user chose it: say why nothing changed, as the other preset failures do.

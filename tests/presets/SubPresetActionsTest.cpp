@@ -148,21 +148,20 @@ TEST_F (SubPresets, FilesThatCannotBeAppliedChangeNothing)
     {
         std::string name;
         juce::File file;
-        bool announced;
+        bool told; // an "Error loading preset" card, for a file that is there but no sub-preset
     };
     std::vector<Case> cases {
         { "missing file", good.getSiblingFile ("Missing.xml"), false },
         { "no path", juce::File(), false },
-        { "not XML", broken, false },
-        { "document type declaration", bomb, false },
-        // The file was read, so its load is announced; the node refuses the tree.
+        { "not XML", broken, true },
+        { "document type declaration", bomb, true },
         { "no node properties", noProperties, true },
     };
     for (auto kind : orbitone::test::allHostileKinds())
     {
         const auto file = good.getSiblingFile ("Hostile " + juce::String ((int) kind) + ".xml");
         if (kind != orbitone::test::HostileKind::DirectoryLinks)
-            cases.push_back ({ orbitone::test::nameOf (kind), orbitone::test::makeHostileFile (kind, file)[0], false });
+            cases.push_back ({ orbitone::test::nameOf (kind), orbitone::test::makeHostileFile (kind, file)[0], true });
     }
 
     for (const auto& c : cases)
@@ -180,7 +179,18 @@ TEST_F (SubPresets, FilesThatCannotBeAppliedChangeNothing)
         load (*target, c.file);
 
         EXPECT_EQ (stateOf (*target), before);
-        EXPECT_EQ (messages.identifiers.size(), c.announced ? 1 : 0);
+        EXPECT_TRUE (messages.identifiers.isEmpty()) << "nothing was loaded, so no load is announced";
+        auto* issues = target->getActionableIssueManager();
+        if (c.told)
+        {
+            ASSERT_TRUE (orbitone::test::waitUntil ([issues] { return issues->getNumIssues() > 0; }, 2000));
+            EXPECT_EQ (issues->getActiveIssue()->getMessageToUser(), "Error loading preset");
+            EXPECT_TRUE (issues->getActiveIssue()->getSubMessageToUser().contains (c.file.getFileName()));
+        }
+        else
+        {
+            EXPECT_EQ (issues->getNumIssues(), 0);
+        }
     }
 }
 
