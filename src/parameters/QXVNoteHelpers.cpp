@@ -17,7 +17,10 @@ std::optional<int> parseNote (const juce::String& text)
     if (match[2].matched)
         note += match[2].str() == "#" ? 1 : -1;
 
-    note += 12 * std::stoi (match[3].str()) + 24;
+    // The octave is one digit with an optional sign (the pattern says so).
+    const auto octaveText = match[3].str();
+    const int octave = (octaveText.back() - '0') * (octaveText.front() == '-' ? -1 : 1);
+    note += 12 * octave + 24;
     return note;
 }
 } // namespace
