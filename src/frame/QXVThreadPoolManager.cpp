@@ -27,10 +27,18 @@ QXVThreadPoolManager::~QXVThreadPoolManager()
     stopAllJobs();
     stopTimer();
 
-    // Not under the lock: a job that ignored the stop may still call into the manager while its
-    // pool's deletion waits for it to end. Once the pools are gone no job runs any more.
+    // Each pool leaves its slot under the lock and is deleted outside it: a job that ignored the stop
+    // may still call into the manager while the deletion waits for it to end. Once the pools are gone
+    // no job runs any more.
     for (int type = QXVThreadPoolDefines::NUM_POOL_TYPES; --type >= 0;)
-        mPools[(size_t) type].reset();
+    {
+        std::unique_ptr<QXVThreadPool> pool;
+        {
+            const juce::ScopedLock lock (mJobsLock);
+            pool = std::move (mPools[(size_t) type]);
+        }
+        pool.reset();
+    }
 
     const juce::ScopedLock lock (mJobsLock);
     mAbandonedJobs.clear();

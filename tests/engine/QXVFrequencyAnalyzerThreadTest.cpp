@@ -60,10 +60,13 @@ public:
 
     void run() override
     {
+        // Read first: when the analyser is being destroyed, this part of it is gone by the time the loop ends.
+        const int lateByMs = mLateByMs;
+        auto& left = mLeft;
         entered.signal();
         QXVFrequencyAnalyzer::run();
-        std::this_thread::sleep_for (std::chrono::milliseconds (mLateByMs));
-        mLeft.store (true);
+        std::this_thread::sleep_for (std::chrono::milliseconds (lateByMs));
+        left.store (true);
     }
 
     juce::WaitableEvent entered { true };

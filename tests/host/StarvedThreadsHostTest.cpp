@@ -4,6 +4,7 @@
 // out of time killed a pool thread, and the kill aborted the host.
 
 #include "support/HostRunner.h"
+#include "support/SanitizerBuild.h"
 #include "support/TestEnvironment.h"
 #include "support/TestPaths.h"
 
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cstdlib>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,7 +32,8 @@ class UnansweredPort
 public:
     UnansweredPort()
     {
-        mSocket = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Non-blocking, so taking the connections out of the backlog stops once it is empty.
+        mSocket = socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
@@ -42,6 +46,15 @@ public:
 
     int getPort() const noexcept { return mPort; }
 
+    // Takes the connections made so far out of the backlog (closed ones too) and counts them.
+    int takeConnections()
+    {
+        int count = 0;
+        for (int connection; (connection = accept4 (mSocket, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++count)
+            close (connection);
+        return count;
+    }
+
 private:
     int mSocket = -1;
     int mPort = 0;
@@ -52,6 +65,21 @@ void setWebServiceBase (const juce::String& base)
     QXVGlobalInfo info (nullptr);
     info.setSetting (QXVWebServiceEndpoints::WEB_SERVICE_BASE_URL, base);
     info.saveToDisk();
+}
+
+orbitone::test::EnvironmentChanges starvedHost()
+{
+    orbitone::test::EnvironmentChanges changes { { "LD_PRELOAD", std::string (ORBITONE_STARVED_WAITS_PRELOAD) },
+                                                 { "ORBITONE_STARVE_AFTER_MS", std::to_string (STARVE_AFTER_MILLISECONDS) },
+                                                 { "ORBITONE_STARVE_MS", std::to_string (LATE_BY_MILLISECONDS) } };
+    // The sanitizer build's host loads AddressSanitizer's shared runtime, which otherwise insists on
+    // coming before every preloaded library.
+    if constexpr (ASAN_BUILD)
+    {
+        const char* options = std::getenv ("ASAN_OPTIONS");
+        changes.push_back ({ "ASAN_OPTIONS", std::string (options != nullptr ? options : "") + ":verify_asan_link_order=0" });
+    }
+    return changes;
 }
 
 long long countStarvedWaits (const orbitone::test::HostRun& run)
@@ -79,10 +107,10 @@ TEST (StarvedThreadsHost, OpenPlayCloseAndUnloadEndWithoutKillingAThread)
         setWebServiceBase (c.base);
         const auto run = orbitone::test::runHostOnPlugin (
             "open-close", { "--times", "2", "--blocks", "200", "--settle-ms", std::to_string (STARVE_AFTER_MILLISECONDS + 500) }, 180000,
-            { { "LD_PRELOAD", std::string (ORBITONE_STARVED_WAITS_PRELOAD) },
-              { "ORBITONE_STARVE_AFTER_MS", std::to_string (STARVE_AFTER_MILLISECONDS) },
-              { "ORBITONE_STARVE_MS", std::to_string (LATE_BY_MILLISECONDS) } });
+            starvedHost());
         setWebServiceBase ({});
+        if (c.base.isNotEmpty())
+            EXPECT_GT (unanswered.takeConnections(), 0) << "the requests reached the service";
 
         EXPECT_EQ (run.exitCode, 0) << "service " << c.service << ": " << run.describe();
         EXPECT_EQ (run.getInt ("open_close.cycles"), 2) << "service " << c.service;
