@@ -119,7 +119,7 @@ QXVFrequencyAnalyzer::~QXVFrequencyAnalyzer()
     mIsRunning.store (false);
     signalThreadShouldExit();
     _wakeAnalysis();
-    stopThread (kStopTimeoutMs);
+    _joinAnalysis();
     sem_destroy (&mWakeUp);
 }
 
@@ -242,7 +242,7 @@ void QXVFrequencyAnalyzer::prepareToPlay (double sampleRate)
     {
         signalThreadShouldExit();
         _wakeAnalysis();
-        stopThread (kStopTimeoutMs);
+        _joinAnalysis();
     }
 
     if (sampleRate != mSampleRate)
@@ -330,13 +330,21 @@ void QXVFrequencyAnalyzer::_stopAnalysis()
     // The loop checks for exit whenever it wakes; the notification wakes it from its wait.
     signalThreadShouldExit();
     _wakeAnalysis();
-    stopThread (kStopTimeoutMs);
+    _joinAnalysis();
 
     const juce::ScopedLock display (mDisplayLock);
     mCurve.clear();
 }
 
 //==============================================================================
+void QXVFrequencyAnalyzer::_joinAnalysis()
+{
+    // Never with a time-out: JUCE kills a thread that outlasts one, and the kill aborts the host. The
+    // loop looks for the exit after every frame and every wake-up, so this wait is one frame at most,
+    // plus however long a busy machine takes to run the thread again.
+    stopThread (-1);
+}
+
 void QXVFrequencyAnalyzer::run()
 {
     while (! threadShouldExit())

@@ -46,7 +46,6 @@ public:
     static constexpr double kWindowDuration = 4096.0 / 48000.0;
     static constexpr int kOverlap = 3;
     static constexpr float kPeakDecayPerFrame = 0.7f;
-    static constexpr int kStopTimeoutMs = 1000;
     // Longest sleep of the analysis loop between looks at the FIFO when no wake-up arrives.
     static constexpr int kIdleWaitMs = 50;
 
@@ -146,6 +145,8 @@ private:
     int _computeBinCount() const noexcept;
     void _startAnalysis();
     void _stopAnalysis();
+    // After the exit has been signalled and the loop woken: waits until the thread has ended.
+    void _joinAnalysis();
     void _updateRunningState();
     void _holdWriter() noexcept;
     void _releaseWriter() noexcept;

@@ -14,14 +14,6 @@ int poolIndexOf (const QXVThreadPoolJobBase& job) noexcept
     jassert (juce::isPositiveAndBelow (index, QXVThreadPoolDefines::NUM_POOL_TYPES));
     return juce::isPositiveAndBelow (index, QXVThreadPoolDefines::NUM_POOL_TYPES) ? index : 0;
 }
-
-// A job that outlived even the deletion of its pool may still be running on a thread JUCE gave up on;
-// it is kept here for the life of the process rather than freed under that thread.
-std::vector<QXVThreadPoolManagerInterface::JobPointer>& jobsThatNeverStopped()
-{
-    static std::vector<QXVThreadPoolManagerInterface::JobPointer> jobs;
-    return jobs;
-}
 } // namespace
 
 QXVThreadPoolManager::QXVThreadPoolManager (QXVProcessorInterface* processorInterface, int logicalProcessorCount)
@@ -35,21 +27,20 @@ QXVThreadPoolManager::~QXVThreadPoolManager()
     stopAllJobs();
     stopTimer();
 
+    // Each pool leaves its slot under the lock and is deleted outside it: a job that ignored the stop
+    // may still call into the manager while the deletion waits for it to end. Once the pools are gone
+    // no job runs any more.
     for (int type = QXVThreadPoolDefines::NUM_POOL_TYPES; --type >= 0;)
     {
-        auto& pool = mPools[(size_t) type];
-        if (pool == nullptr)
-            continue;
-
-        // Deleting a pool waits for its running jobs once more. A job still held after that is one
-        // its thread may yet be running, so it must never be freed.
+        std::unique_ptr<QXVThreadPool> pool;
+        {
+            const juce::ScopedLock lock (mJobsLock);
+            pool = std::move (mPools[(size_t) type]);
+        }
         pool.reset();
     }
 
     const juce::ScopedLock lock (mJobsLock);
-    for (auto& job : mAbandonedJobs)
-        if (job->isRunning())
-            jobsThatNeverStopped().push_back (job);
     mAbandonedJobs.clear();
     mJobs.clear();
 }
@@ -75,18 +66,18 @@ void QXVThreadPoolManager::processJob (JobPointer job, juce::String startMessage
     const auto index = poolIndexOf (*job);
     auto& pool = mPools[(size_t) index];
     if (pool == nullptr)
-        pool = std::make_unique<juce::ThreadPool> (getThreadCountFor ((QXVThreadPoolType) index, mLogicalProcessorCount));
+        pool = std::make_unique<QXVThreadPool> (getThreadCountFor ((QXVThreadPoolType) index, mLogicalProcessorCount),
+                                                QXVThreadPoolTypeStrings[index]);
 
     // A job some pool already holds runs only once; its second list entry stays.
-    if (! _isInAnyPool (job.get()))
-        pool->addJob (job.get(), false);
+    pool->addJob (job.get());
 
     startTimer (TIMER_INTERVAL_MILLISECONDS);
 }
 
 void QXVThreadPoolManager::stopAllJobs()
 {
-    juce::Array<juce::ThreadPool*> pools;
+    juce::Array<QXVThreadPool*> pools;
     {
         const juce::ScopedLock lock (mJobsLock);
         for (auto& pool : mPools)
@@ -96,7 +87,8 @@ void QXVThreadPoolManager::stopAllJobs()
 
     // Not under the lock: a job that is finishing may still call into the manager. Pools are only
     // deleted on the message thread, where this runs. Every running job is asked to stop before
-    // any is waited for, so the waits overlap instead of adding up pool by pool.
+    // any is waited for, so the waits overlap instead of adding up pool by pool. A job still running
+    // when the wait ends is left running, never killed.
     for (auto* pool : pools)
         pool->removeAllJobs (true, 0);
     for (auto* pool : pools)
@@ -120,13 +112,12 @@ bool QXVThreadPoolManager::containsJob (JobPointer job)
 
 bool QXVThreadPoolManager::removeJobs (QXVThreadPoolType type, const std::vector<JobPointer>& jobs, int timeOutMilliseconds)
 {
-    struct QXVJobSelector : public juce::ThreadPool::JobSelector
+    struct QXVJobSelector : public QXVThreadPool::JobSelector
     {
         explicit QXVJobSelector (const std::vector<JobPointer>& jobsToRemove) : mJobsToRemove (jobsToRemove) {}
 
-        bool isJobSuitable (juce::ThreadPoolJob* poolJob) override
+        bool isJobSuitable (QXVThreadPoolJobBase* job) override
         {
-            auto* job = dynamic_cast<QXVThreadPoolJobBase*> (poolJob);
             if (job == nullptr)
                 return false;
             return std::any_of (mJobsToRemove.begin(), mJobsToRemove.end(), [job] (const JobPointer& p) { return p.get() == job; });

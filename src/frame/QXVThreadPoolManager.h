@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QXVProcessorAccess.h"
+#include "QXVThreadPool.h"
 #include "QXVThreadPoolManagerInterface.h"
 #include <array>
 #include <juce_events/juce_events.h>
@@ -8,6 +9,10 @@
 // Creates a pool when the first job of its type arrives and deletes it once it has run dry. A 100 ms
 // timer on the message thread drops the entries of jobs that have left their pool, posts their finish
 // messages and deletes idle pools; it runs only while there is work.
+//
+// No stop kills a thread (see QXVThreadPool): stopAllJobs asks every job to exit and waits a bounded
+// time for them, and a pool is deleted only by joining its threads, which for an idle pool is at once
+// and at shutdown takes as long as the jobs that ignored the stop still run.
 class QXVThreadPoolManager : public QXVThreadPoolManagerInterface,
                              public QXVProcessorAccess,
                              private juce::Timer
@@ -38,8 +43,8 @@ public:
     static constexpr int TIMER_INTERVAL_MILLISECONDS = 100;
 
 private:
-    std::array<std::unique_ptr<juce::ThreadPool>, QXVThreadPoolDefines::NUM_POOL_TYPES> mPools;
-    // Jobs that stopAllJobs could not stop in time. They stay alive until their pool lets go.
+    std::array<std::unique_ptr<QXVThreadPool>, QXVThreadPoolDefines::NUM_POOL_TYPES> mPools;
+    // Jobs that stopAllJobs did not see end in time. They stay alive until their pool lets go.
     std::vector<JobPointer> mAbandonedJobs;
     const int mLogicalProcessorCount;
     int mStopTimeoutMilliseconds = STOP_TIMEOUT_MILLISECONDS;

@@ -22,7 +22,7 @@ QXVCheckForUpdateJob::QXVCheckForUpdateJob (QXVProcessorInterface* processorInte
 {
 }
 
-juce::ThreadPoolJob::JobStatus QXVCheckForUpdateJob::runJob()
+QXVThreadPoolJobBase::JobStatus QXVCheckForUpdateJob::runJob()
 {
     auto* processor = getProcessorInterface();
 

@@ -21,7 +21,7 @@ QXVDownloadUpdateJob::QXVDownloadUpdateJob (QXVProcessorInterface* processorInte
 {
 }
 
-juce::ThreadPoolJob::JobStatus QXVDownloadUpdateJob::runJob()
+QXVThreadPoolJobBase::JobStatus QXVDownloadUpdateJob::runJob()
 {
     _download();
     return jobHasFinished;

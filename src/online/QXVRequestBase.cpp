@@ -13,6 +13,7 @@
 #include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVVersion.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -109,7 +111,7 @@ struct TextTransfer
 };
 
 // Exchanges that go on after their request stopped, each on a thread of its own for at most its
-// grace. The process waits for them as the plug-in's code is unloaded, so that no thread runs it
+// grace. The process joins them as the plug-in's code is unloaded, so that no thread runs it
 // afterwards; by then each has ended or its grace is nearly over.
 class StoppedTransfers
 {
@@ -122,25 +124,21 @@ public:
 
     bool start (std::function<void()> run)
     {
-        {
-            const std::lock_guard<std::mutex> lock (mMutex);
-            if (mClosing)
-                return false;
-            ++mRunning;
-        }
+        const std::lock_guard<std::mutex> lock (mMutex);
+        if (mClosing)
+            return false;
+        _joinEnded();
         try
         {
-            std::thread ([this, run = std::move (run)] {
+            mThreads.emplace_back ([this, run = std::move (run)] {
                 run();
-                const std::lock_guard<std::mutex> lock (mMutex);
-                --mRunning;
+                const std::lock_guard<std::mutex> ended (mMutex);
+                mEnded.push_back (std::this_thread::get_id());
                 mIdle.notify_all();
-            }).detach();
+            });
         }
         catch (const std::system_error&)
         {
-            const std::lock_guard<std::mutex> lock (mMutex);
-            --mRunning;
             return false;
         }
         return true;
@@ -152,15 +150,36 @@ public:
         mClosing = true;
         // A transfer whose request never stopped still ends by its grace's length after this.
         mIdle.wait_for (lock, std::chrono::milliseconds (QXVRequestBase::STOPPED_EXCHANGE_GRACE_MILLISECONDS + 500),
-                        [this] { return mRunning == 0; });
+                        [this] { return mEnded.size() == mThreads.size(); });
+        // Joined, not left: none may run on past the plug-in's code, and each ends by its own deadline.
+        auto threads = std::move (mThreads);
+        lock.unlock();
+        for (auto& thread : threads)
+            thread.join();
     }
 
 private:
     StoppedTransfers() = default;
 
+    // Under the lock: threads whose transfer has ended are only returning, so joining them is prompt.
+    void _joinEnded()
+    {
+        for (const auto id : mEnded)
+        {
+            const auto thread = std::find_if (mThreads.begin(), mThreads.end(), [id] (const std::thread& t) { return t.get_id() == id; });
+            if (thread != mThreads.end())
+            {
+                thread->join();
+                mThreads.erase (thread);
+            }
+        }
+        mEnded.clear();
+    }
+
     std::mutex mMutex;
     std::condition_variable mIdle;
-    int mRunning = 0;
+    std::vector<std::thread> mThreads;
+    std::vector<std::thread::id> mEnded;
     bool mClosing = false;
 };
 
@@ -265,7 +284,7 @@ juce::String QXVRequestBase::createRequestID()
     return id.toLowerCase();
 }
 
-juce::ThreadPoolJob::JobStatus QXVRequestBase::runJob()
+QXVThreadPoolJobBase::JobStatus QXVRequestBase::runJob()
 {
     processBlocking();
     return jobHasFinished;
@@ -637,6 +656,6 @@ void QXVRequestBase::_logFailure (const QXVRequestResponse& response)
 
 bool QXVRequestBase::_isStopRequested()
 {
-    auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    auto* job = QXVThreadPoolJobBase::getCurrentThreadPoolJob();
     return job != nullptr && job->shouldExit();
 }

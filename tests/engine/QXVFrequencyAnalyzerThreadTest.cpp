@@ -51,6 +51,31 @@ private:
     std::thread mThread;
 };
 
+// An analyser whose thread, once its loop has seen the exit, is not run again for a long while, as on
+// a machine busy on every core.
+class LateLeavingAnalyzer : public QXVFrequencyAnalyzer
+{
+public:
+    LateLeavingAnalyzer (int lateByMs, std::atomic<bool>& left) : QXVFrequencyAnalyzer (nullptr), mLateByMs (lateByMs), mLeft (left) {}
+
+    void run() override
+    {
+        // Read first: when the analyser is being destroyed, this part of it is gone by the time the loop ends.
+        const int lateByMs = mLateByMs;
+        auto& left = mLeft;
+        entered.signal();
+        QXVFrequencyAnalyzer::run();
+        std::this_thread::sleep_for (std::chrono::milliseconds (lateByMs));
+        left.store (true);
+    }
+
+    juce::WaitableEvent entered { true };
+
+private:
+    const int mLateByMs;
+    std::atomic<bool>& mLeft;
+};
+
 bool waitForNewCurve (QXVFrequencyAnalyzer& analyzer, juce::Path& curve)
 {
     return orbitone::test::waitUntil ([&] { return analyzer.copyCurveIfNew (curve); }, 5000);
@@ -85,8 +110,8 @@ TEST (FrequencyAnalyzerThreadTest, ViewerRegistryStartsKeepsAndStopsTheThread)
     analyzer.setProcessActive (&a, size, false);
     EXPECT_FALSE (analyzer.isProcessActive());
     EXPECT_FALSE (analyzer.isThreadRunning());
-    // The loop wakes from its wait to exit: far sooner than the timeout after which it would be killed.
-    EXPECT_LT (Clock::now() - stopStarted, std::chrono::milliseconds (QXVFrequencyAnalyzer::kStopTimeoutMs * 9 / 10));
+    // The stop wakes the loop from its wait, and it leaves within a frame.
+    EXPECT_LT (Clock::now() - stopStarted, std::chrono::milliseconds (900));
     EXPECT_TRUE (analyzer.getCurve().isEmpty()) << "stopping clears the curve";
 
     // Samples left in the FIFO while stopped are dropped when the thread starts again.
@@ -162,4 +187,47 @@ TEST (FrequencyAnalyzerThreadTest, RateChangesWhileTheThreadRunsAreClean)
     painter.join();
     analyzer.removeViewer (&viewer);
     EXPECT_FALSE (analyzer.isThreadRunning());
+}
+
+// Each way of stopping the thread waits for a thread that leaves late, however late: a stop that gave
+// up after a time-out would kill it, and the kill aborts the whole process.
+TEST (FrequencyAnalyzerThreadTest, AStopWaitsForALateThreadAndNeverKillsIt)
+{
+    // Longer than the second the stops used to wait before they killed the thread.
+    constexpr int LATE_BY_MS = 1200;
+    const juce::Rectangle<int> size (400, 200);
+
+    enum class Stop
+    {
+        LastViewerInactive,
+        LastViewerRemoved,
+        RatePrepared,
+        Destroyed
+    };
+    for (const auto stop : { Stop::LastViewerInactive, Stop::LastViewerRemoved, Stop::RatePrepared, Stop::Destroyed })
+    {
+        std::atomic<bool> left { false };
+        {
+            LateLeavingAnalyzer analyzer (LATE_BY_MS, left);
+            juce::Component viewer;
+            analyzer.setProcessActive (&viewer, size, true);
+            ASSERT_TRUE (analyzer.entered.wait (5000));
+
+            switch (stop)
+            {
+                case Stop::LastViewerInactive: analyzer.setProcessActive (&viewer, size, false); break;
+                case Stop::LastViewerRemoved: analyzer.removeViewer (&viewer); break;
+                case Stop::RatePrepared: analyzer.prepareToPlay (96000.0); break;
+                case Stop::Destroyed: break;
+            }
+            if (stop != Stop::Destroyed)
+                EXPECT_TRUE (left.load()) << "the stop returned before the thread had left (case " << (int) stop << ")";
+            if (stop == Stop::RatePrepared)
+            {
+                EXPECT_TRUE (analyzer.isThreadRunning()) << "the prepared analyser runs again";
+                analyzer.removeViewer (&viewer);
+            }
+        }
+        EXPECT_TRUE (left.load()) << "case " << (int) stop;
+    }
 }

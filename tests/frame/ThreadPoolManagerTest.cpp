@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
 using Type = QXVThreadPoolType;
@@ -281,4 +284,132 @@ TEST_F (ThreadPools, AJobThatIgnoresStopStaysAliveUntilItsPoolLetsGo)
     }
     EXPECT_TRUE (GatedJob::destroyed.load());
     EXPECT_TRUE (watcher.expired());
+}
+
+namespace
+{
+// Ignores every request to exit and goes on for a while, as a job does whose thread the machine runs
+// late; it notes whether it got to its end.
+class LateJob : public QXVThreadPoolJobBase
+{
+public:
+    explicit LateJob (int lateByMs) : QXVThreadPoolJobBase ("Late", Type::PrimaryAction), mLateByMs (lateByMs) {}
+
+    JobStatus runJob() override
+    {
+        ranAsCurrentJob = getCurrentThreadPoolJob() == this;
+        started.signal();
+        std::this_thread::sleep_for (std::chrono::milliseconds (mLateByMs));
+        ended = true;
+        return jobHasFinished;
+    }
+
+    juce::WaitableEvent started { true };
+    std::atomic<bool> ranAsCurrentJob { false }, ended { false };
+
+private:
+    const int mLateByMs;
+};
+} // namespace
+
+// However a stop comes, a job that ignores it is waited for until it ends, never cut short: a stop that
+// gave up on its thread and killed it would abort the host. Only stopAllJobs may stop waiting, after
+// its time-out, and the job then runs on until the pool's deletion has waited for it.
+TEST_F (ThreadPools, NoStopCutsShortAJobThatIgnoresIt)
+{
+    // Longer than the half second a worker used to be given before it was killed.
+    constexpr int LATE_BY_MS = 1200;
+
+    enum class Stop
+    {
+        PoolDeleted,
+        ManagerDeleted,
+        StopAllJobsThenManagerDeleted
+    };
+    for (const auto stop : { Stop::PoolDeleted, Stop::ManagerDeleted, Stop::StopAllJobsThenManagerDeleted })
+    {
+        auto job = std::make_shared<LateJob> (LATE_BY_MS);
+        if (stop == Stop::PoolDeleted)
+        {
+            auto pool = std::make_unique<QXVThreadPool> (2, "Test");
+            ASSERT_TRUE (pool->addJob (job.get()));
+            ASSERT_TRUE (job->started.wait (5000));
+            pool.reset();
+        }
+        else
+        {
+            auto pools = std::make_unique<QXVThreadPoolManager> (&processor, 2);
+            pools->processJob (job, "", "");
+            ASSERT_TRUE (job->started.wait (5000));
+            if (stop == Stop::StopAllJobsThenManagerDeleted)
+            {
+                pools->setStopTimeout (50);
+                pools->stopAllJobs();
+                EXPECT_FALSE (job->ended.load()) << "the time-out ends the wait, not the job";
+                EXPECT_EQ (pools->getNumListedJobs(), 0);
+            }
+            pools.reset();
+        }
+
+        EXPECT_TRUE (job->ended.load()) << "case " << (int) stop << ": the stop returned before the job ended";
+        EXPECT_TRUE (job->ranAsCurrentJob.load()) << "case " << (int) stop;
+        EXPECT_EQ (job.use_count(), 1) << "case " << (int) stop << ": the pools let go of the job";
+    }
+}
+
+// Jobs that honour the request to exit end a stop at once: one waiting for a minute and one that asks
+// to run again and again. Only a stop that failed to reach them would take the minute, or for ever.
+TEST_F (ThreadPools, JobsThatHonourAStopEndItPromptly)
+{
+    class Repeating : public QXVThreadPoolJobBase
+    {
+    public:
+        Repeating() : QXVThreadPoolJobBase ("Repeating", Type::PrimaryAction) {}
+        JobStatus runJob() override
+        {
+            ++runs;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            return jobNeedsRunningAgain;
+        }
+        std::atomic<int> runs { 0 };
+    };
+    class Waiting : public QXVThreadPoolJobBase
+    {
+    public:
+        Waiting() : QXVThreadPoolJobBase ("Waiting", Type::PrimaryAction) {}
+        JobStatus runJob() override
+        {
+            started.signal();
+            waitUnlessStopped (60000);
+            return jobHasFinished;
+        }
+        juce::WaitableEvent started { true };
+    };
+
+    for (const bool deletePool : { false, true })
+    {
+        auto pool = std::make_unique<QXVThreadPool> (2, "Test");
+        Repeating repeating;
+        Waiting waiting;
+        ASSERT_TRUE (pool->addJob (&repeating));
+        ASSERT_TRUE (pool->addJob (&waiting));
+        EXPECT_FALSE (pool->addJob (&waiting)) << "a job held by a pool is not queued twice";
+        ASSERT_TRUE (waiting.started.wait (5000));
+        ASSERT_TRUE (orbitone::test::waitUntil ([&] { return repeating.runs.load() > 3; }, 5000)) << "it runs again while not stopped";
+
+        const auto start = std::chrono::steady_clock::now();
+        if (deletePool)
+            pool.reset();
+        else
+            EXPECT_TRUE (pool->removeAllJobs (true, -1));
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (30)) << (deletePool ? "deleting" : "removing");
+
+        if (pool != nullptr)
+        {
+            EXPECT_EQ (pool->getNumJobs(), 0);
+            const auto runs = repeating.runs.load();
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            EXPECT_EQ (repeating.runs.load(), runs) << "a stopped job does not run again";
+        }
+    }
 }

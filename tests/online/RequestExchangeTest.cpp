@@ -250,8 +250,8 @@ TEST (RequestExchange, AStoppedDownloadEndsEarlyAndLeavesNothingBehind)
     auto download = std::make_shared<QXVDownloadRequest> (served.processor.get());
     download->initialize (silent.getBaseURL() + "/installer.tar.gz", "Installer", folder.getChildFile ("installer.tar.gz"));
 
-    juce::ThreadPool pool (1);
-    pool.addJob (download.get(), false);
+    QXVThreadPool pool (1, "Download");
+    pool.addJob (download.get());
     ASSERT_TRUE (waitUntil ([&] { return silent.getNumConnections() > 0; }, 3000));
 
     const auto start = juce::Time::getMillisecondCounter();
