@@ -17,6 +17,11 @@ cd "$(dirname "$0")"
 
 tools/install-deps.sh
 
+# Code under src/ reaches files, XML, JSON, stored numbers, addresses, programs and thread stops only
+# through their gates; the check first proves that each of its rules catches what it is made for.
+python3 tools/check-sources.py --self-test
+python3 tools/check-sources.py
+
 source tools/build-env.sh
 jobs="${ORBITONE_JOBS:-$(nproc)}" # ORBITONE_JOBS caps the build and test parallelism
 # Many suites spend most of their time waiting (for a child host process, a local server's reply or
