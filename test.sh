@@ -31,11 +31,14 @@ test_jobs="${ORBITONE_TEST_JOBS:-$((jobs + (jobs < 4 ? jobs : 4)))}"
 
 # X servers for the tests. Each window suite takes one whole (CTest shares them out as the
 # "displays" resource), so there are as many as window suites can run at once: one for each job
-# CTest may run, or fewer where a pass has fewer window suites. The other tests use the first.
-# They never reset between clients, so the atoms one test process creates are there for the next.
+# CTest may run, or fewer where a pass has fewer window suites. The other tests use one more, the
+# first, which no window suite gets: host tests open editors there, and a window of theirs would
+# cover where a window suite presses. They never reset between clients, so the atoms one test
+# process creates are there for the next.
 start_displays() {
     local count="$1" spec="$2" index number fd_files=() entries=()
     ((count >= 1)) || count=1
+    count=$((count + 1))
     # Started side by side; each writes its display number once it listens.
     for ((index = 0; index < count; index++)); do
         fd_files+=("$(mktemp)")
@@ -51,8 +54,11 @@ start_displays() {
         done
         rm -f "${fd_files[index]}"
         [[ -n "$number" ]] || { echo "test.sh: an X server did not start"; exit 1; }
-        ((index > 0)) || export DISPLAY=":${number}"
-        entries+=("{\"id\": \"${number}\", \"slots\": 1}")
+        if ((index == 0)); then
+            export DISPLAY=":${number}"
+        else
+            entries+=("{\"id\": \"${number}\", \"slots\": 1}")
+        fi
     done
     # Every suite takes one slot of "load", a timed suite (cmake/OrbitoneTestSuites.cmake) 64: half
     # as many suites as there are cores run beside it.

@@ -49,6 +49,26 @@ void settle (const Vst2Effect& fx, Display* display)
     }
 }
 
+// Idles until the editor's window is on screen under the pointer: the editor maps its window on
+// its own thread, and a press that came before would land on the host's window instead (bounded
+// generously, for a busy machine).
+bool waitUntilPointerOverEditor (const Vst2Effect& fx, Display* display, Window hostWindow)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        Window rootReturn = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        XWindowAttributes attributes {};
+        if (XQueryPointer (display, hostWindow, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask) == True && child != 0
+            && XGetWindowAttributes (display, child, &attributes) != 0 && attributes.map_state == IsViewable)
+            return true;
+        idleEditorFor (fx, display, 0.02);
+    }
+    return false;
+}
+
 // The display's own pointer, moved and pressed by the server: the editor gets the events exactly
 // as a user's, on its own connection.
 struct Pointer
@@ -110,6 +130,7 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
         before.push_back (fx.getParameter (i));
 
     pointer.moveTo (x, y);
+    waitUntilPointerOverEditor (fx, display, window);
     idleEditorFor (fx, display, 0.1);
     pointer.button (true);
     outcome.pressed = true;
@@ -140,12 +161,20 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             outcome.reopenResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window));
             idleEditorFor (fx, display, 0.5);
             pointer.moveTo (x + 4, y);
+            waitUntilPointerOverEditor (fx, display, window);
             idleEditorFor (fx, display, 0.3);
             break;
 
         case DragInterrupt::state:
+        {
+            const auto valueAtSetChunk = valueNow();
             fx.dispatch (effSetChunk, presetChunk ? 1 : 0, (VstIntPtr) stateBytes.size(),
                          stateBytes.empty() ? nullptr : const_cast<char*> (stateBytes.data()));
+            // The restore is applied on the editor's thread: wait, generously, until it has reached
+            // the parameter before the rest of the drag.
+            for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+                 valueNow() == valueAtSetChunk && std::chrono::steady_clock::now() < deadline;)
+                idleEditorFor (fx, display, 0.02);
             idleEditorFor (fx, display, 0.1);
             outcome.valueAtInterrupt = valueNow();
             for (int step = 11; step <= 30; ++step)
@@ -153,6 +182,7 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             pointer.button (false);
             settle (fx, display);
             break;
+        }
 
         case DragInterrupt::none:
             for (int step = 11; step <= 20; ++step)
