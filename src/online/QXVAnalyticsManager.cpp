@@ -12,8 +12,8 @@
 #include "frame/QXVVersionHelpers.h"
 #include "platform/QXVSystemInfo.h"
 #include "platform/QXVWallClock.h"
-#include "presets/QXVCurrentPresetInfo.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVCurrentPresetInfo.h"
+#include "frame/QXVPresetManagerInterface.h"
 
 namespace
 {

@@ -3,7 +3,6 @@
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageManagerInterface.h"
-#include "frame/QXVPluginStateChunk.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSharedDefines.h"
 #include "frame/QXVVersion.h"
@@ -16,7 +15,7 @@
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManagerInterface.h"
 #include "presets/QXVPresetActions.h"
-#include "ui/toolkit/QXVStringHelpers.h"
+#include "frame/QXVStringHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -165,6 +164,6 @@ void QXVSubPresetActions::stampFileMeta (juce::ValueTree& subPreset)
 {
     static const juce::Identifier productId { "PRODUCT_ID" };
     auto meta = subPreset.getOrCreateChildWithName (META, nullptr);
-    meta.setProperty (productId, QXVPluginStateChunk::PRODUCT_ID, nullptr);
+    meta.setProperty (productId, QXVPresetActions::PRODUCT_ID, nullptr);
     meta.setProperty (QXVPresetActions::VERSION_ATTRIBUTE, QXVVersion::VERSION, nullptr);
 }

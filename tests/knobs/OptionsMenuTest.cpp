@@ -7,7 +7,7 @@
 #include "ui/controls/QXVParameterLabel.h"
 #include "ui/toolkit/QXVComponent.h"
 #include "ui/toolkit/QXVParameterControlBase.h"
-#include "ui/views/QXVParameterOptionsPopupMenu.h"
+#include "ui/toolkit/QXVParameterOptionsPopupMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "QXVComponent.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVProcessorInterface.h"
-#include "ui/views/QXVEditorBase.h"
+#include "QXVEditorBase.h"
 
 QXVComponent::QXVComponent (QXVProcessorInterface* processorInterface)
     : QXVProcessorAccess (processorInterface),

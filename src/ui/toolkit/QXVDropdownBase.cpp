@@ -6,7 +6,7 @@
 #include "graph/QXVProcessorNodeBase.h"
 #include "frame/QXVSharedDefines.h"
 #include "QXVComponent.h"
-#include "ui/views/QXVParameterOptionsPopupMenu.h"
+#include "QXVParameterOptionsPopupMenu.h"
 
 #include <optional>
 

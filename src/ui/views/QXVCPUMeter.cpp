@@ -1,8 +1,8 @@
 #include "QXVCPUMeter.h"
 
+#include "frame/QXVGlobalInfoDefines.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVProcessorInterface.h"
-#include "frame/QXVProcessorProfiling.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -32,7 +32,7 @@ void QXVCPUMeter::_refreshState()
 {
     auto* processor = getProcessorInterface();
     auto* settings = processor->getGlobalInfo();
-    const bool active = settings != nullptr && settings->getDevFeatureValue (QXVProcessorProfiling::PROCESSOR_PROFILING_ID);
+    const bool active = settings != nullptr && settings->getDevFeatureValue (QXVGlobalInfoDefines::PROCESSOR_PROFILING_ID);
     if (active != mIsActive)
     {
         mIsActive = active;

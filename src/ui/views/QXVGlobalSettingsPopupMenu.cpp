@@ -6,8 +6,6 @@
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
-#include "frame/QXVProcessorProfiling.h"
-#include "frame/QXVProcessorTestAudio.h"
 #include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVStoredXmlWriter.h"
@@ -22,9 +20,9 @@
 #include "platform/QXVDesktopActions.h"
 #include "platform/QXVFileDialogs.h"
 #include "presets/QXVPresetActions.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
-#include "ui/toolkit/QXVStringHelpers.h"
+#include "frame/QXVStringHelpers.h"
 
 #include <cmath>
 
@@ -130,7 +128,7 @@ void QXVGlobalSettingsPopupMenu::build (const juce::String& group, int nodeId, Q
 
     if (devMode && wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         addDevStandaloneTestSampleItem();
-    addDevFeatureItem (QXVProcessorProfiling::PROCESSOR_PROFILING_ID, "PROCESSOR_PROFILING_CHANGED");
+    addDevFeatureItem (QXVGlobalInfoDefines::PROCESSOR_PROFILING_ID, "PROCESSOR_PROFILING_CHANGED");
     if (devMode)
     {
         addDevTakeScreenshotItem();
@@ -286,10 +284,10 @@ void QXVGlobalSettingsPopupMenu::addEnableOpenGLItem()
 
 void QXVGlobalSettingsPopupMenu::addDevStandaloneTestSampleItem()
 {
-    addDevFeatureItem (QXVProcessorTestAudio::PLAY_STANDALONE_TEST_SAMPLE_ID, {});
+    addDevFeatureItem (QXVGlobalInfoDefines::PLAY_STANDALONE_TEST_SAMPLE_ID, {});
 
     auto* processor = getProcessorInterface();
-    const auto& key = QXVProcessorTestAudio::STANDALONE_TEST_SAMPLE_PATH_ID;
+    const auto& key = QXVGlobalInfoDefines::STANDALONE_TEST_SAMPLE_PATH_ID;
     _getRootMenu().addItem (_createRegisteredItem (
         "Dev | Choose standalone test sample",
         [processor, key] {

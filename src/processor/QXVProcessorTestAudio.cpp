@@ -1,7 +1,7 @@
 #include "QXVProcessorTestAudio.h"
 
-#include "QXVGlobalInfoInterface.h"
-#include "QXVProcessorInterface.h"
+#include "frame/QXVGlobalInfoInterface.h"
+#include "frame/QXVProcessorInterface.h"
 #include "engine/QXVInMemorySample.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

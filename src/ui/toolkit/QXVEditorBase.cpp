@@ -4,8 +4,8 @@
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "online/QXVActionableIssueManagerInterface.h"
-#include "ui/toolkit/QXVInterfaceDefines.h"
-#include "ui/views/QXVEditorScreenshot.h"
+#include "QXVInterfaceDefines.h"
+#include "QXVEditorScreenshot.h"
 
 #include <cmath>
 
