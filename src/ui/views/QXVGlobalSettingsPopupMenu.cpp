@@ -365,7 +365,7 @@ void QXVGlobalSettingsPopupMenu::_initializeSubPreset (const juce::String& group
                     "Please save a \"DEFAULT\" preset again and try again.");
         return;
     }
-    auto tree = juce::ValueTree::fromXml (*document);
+    auto tree = QXVGuardedXmlReader::toValueTree (*document);
 
     auto* actions = processor->getPresetManagerInterface()->getSubPresetActions();
     processor->waitForFadeout();
@@ -406,7 +406,7 @@ void QXVGlobalSettingsPopupMenu::_resaveAllSubPresets (QXVProcessorInterface* pr
             // A file that cannot be read or applied is skipped: saving the node now would write the
             // previous sound under this file's name.
             const auto document = QXVPresetActions::_parsePresetFile (file);
-            if (document == nullptr || ! actions->_applySubPreset (nodeId, juce::ValueTree::fromXml (*document)))
+            if (document == nullptr || ! actions->_applySubPreset (nodeId, QXVGuardedXmlReader::toValueTree (*document)))
             {
                 QXVLogger::writeToLogStatic ("Sub-preset skipped by the resave: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
                 unreadable.add (file.getFileName());
