@@ -10,6 +10,7 @@
 #include "frame/QXVProcessorTestAudio.h"
 #include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVSessionInfo.h"
+#include "frame/QXVStoredNumber.h"
 #include "frame/QXVStoredXmlWriter.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
@@ -148,7 +149,7 @@ juce::String QXVGlobalSettingsPopupMenu::getBPMScalarText (float scalar)
     if (scalar == 1.0f)
         return "Off";
     // The shortest decimal form: 0.25, 0.5, 2, 4.
-    return juce::String (scalar, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + "x";
+    return QXVStoredNumber::toFixedText (scalar, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + "x";
 }
 
 juce::String QXVGlobalSettingsPopupMenu::getLogLevelText (int level)
