@@ -161,6 +161,9 @@ juce::String quotesOf (int count)
     return attributes;
 }
 
+// n '=' signs in one value: the reader counts them with the attributes.
+juce::String equalsOf (int count) { return " e=\"" + juce::String::repeatedString ("=", count) + "\""; }
+
 juce::String elementsOf (int count, const juce::String& element = "<u/>") { return juce::String::repeatedString (element, count); }
 
 juce::String nestedOf (int levels) { return juce::String::repeatedString ("<n>", levels) + juce::String::repeatedString ("</n>", levels); }
@@ -263,9 +266,9 @@ TEST (StateWriteBack, WhatALoadKeepsAtTheLimitsComesBackAfterTheUserAddsEverythi
           inSession ([] (int n) {
               return std::pair (juce::String(), elementsOf (n / 100, "<u" + attributesOf (100, "a") + "/>") + "<u" + attributesOf (n % 100, "a") + "/>");
           }) },
-        { "quotes that grow sixfold", Entry::HostRestore, inSession ([] (int n) { return std::pair (quotesOf (n), juce::String()); }) },
-        { "'=' signs", Entry::HostRestore,
-          inSession ([] (int n) { return std::pair (" e=\"" + juce::String::repeatedString ("=", n) + "\"", juce::String()); }) },
+        { "quotes that grow sixfold, 256 a step", Entry::HostRestore,
+          inSession ([] (int n) { return std::pair (quotesOf (256 * n), juce::String()); }) },
+        { "'=' signs", Entry::HostRestore, inSession ([] (int n) { return std::pair (equalsOf (n), juce::String()); }) },
         { "nesting in the session", Entry::HostRestore, inSession ([] (int n) { return std::pair (juce::String(), nestedOf (n)); }) },
         { "node attributes wrapped to long lines in a sub-preset", Entry::HostRestore,
           inNode (texts.chunk, "QXVOrbitoneNode_Main", [] (int n) { return std::pair (juce::String(), wrappedAttributesOf (n)); }) },
@@ -273,10 +276,10 @@ TEST (StateWriteBack, WhatALoadKeepsAtTheLimitsComesBackAfterTheUserAddsEverythi
           inNode (texts.chunk, "QXVOrbitoneNode_Main", [] (int n) { return std::pair (attributesOf (n, "p"), juce::String()); }) },
         { "nesting in a sub-preset's node, two levels deeper in a chunk", Entry::SubPresetFile,
           inNode (texts.subPreset, "Node_Properties", [] (int n) { return std::pair (juce::String(), nestedOf (n)); }) },
-        { "quotes in a sub-preset's node", Entry::SubPresetFile,
-          inNode (texts.subPreset, "Node_Properties", [] (int n) { return std::pair (quotesOf (n), juce::String()); }) },
-        { "quotes in a preset file's node", Entry::PresetFile,
-          inNode (texts.preset, "QXVOrbitoneNode_Main", [] (int n) { return std::pair (quotesOf (n), juce::String()); }) },
+        { "'=' signs in a sub-preset's node", Entry::SubPresetFile,
+          inNode (texts.subPreset, "Node_Properties", [] (int n) { return std::pair (equalsOf (n), juce::String()); }) },
+        { "'=' signs in a preset file's node", Entry::PresetFile,
+          inNode (texts.preset, "QXVOrbitoneNode_Main", [] (int n) { return std::pair (equalsOf (n), juce::String()); }) },
     };
 
     auto target = makeProcessor();
