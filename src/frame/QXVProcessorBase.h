@@ -41,6 +41,7 @@ public:
     void setShouldOutputMidiFromGraph (bool shouldOutput) override;
 
     QXVProcessorTestAudio* getTestAudio() noexcept { return mTestAudio.get(); }
+    QXVPluginStateChunk* getStateChunk() noexcept { return mStateChunk.get(); }
 
     // Message thread: applies changed processing settings and a changed graph latency while
     // processing is suspended, then reports the new latency. The audio thread never does this

@@ -65,7 +65,7 @@ void QXVSubPresetActions::loadSubPreset (juce::File& file, LoadFunction load, ju
                                         true, true);
         return;
     }
-    auto tree = juce::ValueTree::fromXml (*document);
+    auto tree = QXVGuardedXmlReader::toValueTree (*document);
 
     auto* processor = getProcessorInterface();
     if (fade)
@@ -119,6 +119,19 @@ bool QXVSubPresetActions::_applySubPreset (int nodeID, const juce::ValueTree& tr
         const auto& mappingProperty = info.currentMappingPropertyID;
         if (info.nodeID == nodeID && mappingProperty.isValid() && ! properties.hasProperty (mappingProperty) && state.hasProperty (mappingProperty))
             properties.setProperty (mappingProperty, state[mappingProperty], nullptr);
+    }
+
+    // What the node keeps must come back from the state and the sub-presets saved after it.
+    if (auto* chunk = QXVPluginStateChunk::of (processor))
+    {
+        if (const auto refusal = chunk->checkSubPresetLoad (nodeID, *QXVStoredXmlWriter::createXml (properties));
+            refusal != QXVGuardedXmlReader::Refusal::None)
+        {
+            QXVLogger::writeToLogStatic ("Sub-preset refused for node " + juce::String (nodeID) + ": " + QXVGuardedXmlReader::describe (refusal)
+                                             + " once written back",
+                                         QXVLogLevel::WARN_LEVEL);
+            return false;
+        }
     }
 
     node->suspendProcessing (true);

@@ -3,6 +3,7 @@
 
 #include "frame/OrbitoneAudioProcessor.h"
 #include "frame/QXVPluginStateChunk.h"
+#include "frame/QXVProcessorInterface.h"
 #include "presets/QXVPresetActions.h"
 #include "presets/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
@@ -49,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     juce::MemoryBlock written;
     fuzz.processor->getStateInformation (written);
-    if (QXVPluginStateChunk::parseBlock (written.getData(), (int) written.getSize()) == nullptr)
+    // Read back, and restored again: what the instance writes passes every check a restore makes.
+    const auto document = QXVPluginStateChunk::parseBlock (written.getData(), (int) written.getSize());
+    auto* chunk = QXVPluginStateChunk::of (dynamic_cast<QXVProcessorInterface*> (fuzz.processor.get()));
+    if (document == nullptr || chunk == nullptr || chunk->checkRestore (*document) != QXVGuardedXmlReader::Refusal::None)
         std::abort();
 
     // Deliver the queued notifications and graph notices now and then.
