@@ -56,13 +56,7 @@ void QXVSubPresetActions::loadSubPreset (juce::File& file, LoadFunction load, ju
     if (document == nullptr || document->getChildByName (NODE_PROPERTIES.toString()) == nullptr)
     {
         QXVLogger::writeToLogStatic ("Sub-preset file could not be read: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
-        // The user chose it: say why nothing changed, as the other preset failures do.
-        auto* processor = getProcessorInterface();
-        if (auto* issues = processor != nullptr ? processor->getActionableIssueManager() : nullptr)
-            issues->addActionableIssue (std::make_shared<QXVIssues::Notification> (processor, "Error loading preset",
-                                                                                   "\"" + file.getFileName() + "\" is either corrupted or unknown file format.",
-                                                                                   "Please choose another preset.", QXVIssueIcons::getUrgentIcon()),
-                                        true, true);
+        _reportUnloadable (file);
         return;
     }
     auto tree = QXVGuardedXmlReader::toValueTree (*document);
@@ -71,12 +65,16 @@ void QXVSubPresetActions::loadSubPreset (juce::File& file, LoadFunction load, ju
     if (fade)
         processor->waitForFadeout();
 
-    if (load)
-        load (tree);
+    const bool applied = ! load || load (tree);
 
     if (fade)
         processor->fadeIn();
 
+    if (! applied)
+    {
+        _reportUnloadable (file);
+        return;
+    }
     processor->getMessageManagerInterface()->postMessage ("SUB_PRESET_LOAD_FINISHED", type);
     if (auto* analytics = processor->getAnalyticsManagerInterface())
         analytics->pushSessionEvent (QXVEventType::SubPresetLoaded);
@@ -84,7 +82,18 @@ void QXVSubPresetActions::loadSubPreset (juce::File& file, LoadFunction load, ju
 
 QXVSubPresetActions::LoadFunction QXVSubPresetActions::getStandardSubPresetLoadFunction (int nodeID)
 {
-    return [this, nodeID] (juce::ValueTree& tree) { _applySubPreset (nodeID, tree); };
+    return [this, nodeID] (juce::ValueTree& tree) { return _applySubPreset (nodeID, tree); };
+}
+
+void QXVSubPresetActions::_reportUnloadable (const juce::File& file)
+{
+    // The user chose it: say why nothing changed, as the other preset failures do.
+    auto* processor = getProcessorInterface();
+    if (auto* issues = processor != nullptr ? processor->getActionableIssueManager() : nullptr)
+        issues->addActionableIssue (std::make_shared<QXVIssues::Notification> (processor, "Error loading preset",
+                                                                               "\"" + file.getFileName() + "\" is either corrupted or unknown file format.",
+                                                                               "Please choose another preset.", QXVIssueIcons::getUrgentIcon()),
+                                    true, true);
 }
 
 bool QXVSubPresetActions::_applySubPreset (int nodeID, const juce::ValueTree& tree)
