@@ -407,8 +407,8 @@ private:
     static QXV_DSP_INLINE void _fmSignalStep (std::array<float, 2>& signal, const std::array<float, 2>& channelGain, float amount, float sL, float sR,
                                               FMFilterStep& filter) noexcept
     {
-        signal[0] = 0.5f * (signal[0] + amount * channelGain[0] * sL);
-        signal[1] = 0.5f * (signal[1] + amount * channelGain[1] * sR);
+        signal[0] = QXVSampleRules::fmHalfSum (signal[0], QXVSampleRules::fmSignalInput (amount, channelGain[0], sL));
+        signal[1] = QXVSampleRules::fmHalfSum (signal[1], QXVSampleRules::fmSignalInput (amount, channelGain[1], sR));
         filter.processSample (signal[0], signal[1]);
     }
     QXV_DSP_INLINE void _stepFMSignal (float amount, float sL, float sR) noexcept { _fmSignalStep (mFMSignal, mFMChannelGain, amount, sL, sR, mFMFilter); }
