@@ -11,8 +11,8 @@
 // precision) all call these, so a rule changes in one place, and its roundings stay the same in
 // every path because the expression is the same.
 //
-// Each rule works on a scalar (float or double) or on a vector of QXVLanes alike; results come out
-// through references (a vector crosses no call). The build fuses no multiply with an add
+// A rule written as a template works on a scalar (float or double) or on a vector of QXVLanes
+// alike; results come out through references (a vector crosses no call). The build fuses no multiply with an add
 // (-ffp-contract=off), so every path rounds each product and each sum as written.
 namespace QXVSampleRules
 {

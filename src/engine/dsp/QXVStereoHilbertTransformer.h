@@ -43,8 +43,9 @@ public:
         Lanes x = { l, r, l, r };
         for (size_t s = 0; s < (size_t) NUM_SECTIONS; ++s)
         {
+            const Lanes c = mCoefficients[s];
             Lanes y, w;
-            QXVSampleRules::allPassSection (mCoefficients[s], x, mW2[s], y, w);
+            QXVSampleRules::allPassSection (c, x, mW2[s], y, w);
             mW2[s] = mW1[s];
             mW1[s] = w;
             x = y;
