@@ -16,11 +16,24 @@ struct FuzzEnvironment
 {
     FuzzEnvironment()
     {
-        presetFile = orbitone::fuzz::makeFuzzHome().getChildFile ("Fuzzed.xml");
+        home = orbitone::fuzz::makeFuzzHome();
+        presetFile = home.getChildFile ("Fuzzed.xml");
         juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         processor.reset (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
     }
 
+    // At exit: what the last runs queued is delivered, the instance goes as a host would delete it,
+    // then JUCE, then the home folder.
+    ~FuzzEnvironment()
+    {
+        orbitone::fuzz::drainMessages();
+        processor.reset();
+        orbitone::fuzz::drainMessages();
+        juceInitialiser.reset();
+        home.deleteRecursively();
+    }
+
+    juce::File home;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
     std::unique_ptr<OrbitoneAudioProcessor> processor;
     juce::File presetFile;

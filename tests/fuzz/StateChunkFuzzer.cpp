@@ -15,11 +15,23 @@ struct FuzzEnvironment
 {
     FuzzEnvironment()
     {
-        orbitone::fuzz::makeFuzzHome();
+        home = orbitone::fuzz::makeFuzzHome();
         juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         processor.reset (createPluginFilter());
     }
 
+    // At exit: what the last runs queued is delivered, the instance goes as a host would delete it,
+    // then JUCE, then the home folder.
+    ~FuzzEnvironment()
+    {
+        orbitone::fuzz::drainMessages();
+        processor.reset();
+        orbitone::fuzz::drainMessages();
+        juceInitialiser.reset();
+        home.deleteRecursively();
+    }
+
+    juce::File home;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
     std::unique_ptr<juce::AudioProcessor> processor;
     int runs = 0;
