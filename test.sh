@@ -213,9 +213,17 @@ finish_fuzzers() {
     cat "$fuzz_logs/state"
     echo "-- libFuzzer: preset and sub-preset files"
     cat "$fuzz_logs/preset"
+    # The fuzzers tear JUCE down before they exit, so a leak report or an assertion at exit is a
+    # real one.
+    local reports=0
+    grep -qE 'Leaked objects|JUCE Assertion failure' "$fuzz_logs/state" "$fuzz_logs/preset" && reports=1
     rm -rf "$fuzz_logs"
     if ((state_status != 0 || preset_status != 0)); then
         echo "test.sh: fuzzing found a fault"
+        exit 1
+    fi
+    if ((reports)); then
+        echo "test.sh: a fuzzer reported leaked objects or an assertion"
         exit 1
     fi
     passed=$((passed + 2))

@@ -407,12 +407,6 @@ void QXVOrbitoneNode::processMappedParameters (const juce::AudioBuffer<float>& b
         if (parameter == nullptr)
             continue;
 
-        if (parameter->getParamInfo().isModulatable && handler.mDirtyFlags[(size_t) slot].load (std::memory_order_relaxed))
-        {
-            mParameterValues[(size_t) slot] = handler._calcParamReturnMapped (slot, parameter, true, n);
-            continue;
-        }
-
         if (parameter->consumeValueChanged())
         {
             handler.mModulationOffsets[(size_t) slot].store (0.0f, std::memory_order_relaxed);

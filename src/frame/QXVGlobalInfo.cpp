@@ -63,7 +63,7 @@ SettingsRead readSettingsTree (const juce::File& file)
 {
     const auto read = QXVGuardedXmlReader::readFile (file, SETTINGS_LIMITS);
     if (read.document != nullptr)
-        if (auto tree = juce::ValueTree::fromXml (*read.document); tree.isValid())
+        if (auto tree = QXVGuardedXmlReader::toValueTree (*read.document); tree.isValid())
             return { tree, false };
     return { {}, read.refusal != QXVGuardedXmlReader::Refusal::Missing };
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -306,4 +307,48 @@ juce::String QXVGuardedXmlReader::describe (Refusal refusal)
         case Refusal::NameTooLong:       return "a name too long";
     }
     return {};
+}
+
+namespace
+{
+// The block when the text is one exactly as MemoryBlock::toBase64Encoding writes it: the size in
+// digits, a dot, and the characters that many bytes take. The size is checked against the text
+// before anything is allocated.
+std::optional<juce::MemoryBlock> writtenBlockOf (const juce::String& text)
+{
+    const auto dot = text.indexOfChar ('.');
+    if (dot < 1 || dot > 9 || ! text.substring (0, dot).containsOnly ("0123456789"))
+        return std::nullopt;
+    const auto size = text.substring (0, dot).getLargeIntValue();
+    if ((juce::int64) text.length() - dot - 1 != (size * 8 + 5) / 6)
+        return std::nullopt;
+
+    juce::MemoryBlock block;
+    if (! block.fromBase64Encoding (text) || block.toBase64Encoding() != text)
+        return std::nullopt;
+    return block;
+}
+} // namespace
+
+juce::ValueTree QXVGuardedXmlReader::toValueTree (const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return {};
+
+    static const juce::String binaryPrefix { "base64:" };
+    juce::ValueTree tree (element.getTagName());
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i);
+        const auto& value = element.getAttributeValue (i);
+        const auto block = name.startsWith (binaryPrefix) && name.length() > binaryPrefix.length() ? writtenBlockOf (value) : std::nullopt;
+        if (block.has_value())
+            tree.setProperty (juce::Identifier (name.substring (binaryPrefix.length())), *block, nullptr);
+        else
+            tree.setProperty (juce::Identifier (name), value, nullptr);
+    }
+    for (auto* child : element.getChildIterator())
+        if (auto childTree = toValueTree (*child); childTree.isValid())
+            tree.appendChild (childTree, nullptr);
+    return tree;
 }

@@ -3,6 +3,7 @@
 #include "QXVRegularFileReader.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 // The one way this plug-in turns bytes it did not just write into an XML document: the host's state,
 // presets, sub-presets and the settings file. The bytes go to expat, a streaming parser made for
@@ -67,4 +68,12 @@ public:
     static Result readFile (const juce::File& file, const Limits& limits);
 
     static juce::String describe (Refusal refusal);
+
+    // The document as a tree, as the toolkit converts it, but for one thing: an attribute named
+    // "base64:" and a name is taken as binary data only when it is exactly what the writer makes of
+    // a block (its size, a dot, then the characters of that many bytes). The toolkit believes the
+    // size: "base64:x='-1.'" threw out of the host's call, and "300000000." in a chunk of a hundred
+    // bytes made a state that saved as 400 MB. Anything else stays text under the attribute's name,
+    // written back as it came.
+    static juce::ValueTree toValueTree (const juce::XmlElement& element);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QXVLogLevel.h"
+#include "QXVStoredNumber.h"
 
 #include <optional>
 #include <type_traits>
@@ -33,6 +34,8 @@ public:
             return *this << juce::String (number ? 1 : 0);
         else if constexpr (std::is_same_v<Number, char>)
             return *this << juce::String::charToString ((juce::juce_wchar) number);
+        else if constexpr (std::is_floating_point_v<Number>)
+            return *this << QXVStoredNumber::toShortText ((double) number); // "0.5" whatever the host's locale
         else
             return *this << juce::String (number);
     }

@@ -32,6 +32,16 @@ juce::String QXVStoredNumber::toFixedText (double value, int decimals)
     return juce::String (buffer.data(), (size_t) (written.ptr - buffer.data()));
 }
 
+juce::String QXVStoredNumber::toShortText (double value)
+{
+    // printf's %.6g in the C locale, as the toolkit's stream writes a double by default.
+    std::array<char, 32> buffer {};
+    const auto written = std::to_chars (buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::general, 6);
+    if (written.ec != std::errc())
+        return {};
+    return juce::String (buffer.data(), (size_t) (written.ptr - buffer.data()));
+}
+
 juce::String QXVStoredNumber::toText (const juce::var& value)
 {
     if (value.isDouble())

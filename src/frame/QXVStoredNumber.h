@@ -4,11 +4,11 @@
 
 #include <optional>
 
-// The one way numbers become text and back wherever text outlives the call: state chunks, preset
-// files, the settings file, and the values a host shows and reads back. Never through a stream or
-// the C library, whose formatting follows the locale a host may have set for the whole process
-// (std::locale::global or setlocale): under a decimal comma a stored 0.25 came out as "0,25" and
-// read back as 0.
+// The one way numbers become text and back wherever text outlives the call or meets the user: state
+// chunks, preset files, the settings file, the values a host shows and reads back, the editor's
+// number texts and the log. Never through a stream or the C library, whose formatting follows the
+// locale a host may have set for the whole process (std::locale::global or setlocale): under a
+// decimal comma a stored 0.25 came out as "0,25" and read back as 0.
 class QXVStoredNumber
 {
 public:
@@ -20,6 +20,11 @@ public:
 
     // Fixed notation with exactly this many digits after the point ("2.50"), rounded to nearest.
     static juce::String toFixedText (double value, int decimals);
+
+    // What juce::String (double) shows in the C locale, in any locale: six significant digits at
+    // most, no trailing zeros, an exponent for the very large and small ("0.5", "2", "1e+06"). For
+    // texts the user reads and types back, and log lines.
+    static juce::String toShortText (double value);
 
     // The text as the toolkit's value-tree-to-XML conversion gives it, but with doubles in the form
     // above whatever the locale: ints as digits, bools as "1"/"0", texts as they are.

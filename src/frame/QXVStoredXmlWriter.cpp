@@ -123,6 +123,36 @@ void QXVStoredXmlWriter::toBinary (const juce::XmlElement& element, juce::Memory
     destination.copyFrom (&length, 4, sizeof (length));
 }
 
+QXVStoredXmlWriter::ValueExtent QXVStoredXmlWriter::measureValue (const juce::String& value)
+{
+    const auto clean = isClean (value) ? value : cleaned (value);
+
+    // Written as the layouts write it, by the toolkit's own escaping.
+    juce::XmlElement element ("a");
+    element.setAttribute ("v", clean);
+    juce::MemoryOutputStream output;
+    element.writeTo (output, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    constexpr juce::int64 markup = 9; // <a v=""/>
+
+    ValueExtent extent;
+    extent.writtenBytes = (juce::int64) output.getDataSize() - markup;
+    extent.equalsSigns = clean.length() - clean.removeCharacters ("=").length();
+    extent.readBytes = (juce::int64) clean.getNumBytesAsUTF8();
+    return extent;
+}
+
+juce::int64 QXVStoredXmlWriter::linesBytesOfElement (int depth)
+{
+    // CR LF and two spaces a level, before the start tag and before the end tag.
+    return 2 * (2 + 2 * (juce::int64) (depth - 1));
+}
+
+juce::int64 QXVStoredXmlWriter::linesBytesOfAttribute (int depth, const juce::String& tagName)
+{
+    // A wrapped attribute starts a line indented past the tag's name.
+    return 2 + 2 * (juce::int64) (depth - 1) + (juce::int64) tagName.getNumBytesAsUTF8() + 1;
+}
+
 QXVGuardedXmlReader::Refusal QXVStoredXmlWriter::check (const juce::String& text, const QXVGuardedXmlReader::Limits& limits)
 {
     return QXVGuardedXmlReader::parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits).refusal;

@@ -39,6 +39,27 @@ public:
     // could not read back asks first.
     static QXVGuardedXmlReader::Refusal check (const juce::String& text, const QXVGuardedXmlReader::Limits& limits);
 
+    // What one attribute value costs once written: its bytes as escaped (the toolkit writes '&', '"',
+    // '<', '>' as named references and every character outside a plain ASCII set, line ends and
+    // letters with accents included, as a numeric one: a value read from a single-quoted '"' grows
+    // sixfold), the '=' signs in it (the reader counts them, see QXVGuardedXmlReader) and its bytes
+    // once read back as UTF-8.
+    struct ValueExtent
+    {
+        juce::int64 writtenBytes = 0;
+        juce::int64 equalsSigns = 0;
+        juce::int64 readBytes = 0;
+    };
+    static ValueExtent measureValue (const juce::String& value);
+
+    // The most bytes the Lines layout adds to the single-line text: the declaration's line ends, and
+    // for an element at this depth (the root is 1), the line end and indentation before its start
+    // and end tags, and for each of its attributes, a line end and the indentation the layout may
+    // wrap it to.
+    static constexpr juce::int64 LINES_DECLARATION_BYTES = 6;
+    static juce::int64 linesBytesOfElement (int depth);
+    static juce::int64 linesBytesOfAttribute (int depth, const juce::String& tagName);
+
     static constexpr juce::juce_wchar REPLACEMENT_CHARACTER = 0xFFFD;
     static bool isAllowedCharacter (juce::juce_wchar character);
     static constexpr juce::uint32 MAGIC_NUMBER = 0x21324356;

@@ -7,7 +7,6 @@ QXVNodeHandler_Parameters::QXVNodeHandler_Parameters (QXVProcessorNodeBase& node
     : mParameters ((size_t) juce::jmax (0, numSlots), nullptr),
       mNormalisedValues (std::make_unique<std::atomic<float>[]> ((size_t) juce::jmax (0, numSlots))),
       mModulationOffsets (std::make_unique<std::atomic<float>[]> ((size_t) juce::jmax (0, numSlots))),
-      mDirtyFlags (std::make_unique<std::atomic<bool>[]> ((size_t) juce::jmax (0, numSlots))),
       mModulatorStates ((size_t) juce::jmax (0, numSlots)),
       mNode (&node)
 {
@@ -15,7 +14,6 @@ QXVNodeHandler_Parameters::QXVNodeHandler_Parameters (QXVProcessorNodeBase& node
     {
         mNormalisedValues[slot].store (0.0f);
         mModulationOffsets[slot].store (0.0f);
-        mDirtyFlags[slot].store (false);
     }
     mNode->mNodeState.addListener (this);
 }
@@ -27,7 +25,6 @@ void QXVNodeHandler_Parameters::setParameterPointer (int slot, QXVParameter* par
     if (! juce::isPositiveAndBelow (slot, getNumSlots()))
         return;
 
-    mDirtyFlags[(size_t) slot].store (false, std::memory_order_relaxed);
     mParameters[(size_t) slot] = parameter;
 
     if (parameter != nullptr && parameter->getParamInfo().mappings.size() >= 2)
@@ -37,27 +34,6 @@ void QXVNodeHandler_Parameters::setParameterPointer (int slot, QXVParameter* par
 QXVParameter* QXVNodeHandler_Parameters::getParameterPointer (int slot) const noexcept
 {
     return juce::isPositiveAndBelow (slot, getNumSlots()) ? mParameters[(size_t) slot] : nullptr;
-}
-
-void QXVNodeHandler_Parameters::clearDirtyFlags() noexcept
-{
-    for (int slot = 0; slot < getNumSlots(); ++slot)
-        mDirtyFlags[(size_t) slot].store (false, std::memory_order_relaxed);
-}
-
-float QXVNodeHandler_Parameters::_calcParamReturnMapped (int slot, QXVParameter* parameter, bool store, int numSamples)
-{
-    // Audio thread: one ramp advance and a mapping, nothing else.
-    const auto value = parameter->getNextSmoothNormalisedValue (numSamples);
-
-    if (store && juce::isPositiveAndBelow (slot, getNumSlots()))
-    {
-        mModulationOffsets[(size_t) slot].store (0.0f, std::memory_order_relaxed);
-        mNormalisedValues[(size_t) slot].store (value, std::memory_order_relaxed);
-    }
-
-    const auto& mapping = parameter->getCurrentMapping();
-    return QXVParameter::snap (mapping, QXVParameter::denormalise (mapping, value));
 }
 
 void QXVNodeHandler_Parameters::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

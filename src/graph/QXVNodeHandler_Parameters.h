@@ -15,7 +15,6 @@ class QXVProcessorNodeBase;
 // Threads: binding and the tree listener run on the message thread; the mapping switch happens
 // under the node's callback lock, so a block never sees a half-switched mapping, while the
 // notifications of the switch (listeners, host) are sent after the lock is released.
-// _calcParamReturnMapped runs on the audio thread under that lock.
 class QXVNodeHandler_Parameters : public juce::ValueTree::Listener
 {
 public:
@@ -40,20 +39,12 @@ public:
     QXVParameter* getParameterPointer (int slot) const noexcept;
     int getNumSlots() const noexcept { return (int) mParameters.size(); }
 
-    // Audio thread: advances the parameter's ramp by numSamples and returns the mapped, snapped
-    // value there; with store it also records the slot's normalised value.
-    float _calcParamReturnMapped (int slot, QXVParameter* parameter, bool store, int numSamples);
-
-    void clearDirtyFlags() noexcept;
-
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     std::vector<QXVParameter*> mParameters;
     // Read by the message thread for display while the audio thread writes them.
     std::unique_ptr<std::atomic<float>[]> mNormalisedValues;
     std::unique_ptr<std::atomic<float>[]> mModulationOffsets;
-    // Cleared on the message thread when a connection changes, read by the audio thread.
-    std::unique_ptr<std::atomic<bool>[]> mDirtyFlags;
     std::vector<std::vector<std::unique_ptr<ParameterToModulatorState>>> mModulatorStates;
     QXVProcessorNodeBase* const mNode;
 };

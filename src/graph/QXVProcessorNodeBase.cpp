@@ -144,8 +144,6 @@ void QXVProcessorNodeBase::connectionChanged (QXVInputOutput side, QXVAddOrRemov
             record.connections.erase (found);
         record.connected = ! record.connections.empty();
     }
-
-    mParameterHandler->clearDirtyFlags();
 }
 
 const QXVChannelDetails& QXVProcessorNodeBase::getChannelDetails (QXVInputOutput side, int channel) const

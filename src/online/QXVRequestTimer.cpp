@@ -1,6 +1,7 @@
 #include "QXVRequestTimer.h"
 
 #include "QXVRequestBase.h"
+#include "frame/QXVStoredNumber.h"
 
 QXVRequestTimer::QXVRequestTimer (const QXVRequestBase& request, QXVLoggerStream logStream)
     : mRequest (request), mLogStream (std::move (logStream)), mStartTicks (juce::Time::getHighResolutionTicks())
@@ -15,6 +16,6 @@ void QXVRequestTimer::finish()
         return;
 
     const auto elapsed = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - mStartTicks) * 1000.0;
-    mLogStream << logDebug << mRequest.getLogLinePreamble() << "processed in " << juce::String (elapsed, 1) << "ms" << logFlush;
+    mLogStream << logDebug << mRequest.getLogLinePreamble() << "processed in " << QXVStoredNumber::toFixedText (elapsed, 1) << "ms" << logFlush;
     mFinished = true;
 }

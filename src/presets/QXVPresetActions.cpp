@@ -1,4 +1,5 @@
 #include "QXVPresetActions.h"
+#include "QXVPresetLoadCheck.h"
 
 #include "frame/QXVCurrentPresetInfo.h"
 #include "frame/QXVPresetManagerInterface.h"
@@ -203,14 +204,18 @@ void QXVPresetActions::loadDiskBasedPresetFile (juce::File file, juce::String pa
         return;
     }
 
-    const auto document = _parsePresetFile (file);
-    if (document == nullptr)
-    {
+    const auto reportUnreadable = [this, processor, fileName, file] {
         _addIssueLater ([processor, fileName, file] {
             return std::make_shared<QXVIssues::YesNo> (
                 processor, "Error loading preset", "\"" + fileName + "\" is either corrupted or unknown file format.",
                 "Would you like to reveal the file?", [file] { QXVDesktopActions::get().revealToUser (file); }, nullptr, "Yes", "No", QXVIssueIcons::getUrgentIcon());
         });
+    };
+
+    const auto document = _parsePresetFile (file);
+    if (document == nullptr)
+    {
+        reportUnreadable();
         return;
     }
 
@@ -224,7 +229,22 @@ void QXVPresetActions::loadDiskBasedPresetFile (juce::File file, juce::String pa
         }
     }
 
-    setCurrentPresetData (juce::ValueTree::fromXml (*document), false, file, file.getFileNameWithoutExtension(), uid, pack);
+    // What the load keeps must come back from the state and the sub-presets saved after it.
+    const auto name = file.getFileNameWithoutExtension();
+    if (auto* check = QXVPresetLoadCheck::of (processor))
+    {
+        if (const auto refusal = check->checkPresetLoad (*document, file.getFullPathName(), name, uid, pack);
+            refusal != QXVGuardedXmlReader::Refusal::None)
+        {
+            QXVLogger::writeToLogStaticOnce ("Preset file not loaded (" + QXVGuardedXmlReader::describe (refusal) + " once written back): "
+                                                 + file.getFullPathName(),
+                                             QXVLogLevel::WARN_LEVEL);
+            reportUnreadable();
+            return;
+        }
+    }
+
+    setCurrentPresetData (QXVGuardedXmlReader::toValueTree (*document), false, file, name, uid, pack);
 }
 
 void QXVPresetActions::_addIssueLater (std::function<std::shared_ptr<QXVIssues::IssueBase>()> makeIssue)

@@ -1,4 +1,5 @@
 #include "QXVSubPresetActions.h"
+#include "QXVPresetLoadCheck.h"
 
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
@@ -15,6 +16,7 @@
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManagerInterface.h"
 #include "presets/QXVPresetActions.h"
+#include "frame/QXVStoredXmlWriter.h"
 #include "frame/QXVStringHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -55,27 +57,25 @@ void QXVSubPresetActions::loadSubPreset (juce::File& file, LoadFunction load, ju
     if (document == nullptr || document->getChildByName (NODE_PROPERTIES.toString()) == nullptr)
     {
         QXVLogger::writeToLogStatic ("Sub-preset file could not be read: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
-        // The user chose it: say why nothing changed, as the other preset failures do.
-        auto* processor = getProcessorInterface();
-        if (auto* issues = processor != nullptr ? processor->getActionableIssueManager() : nullptr)
-            issues->addActionableIssue (std::make_shared<QXVIssues::Notification> (processor, "Error loading preset",
-                                                                                   "\"" + file.getFileName() + "\" is either corrupted or unknown file format.",
-                                                                                   "Please choose another preset.", QXVIssueIcons::getUrgentIcon()),
-                                        true, true);
+        _reportUnloadable (file);
         return;
     }
-    auto tree = juce::ValueTree::fromXml (*document);
+    auto tree = QXVGuardedXmlReader::toValueTree (*document);
 
     auto* processor = getProcessorInterface();
     if (fade)
         processor->waitForFadeout();
 
-    if (load)
-        load (tree);
+    const bool applied = ! load || load (tree);
 
     if (fade)
         processor->fadeIn();
 
+    if (! applied)
+    {
+        _reportUnloadable (file);
+        return;
+    }
     processor->getMessageManagerInterface()->postMessage ("SUB_PRESET_LOAD_FINISHED", type);
     if (auto* analytics = processor->getAnalyticsManagerInterface())
         analytics->pushSessionEvent (QXVEventType::SubPresetLoaded);
@@ -83,7 +83,18 @@ void QXVSubPresetActions::loadSubPreset (juce::File& file, LoadFunction load, ju
 
 QXVSubPresetActions::LoadFunction QXVSubPresetActions::getStandardSubPresetLoadFunction (int nodeID)
 {
-    return [this, nodeID] (juce::ValueTree& tree) { _applySubPreset (nodeID, tree); };
+    return [this, nodeID] (juce::ValueTree& tree) { return _applySubPreset (nodeID, tree); };
+}
+
+void QXVSubPresetActions::_reportUnloadable (const juce::File& file)
+{
+    // The user chose it: say why nothing changed, as the other preset failures do.
+    auto* processor = getProcessorInterface();
+    if (auto* issues = processor != nullptr ? processor->getActionableIssueManager() : nullptr)
+        issues->addActionableIssue (std::make_shared<QXVIssues::Notification> (processor, "Error loading preset",
+                                                                               "\"" + file.getFileName() + "\" is either corrupted or unknown file format.",
+                                                                               "Please choose another preset.", QXVIssueIcons::getUrgentIcon()),
+                                    true, true);
 }
 
 bool QXVSubPresetActions::_applySubPreset (int nodeID, const juce::ValueTree& tree)
@@ -118,6 +129,19 @@ bool QXVSubPresetActions::_applySubPreset (int nodeID, const juce::ValueTree& tr
         const auto& mappingProperty = info.currentMappingPropertyID;
         if (info.nodeID == nodeID && mappingProperty.isValid() && ! properties.hasProperty (mappingProperty) && state.hasProperty (mappingProperty))
             properties.setProperty (mappingProperty, state[mappingProperty], nullptr);
+    }
+
+    // What the node keeps must come back from the state and the sub-presets saved after it.
+    if (auto* check = QXVPresetLoadCheck::of (processor))
+    {
+        if (const auto refusal = check->checkSubPresetLoad (nodeID, *QXVStoredXmlWriter::createXml (properties));
+            refusal != QXVGuardedXmlReader::Refusal::None)
+        {
+            QXVLogger::writeToLogStatic ("Sub-preset refused for node " + juce::String (nodeID) + ": " + QXVGuardedXmlReader::describe (refusal)
+                                             + " once written back",
+                                         QXVLogLevel::WARN_LEVEL);
+            return false;
+        }
     }
 
     node->suspendProcessing (true);

@@ -13,7 +13,8 @@
 class QXVSubPresetActions : public QXVProcessorAccess
 {
 public:
-    using LoadFunction = std::function<void (juce::ValueTree&)>;
+    // Applies a loaded tree; false when it refused the tree and changed nothing.
+    using LoadFunction = std::function<bool (juce::ValueTree&)>;
 
     explicit QXVSubPresetActions (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface) {}
 
@@ -22,7 +23,7 @@ public:
     juce::Array<juce::File> _getMasterFileList (juce::String type);
 
     // Loads one file through the load function; a missing or unreadable file changes nothing, and an
-    // unreadable one queues a notification saying so.
+    // unreadable one, or one the load function refuses, queues a notification saying so.
     void loadSubPreset (juce::File& file, LoadFunction load, juce::String type, bool fade);
     LoadFunction getStandardSubPresetLoadFunction (int nodeID);
     // The node's sub-preset as it runs, saved under the name; the node's current sub-preset takes the name.
@@ -30,8 +31,10 @@ public:
     juce::PopupMenu::Item constructItemForPopupMenu (int itemId, const juce::File& file, const juce::String& currentName);
 
     // Applies a loaded sub-preset to the node. Returns false, changing nothing, when the tree holds no
-    // node properties.
+    // node properties or holds more than a state saved after it could take back.
     bool _applySubPreset (int nodeID, const juce::ValueTree& tree);
+    // The "Error loading preset" card for a file the user chose that could not be loaded.
+    void _reportUnloadable (const juce::File& file);
 
     // Marks a sub-preset about to be written to a file with the product and version that wrote it.
     static void stampFileMeta (juce::ValueTree& subPreset);

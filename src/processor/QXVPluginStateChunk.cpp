@@ -1,5 +1,6 @@
 #include "QXVPluginStateChunk.h"
 
+#include "QXVProcessorBase.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVProcessorSettings.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
@@ -8,14 +9,15 @@
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManager.h"
 #include "parameters/QXVParameterManagerInterface.h"
+#include "frame/QXVCurrentPresetInfo.h"
 #include "frame/QXVLogger.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "frame/QXVSessionInfo.h"
+#include "frame/QXVSharedDefines.h"
 #include "frame/QXVStoredNumber.h"
 #include "frame/QXVStoredXmlWriter.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
-#include "frame/QXVCurrentPresetInfo.h"
-#include "frame/QXVPresetManagerInterface.h"
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +54,70 @@ const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, c
             return child;
     return nullptr;
 }
+
+// The first child of exactly this name, as the preset load finds its sections in the tree.
+const juce::XmlElement* findChildExactly (const juce::XmlElement* parent, const juce::String& tagName)
+{
+    if (parent != nullptr)
+        for (auto* child : parent->getChildIterator())
+            if (child->getTagName() == tagName)
+                return child;
+    return nullptr;
+}
+
+// The text of a block as the reader takes it: cut to the bytes present and at a zero byte.
+std::string_view textOfBlock (const void* data, int sizeInBytes)
+{
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto* bytes = static_cast<const char*> (data) + 8;
+    return { bytes, ::strnlen (bytes, (size_t) juce::jmin (sizeInBytes - 8, storedLength)) };
+}
+
+// A host may offer the same chunk again and again: it is reported the first time.
+void reportRefusedOnce (std::string_view text, QXVGuardedXmlReader::Refusal refusal, bool asWrittenBack)
+{
+    static std::atomic<size_t> lastRefused { 0 };
+    const auto refused = std::hash<std::string_view>() (text) ^ (size_t) refusal ^ (asWrittenBack ? 0x9e3779b9u : 0u);
+    if (lastRefused.exchange (refused) != refused)
+        QXVLogger::writeToLogStatic ("State chunk of " + juce::String ((juce::int64) text.size()) + " bytes not restored: "
+                                         + QXVGuardedXmlReader::describe (refusal) + (asWrittenBack ? " once written back" : ""),
+                                     QXVLogLevel::ERROR_LEVEL);
+}
+
+struct PresetRecord
+{
+    juce::File file;
+    juce::String name, pack, uid;
+};
+
+// The current-preset values a restore takes from its "session_preset_meta" element.
+PresetRecord presetRecordOf (const juce::XmlElement* presetMeta)
+{
+    const auto attribute = [presetMeta] (const juce::String& name, const juce::String& fallback) {
+        return presetMeta != nullptr && presetMeta->hasAttribute (name) ? presetMeta->getStringAttribute (name) : fallback;
+    };
+
+    PresetRecord record;
+    // Only an absolute path names a file; anything else in a damaged chunk means no file.
+    const auto path = attribute (PRESET_FILE_PATH, {});
+    record.file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+
+    record.name = attribute (PRESET_FILE_NAME, "Default");
+    if (record.name.isEmpty() && record.file != juce::File() && record.file.existsAsFile())
+        record.name = record.file.getFileNameWithoutExtension();
+    record.uid = attribute (PRESET_FILE_UID, "NA");
+    record.pack = attribute (PRESET_FILE_PACK, "User");
+    return record;
+}
+
+using Extent = QXVStoredStateBudget::Extent;
+// The most the plug-in itself writes in a value: a number or a flag; an identifier; a name it takes
+// from a file and a path (up to 255 and 4096 bytes, each byte written as a reference at worst: a
+// byte of another encoding becomes U+FFFD, "&#65533;").
+constexpr Extent NUMBER_RESERVE { 24, 0, 24 };
+constexpr Extent IDENTIFIER_RESERVE { 64, 0, 64 };
+constexpr Extent NAME_RESERVE { 8 * 255, 255, 3 * 255 };
+constexpr Extent PATH_RESERVE { 8 * 4096, 4096, 3 * 4096 };
 } // namespace
 
 QXVPluginStateChunk::QXVPluginStateChunk (QXVProcessorInterface& processor) : mProcessor (processor)
@@ -69,6 +135,12 @@ QXVPluginStateChunk::~QXVPluginStateChunk()
 }
 
 //==============================================================================
+QXVPluginStateChunk* QXVPluginStateChunk::of (QXVProcessorInterface* processor)
+{
+    auto* base = dynamic_cast<QXVProcessorBase*> (processor);
+    return base != nullptr ? base->getStateChunk() : nullptr;
+}
+
 void QXVPluginStateChunk::startMirroring()
 {
     if (auto* graph = mProcessor.getAudioGraphManagerInterface())
@@ -82,6 +154,159 @@ void QXVPluginStateChunk::startMirroring()
     for (auto& tree : mFollowedTrees)
         tree.addListener (this);
     _refreshMirror();
+    _makeBudget();
+}
+
+//==============================================================================
+void QXVPluginStateChunk::_makeBudget()
+{
+    // The document as this fresh instance writes it, with all the plug-in may add later: every
+    // parameter and node property locked, every node bypassed.
+    auto largest = _createDocument();
+    auto* appState = largest->getChildByName (APP_STATE_NAME);
+    auto* nodes = appState != nullptr ? appState->getChildByName (PresetSectionStrings[(int) PresetSection::NodeProperties]) : nullptr;
+    auto* session = largest->getChildByName (QXVSessionInfo::mSessionInfoChunkName);
+    if (session == nullptr)
+        session = largest->createNewChildElement (QXVSessionInfo::mSessionInfoChunkName.toString());
+
+    if (auto* parameters = mProcessor.getParameterManagerInterface())
+        for (int index = 0; auto* parameter = parameters->getParameterForID (index); ++index)
+            session->setAttribute (QXVSessionInfoDefines::PARAM_LOCK_PREFIX + parameter->paramID, "1");
+
+    juce::StringArray nodeNames;
+    if (auto* graph = mProcessor.getAudioGraphManagerInterface(); graph != nullptr && nodes != nullptr)
+    {
+        for (auto* node : graph->getNodeProcessors())
+        {
+            auto* element = nodes->getChildByName (QXVNodeBaseDefines::getNodeName (node->getNodeID()));
+            if (element == nullptr)
+                continue;
+            nodeNames.add (element->getTagName());
+            for (const auto& base : QXVNodeBasePropertyIdentifiers)
+                if (! element->hasAttribute (base.toString()))
+                    element->setAttribute (base, "1");
+            auto* locks = session->createNewChildElement (QXVSessionInfoDefines::LOCKED_PROPS_PREFIX + juce::String (node->getNodeID()));
+            for (int i = 0; i < element->getNumAttributes(); ++i)
+                locks->setAttribute (juce::Identifier (element->getAttributeName (i)), "1");
+        }
+    }
+
+    const auto reserve = [nodeNames] (const juce::XmlElement& element, const juce::String& attribute) {
+        const auto& tagName = element.getTagName();
+        if (tagName == PRESET_META_NAME)
+            return attribute == PRESET_FILE_PATH ? PATH_RESERVE : attribute == PRESET_FILE_UID ? IDENTIFIER_RESERVE : NAME_RESERVE;
+        if (tagName == META_NAME && attribute == UUID_ATTRIBUTE.toString())
+            return IDENTIFIER_RESERVE;
+        if (nodeNames.contains (tagName) && attribute == QXVNodeBasePropertyIdentifiers[1].toString())
+            return NAME_RESERVE;
+        return NUMBER_RESERVE;
+    };
+    mBudget = std::make_shared<const QXVStoredStateBudget> (*largest, reserve);
+}
+
+std::shared_ptr<const juce::XmlElement> QXVPluginStateChunk::_runningDocument()
+{
+    if (mayTouchStateTrees())
+        return _createDocument();
+
+    std::shared_ptr<const Mirror> mirror;
+    {
+        const juce::ScopedLock lock (mMirrorLock);
+        mirror = mMirror;
+    }
+    if (mirror == nullptr || mirror->document == nullptr)
+        return {};
+    return std::shared_ptr<const juce::XmlElement> (mirror, mirror->document.get());
+}
+
+QXVGuardedXmlReader::Refusal QXVPluginStateChunk::_checkKept (const Kept& kept)
+{
+    const auto budget = mBudget;
+    if (budget == nullptr)
+        return QXVGuardedXmlReader::Refusal::None;
+
+    // The state the load leaves, in the chunk's layout: what it keeps in place of what runs.
+    const auto running = _runningDocument();
+    const auto nodesName = PresetSectionStrings[(int) PresetSection::NodeProperties];
+
+    juce::XmlElement state (ROOT_NAME.removeCharacters (" "));
+    auto* meta = state.createNewChildElement (META_NAME);
+    auto* nodes = state.createNewChildElement (APP_STATE_NAME)->createNewChildElement (nodesName);
+    if (const auto* runningNodes = findChildExactly (findChildExactly (running.get(), APP_STATE_NAME), nodesName))
+    {
+        for (auto* runningNode : runningNodes->getChildIterator())
+        {
+            const auto name = runningNode->getTagName();
+            const juce::XmlElement* node = runningNode;
+            if (const auto single = kept.node.find (name); single != kept.node.end())
+                node = single->second;
+            else if (const auto* loaded = findChildExactly (kept.nodes, name))
+                node = loaded;
+            auto* copy = new juce::XmlElement (*node);
+            copy->setTagName (name);
+            nodes->addChildElement (copy);
+        }
+    }
+
+    const auto sessionName = QXVSessionInfo::mSessionInfoChunkName.toString();
+    if (const auto* session = kept.session != nullptr ? kept.session : findChildExactly (running.get(), sessionName))
+    {
+        auto* copy = new juce::XmlElement (*session);
+        copy->setTagName (sessionName);
+        state.addChildElement (copy);
+    }
+
+    auto* presetMeta = state.createNewChildElement (PRESET_META_NAME);
+    if (kept.hasRecord)
+    {
+        meta->setAttribute (UUID_ATTRIBUTE, kept.presetIdentifier);
+        presetMeta->setAttribute (PRESET_FILE_PATH, kept.presetFile);
+        presetMeta->setAttribute (PRESET_FILE_NAME, kept.presetName);
+        presetMeta->setAttribute (PRESET_FILE_PACK, kept.presetPack);
+        presetMeta->setAttribute (PRESET_FILE_UID, kept.presetIdentifier);
+    }
+    else if (const auto* runningMeta = findChildExactly (running.get(), PRESET_META_NAME))
+    {
+        *presetMeta = *runningMeta;
+        meta->setAttribute (UUID_ATTRIBUTE, runningMeta->getStringAttribute (PRESET_FILE_UID));
+    }
+
+    return budget->check (state, KEPT_LIMITS);
+}
+
+QXVGuardedXmlReader::Refusal QXVPluginStateChunk::checkRestore (const juce::XmlElement& document)
+{
+    Kept kept;
+    kept.session = findChildIgnoringCase (document, QXVSessionInfo::mSessionInfoChunkName.toString());
+    kept.nodes = findChildExactly (findChildExactly (&document, APP_STATE_NAME), PresetSectionStrings[(int) PresetSection::NodeProperties]);
+
+    const auto record = presetRecordOf (findChildIgnoringCase (document, PRESET_META_NAME));
+    kept.hasRecord = true;
+    kept.presetFile = record.file.getFullPathName();
+    kept.presetName = record.name;
+    kept.presetPack = record.pack;
+    kept.presetIdentifier = record.uid;
+    return _checkKept (kept);
+}
+
+QXVGuardedXmlReader::Refusal QXVPluginStateChunk::checkPresetLoad (const juce::XmlElement& document, const juce::String& file,
+                                                                   const juce::String& name, const juce::String& uid, const juce::String& pack)
+{
+    Kept kept;
+    kept.nodes = findChildExactly (findChildExactly (&document, APP_STATE_NAME), PresetSectionStrings[(int) PresetSection::NodeProperties]);
+    kept.hasRecord = true;
+    kept.presetFile = file;
+    kept.presetName = name;
+    kept.presetPack = pack;
+    kept.presetIdentifier = uid;
+    return _checkKept (kept);
+}
+
+QXVGuardedXmlReader::Refusal QXVPluginStateChunk::checkSubPresetLoad (int nodeID, const juce::XmlElement& nodeProperties)
+{
+    Kept kept;
+    kept.node[QXVNodeBaseDefines::getNodeName (nodeID)] = &nodeProperties;
+    return _checkKept (kept);
 }
 
 void QXVPluginStateChunk::_treeChanged()
@@ -301,21 +526,12 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::parseBlock (const void* d
         return {};
 
     // A stored length beyond the data is cut to the bytes present; the text ends at a zero byte.
-    const auto* bytes = static_cast<const char*> (data) + 8;
-    const auto length = (int) ::strnlen (bytes, (size_t) juce::jmin (sizeInBytes - 8, storedLength));
+    const auto text = textOfBlock (data, sizeInBytes);
 
     // Limits far beyond any state this plug-in writes.
-    auto read = QXVGuardedXmlReader::parse (bytes, (size_t) length, STATE_LIMITS);
+    auto read = QXVGuardedXmlReader::parse (text.data(), text.size(), STATE_LIMITS);
     if (read.document == nullptr)
-    {
-        // A host may offer the same chunk again and again: it is reported the first time.
-        static std::atomic<size_t> lastRefused { 0 };
-        const auto refused = std::hash<std::string_view>() (std::string_view (bytes, (size_t) length)) ^ (size_t) read.refusal;
-        if (lastRefused.exchange (refused) != refused)
-            QXVLogger::writeToLogStatic ("State chunk of " + juce::String (length) + " bytes not restored: "
-                                             + QXVGuardedXmlReader::describe (read.refusal),
-                                         QXVLogLevel::ERROR_LEVEL);
-    }
+        reportRefusedOnce (text, read.refusal, false);
     return std::move (read.document);
 }
 
@@ -329,6 +545,13 @@ void QXVPluginStateChunk::read (const void* data, int sizeInBytes)
     if (const auto* meta = document->getChildByName (META_NAME);
         meta != nullptr && ! _presetActions()._acceptPresetVersion (meta->getStringAttribute (VERSION_ATTRIBUTE, "0.0.0")))
         return;
+
+    // What the restore keeps must come back when the state is saved and opened again.
+    if (const auto refusal = checkRestore (*document); refusal != QXVGuardedXmlReader::Refusal::None)
+    {
+        reportRefusedOnce (textOfBlock (data, sizeInBytes), refusal, true);
+        return;
+    }
 
     if (mayTouchStateTrees())
     {
@@ -402,24 +625,12 @@ void QXVPluginStateChunk::_restoreState (const juce::XmlElement& document)
     if (auto* session = mProcessor.getSessionInfo())
     {
         if (sessionElement != nullptr)
-            session->getValueTree().copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*sessionElement), nullptr);
+            session->getValueTree().copyPropertiesAndChildrenFrom (QXVGuardedXmlReader::toValueTree (*sessionElement), nullptr);
         session->_setDefaultValues();
     }
 
-    const auto attribute = [presetMeta] (const juce::String& name, const juce::String& fallback) {
-        return presetMeta != nullptr && presetMeta->hasAttribute (name) ? presetMeta->getStringAttribute (name) : fallback;
-    };
-
-    // Only an absolute path names a file; anything else in a damaged chunk means no file.
-    const auto path = attribute (PRESET_FILE_PATH, {});
-    const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-
-    auto name = attribute (PRESET_FILE_NAME, "Default");
-    if (name.isEmpty() && file != juce::File() && file.existsAsFile())
-        name = file.getFileNameWithoutExtension();
-
-    _presetActions().setCurrentPresetData (juce::ValueTree::fromXml (document), true, file, name, attribute (PRESET_FILE_UID, "NA"),
-                                           attribute (PRESET_FILE_PACK, "User"));
+    const auto record = presetRecordOf (presetMeta);
+    _presetActions().setCurrentPresetData (QXVGuardedXmlReader::toValueTree (document), true, record.file, record.name, record.uid, record.pack);
 }
 
 //==============================================================================

@@ -4,8 +4,11 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "frame/QXVGuardedXmlReader.h"
+#include "frame/QXVStoredStateBudget.h"
 #include "frame/QXVStoredXmlWriter.h"
 #include "presets/QXVPresetActions.h"
+
+#include <map>
 
 class QXVProcessorInterface;
 
@@ -22,6 +25,12 @@ class QXVProcessorInterface;
 // copy the message thread renews after every change (the mirror), and only the parameters, which
 // are atomics, from the live instance; so no host thread ever reads a tree the message thread is
 // changing, and the audio thread is never involved.
+//
+// What a load keeps as it came (the session settings, each node's properties and children, the
+// preset record's texts) is written back in every chunk and sub-preset after it, and escaping makes
+// text longer on the way out. A restore, a full preset and a sub-preset are therefore measured as
+// the plug-in would write them back (QXVStoredStateBudget) before anything changes, and refused
+// like an unreadable document when that would not be read again.
 class QXVPluginStateChunk : private juce::ValueTree::Listener,
                             private juce::AsyncUpdater
 {
@@ -50,6 +59,19 @@ public:
     // holds).
     static std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes);
 
+    // The chunk of the processor behind the interface; null for any other implementation.
+    static QXVPluginStateChunk* of (QXVProcessorInterface* processor);
+
+    // Whether what a load keeps could be written back readably: Refusal::None, or what the reader
+    // would refuse. Any thread, once mirroring has started (before that nothing is refused).
+    // - a chunk's document, as a restore keeps it;
+    QXVGuardedXmlReader::Refusal checkRestore (const juce::XmlElement& document);
+    // - a full preset file's document, with the record its load sets;
+    QXVGuardedXmlReader::Refusal checkPresetLoad (const juce::XmlElement& document, const juce::String& file, const juce::String& name,
+                                                  const juce::String& uid, const juce::String& pack);
+    // - a sub-preset's node properties, as the node will hold them.
+    QXVGuardedXmlReader::Refusal checkSubPresetLoad (int nodeID, const juce::XmlElement& nodeProperties);
+
     static constexpr juce::uint32 MAGIC_NUMBER = QXVStoredXmlWriter::MAGIC_NUMBER;
     // A chunk is read to the limits of every document that becomes the plug-in's state.
     static constexpr int MAX_ELEMENTS = QXVPresetActions::MAX_ELEMENTS;
@@ -58,6 +80,12 @@ public:
     static constexpr int MAX_ATTRIBUTES = QXVPresetActions::MAX_ATTRIBUTES;
     static constexpr int MAX_ATTRIBUTE_VALUE_BYTES = QXVPresetActions::MAX_ATTRIBUTE_VALUE_BYTES;
     static constexpr QXVGuardedXmlReader::Limits STATE_LIMITS = QXVPresetActions::STATE_LIMITS;
+
+    // A load must leave room for what the plug-in may add beside what it keeps that the measure
+    // does not name (the modulation settings of a node).
+    static constexpr QXVGuardedXmlReader::Limits KEPT_LIMITS { STATE_LIMITS.maxBytes - 64 * 1024, STATE_LIMITS.maxDepth,
+                                                               STATE_LIMITS.maxElements - 16, STATE_LIMITS.maxAttributesPerElement - 64,
+                                                               STATE_LIMITS.maxAttributes - 256, STATE_LIMITS.maxAttributeValueBytes };
 
     static inline const juce::String ROOT_NAME { "Orbitone" };
     static inline const juce::String PRODUCT_ID = QXVPresetActions::PRODUCT_ID;
@@ -84,6 +112,22 @@ private:
     juce::Array<juce::ValueTree> mFollowedTrees;
     bool mIsRefreshingMirror = false;
     bool mMirrorPaused = false;
+
+    // Set once by startMirroring, read from any thread after.
+    std::shared_ptr<const QXVStoredStateBudget> mBudget;
+
+    // What a load keeps as it comes; a part not given stays as it runs.
+    struct Kept
+    {
+        const juce::XmlElement* session = nullptr;
+        const juce::XmlElement* nodes = nullptr; // a Node_Properties section
+        std::map<juce::String, const juce::XmlElement*> node; // or single nodes by name
+        bool hasRecord = false;
+        juce::String presetFile, presetName, presetPack, presetIdentifier;
+    };
+    QXVGuardedXmlReader::Refusal _checkKept (const Kept& kept);
+    std::shared_ptr<const juce::XmlElement> _runningDocument();
+    void _makeBudget();
 
     std::unique_ptr<juce::XmlElement> _createDocument();
     std::unique_ptr<juce::XmlElement> _createDocumentFromMirror();

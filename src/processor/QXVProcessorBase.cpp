@@ -66,6 +66,17 @@ QXVProcessorBase::~QXVProcessorBase()
         graph->releaseResources();
 }
 
+QXVGuardedXmlReader::Refusal QXVProcessorBase::checkPresetLoad (const juce::XmlElement& document, const juce::String& file,
+                                                                const juce::String& name, const juce::String& uid, const juce::String& pack)
+{
+    return mStateChunk != nullptr ? mStateChunk->checkPresetLoad (document, file, name, uid, pack) : QXVGuardedXmlReader::Refusal::None;
+}
+
+QXVGuardedXmlReader::Refusal QXVProcessorBase::checkSubPresetLoad (int nodeID, const juce::XmlElement& nodeProperties)
+{
+    return mStateChunk != nullptr ? mStateChunk->checkSubPresetLoad (nodeID, nodeProperties) : QXVGuardedXmlReader::Refusal::None;
+}
+
 void QXVProcessorBase::_buildGraph()
 {
     using Graph = Corvexa::AudioProcessorGraph;

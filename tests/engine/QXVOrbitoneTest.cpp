@@ -406,6 +406,36 @@ TEST (QXVOrbitone, SoundAfterSettledSilenceMatchesSampleBySampleProcessing)
     }
 }
 
+// An FM oscillator step that lands between the largest wrapped phase and 1 (1 - 2^-24, which the
+// wrap holds at 1 - 2^-23): block processing takes the same step as sample-by-sample processing,
+// for the sources whose oscillators run staged (Sine) and stepped after the output (Dirty).
+TEST (QXVOrbitone, OscillatorStepsAtTheEdgeOfTheCycleMatchSampleBySampleProcessing)
+{
+    // 375 Hz at 96 kHz is a step of 2^-8 exactly, so the first step lands on 1 - 2^-24.
+    const float start = 1.0f - std::ldexp (1.0f, -8) - std::ldexp (1.0f, -24);
+    for (const int source : { SineSource, DirtySource })
+    {
+        std::array<std::unique_ptr<QXVOrbitone>, 2> cores { { makeCore (FrequencyShift, 375.0f, source, 0.5f),
+                                                              makeCore (FrequencyShift, 375.0f, source, 0.5f) } };
+        for (auto& core : cores)
+            for (auto& osc : Access::fmOscillators (*core))
+                osc.mPhase = start;
+        Access::solveSettledFilters (*cores[1]) = false;
+
+        const auto input = makeNoise (256, 31u, 0.5f);
+        std::array<std::vector<float>, 2> left { { input, input } }, right { { input, input } };
+        for (size_t i = 0; i < input.size(); ++i)
+            cores[0]->processSample (left[0][i], right[0][i], 0.0f, 0.0f);
+        cores[1]->processBlock (left[1].data(), right[1].data(), nullptr, nullptr, (int) input.size());
+
+        int mismatches = 0;
+        for (size_t i = 0; i < input.size(); ++i)
+            mismatches += (std::memcmp (&left[0][i], &left[1][i], sizeof (float)) != 0 || std::memcmp (&right[0][i], &right[1][i], sizeof (float)) != 0) ? 1 : 0;
+        EXPECT_EQ (mismatches, 0) << source;
+        EXPECT_EQ (Access::fmOscillators (*cores[0])[0].mPhase, Access::fmOscillators (*cores[1])[0].mPhase) << source;
+    }
+}
+
 // Noise and then silence through a downward shift: as the anti-fold sections decay, their guard
 // clears each state where it falls below the denormal range. Run a block at a time, the sections
 // must hold exactly the states of sample-by-sample processing after every block, through the

@@ -8,6 +8,7 @@
 #include "frame/QXVThreadPoolManager.h"
 #include "frame/QXVVersion.h"
 #include "platform/QXVSystemInfo.h"
+#include "support/ScopedProcessLocale.h"
 #include "support/TestEnvironment.h"
 
 #include <csignal>
@@ -231,6 +232,14 @@ TEST_F (Logger, StreamsGatherEntriesPerLevelAndWriteThemOnFlush)
     processor->getLogStream() << logDebug << "dropped" << logError << "kept" << logFocus << "focus dropped";
     EXPECT_EQ (newLines().back(), (std::pair<std::string, std::optional<std::string>> { "ERROR", "kept" }));
     EXPECT_EQ (newLines().size(), 6u);
+
+    // Numbers are written alike whatever locale the host set for the process.
+    {
+        const orbitone::test::ScopedProcessLocale german (orbitone::test::DECIMAL_COMMA_LOCALE);
+        ASSERT_TRUE (german.isSet());
+        processor->getLogStream() << logWarn << 0.5 << " " << 2.5f << " " << 1.0e-7 << " " << 1234 << logFlush;
+    }
+    EXPECT_EQ (newLines().back(), (std::pair<std::string, std::optional<std::string>> { "WARN ", "0.5 2.5 1e-07 1234" }));
 }
 
 TEST_F (Logger, CrashReportHandlersComeAndGoWithTheLoggersThatAskForThem)

@@ -131,6 +131,30 @@ TEST (StoredNumber, NumbersOlderBuildsWroteReadAsTheyDid)
     }
 }
 
+// The editor and the log show numbers as juce::String (double) does in the C locale; under a
+// decimal comma that gave "0,5".
+TEST (StoredNumber, ShortTextsAreTheToolkitsInTheCLocaleInEveryLocale)
+{
+    std::mt19937 random (11);
+    std::uniform_real_distribution<double> exponent (-12.0, 12.0);
+    std::vector<double> cases { 0.5, 2.0, -0.25, 1.0e6, 999999.5, 123456.0, 1234567.0, 1.5e-7, 0.0001, 1.0 / 3.0, (double) 0.3f, 0.0,
+                                -0.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity() };
+    for (int i = 0; i < 2000; ++i)
+        cases.push_back ((i % 2 == 0 ? 1.0 : -1.0) * std::pow (10.0, exponent (random)));
+    std::vector<juce::String> inC;
+    for (const auto value : cases)
+    {
+        inC.push_back (juce::String (value));
+        EXPECT_EQ (QXVStoredNumber::toShortText (value), inC.back()) << value;
+    }
+
+    const ScopedProcessLocale german (DECIMAL_COMMA_LOCALE);
+    ASSERT_TRUE (german.isSet());
+    EXPECT_EQ (QXVStoredNumber::toShortText (1.5), "1.5");
+    for (size_t i = 0; i < cases.size(); ++i)
+        ASSERT_EQ (QXVStoredNumber::toShortText (cases[i]), inC[i]) << cases[i];
+}
+
 TEST (StoredNumber, FixedDecimalsAreTheCLocalesInEveryLocale)
 {
     std::mt19937 random (7);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <juce_events/juce_events.h>
 #include <unistd.h>
+#include <utility>
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
@@ -31,12 +32,22 @@ inline juce::File makeFuzzHome()
     return juce::File (folder);
 }
 
-// The target's environment, built at the first call and kept for the life of the process:
-// libFuzzer exits without unwinding.
+// Makes exit() call teardown first (FuzzSupport.cpp). libFuzzer ends a session with exit(), which
+// runs the static destructors, JUCE's leak counters among them: whatever the environment still
+// holds then would be reported as leaked, and a real leak would hide among those reports.
+void setTeardownAtExit (void (*teardown)()) noexcept;
+
+// The target's environment, built at the first call and kept until the process exits; it is
+// deleted at exit, before any static destructor runs.
 template <typename Environment>
 Environment& sharedEnvironment()
 {
-    static auto* environment = new Environment();
+    static Environment* environment = nullptr;
+    if (environment == nullptr)
+    {
+        environment = new Environment();
+        setTeardownAtExit ([] { delete std::exchange (environment, nullptr); });
+    }
     return *environment;
 }
 

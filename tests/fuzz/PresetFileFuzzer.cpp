@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the plug-in as a full preset file and as a sub-preset file, as a damaged
 // or hostile download would be, and checks that the instance still writes a state it can read back.
 
+#include "frame/QXVProcessorInterface.h"
 #include "processor/OrbitoneAudioProcessor.h"
 #include "processor/QXVPluginStateChunk.h"
 #include "presets/QXVPresetActions.h"
@@ -15,11 +16,24 @@ struct FuzzEnvironment
 {
     FuzzEnvironment()
     {
-        presetFile = orbitone::fuzz::makeFuzzHome().getChildFile ("Fuzzed.xml");
+        home = orbitone::fuzz::makeFuzzHome();
+        presetFile = home.getChildFile ("Fuzzed.xml");
         juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         processor.reset (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
     }
 
+    // At exit: what the last runs queued is delivered, the instance goes as a host would delete it,
+    // then JUCE, then the home folder.
+    ~FuzzEnvironment()
+    {
+        orbitone::fuzz::drainMessages();
+        processor.reset();
+        orbitone::fuzz::drainMessages();
+        juceInitialiser.reset();
+        home.deleteRecursively();
+    }
+
+    juce::File home;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
     std::unique_ptr<OrbitoneAudioProcessor> processor;
     juce::File presetFile;
@@ -49,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     juce::MemoryBlock written;
     fuzz.processor->getStateInformation (written);
-    if (QXVPluginStateChunk::parseBlock (written.getData(), (int) written.getSize()) == nullptr)
+    // Read back, and restored again: what the instance writes passes every check a restore makes.
+    const auto document = QXVPluginStateChunk::parseBlock (written.getData(), (int) written.getSize());
+    auto* chunk = QXVPluginStateChunk::of (dynamic_cast<QXVProcessorInterface*> (fuzz.processor.get()));
+    if (document == nullptr || chunk == nullptr || chunk->checkRestore (*document) != QXVGuardedXmlReader::Refusal::None)
         std::abort();
 
     // Deliver the queued notifications and graph notices now and then.

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the plug-in's state restore, as a damaged or hostile project file would,
 // and checks that whatever the instance then writes is a chunk it can read back.
 
+#include "frame/QXVProcessorInterface.h"
 #include "processor/OrbitoneAudioProcessor.h"
 #include "processor/QXVPluginStateChunk.h"
 
@@ -14,11 +15,23 @@ struct FuzzEnvironment
 {
     FuzzEnvironment()
     {
-        orbitone::fuzz::makeFuzzHome();
+        home = orbitone::fuzz::makeFuzzHome();
         juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         processor.reset (createPluginFilter());
     }
 
+    // At exit: what the last runs queued is delivered, the instance goes as a host would delete it,
+    // then JUCE, then the home folder.
+    ~FuzzEnvironment()
+    {
+        orbitone::fuzz::drainMessages();
+        processor.reset();
+        orbitone::fuzz::drainMessages();
+        juceInitialiser.reset();
+        home.deleteRecursively();
+    }
+
+    juce::File home;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
     std::unique_ptr<juce::AudioProcessor> processor;
     int runs = 0;
@@ -43,7 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     juce::MemoryBlock written;
     fuzz.processor->getStateInformation (written);
-    if (QXVPluginStateChunk::parseBlock (written.getData(), (int) written.getSize()) == nullptr)
+    // Read back, and restored again: what the instance writes passes every check a restore makes.
+    const auto document = QXVPluginStateChunk::parseBlock (written.getData(), (int) written.getSize());
+    auto* chunk = QXVPluginStateChunk::of (dynamic_cast<QXVProcessorInterface*> (fuzz.processor.get()));
+    if (document == nullptr || chunk == nullptr || chunk->checkRestore (*document) != QXVGuardedXmlReader::Refusal::None)
         std::abort();
 
     // Deliver what the restores queued (graph rebuild notifications and the like) now and then.

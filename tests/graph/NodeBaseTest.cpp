@@ -158,14 +158,6 @@ TEST (NodeBase, ConnectionRecordsKeepEveryAddAndDropOneEntryPerRemove)
     node.connectionChanged (QXVOutput, QXVAdd, 2, { 4, 2 });
     node.connectionChanged (QXVInput, QXVAdd, -1, { 4, 2 });
     EXPECT_FALSE (node.getChannelDetails (QXVOutput, 2).connected);
-
-    auto& handler = node.getParameterHandler();
-    ASSERT_GE (handler.getNumSlots(), 1);
-    for (int slot = 0; slot < handler.getNumSlots(); ++slot)
-        handler.mDirtyFlags[(size_t) slot] = true;
-    node.connectionChanged (QXVInput, QXVAdd, 3, { -1, 0 });
-    for (int slot = 0; slot < handler.getNumSlots(); ++slot)
-        EXPECT_FALSE (handler.mDirtyFlags[(size_t) slot].load()) << "a connection change clears the dirty flags (slot " << slot << ")";
 }
 
 TEST (NodeBase, TempoComesFromTheHostOncePerBlockTimesTheSessionScalar)
@@ -422,35 +414,4 @@ TEST (NodeParameterHandler, MappingSwitchNotifiesListenersAndHostAfterReleasingT
 
     processor->removeListener (&host);
     frequency->removeListener (&listener);
-}
-
-TEST (NodeParameterHandler, CalcParamReturnMappedFollowsTheRampAndSnaps)
-{
-    auto processor = makeProcessor();
-    auto* node = processor->getAudioGraphManager()->getNodeProcessor (3);
-    auto& handler = node->getParameterHandler();
-    auto* dryWet = handler.getParameterPointer (2);
-
-    dryWet->setValue (0.2f);
-    dryWet->resetSmoothing (100);
-    handler._calcParamReturnMapped (2, dryWet, false, 0);
-    dryWet->setValue (0.6f);
-
-    const auto& mapping = dryWet->getCurrentMapping();
-    const auto mappedAt = [&] (float normalised) { return QXVParameter::snap (mapping, QXVParameter::denormalise (mapping, normalised)); };
-
-    EXPECT_FLOAT_EQ (handler._calcParamReturnMapped (2, dryWet, true, 30), mappedAt (0.2f + 30.0f * 0.004f));
-    EXPECT_NEAR (handler.mNormalisedValues[2].load(), 0.32f, 1.0e-6f);
-    EXPECT_EQ (handler.mModulationOffsets[2].load(), 0.0f);
-
-    handler.mNormalisedValues[2] = -1.0f;
-    EXPECT_FLOAT_EQ (handler._calcParamReturnMapped (2, dryWet, false, 70), mappedAt (0.6f)) << "lands exactly on the target";
-    EXPECT_EQ (handler.mNormalisedValues[2].load(), -1.0f) << "store false leaves the per-slot values";
-
-    auto* ratio = handler.getParameterPointer (12);
-    ratio->setValue (0.53f);
-    ratio->resetSmoothing (0);
-    EXPECT_EQ (handler._calcParamReturnMapped (12, ratio, true, 16), 0.0f) << "0.42 on -7..7 snaps to 0";
-    ratio->setValue (0.0f);
-    EXPECT_EQ (handler._calcParamReturnMapped (12, ratio, true, 16), -7.0f);
 }

@@ -5,6 +5,8 @@
 #include "support/HostRunner.h"
 #include "support/TestEnvironment.h"
 
+#include "processor/QXVPluginStateChunk.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -131,5 +133,51 @@ TEST (StateChunkHost, RefusedChunksLeaveTheInstanceAsItWas)
         EXPECT_FALSE (after->getChildByName ("SessionInfo")->hasAttribute ("PARAM_LOCK_QXVOrbitoneNode_Main_Depth"));
         EXPECT_NE (after->getChildByName ("SessionInfo")->getStringAttribute ("SESSION_ID"),
                    newer->getChildByName ("SessionInfo")->getStringAttribute ("SESSION_ID"));
+    }
+}
+
+// What a restore keeps, the plug-in writes again in every state saved after it, and a quote read from
+// a single-quoted value is written back six bytes long. A chunk whose session holds as many as would
+// still read back is restored, and comes back from the state saved after it; one that would not is
+// refused on the host's thread before anything changes, and the state saved after it still reads.
+TEST (StateChunkHost, ARestoreIsRefusedWhenWhatItKeepsWouldNotBeWrittenBackReadably)
+{
+    const auto plain = temporaryFile ("plain-for-quotes.chunk");
+    ASSERT_EQ (orbitone::test::runHostOnPlugin ("chunk-save", { "--set", "0=0.25", "--state-out", plain }).exitCode, 0);
+    const auto plainText = documentOf (readBlock (plain))->toString (juce::XmlElement::TextFormat().singleLine());
+
+    const struct
+    {
+        int quotes;
+        bool restored;
+    } cases[] = { { 600000, true }, { 700000, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.quotes);
+        juce::String quoted;
+        for (int i = 0, left = c.quotes; left > 0; ++i, left -= 60000)
+            quoted << " q" << i << "='" << juce::String::repeatedString ("\"", juce::jmin (left, 60000)) << "'";
+        const auto text = plainText.replace ("<SessionInfo ", "<SessionInfo" + quoted + " ");
+        juce::MemoryOutputStream block;
+        block.writeInt (0x21324356);
+        block.writeInt ((int) text.getNumBytesAsUTF8());
+        block << text;
+        block.writeByte (0);
+        const auto hostile = temporaryFile ("quotes.chunk");
+        ASSERT_TRUE (juce::File (hostile).replaceWithData (block.getData(), block.getDataSize()));
+        ASSERT_NE (documentOf (readBlock (hostile)), nullptr) << "the reader takes the chunk itself";
+
+        const auto saved = hostile + ".out";
+        const HostRun load = loadAndSave (hostile, saved);
+        ASSERT_EQ (load.exitCode, 0) << load.describe();
+        EXPECT_EQ (std::abs (load.getDouble ("param.0.value") - 0.25) < 1e-6, c.restored);
+        const auto savedBlock = readBlock (saved);
+        ASSERT_NE (QXVPluginStateChunk::parseBlock (savedBlock.getData(), (int) savedBlock.getSize()), nullptr)
+            << "the state of " << savedBlock.getSize() << " bytes saved after the restore does not read back";
+
+        const HostRun reopened = loadAndSave (saved, saved + ".again");
+        ASSERT_EQ (reopened.exitCode, 0) << reopened.describe();
+        EXPECT_EQ (std::abs (reopened.getDouble ("param.0.value") - 0.25) < 1e-6, c.restored) << "the saved state was restored";
     }
 }

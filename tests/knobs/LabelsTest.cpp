@@ -1,5 +1,6 @@
 #include "KnobTestSupport.h"
 #include "support/GestureRecorder.h"
+#include "support/ScopedProcessLocale.h"
 #include "toolkit/ToolkitTestProcessor.h"
 
 #include "frame/QXVSessionInfo.h"
@@ -160,4 +161,11 @@ TEST (PropertyLabel, ShowsAndWritesThePropertyInItsCase)
     EXPECT_FALSE (label.isBeingEdited());
     EXPECT_EQ (label.getText(), "COLD LEAD");
     EXPECT_EQ (processor.nodeTree (3)[name].toString(), "COLD LEAD");
+
+    // A number shows as it is stored, whatever locale the host set for the process.
+    const ScopedProcessLocale german (DECIMAL_COMMA_LOCALE);
+    ASSERT_TRUE (german.isSet());
+    processor.nodeTree (3).setProperty (name, 1.5, nullptr);
+    pumpMessages (20);
+    EXPECT_EQ (label.getText(), "1.5");
 }

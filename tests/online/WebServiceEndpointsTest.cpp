@@ -9,6 +9,7 @@
 #include "frame/QXVGlobalInfoDefines.h"
 #include "frame/QXVVersionHelpers.h"
 #include "support/SanitizerBuild.h"
+#include "support/ScopedProcessLocale.h"
 
 #include <gtest/gtest.h>
 #include <iostream>
@@ -286,6 +287,15 @@ TEST (RequestLogging, InfoLinesAlwaysAndTheFramedBlockAtDebugWithSecretsFiltered
     request.processBlocking();
     log = logTextSince (start);
     EXPECT_TRUE (log.contains ("[" + QXVLogger::getLevelLabel (QXVLogLevel::DEBUG_LEVEL) + "] " + preamble + "processed in ")) << log;
+    {
+        // The time reads alike whatever locale the host set for the process: "12.3ms", never "12,3ms".
+        const ScopedProcessLocale german (DECIMAL_COMMA_LOCALE);
+        ASSERT_TRUE (german.isSet());
+        const auto since = logLength();
+        request.processBlocking();
+        const auto timed = logTextSince (since).fromFirstOccurrenceOf ("processed in ", false, false).upToFirstOccurrenceOf ("ms", false, false);
+        EXPECT_TRUE (timed.containsOnly ("0123456789.") && timed.containsChar ('.')) << timed;
+    }
     EXPECT_TRUE (log.contains ("==================  BEGIN REQUEST FAILURE  ==================")) << log;
     EXPECT_TRUE (log.contains ("RID: " + request.mRequestID)) << log;
     EXPECT_TRUE (log.contains ("Status: \"BadStatus\" Code: 403")) << log;

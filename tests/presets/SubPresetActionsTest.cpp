@@ -141,6 +141,13 @@ TEST_F (SubPresets, FilesThatCannotBeAppliedChangeNothing)
     const auto noProperties = writeTree (good.getSiblingFile ("NoProperties.xml"), withoutProperties);
     const auto broken = good.getSiblingFile ("Broken.xml");
     broken.replaceWithText ("<QXVOrbitoneNode><Node_Properties");
+    // A million quotes in single-quoted values: the reader takes them, but written back each quote
+    // becomes "&quot;", past what any state saved after the load could be read from.
+    juce::String quotes;
+    for (int i = 0; i < 20; ++i)
+        quotes << " Swollen" << i << "='" << juce::String::repeatedString ("\"", 50000) << "'";
+    const auto swollen = good.getSiblingFile ("Swollen.xml");
+    swollen.replaceWithText (good.loadFileAsString().replace ("<Node_Properties", "<Node_Properties" + quotes));
     const auto bomb = good.getSiblingFile ("Bomb.xml");
     bomb.replaceWithText ("<!DOCTYPE x [<!ENTITY a \"aaaa\">]><QXVOrbitoneNode>&a;</QXVOrbitoneNode>");
 
@@ -156,6 +163,7 @@ TEST_F (SubPresets, FilesThatCannotBeAppliedChangeNothing)
         { "not XML", broken, true },
         { "document type declaration", bomb, true },
         { "no node properties", noProperties, true },
+        { "more than a state saved after it takes back", swollen, true },
     };
     for (auto kind : orbitone::test::allHostileKinds())
     {

@@ -1,6 +1,7 @@
 #include "knobs/KnobTestSupport.h"
 #include "support/GestureRecorder.h"
 #include "support/PointerWarp.h"
+#include "support/ScopedProcessLocale.h"
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 #include "toolkit/ToolkitTestProcessor.h"
@@ -180,6 +181,36 @@ TEST (ValueReadout, RightClickOffersResetAndLock)
     EXPECT_EQ (f.shownText(), "[Freq]  1.00 kHz");
     EXPECT_TRUE (recorder.events.isEmpty()) << "a right-click edits nothing: " << recorder.events.joinIntoString (" | ").toStdString();
     dismissMenus();
+}
+
+// Bound to a property, the readout shows its number as it reads one typed, whatever locale the host
+// set for the process: under a decimal comma it showed "1,5", which typed back read as 1.
+TEST (ValueReadout, ShowsItsNumberAsItReadsOneTypedWhateverTheProcessLocale)
+{
+    const ScopedProcessLocale german (DECIMAL_COMMA_LOCALE);
+    ASSERT_TRUE (german.isSet()) << DECIMAL_COMMA_LOCALE;
+
+    using Look = QXVValueReadoutSlider::QXVLookAndFeel;
+    for (const auto value : { 1.5f, -0.25f, 1234.5f, 0.001f, 20000.0f })
+        EXPECT_EQ (Look::defaultTextToValue (Look::defaultValueToText (value, true)), value) << Look::defaultValueToText (value, true);
+
+    ToolkitTestProcessor processor;
+    const juce::Identifier property ("ReadoutValue");
+    processor.nodeTree (3).setProperty (property, 1.5, nullptr);
+    QXVValueReadoutSlider readout (&processor);
+    readout.setBounds (0, 0, 80, 20);
+    readout.setNodePropertyID (3, property);
+    warpPointerTo (1900, 1060);
+    TestWindow window (readout, 120, 40);
+    EXPECT_EQ (readout.mLookAndFeel.buildText ((float) readout.mSlider.getValue()).getText(), "1.5");
+
+    window.click (readout, middle);
+    auto* editor = readout.mEditorLabel->getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getText(), "1.5");
+    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (50);
+    EXPECT_EQ ((double) processor.nodeTree (3)[property], 1.5) << "the text shown, committed, is the value shown";
 }
 
 TEST (ModulationContainer, ClicksFallThroughUnlessCtrlIsHeld)

@@ -3,6 +3,7 @@
 // measurement stopping with the editor.
 
 #include "SettingsFixture.h"
+#include "support/ScopedProcessLocale.h"
 #include "support/UiHarness.h"
 
 #include "frame/QXVMessageManagerInterface.h"
@@ -213,7 +214,14 @@ TEST_F (CpuMeter, AClickListsRateBlockSizeAndLatencyOnlyWhileActive)
     EXPECT_EQ (menus, 0) << "inactive: clicks are ignored";
 
     setProfiling (true);
-    const auto info = meter->_buildInfoMenu();
+    // The same texts whatever locale the host set for the process: "2.7 ms", never "2,7 ms".
+    const juce::String latencyLine = "Latency: " + juce::String (latency) + " samples (" + juce::String (latency / 48.0, 1) + " ms)";
+    juce::PopupMenu info;
+    {
+        const ScopedProcessLocale german (DECIMAL_COMMA_LOCALE);
+        ASSERT_TRUE (german.isSet());
+        info = meter->_buildInfoMenu();
+    }
     juce::StringArray lines;
     for (juce::PopupMenu::MenuItemIterator it (info); it.next();)
     {
@@ -221,7 +229,6 @@ TEST_F (CpuMeter, AClickListsRateBlockSizeAndLatencyOnlyWhileActive)
         EXPECT_FALSE (it.getItem().isTicked);
         lines.add (it.getItem().text);
     }
-    const juce::String latencyLine = "Latency: " + juce::String (latency) + " samples (" + juce::String (latency / 48.0, 1) + " ms)";
     juce::StringArray expected { "Sample rate: 48000 Hz", "Block size: 256 samples" };
     expected.add (latencyLine);
     EXPECT_EQ (lines, expected);

@@ -7,6 +7,7 @@
 #include "support/DesktopActionsRecorder.h"
 #include "support/EditorUnderTest.h"
 #include "support/FileDialogsStandIn.h"
+#include "support/ScopedProcessLocale.h"
 #include "support/TemporaryDesktop.h"
 #include "support/UiHarness.h"
 
@@ -25,6 +26,7 @@
 #include "ui/views/QXVTopBarSettingsButton.h"
 
 #include <csignal>
+#include <optional>
 
 using namespace orbitone::test;
 using namespace orbitone::test::settings;
@@ -92,13 +94,21 @@ TEST_F (SettingsMenu, ListsItsItemsInOrderForEachOptionsRecord)
         { { true, false }, joined ({ MENU_BEFORE_OPTIONS, PLAYBACK, { "---" }, MENU_AFTER_OPTIONS }) },
         { { false, true }, joined ({ MENU_BEFORE_OPTIONS, INTERNAL_BPM, { "---" }, MENU_AFTER_OPTIONS }) },
     };
-    for (const auto& c : cases)
+    // The same texts whatever locale the host set for the process ("0.25x", never "0,25x").
+    for (const auto* locale : { (const char*) nullptr, DECIMAL_COMMA_LOCALE })
     {
-        auto menu = makeMenu (c.options);
-        juce::StringArray withoutTicks;
-        for (auto line : describe (menu->getMenu()))
-            withoutTicks.add (line.removeCharacters ("*"));
-        EXPECT_EQ (withoutTicks, c.expected) << "playback " << c.options.showPlaybackBehaviorMenu << ", BPM " << c.options.showInternalBpmMenu;
+        std::optional<ScopedProcessLocale> scoped;
+        if (locale != nullptr)
+            ASSERT_TRUE (scoped.emplace (locale).isSet()) << locale;
+        for (const auto& c : cases)
+        {
+            auto menu = makeMenu (c.options);
+            juce::StringArray withoutTicks;
+            for (auto line : describe (menu->getMenu()))
+                withoutTicks.add (line.removeCharacters ("*"));
+            EXPECT_EQ (withoutTicks, c.expected) << "playback " << c.options.showPlaybackBehaviorMenu << ", BPM "
+                                                 << c.options.showInternalBpmMenu << (locale != nullptr ? juce::String (" under ") + locale : juce::String());
+        }
     }
 
     // Ids count from 1 over the whole menu, submenus included, each used once.

@@ -12,7 +12,7 @@ typedef std::array<double, QXVFMSignalRunSolver::STATES> FMSignalStates;
 template <typename Values>
 double stepFMSignal (const Values& c, FMSignalStates& s, double u) noexcept
 {
-    const double x = 0.5 * (s[0] + u);
+    const double x = QXVSampleRules::fmHalfSum (s[0], u);
     double y, n1, n2;
     QXVSampleRules::biquadStep (c[0], c[1], c[2], c[3], c[4], x, s[1], s[2], y, n1, n2);
     s[1] = n1;

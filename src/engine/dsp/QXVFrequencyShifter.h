@@ -5,6 +5,7 @@
 #include "QXVStereoHilbertTransformer.h"
 #include "QXVMonoTPTFilter.h"
 #include "QXVMultiFilter.h"
+#include "QXVOptimizedSineOsc.h"
 #include "QXVSampleRules.h"
 
 #include <array>
@@ -12,7 +13,6 @@
 
 namespace QXVFrequencyShifterDefines
 {
-constexpr float MAX_PHASE = 0.99999988f;
 constexpr float OUTPUT_LOWPASS_HZ = 22000.0f;
 constexpr float OUTPUT_HIGHPASS_HZ = 5.0f;
 constexpr float OUTPUT_Q = 0.70710677f;
@@ -67,12 +67,38 @@ public:
         QXVLanes::select (cosine, ((quadrant + 1) & 2) != 0, -cosineValue, cosineValue);
     }
 
+    // The phase accumulator of one channel over numSteps samples at one increment, bit for bit as
+    // processStereo steps it, without taking every step: each sample's turn into turns (when not
+    // null) and the stored phase after the last step. From the first turn on the turns follow the
+    // oscillator's step, whose runs are worked out at once.
+    static float steppedTurns (float stored, float increment, float* turns, int numSteps) noexcept
+    {
+        float turn, next;
+        QXVSampleRules::shiftPhaseStep (stored, increment, turn, next);
+        if (numSteps <= 1)
+        {
+            if (turns != nullptr && numSteps == 1)
+                turns[0] = turn;
+            return numSteps == 1 ? next : stored;
+        }
+        if (turns != nullptr)
+        {
+            QXVOptimizedSineOsc::steppedPhases (turn, increment, turns, numSteps);
+            turn = turns[numSteps - 1];
+        }
+        else
+        {
+            turn = QXVOptimizedSineOsc::advancedPhase (turn, increment, numSteps - 1);
+        }
+        QXVSampleRules::shiftPhaseStep (turn, increment, turn, next);
+        return next;
+    }
+
     // Audio thread, per sample: no allocation, no lock. Both channels run side by side.
     QXV_DSP_INLINE void processStereo (float& left, float& right) noexcept
     {
         using namespace QXVFrequencyShifterDefines;
         const std::array<float, 2> x { { sanitize (left), sanitize (right) } };
-        const std::array<float, 2> f { { QXVSampleRules::finiteOrZero (mFrequency[0]), QXVSampleRules::finiteOrZero (mFrequency[1]) } };
 
         std::array<float, 2> v = x;
         if (mAntiFoldActive)
@@ -92,14 +118,13 @@ public:
         std::array<float, 2> y;
         for (size_t c = 0; c < 2; ++c)
         {
-            // The accumulator may have been placed far outside one cycle (or made non-finite): wrap first.
-            auto p = fractionalPart (mPhase[c]);
-            p = p > MAX_PHASE ? MAX_PHASE : p;
+            float increment, p;
+            QXVSampleRules::shiftPhaseIncrement (mFrequency[c], mSampleRate, increment);
+            QXVSampleRules::shiftPhaseStep (mPhase[c], increment, p, mPhase[c]);
             const auto turn = fractionalPart (mPhaseOffset[c] + p);
             float sine, cosine;
             sinCosOfTurn (turn, sine, cosine);
             y[c] = QXVSampleRules::rotated (mHilbertOut[c][0], mHilbertOut[c][1], sine, cosine);
-            mPhase[c] = p + f[c] / mSampleRate;
         }
 
         mLowpass.processSample (y[0], y[1]);

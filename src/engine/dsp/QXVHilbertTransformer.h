@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QXVDSPBase.h"
+#include "QXVSampleRules.h"
 
 #include <array>
 #include <cstdint>
@@ -57,11 +58,11 @@ public:
 private:
     void _buildOffsets() noexcept;
 
-    // Second-order all-pass (z^-2 - c) / (1 - c z^-2) on its two previous section outputs.
+    // One all-pass section (QXVSampleRules::allPassSection) on its two previous section outputs.
     static inline float _allPass (float x, float c, std::array<float, 2>& w) noexcept
     {
-        const auto y = w[1] - c * x;
-        const auto current = x + c * y;
+        float y, current;
+        QXVSampleRules::allPassSection (c, x, w[1], y, current);
         w[1] = w[0];
         w[0] = current;
         return y;

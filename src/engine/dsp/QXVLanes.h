@@ -84,6 +84,22 @@ struct IntLanesOf<Float8>
     typedef Int8 type;
 };
 
+// v in every lane (v itself for a scalar).
+template <typename T>
+QXV_DSP_INLINE void fill (T& out, typename ElementOf<T>::type v) noexcept
+{
+    if constexpr (IsVector<T>::value)
+    {
+        constexpr int lanes = (int) (sizeof (T) / sizeof (v));
+        for (int k = 0; k < lanes; ++k)
+            out[k] = v;
+    }
+    else
+    {
+        out = v;
+    }
+}
+
 // A value converted lane by lane (truncating toward zero from floating point to integer), the
 // plain cast for scalars.
 template <typename To, typename From>

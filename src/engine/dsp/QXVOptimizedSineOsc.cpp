@@ -58,7 +58,7 @@ float QXVOptimizedSineOsc::advancedPhase (float phase, float increment, int numS
 {
     // A zero increment settles after one step: wrapPhase keeps its own results.
     if (increment == 0.0f)
-        return numSteps > 0 ? wrapPhase (phase + increment) : phase;
+        return numSteps > 0 ? QXVSampleRules::oscillatorPhaseStep (phase, increment) : phase;
     const bool jumps = std::abs (increment) <= LARGEST_JUMPED_INCREMENT;
     while (numSteps > 0)
     {
@@ -70,7 +70,7 @@ float QXVOptimizedSineOsc::advancedPhase (float phase, float increment, int numS
             numSteps -= steps;
             continue;
         }
-        phase = wrapPhase (phase + increment);
+        phase = QXVSampleRules::oscillatorPhaseStep (phase, increment);
         --numSteps;
     }
     return phase;
@@ -85,7 +85,7 @@ void QXVOptimizedSineOsc::steppedPhases (float first, float increment, float* ph
     {
         // Settled after one step (wrapPhase keeps its own results).
         if (numPhases > 1)
-            std::fill (phases + 1, phases + numPhases, wrapPhase (first + increment));
+            std::fill (phases + 1, phases + numPhases, QXVSampleRules::oscillatorPhaseStep (first, increment));
         return;
     }
     const bool jumps = std::abs (increment) <= LARGEST_JUMPED_INCREMENT;
@@ -101,7 +101,7 @@ void QXVOptimizedSineOsc::steppedPhases (float first, float increment, float* ph
             k += steps;
             continue;
         }
-        phases[k + 1] = wrapPhase (phases[k] + increment);
+        phases[k + 1] = QXVSampleRules::oscillatorPhaseStep (phases[k], increment);
         ++k;
     }
 }

@@ -2,12 +2,13 @@
 
 #include "QXVDSPBase.h"
 #include "QXVOscLookupTables.h"
+#include "QXVSampleRules.h"
 
 #include <cmath>
 
 namespace QXVOscDefines
 {
-constexpr float MAX_PHASE = 0.99999988f; // the largest float below 1
+constexpr float MAX_PHASE = QXVSampleRules::MAX_PHASE;
 } // namespace QXVOscDefines
 
 // Table oscillator with linear interpolation: the carrier of the ring and amplitude modulator and the
@@ -20,17 +21,25 @@ public:
     // Fraction of a cycle in 0..MAX_PHASE; a non-finite phase restarts the cycle at 0.
     static QXV_DSP_INLINE float wrapPhase (float x) noexcept
     {
-        const auto p = fractionalPart (x);
-        return p > QXVOscDefines::MAX_PHASE ? QXVOscDefines::MAX_PHASE : p;
+        float wrapped;
+        QXVSampleRules::wrappedPhase (x, wrapped);
+        return wrapped;
     }
 
-    // What numSteps steps of phase = wrapPhase (phase + increment) leave, bit for bit, without taking
+    // The phase step for a frequency at a sample rate, in cycles.
+    static QXV_DSP_INLINE float phaseIncrement (float frequency, float sampleRate) noexcept { return frequency / sampleRate; }
+    QXV_DSP_INLINE float phaseIncrement() const noexcept { return phaseIncrement (mFrequency, mSampleRate); }
+
+    // One sample on at mFrequency (QXVSampleRules::oscillatorPhaseStep).
+    QXV_DSP_INLINE void stepPhase() noexcept { mPhase = QXVSampleRules::oscillatorPhaseStep (mPhase, phaseIncrement()); }
+
+    // What numSteps steps of phase = oscillatorPhaseStep (phase, increment) leave, bit for bit, without taking
     // every step: within a binade of the phase every step adds the same rounded increment, so the
     // steps up to the binade's edge are taken at once, and only the steps across an edge (or a wrap,
     // or where rounding is ambiguous) one by one. For a phase that moves while nothing reads it.
     static float advancedPhase (float phase, float increment, int numSteps) noexcept;
 
-    // phases[0] = first, and each next one wrapPhase (previous + increment), bit for bit as the
+    // phases[0] = first, and each next one oscillatorPhaseStep (previous, increment), bit for bit as the
     // steps give them, the steps within a binade worked out side by side.
     static void steppedPhases (float first, float increment, float* phases, int numPhases) noexcept;
 
@@ -55,7 +64,7 @@ public:
     QXV_DSP_INLINE float processSample() noexcept
     {
         const auto value = valueAt (mPhase + mPhaseOffset);
-        mPhase = wrapPhase (mPhase + mFrequency / mSampleRate);
+        stepPhase();
         return value;
     }
 

@@ -121,7 +121,7 @@ void QXVOrbitone::restThrough (int numSamples) noexcept
         {
             auto& osc = mFMOscillators[c];
             osc.mFrequency = ratio * frequency[c];
-            osc.mPhase = QXVOptimizedSineOsc::advancedPhase (osc.mPhase, osc.mFrequency / osc.mSampleRate, n);
+            osc.mPhase = QXVOptimizedSineOsc::advancedPhase (osc.mPhase, osc.phaseIncrement(), n);
             if (source == DirtySource)
                 osc.mPhaseOffset = 0.0f; // the silent output before turns it by nothing
         }
@@ -134,17 +134,17 @@ void QXVOrbitone::restThrough (int numSamples) noexcept
             auto& carrier = mAmpModulator.mOscillators[c];
             carrier.mFrequency = frequency[c];
             carrier.mPhaseOffset = phase[c];
-            carrier.mPhase = QXVOptimizedSineOsc::advancedPhase (carrier.mPhase, carrier.mFrequency / carrier.mSampleRate, n);
+            carrier.mPhase = QXVOptimizedSineOsc::advancedPhase (carrier.mPhase, carrier.phaseIncrement(), n);
         }
     }
     else
     {
-        // The carrier phase as the steps of settled frequencies leave it: wrapped before each
-        // step, the last increment added unwrapped.
+        // The carrier phase as the steps of settled frequencies leave it.
         for (size_t c = 0; c < 2; ++c)
         {
-            const auto increment = QXVSampleRules::finiteOrZero (frequency[c]) / mShifter.mSampleRate;
-            mShifter.mPhase[c] = QXVOptimizedSineOsc::advancedPhase (QXVOptimizedSineOsc::wrapPhase (mShifter.mPhase[c]), increment, n - 1) + increment;
+            float increment;
+            QXVSampleRules::shiftPhaseIncrement (frequency[c], mShifter.mSampleRate, increment);
+            mShifter.mPhase[c] = QXVFrequencyShifter::steppedTurns (mShifter.mPhase[c], increment, nullptr, n);
         }
         mShifter.mFrequency = frequency;
         mShifter.mPhaseOffset = phase;

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -264,14 +263,10 @@ public:
     float getFrequencyCurveExponent() const noexcept { return mFrequencyCurveExponent; }
     void setFrequencyCurveExponent (float exponent) noexcept { mFrequencyCurveExponent = exponent; }
 
-    // The shift display's record: the flag is raised before the record is rewritten and cleared by
-    // the display after it has repainted.
+    // The last shift-display record of the parameter step; the step rewrites it only when a field
+    // changed, and takes the frequency curve's exponent from it.
     const DisplayState& getDisplayState() const noexcept { return mDisplayState; }
-    void publishDisplayState (const DisplayState& state) noexcept
-    {
-        mDisplayChanged = true;
-        mDisplayState = state;
-    }
+    void publishDisplayState (const DisplayState& state) noexcept { mDisplayState = state; }
 
 private:
     friend struct QXVOrbitoneTestAccess;
@@ -340,7 +335,6 @@ private:
     std::array<float, 2> mLFOValues { { 0.0f, 0.0f } };
     float mFrequencyCurveExponent = QXVOrbitoneDefines::FREQUENCY_CURVE_EXPONENT;
     DisplayState mDisplayState;
-    std::atomic<bool> mDisplayChanged { false };
 
     // The staged path moves the core's state on as processSample does.
     friend class QXVOrbitoneStagedPath<QXVOrbitone>;
@@ -413,8 +407,8 @@ private:
     static QXV_DSP_INLINE void _fmSignalStep (std::array<float, 2>& signal, const std::array<float, 2>& channelGain, float amount, float sL, float sR,
                                               FMFilterStep& filter) noexcept
     {
-        signal[0] = 0.5f * (signal[0] + amount * channelGain[0] * sL);
-        signal[1] = 0.5f * (signal[1] + amount * channelGain[1] * sR);
+        signal[0] = QXVSampleRules::fmHalfSum (signal[0], QXVSampleRules::fmSignalInput (amount, channelGain[0], sL));
+        signal[1] = QXVSampleRules::fmHalfSum (signal[1], QXVSampleRules::fmSignalInput (amount, channelGain[1], sR));
         filter.processSample (signal[0], signal[1]);
     }
     QXV_DSP_INLINE void _stepFMSignal (float amount, float sL, float sR) noexcept { _fmSignalStep (mFMSignal, mFMChannelGain, amount, sL, sR, mFMFilter); }

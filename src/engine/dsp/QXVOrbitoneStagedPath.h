@@ -101,7 +101,7 @@ public:
                 // Nothing reads the phases while FM rests: they move on in jumps, to where the
                 // steps would have left them.
                 for (auto& osc : c.mFMOscillators)
-                    osc.mPhase = QXVOptimizedSineOsc::advancedPhase (osc.mPhase, osc.mFrequency / osc.mSampleRate, n);
+                    osc.mPhase = QXVOptimizedSineOsc::advancedPhase (osc.mPhase, osc.phaseIncrement(), n);
             }
             else if (source == NoiseSource)
             {
@@ -129,7 +129,7 @@ public:
                     c.mFMOscillators[0].mFrequency = ratio * fL;
                     c.mFMOscillators[1].mFrequency = ratio * fR;
                     for (auto& osc : c.mFMOscillators)
-                        osc.mPhase = QXVOptimizedSineOsc::wrapPhase (osc.mPhase + osc.mFrequency / osc.mSampleRate);
+                        osc.stepPhase();
                 }
                 else if (source == NoiseSource)
                 {
@@ -331,10 +331,8 @@ private:
     // output filters step sample by sample after the anti-fold stage and the Hilbert pair.
     QXV_DSP_INLINE bool _shiftStaged (Core& c, float* left, float* right, int n, int& failedAt, int steppedSource) noexcept
     {
-        using namespace QXVFrequencyShifterDefines;
         auto& b = mStage;
         auto& shifter = c.mShifter;
-        using QXVSampleRules::finiteOrZero;
 
         mAntiFold.process (shifter, b, left, right, n, c.mSolveSettledFilters);
 
@@ -353,14 +351,11 @@ private:
         {
             // A fixed increment: the phases within a binade are worked out side by side, the same
             // numbers the accumulator steps to.
-            static_assert (MAX_PHASE == QXVOscDefines::MAX_PHASE, "the oscillator wraps the same way");
-            const auto stepped = [n] (float phase, float increment, float* phases) {
-                QXVOptimizedSineOsc::steppedPhases (QXVOptimizedSineOsc::wrapPhase (phase), increment, phases, n);
-                return phases[n - 1] + increment;
-            };
-            const auto incrementL = finiteOrZero (b.frequencyL[0]) / rate, incrementR = finiteOrZero (b.frequencyR[0]) / rate;
-            phaseL = stepped (phaseL, incrementL, b.turnL.data());
-            phaseR = stepped (phaseR, incrementR, b.turnR.data());
+            float incrementL, incrementR;
+            QXVSampleRules::shiftPhaseIncrement (b.frequencyL[0], rate, incrementL);
+            QXVSampleRules::shiftPhaseIncrement (b.frequencyR[0], rate, incrementR);
+            phaseL = QXVFrequencyShifter::steppedTurns (phaseL, incrementL, b.turnL.data(), n);
+            phaseR = QXVFrequencyShifter::steppedTurns (phaseR, incrementR, b.turnR.data(), n);
             stillCarrier = incrementL == 0.0f && incrementR == 0.0f;
         }
         else
@@ -369,22 +364,17 @@ private:
             // rotation run many samples at once. Both channels' phases share one vector, so the
             // chain is the limit and the addition alone (the wrap is a branch, rarely taken).
             typedef QXVLanes::Float4 Pair;
-            typedef QXVLanes::Int4 PairMask;
-            const Pair maxPhase { MAX_PHASE, MAX_PHASE, MAX_PHASE, MAX_PHASE };
-            const Pair rates { rate, rate, rate, rate };
+            Pair rates;
+            QXVLanes::fill (rates, rate);
             Pair phase { phaseL, phaseR, 0.0f, 0.0f };
             for (int k = 0; k < n; ++k)
             {
-                auto p = phase;
-                const PairMask inUnit = (p >= 0.0f) & (p < 1.0f);
-                if (QXV_UNLIKELY ((inUnit[0] & inUnit[1]) == 0))
-                    p = Pair { QXVDSPBase<0>::fractionalPart (p[0]), QXVDSPBase<0>::fractionalPart (p[1]), 0.0f, 0.0f };
-                const PairMask above = p > maxPhase;
-                p = (Pair) (((PairMask) maxPhase & above) | ((PairMask) p & ~above));
-                b.turnL[(size_t) k] = p[0];
-                b.turnR[(size_t) k] = p[1];
-                const Pair frequencies { finiteOrZero (b.frequencyL[(size_t) k]), finiteOrZero (b.frequencyR[(size_t) k]), 0.0f, 0.0f };
-                phase = p + frequencies / rates;
+                const Pair frequencies { b.frequencyL[(size_t) k], b.frequencyR[(size_t) k], 0.0f, 0.0f };
+                Pair increment, turn;
+                QXVSampleRules::shiftPhaseIncrement (frequencies, rates, increment);
+                QXVSampleRules::shiftPhaseStep (phase, increment, turn, phase);
+                b.turnL[(size_t) k] = turn[0];
+                b.turnR[(size_t) k] = turn[1];
             }
             phaseL = phase[0];
             phaseR = phase[1];
@@ -526,8 +516,8 @@ private:
                 {
                     f.sourceL[(size_t) i] = oscL.valueAtWrapped (phaseL);
                     f.sourceR[(size_t) i] = oscR.valueAtWrapped (phaseR);
-                    phaseL = _advancedPhase (phaseL, f.incrementL[(size_t) i]);
-                    phaseR = _advancedPhase (phaseR, f.incrementR[(size_t) i]);
+                    phaseL = QXVSampleRules::oscillatorPhaseStep (phaseL, f.incrementL[(size_t) i]);
+                    phaseR = QXVSampleRules::oscillatorPhaseStep (phaseR, f.incrementR[(size_t) i]);
                 }
             }
             else
@@ -536,8 +526,8 @@ private:
                 {
                     f.sourceL[(size_t) i] = oscL.valueAt (phaseL + offsetL);
                     f.sourceR[(size_t) i] = oscR.valueAt (phaseR + offsetR);
-                    phaseL = _advancedPhase (phaseL, f.incrementL[(size_t) i]);
-                    phaseR = _advancedPhase (phaseR, f.incrementR[(size_t) i]);
+                    phaseL = QXVSampleRules::oscillatorPhaseStep (phaseL, f.incrementL[(size_t) i]);
+                    phaseR = QXVSampleRules::oscillatorPhaseStep (phaseR, f.incrementR[(size_t) i]);
                 }
             }
             oscL.mPhase = phaseL;
@@ -554,8 +544,8 @@ private:
         const auto gainL = c.mFMChannelGain[0], gainR = c.mFMChannelGain[1];
         for (int i = 0; i < n; ++i)
         {
-            f.inputL[(size_t) i] = f.amount[(size_t) i] * gainL * f.sourceL[(size_t) i];
-            f.inputR[(size_t) i] = f.amount[(size_t) i] * gainR * f.sourceR[(size_t) i];
+            f.inputL[(size_t) i] = QXVSampleRules::fmSignalInput (f.amount[(size_t) i], gainL, f.sourceL[(size_t) i]);
+            f.inputR[(size_t) i] = QXVSampleRules::fmSignalInput (f.amount[(size_t) i], gainR, f.sourceR[(size_t) i]);
         }
 
         const int solved = c.mSolveSettledFilters ? mFMSignalSolver.solveWhereSafe (c.mFMFilter, c.mFMSignal, f.inputL.data(), f.inputR.data(),
@@ -712,17 +702,9 @@ private:
         const float rateL = c.mFMOscillators[0].mSampleRate, rateR = c.mFMOscillators[1].mSampleRate;
         for (int i = 0; i < n; ++i)
         {
-            f.incrementL[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyL[(size_t) i]) / rateL;
-            f.incrementR[(size_t) i] = (f.ratio[(size_t) i] * b.frequencyR[(size_t) i]) / rateR;
+            f.incrementL[(size_t) i] = QXVOptimizedSineOsc::phaseIncrement (f.ratio[(size_t) i] * b.frequencyL[(size_t) i], rateL);
+            f.incrementR[(size_t) i] = QXVOptimizedSineOsc::phaseIncrement (f.ratio[(size_t) i] * b.frequencyR[(size_t) i], rateR);
         }
-    }
-
-    // An oscillator's phase after one step: within a cycle wrapPhase gives the sum itself (below 1
-    // it is at most MAX_PHASE), so a chain of steps waits for the addition alone.
-    static QXV_DSP_INLINE float _advancedPhase (float phase, float increment) noexcept
-    {
-        const auto x = phase + increment;
-        return QXV_LIKELY (x >= 0.0f && x < 1.0f) ? x : QXVOptimizedSineOsc::wrapPhase (x);
     }
 
     // One step of the FM signal from a source that follows the output (Dirty, Output), as
@@ -742,8 +724,8 @@ private:
             const auto offsets = Core::_scaledOutput (f.sourceL[k], state.lastOutput);
             s[0] = QXVOptimizedSineOsc::valueAtIn (state.oscillatorTable[0], state.oscillatorPhase[0] + offsets[0]);
             s[1] = QXVOptimizedSineOsc::valueAtIn (state.oscillatorTable[1], state.oscillatorPhase[1] + offsets[1]);
-            state.oscillatorPhase[0] = _advancedPhase (state.oscillatorPhase[0], f.incrementL[k]);
-            state.oscillatorPhase[1] = _advancedPhase (state.oscillatorPhase[1], f.incrementR[k]);
+            state.oscillatorPhase[0] = QXVSampleRules::oscillatorPhaseStep (state.oscillatorPhase[0], f.incrementL[k]);
+            state.oscillatorPhase[1] = QXVSampleRules::oscillatorPhaseStep (state.oscillatorPhase[1], f.incrementR[k]);
         }
         else
         {

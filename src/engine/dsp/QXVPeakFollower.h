@@ -52,9 +52,8 @@ public:
                 break;
 
             case ONE_POLE_HOLD:
-                mPeak = applyFloor (std::fmax (mReleaseCoefficient * mPeak + (1.0f - mReleaseCoefficient) * a, a));
-                mEnvelope = mAttackCoefficient * mEnvelope + (1.0f - mAttackCoefficient) * mPeak;
-                break;
+                _onePoleHoldStep (a, mAttackCoefficient, mReleaseCoefficient, mPeak, mEnvelope);
+                return mEnvelope;
 
             default:
                 break;
@@ -65,10 +64,7 @@ public:
     }
 
     // Feeds the larger magnitude of each pair of a run and writes each new envelope: exactly
-    // processSampleAbs on each in turn. In ONE_POLE_HOLD mode only the two recursions are a chain
-    // from sample to sample: the inputs' parts are worked out off it, the maximum is a plain
-    // comparison (the input is never NaN; a NaN sum yields the input either way) and the floor,
-    // rarely reached, is a branch rather than a select waiting for its own arithmetic.
+    // processSampleAbs on each in turn, the ONE_POLE_HOLD states held in registers over the run.
     QXV_DSP_INLINE void processPairRunAbs (const float* left, const float* right, float* envelopes, int numSamples) noexcept
     {
         if (mMode != ONE_POLE_HOLD)
@@ -82,11 +78,7 @@ public:
         for (int i = 0; i < numSamples; ++i)
         {
             const auto a = std::abs (QXVDSPBase<0>::sanitize (std::max (std::abs (left[i]), std::abs (right[i]))));
-            const auto driven = (1.0f - release) * a;
-            const auto held = release * peak + driven;
-            peak = _floorRarely (held > a ? held : a);
-            const auto fed = (1.0f - attack) * peak;
-            envelope = _floorRarely (attack * envelope + fed);
+            _onePoleHoldStep (a, attack, release, peak, envelope);
             envelopes[i] = envelope;
         }
         mPeak = peak;
@@ -118,6 +110,20 @@ public:
 
 private:
     void _setTime (float seconds, float& storedSamples, float& coefficient) noexcept;
+
+    // One ONE_POLE_HOLD step for the magnitude a: the hold is a one-pole towards a that never falls
+    // below a, and the envelope a one-pole towards the hold, both floored. Only the two recursions
+    // are a chain from sample to sample: the input's part is worked out off it, the maximum is a
+    // plain comparison (a is never NaN; a NaN sum yields a either way) and the floor, rarely
+    // reached, is a branch rather than a select waiting for its own arithmetic.
+    static QXV_DSP_INLINE void _onePoleHoldStep (float a, float attack, float release, float& peak, float& envelope) noexcept
+    {
+        const auto driven = (1.0f - release) * a;
+        const auto held = release * peak + driven;
+        peak = _floorRarely (held > a ? held : a);
+        const auto fed = (1.0f - attack) * peak;
+        envelope = _floorRarely (attack * envelope + fed);
+    }
 
     // applyFloor, with the usual case (above the floor's range) as a branch taken almost always.
     static QXV_DSP_INLINE float _floorRarely (float v) noexcept

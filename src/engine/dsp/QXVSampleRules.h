@@ -1,7 +1,9 @@
 #pragma once
 
+#include "QXVDSPBase.h"
 #include "QXVLanes.h"
 
+#include <cfloat>
 #include <cmath>
 
 // The per-sample rules of the shifter core's sound, each written once. The reference step of each
@@ -9,8 +11,8 @@
 // precision) all call these, so a rule changes in one place, and its roundings stay the same in
 // every path because the expression is the same.
 //
-// Each rule works on a scalar (float or double) or on a vector of QXVLanes alike; results come out
-// through references (a vector crosses no call). The build fuses no multiply with an add
+// A rule written as a template works on a scalar (float or double) or on a vector of QXVLanes
+// alike; results come out through references (a vector crosses no call). The build fuses no multiply with an add
 // (-ffp-contract=off), so every path rounds each product and each sum as written.
 namespace QXVSampleRules
 {
@@ -18,10 +20,72 @@ namespace QXVSampleRules
 // input, so a shift through 0 Hz never switches the high-pass in or out at once.
 constexpr float ANTI_FOLD_FADE_HZ = 10.0f;
 
+// The largest phase a wrap gives, the float two below 1: a phase never reaches a whole cycle.
+constexpr float MAX_PHASE = 0.99999988f;
+
 // A value the next stage can take: a non-finite one becomes 0.
 QXV_DSP_INLINE float finiteOrZero (float v) noexcept
 {
     return std::isfinite (v) ? v : 0.0f;
+}
+
+// A phase in cycles wrapped into one cycle, 0..MAX_PHASE, as every phase accumulator wraps it: a
+// value too large to carry a fraction, or not finite, gives 0. Lanes mostly lie within the cycle
+// already; only when one does not are they wrapped one by one.
+template <typename T>
+QXV_DSP_INLINE void wrappedPhase (const T& phase, T& wrapped) noexcept
+{
+    typedef typename QXVLanes::ElementOf<T>::type E;
+    T p = phase;
+    if constexpr (QXVLanes::IsVector<T>::value)
+    {
+        if (QXV_UNLIKELY (! QXVLanes::all ((p >= E (0)) & (p < E (1)))))
+            for (int k = 0; k < (int) (sizeof (T) / sizeof (E)); ++k)
+                p[k] = QXVDSPBase<0>::fractionalPart (p[k]);
+    }
+    else
+    {
+        p = QXVDSPBase<0>::fractionalPart (p);
+    }
+    T maxPhase;
+    QXVLanes::fill (maxPhase, MAX_PHASE);
+    QXVLanes::select (wrapped, p > maxPhase, maxPhase, p);
+}
+
+// One step of an oscillator's phase (the FM oscillators' and the carriers'): the sum wrapped. Within
+// the cycle the wrap gives the sum itself, so a chain of steps waits for the addition alone.
+QXV_DSP_INLINE float oscillatorPhaseStep (float phase, float increment) noexcept
+{
+    const auto sum = phase + increment;
+    if (QXV_LIKELY (sum >= 0.0f && sum <= MAX_PHASE))
+        return sum;
+    float wrapped;
+    wrappedPhase (sum, wrapped);
+    return wrapped;
+}
+
+// The frequency shifter's phase increment per sample for its shift frequency (a non-finite one
+// stands still).
+template <typename T>
+QXV_DSP_INLINE void shiftPhaseIncrement (const T& frequency, const T& rate, T& increment) noexcept
+{
+    T finite;
+    if constexpr (QXVLanes::IsVector<T>::value)
+        QXVLanes::select (finite, QXVLanes::magnitude (frequency) <= FLT_MAX, frequency, T {}); // NaN fails too
+    else
+        finite = finiteOrZero (frequency);
+    increment = finite / rate;
+}
+
+// One step of the frequency shifter's phase accumulator: the sample turns by the stored phase
+// wrapped (a timeline jump may have placed it anywhere), and the stored phase moves on from there
+// by the increment, unwrapped until the next step. The turns of a run therefore follow the
+// oscillator's step, oscillatorPhaseStep, from the first turn on.
+template <typename T>
+QXV_DSP_INLINE void shiftPhaseStep (const T& stored, const T& increment, T& turn, T& next) noexcept
+{
+    wrappedPhase (stored, turn);
+    next = turn + increment;
 }
 
 // Soft sync: the shift frequency takes the sign of its polarity source (a negative zero counts as
@@ -108,6 +172,31 @@ QXV_DSP_INLINE void biquadStep (const C& b0, const C& b1, const C& b2, const C& 
     y = b0 * x + s1;
     n1 = b1 * x + s2 - a1 * y;
     n2 = b2 * x - a2 * y;
+}
+
+// One second-order all-pass section of the Hilbert pair, (z^-2 - c) / (1 - c z^-2): from its input
+// x and its output of two samples before, w2, the section's result y and its new output w. The
+// coefficient may be a scalar beside vector samples.
+template <typename C, typename T>
+QXV_DSP_INLINE void allPassSection (const C& c, const T& x, const T& w2, T& y, T& w) noexcept
+{
+    y = w2 - c * x;
+    w = x + c * y;
+}
+
+// The FM signal's input from its source: the source value times the FM amount and the channel's
+// gain (-1 for an inverted channel).
+QXV_DSP_INLINE float fmSignalInput (float amount, float channelGain, float source) noexcept
+{
+    return amount * channelGain * source;
+}
+
+// The FM signal before its filter: half the sum of the last signal and this sample's input. Single
+// precision when stepped, double in the run solver's tables.
+template <typename T>
+QXV_DSP_INLINE T fmHalfSum (const T& last, const T& input) noexcept
+{
+    return T (0.5) * (last + input);
 }
 
 // The frequency shifter's output: its Hilbert pair (path A, path B) turned by an angle given by its

@@ -2,6 +2,7 @@
 
 #include "QXVHilbertTransformer.h"
 #include "QXVLanes.h"
+#include "QXVSampleRules.h"
 
 #include <algorithm>
 #include <array>
@@ -42,10 +43,11 @@ public:
         Lanes x = { l, r, l, r };
         for (size_t s = 0; s < (size_t) NUM_SECTIONS; ++s)
         {
-            const auto c = mCoefficients[s];
-            const Lanes y = mW2[s] - c * x;
+            const Lanes c = mCoefficients[s];
+            Lanes y, w;
+            QXVSampleRules::allPassSection (c, x, mW2[s], y, w);
             mW2[s] = mW1[s];
-            mW1[s] = x + c * y;
+            mW1[s] = w;
             x = y;
         }
 
@@ -103,9 +105,8 @@ private:
             Lanes x = { l, r, l, r };
             for (size_t s = 0; s < (size_t) NUM_SECTIONS; ++s)
             {
-                const auto c = coefficients[s];
-                const Lanes y = older[s] - c * x;
-                older[s] = x + c * y;
+                Lanes y;
+                QXVSampleRules::allPassSection (coefficients[s], x, older[s], y, older[s]);
                 x = y;
             }
             outALeft[i] = delayA[0];
@@ -140,8 +141,8 @@ private:
                 Wide x = { l0, r0, l0, r0, l1, r1, l1, r1 };
                 for (size_t s = 0; s < (size_t) NUM_SECTIONS; ++s)
                 {
-                    const Wide y = w[s] - c[s] * x;
-                    w[s] = x + c[s] * y;
+                    Wide y;
+                    QXVSampleRules::allPassSection (c[s], x, w[s], y, w[s]);
                     x = y;
                 }
                 outALeft[i] = delayA[0];

@@ -1,5 +1,6 @@
 #include "QXVPropertyLabel.h"
 
+#include "frame/QXVStoredNumber.h"
 #include "ui/toolkit/QXVGraphicHelpers.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 
@@ -16,7 +17,7 @@ QXVPropertyLabel::~QXVPropertyLabel() = default;
 
 void QXVPropertyLabel::updateFromValueTree (const juce::Identifier&)
 {
-    setText (QXVStringHelpers::convertCase (getCurrentPropertyValue().toString(), mTextCase), juce::dontSendNotification);
+    setText (QXVStringHelpers::convertCase (QXVStoredNumber::toText (getCurrentPropertyValue()), mTextCase), juce::dontSendNotification);
 }
 
 void QXVPropertyLabel::editorShown (juce::TextEditor* textEditor)

@@ -4,6 +4,7 @@
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVSharedDefines.h"
+#include "frame/QXVStoredNumber.h"
 #include "parameters/QXVTextToValue.h"
 #include "ui/toolkit/QXVGraphicHelpers.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
@@ -29,7 +30,7 @@ QXVValueReadoutSlider::QXVLookAndFeel::QXVLookAndFeel (QXVValueReadoutSlider* ow
 
 juce::String QXVValueReadoutSlider::QXVLookAndFeel::defaultValueToText (float value, bool)
 {
-    return juce::String ((double) value);
+    return QXVStoredNumber::toShortText ((double) value);
 }
 
 float QXVValueReadoutSlider::QXVLookAndFeel::defaultTextToValue (const juce::String& text)

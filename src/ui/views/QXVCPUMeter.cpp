@@ -3,6 +3,7 @@
 #include "frame/QXVGlobalInfoDefines.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVProcessorInterface.h"
+#include "frame/QXVStoredNumber.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -107,7 +108,7 @@ juce::PopupMenu QXVCPUMeter::_buildInfoMenu()
     const double latencyMs = sampleRate > 0.0 ? latency / sampleRate * 1000.0 : 0.0;
     menu.addItem (1, "Sample rate: " + juce::String (juce::roundToInt (sampleRate)) + " Hz", false, false);
     menu.addItem (2, "Block size: " + juce::String (processor->getBlockSize()) + " samples", false, false);
-    menu.addItem (3, "Latency: " + juce::String (latency) + " samples (" + juce::String (latencyMs, 1) + " ms)", false, false);
+    menu.addItem (3, "Latency: " + juce::String (latency) + " samples (" + QXVStoredNumber::toFixedText (latencyMs, 1) + " ms)", false, false);
     return menu;
 }
 

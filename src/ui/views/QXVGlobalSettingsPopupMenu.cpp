@@ -8,6 +8,7 @@
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVSessionInfo.h"
+#include "frame/QXVStoredNumber.h"
 #include "frame/QXVStoredXmlWriter.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
@@ -146,7 +147,7 @@ juce::String QXVGlobalSettingsPopupMenu::getBPMScalarText (float scalar)
     if (scalar == 1.0f)
         return "Off";
     // The shortest decimal form: 0.25, 0.5, 2, 4.
-    return juce::String (scalar, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + "x";
+    return QXVStoredNumber::toFixedText (scalar, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + "x";
 }
 
 juce::String QXVGlobalSettingsPopupMenu::getLogLevelText (int level)
@@ -363,7 +364,7 @@ void QXVGlobalSettingsPopupMenu::_initializeSubPreset (const juce::String& group
                     "Please save a \"DEFAULT\" preset again and try again.");
         return;
     }
-    auto tree = juce::ValueTree::fromXml (*document);
+    auto tree = QXVGuardedXmlReader::toValueTree (*document);
 
     auto* actions = processor->getPresetManagerInterface()->getSubPresetActions();
     processor->waitForFadeout();
@@ -404,7 +405,7 @@ void QXVGlobalSettingsPopupMenu::_resaveAllSubPresets (QXVProcessorInterface* pr
             // A file that cannot be read or applied is skipped: saving the node now would write the
             // previous sound under this file's name.
             const auto document = QXVPresetActions::_parsePresetFile (file);
-            if (document == nullptr || ! actions->_applySubPreset (nodeId, juce::ValueTree::fromXml (*document)))
+            if (document == nullptr || ! actions->_applySubPreset (nodeId, QXVGuardedXmlReader::toValueTree (*document)))
             {
                 QXVLogger::writeToLogStatic ("Sub-preset skipped by the resave: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
                 unreadable.add (file.getFileName());
