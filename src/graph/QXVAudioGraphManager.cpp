@@ -1,8 +1,8 @@
 #include "QXVAudioGraphManager.h"
 
 #include "QXVNodeHandler_Parameters.h"
-#include "QXVProcessorNodeBase.h"
 #include "QXVOrbitoneNodeDefines.h"
+#include "QXVProcessorNodeBase.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVSharedDefines.h"
 

@@ -1,6 +1,6 @@
 #include "QXVParameter.h"
-#include "QXVParameterDefinitions.h"
 #include "QXVNoteHelpers.h"
+#include "QXVParameterDefinitions.h"
 #include "QXVParameterMappingConversion.h"
 #include "frame/QXVProcessorInterface.h"
 

@@ -2,9 +2,9 @@
 #include "QXVPresetLoadCheck.h"
 
 #include "frame/QXVCurrentPresetInfo.h"
-#include "frame/QXVPresetManagerInterface.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVProcessorSettings.h"
 #include "frame/QXVVersion.h"

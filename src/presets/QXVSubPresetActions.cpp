@@ -6,18 +6,18 @@
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSharedDefines.h"
+#include "frame/QXVStoredXmlWriter.h"
+#include "frame/QXVStringHelpers.h"
 #include "frame/QXVVersion.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVActionableIssueManagerInterface.h"
+#include "online/QXVAnalyticsManagerInterface.h"
 #include "online/QXVIssueIcons.h"
 #include "online/QXVNotification.h"
-#include "online/QXVAnalyticsManagerInterface.h"
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManagerInterface.h"
 #include "presets/QXVPresetActions.h"
-#include "frame/QXVStoredXmlWriter.h"
-#include "frame/QXVStringHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

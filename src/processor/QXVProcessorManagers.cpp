@@ -1,7 +1,7 @@
 #include "QXVProcessorManagers.h"
 
-#include "frame/QXVFolderManager.h"
 #include "engine/QXVGlobalFormatManager.h"
+#include "frame/QXVFolderManager.h"
 #include "frame/QXVGlobalInfo.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVLoggerStream.h"

@@ -1,8 +1,8 @@
 #include "QXVProcessorTestAudio.h"
 
+#include "engine/QXVInMemorySample.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVProcessorInterface.h"
-#include "engine/QXVInMemorySample.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,13 +1,13 @@
 #include "QXVParameterOptionsPopupMenu.h"
 
+#include "QXVComponent.h"
+#include "QXVParameterControlBase.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVSharedDefines.h"
 #include "modulation/QXVModulationManager.h"
 #include "parameters/QXVParameterManagerInterface.h"
-#include "QXVComponent.h"
-#include "QXVParameterControlBase.h"
 
 namespace
 {

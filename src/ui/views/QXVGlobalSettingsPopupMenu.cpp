@@ -5,11 +5,13 @@
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVStoredNumber.h"
 #include "frame/QXVStoredXmlWriter.h"
+#include "frame/QXVStringHelpers.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
@@ -21,9 +23,7 @@
 #include "platform/QXVDesktopActions.h"
 #include "platform/QXVFileDialogs.h"
 #include "presets/QXVPresetActions.h"
-#include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
-#include "frame/QXVStringHelpers.h"
 
 #include <cmath>
 
