@@ -18,7 +18,8 @@ cd "$(dirname "$0")"
 tools/install-deps.sh
 
 # Code under src/ reaches files, XML, JSON, stored numbers, addresses, programs and thread stops only
-# through their gates; the check first proves that each of its rules catches what it is made for.
+# through their gates, and includes only files of its own layer or one below (docs/MAP.md); the check
+# first proves that each of its rules catches what it is made for.
 python3 tools/check-sources.py --self-test
 python3 tools/check-sources.py
 

@@ -8,7 +8,7 @@
 // extremes every 32 samples and the switches change every second; it fails on a non-finite sample
 // and reports its real-time factor, which would collapse on denormal numbers.
 
-#include <frame/OrbitoneAudioProcessor.h>
+#include <processor/OrbitoneAudioProcessor.h>
 #include <engine/QXVOrbitoneNode.h>
 #include <graph/QXVAudioGraphManager.h>
 #include <graph/QXVProcessorNodeBase.h>

@@ -8,9 +8,10 @@ file(GLOB orbitone_juce_module_sources ${JUCE_MODULES_DIR}/*/*.cpp ${JUCE_MODULE
 set_source_files_properties(${orbitone_juce_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
 # Only clang loads a precompiled header lazily; gcc reads its whole image into every source and
-# gains nothing, so a gcc build (the release build) parses the headers as before. A compiler that
-# finds a precompiled header unusable silently parses the headers again; the warning makes such a
-# slow build visible.
+# gains nothing, so a gcc build would parse the headers as before. Every build of ours is clang's
+# (tools/build-env.sh), the Release build run.sh installs included. A compiler that finds a
+# precompiled header unusable silently parses the headers again; the warning makes such a slow
+# build visible.
 set(ORBITONE_PRECOMPILE OFF)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(ORBITONE_PRECOMPILE ON)

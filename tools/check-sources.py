@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when code under src/ opens a door around its gate.
+"""Fails when code under src/ opens a door around its gate, or includes a file of a higher layer.
 
 Every kind of outside input and every risky system call has one gate in src/: files are read by
 QXVRegularFileReader and written by QXVSafeFileWriter, XML the plug-in did not just write is read by
@@ -10,9 +10,14 @@ programs are started only by the desktop actions. A call that goes around its ga
 fault the gate was made for (a FIFO that blocks for ever, a link followed out of the support folder,
 a number written with a decimal comma, a thread killed at close).
 
+The folders of src/ are layers, listed bottom to top in LAYERS: a file includes files of its own
+layer and of the layers below it, never of one above (the processor on top stands on everything;
+the core services stand on nothing but the platform). docs/MAP.md says what each layer holds.
+
 Only code is read (comments and string literals are blanked out first); tests are not checked.
 
-  tools/check-sources.py              checks src/, prints each door with the gate to use instead
+  tools/check-sources.py              checks src/, prints each door with the gate to use instead and
+                                      each include that runs up the layers
   tools/check-sources.py --self-test  checks that every rule catches what it is made for
 """
 
@@ -119,6 +124,74 @@ RULES = [
 ]
 
 
+# The layers of src/, bottom to top. A folder not listed here is an error: a new folder takes its
+# place in the order before it holds code.
+LAYERS = [
+    "platform",  # our layers over the system: vector ops, FFT, resampler, desktop actions, VST2 ABI
+    "frame",  # core services: files, XML, JSON, numbers, logger, messages, pools, settings, interfaces
+    "online",  # requests, update check, usage events, notifications
+    "parameters",  # parameter definitions, objects and manager
+    "graph",  # processing graph, graph manager, node bases and their vocabulary
+    "engine",  # the effect node, the shifter core and DSP blocks, analyser, samples and formats
+    "modulation",  # modulation manager and its UI states
+    "presets",  # presets, sub-presets, favourites and tags
+    "ui/text",  # tooltip texts and display tables
+    "ui/toolkit",  # look-and-feel, component and control bases, editor base, buttons, dropdowns
+    "ui/controls",  # knobs, sliders, labels, readouts, pads
+    "ui/views",  # the editor, views, panels, displays, menus
+    "processor",  # the processor, its managers container and state chunk
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])')
+
+
+def layer_of(relative):
+    """The layer of a path below src/ (the longest listed folder it lies in), or None."""
+    found = None
+    for layer in LAYERS:
+        if (relative.startswith(layer + "/")) and (found is None or len(layer) > len(found)):
+            found = layer
+    return found
+
+
+def check_layers(source_root):
+    """Every include below source_root that runs up the layers, and every file outside them:
+    (path, line number, message)."""
+    found = []
+    for folder, _, files in sorted(os.walk(source_root)):
+        for name in sorted(files):
+            if not name.endswith((".h", ".hpp", ".cpp", ".cc", ".c")):
+                continue
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, source_root).replace(os.sep, "/")
+            layer = layer_of(relative)
+            if layer is None:
+                found.append((relative, 0, "lies in no layer: give its folder a place in LAYERS (tools/check-sources.py)"))
+                continue
+            with open(path, encoding="utf-8", errors="replace") as file:
+                text = file.read()
+            # Found on the blanked code (no include in a comment counts), read from the text.
+            for number, (code, line) in enumerate(zip(blank_comments_and_strings(text).splitlines(), text.splitlines()), 1):
+                opening = INCLUDE.match(code)
+                if not opening:
+                    continue
+                closing = ">" if opening.group(1) == "<" else '"'
+                target = line[opening.end():].split(closing, 1)[0]
+                # Quoted includes are looked up beside the file first, then below src/.
+                candidates = [os.path.join(folder, target)] if closing == '"' else []
+                candidates.append(os.path.join(source_root, target))
+                resolved = next((c for c in candidates if os.path.isfile(c)), None)
+                if resolved is None:
+                    continue
+                target_relative = os.path.relpath(resolved, source_root).replace(os.sep, "/")
+                target_layer = layer_of(target_relative)
+                if target_layer is not None and LAYERS.index(target_layer) > LAYERS.index(layer):
+                    found.append((relative, number,
+                                  f"includes {target_relative}: layer '{layer}' stands below layer '{target_layer}' and may not "
+                                  f"include it (layers, bottom to top: {' < '.join(LAYERS)})"))
+    return found
+
+
 def blank_comments_and_strings(text):
     """The code with comments and string and character literals replaced by spaces, lines kept."""
     out = []
@@ -196,6 +269,41 @@ def self_test():
         if check_tree(root):
             failures.append("a door in a comment or a string was reported")
         os.remove(quiet)
+    failures += self_test_layers()
+    return failures
+
+
+def self_test_layers():
+    """An include up the layers is caught, with both layers named; includes down or within a layer,
+    and includes in comments, pass; a file outside the layers is caught."""
+    failures = []
+    low, high = LAYERS[1], LAYERS[-2]
+    files = {
+        f"{low}/Low.h": "#pragma once\n",
+        f"{high}/High.h": "#pragma once\n",
+        f"{high}/Beside.h": "#pragma once\n",
+        # Down, beside, and up only in a comment: all pass.
+        f"{high}/Down.cpp": f'#include "{low}/Low.h"\n#include <{low}/Low.h>\n#include "Beside.h"\n#include "High.h"\n'
+                            f'// #include "{high}/High.h"\n/* #include "{high}/High.h" */\n#include <vector>\n',
+        f"{low}/UpQuoted.cpp": f'#include "Low.h"\n#include "{high}/High.h"\n',
+        f"{low}/UpAngled.h": f'#pragma once\n#include <{high}/High.h>\n',
+        "elsewhere/Stray.cpp": "int stray;\n",
+    }
+    with tempfile.TemporaryDirectory() as root:
+        for relative, text in files.items():
+            path = os.path.join(root, relative)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as file:
+                file.write(text)
+        found = {(path, number): message for path, number, message in check_layers(root)}
+    for upward, number in ((f"{low}/UpQuoted.cpp", 2), (f"{low}/UpAngled.h", 2)):
+        message = found.pop((upward, number), "")
+        if f"'{low}'" not in message or f"'{high}'" not in message:
+            failures.append(f"the layer rule does not catch, naming '{low}' and '{high}', the include up in {upward}")
+    if found.pop(("elsewhere/Stray.cpp", 0), None) is None:
+        failures.append("the layer rule lets a file outside the layers pass")
+    for (path, number), message in found.items():
+        failures.append(f"the layer rule reports an include that runs down or stays: {path}:{number}: {message}")
     return failures
 
 
@@ -215,10 +323,14 @@ def main():
             if not any(os.path.exists(os.path.join(source_root, unit + extension)) for extension in (".h", ".cpp")):
                 print(f"check-sources: '{rule.name}' allows src/{unit}, which does not exist")
                 found.append((unit, 0, rule))
+    upward = check_layers(source_root)
+    for path, number, message in upward:
+        print(f"src/{path}:{number}: {message}")
     if found:
         print(f"check-sources: {len(found)} door(s) around their gates (tools/check-sources.py lists the gates and the files allowed)")
-        return 1
-    return 0
+    if upward:
+        print(f"check-sources: {len(upward)} include(s) up the layers or file(s) outside them (LAYERS in tools/check-sources.py)")
+    return 1 if found or upward else 0
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #include "QXVLivePropertyCache.h"
 
-#include "QXVOrbitoneNodeDefines.h"
+#include "graph/QXVOrbitoneNodeDefines.h"
 
 namespace QXVOrbitoneNodeInfo
 {

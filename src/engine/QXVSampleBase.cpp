@@ -1,6 +1,6 @@
 #include "QXVSampleBase.h"
 
-#include "frame/QXVGlobalFormatManager.h"
+#include "QXVGlobalFormatManager.h"
 #include "frame/QXVRegularFileReader.h"
 
 #include <limits>

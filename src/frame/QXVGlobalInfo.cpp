@@ -4,13 +4,8 @@
 #include "QXVGlobalInfoDefines.h"
 #include "QXVGuardedXmlReader.h"
 #include "QXVLogger.h"
-#include "QXVProcessorInterface.h"
 #include "QXVSafeFileWriter.h"
 #include "QXVStoredXmlWriter.h"
-#include "online/QXVActionableIssueManagerInterface.h"
-#include "online/QXVDiskPermissionsFailed.h"
-#include "online/QXVIssueIcons.h"
-#include "online/QXVNotification.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -237,30 +232,16 @@ void QXVGlobalInfo::_reportSaveFailure (const juce::File& file, QXVSafeFileWrite
 
     // Without a support folder it may write, nothing can be saved, and the plug-in says so in a
     // notice of its own.
-    auto* processor = getProcessorInterface();
-    auto* issues = processor != nullptr ? processor->getActionableIssueManager() : nullptr;
     const auto root = QXVFolderManager::getRootFolder();
-    if (mSaveFailureTold || issues == nullptr || ! root.isDirectory() || ::access (root.getFullPathName().toRawUTF8(), W_OK) != 0)
+    if (mSaveFailureTold || mSaveFailureReporter == nullptr || ! root.isDirectory() || ::access (root.getFullPathName().toRawUTF8(), W_OK) != 0)
         return;
-    mSaveFailureTold = true;
+    mSaveFailureTold = mSaveFailureReporter (file, result);
+}
 
-    std::shared_ptr<QXVIssues::IssueBase> issue;
-    if (result == QXVSafeFileWriter::Result::PermissionDenied)
-    {
-        issue = std::make_shared<QXVIssues::DiskPermissionsFailed> (processor, file);
-    }
-    else
-    {
-        juce::String message;
-        if (result == QXVSafeFileWriter::Result::NoSpace)
-            message = "There is not enough space on the disk to save your settings. Free some space, and change a setting again to save them.";
-        else if (result == QXVSafeFileWriter::Result::LinkRefused)
-            message = "A link stands where your settings would be saved, and settings are never saved through a link:\n" + file.getFullPathName();
-        else
-            message = "Your settings could not be written to:\n" + file.getFullPathName();
-        issue = std::make_shared<QXVIssues::Notification> (processor, "Settings not saved", message, "", QXVIssueIcons::getUrgentIcon());
-    }
-    issues->addActionableIssue (std::move (issue), true, true);
+void QXVGlobalInfo::setSaveFailureReporter (SaveFailureReporter reporter)
+{
+    const juce::ScopedLock lock (mLock);
+    mSaveFailureReporter = std::move (reporter);
 }
 
 juce::var QXVGlobalInfo::getSetting (const juce::Identifier& key, const juce::var& defaultValue) const

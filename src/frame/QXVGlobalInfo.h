@@ -5,6 +5,7 @@
 #include "QXVSafeFileWriter.h"
 
 #include <atomic>
+#include <functional>
 
 // The settings that belong to the user's machine rather than to one session, kept in one
 // "GLOBAL_INFO" tree and saved to "global.settings" in the product folder. Every instance has its
@@ -34,6 +35,12 @@ public:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key) override;
 
+    // Tells the user that the settings could not be saved, and why; false when nobody can be told
+    // yet. Notifications stand above this service, so the processor hands it this once it exists;
+    // until then a failing save is only logged, and a later one tells. Called under the settings lock.
+    using SaveFailureReporter = std::function<bool (const juce::File& file, QXVSafeFileWriter::Result result)>;
+    void setSaveFailureReporter (SaveFailureReporter reporter);
+
 private:
     void _updateFrameRate();
     juce::ValueTree _mergeWithFileOnDisk (const juce::File& file) const;
@@ -59,6 +66,7 @@ private:
     // plug-in is being built there is no notification queue yet: a later failing save tells.
     QXVSafeFileWriter::Result mSaveFailure = QXVSafeFileWriter::Result::Ok;
     bool mSaveFailureTold = false;
+    SaveFailureReporter mSaveFailureReporter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVGlobalInfo)
 };

@@ -17,6 +17,12 @@ inline const juce::Identifier CRASH_LOG { "CRASH_LOG" };
 inline const juce::Identifier DEV_FEATURES_MODE { "DEV_FEATURES_MODE" };
 inline const juce::Identifier DEV_FEATURES_VALUE_TREE { "DEV_FEATURES_VALUE_TREE" };
 
+// The processor's developer settings, which the settings menu and the CPU meter also read: the
+// load measurement and the stand-alone test-sample player (a feature and a path).
+inline const juce::Identifier PROCESSOR_PROFILING_ID { "PROCESSOR_PROFILING" };
+inline const juce::Identifier PLAY_STANDALONE_TEST_SAMPLE_ID { "PLAY_STANDALONE_TEST_SAMPLE" };
+inline const juce::Identifier STANDALONE_TEST_SAMPLE_PATH_ID { "STANDALONE_TEST_SAMPLE_PATH_ID" };
+
 inline constexpr std::array<double, 3> FRAME_RATES { 15.0, 30.0, 60.0 };
 inline const juce::StringArray FRAME_RATE_STRINGS { "Low", "Medium", "High" };
 inline constexpr std::array<double, 11> EDITOR_SCALE_FACTORS { 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.25, 1.5, 1.75, 2.0 };

@@ -2,9 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-// The product's version texts.
+// The product's name and version texts.
 namespace QXVVersion
 {
+inline const juce::String PRODUCT_NAME = "Orbitone";
 inline const juce::String VERSION = "1.2.0";
 inline const juce::String REVISION_NUMBER = "13";
 // Kept for callers that still use the short name.

@@ -1,7 +1,8 @@
 #include "QXVAudioGraphManager.h"
 
+#include "QXVNodeHandler_Parameters.h"
+#include "QXVOrbitoneNodeDefines.h"
 #include "QXVProcessorNodeBase.h"
-#include "engine/QXVOrbitoneNodeDefines.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVSharedDefines.h"
 
@@ -32,6 +33,27 @@ QXVProcessorNodeBase* QXVAudioGraphManager::getNodeProcessor (int nodeID)
 {
     auto* node = _getNode (nodeID);
     return node != nullptr ? dynamic_cast<QXVProcessorNodeBase*> (node->getProcessor()) : nullptr;
+}
+
+juce::ValueTree* QXVAudioGraphManager::findNodeState (int nodeID)
+{
+    auto* node = getNodeProcessor (nodeID);
+    return node != nullptr ? &node->getNodeState() : nullptr;
+}
+
+const std::vector<QXVParameter*>* QXVAudioGraphManager::findNodeParameters (int nodeID)
+{
+    auto* node = getNodeProcessor (nodeID);
+    return node != nullptr ? &node->getParameterHandler().mParameters : nullptr;
+}
+
+float QXVAudioGraphManager::getNodeModulationOffset (int nodeID, int slot)
+{
+    auto* node = getNodeProcessor (nodeID);
+    if (node == nullptr)
+        return 0.0f;
+    auto& handler = node->getParameterHandler();
+    return juce::isPositiveAndBelow (slot, handler.getNumSlots()) ? handler.mModulationOffsets[(size_t) slot].load (std::memory_order_relaxed) : 0.0f;
 }
 
 juce::Array<QXVProcessorNodeBase*> QXVAudioGraphManager::getNodeProcessors()

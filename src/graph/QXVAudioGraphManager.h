@@ -7,6 +7,7 @@
 #include "QXVProcessorGroupBank.h"
 #include "frame/QXVProcessorAccess.h"
 #include "frame/QXVSafeListenerList.h"
+#include "parameters/QXVParameterNodeLookup.h"
 #include <atomic>
 
 // The program's processing graph with everything the rest of the program asks of it: connections
@@ -18,6 +19,7 @@
 // latency flags, which are atomics.
 class QXVAudioGraphManager : public Corvexa::AudioProcessorGraph,
                              public QXVAudioGraphManagerInterface,
+                             public QXVParameterNodeLookup,
                              public QXVProcessorAccess
 {
 public:
@@ -52,6 +54,11 @@ public:
     void removeGraphListener (GraphListener* listener) override;
 
     void prepareToPlay (double sampleRate, int estimatedSamplesPerBlock) override;
+
+    // The nodes as the parameter manager reaches them.
+    juce::ValueTree* findNodeState (int nodeID) override;
+    const std::vector<QXVParameter*>* findNodeParameters (int nodeID) override;
+    float getNodeModulationOffset (int nodeID, int slot) override;
 
     // The product's fixed topology: main input to the effect node's channels 0-1, side-chain to its
     // channels 2-3, the effect node to the output. Applied with rebuilding suspended.

@@ -1,5 +1,6 @@
 #include "QXVModulationManager.h"
 
+#include "frame/QXVInterfaceColors.h"
 #include "frame/QXVProcessorInterface.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorGroup.h"
@@ -7,7 +8,6 @@
 #include "online/QXVAnalyticsManagerInterface.h"
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManagerInterface.h"
-#include "ui/toolkit/QXVInterfaceDefines.h"
 
 #include <cmath>
 

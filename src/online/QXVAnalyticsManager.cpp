@@ -3,7 +3,9 @@
 #include "QXVEventRequest.h"
 #include "QXVNewSessionFunnel.h"
 #include "QXVRequestManagerInterface.h"
+#include "frame/QXVCurrentPresetInfo.h"
 #include "frame/QXVMessage.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVProcessorSettings.h"
 #include "frame/QXVSessionInfo.h"
@@ -12,8 +14,6 @@
 #include "frame/QXVVersionHelpers.h"
 #include "platform/QXVSystemInfo.h"
 #include "platform/QXVWallClock.h"
-#include "presets/QXVCurrentPresetInfo.h"
-#include "presets/QXVPresetManagerInterface.h"
 
 namespace
 {

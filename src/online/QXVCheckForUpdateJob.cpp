@@ -10,6 +10,7 @@
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVLoggerStream.h"
 #include "frame/QXVProcessorInterface.h"
+#include "frame/QXVRegularFileReader.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
 #include "platform/QXVSha256.h"
@@ -166,5 +167,9 @@ bool QXVCheckForUpdateJob::writeChangelog (const juce::File& target, const juce:
 std::optional<juce::String> QXVCheckForUpdateJob::sha256Of (const juce::File& file)
 {
     // No package the download keeps is larger; a pipe or a link to a device is refused unread.
-    return QXVSha256::hexOfFile (file, QXVRequestBase::MAX_DOWNLOAD_BYTES);
+    QXVRegularFileReader::Result opened;
+    const auto input = QXVRegularFileReader::openStream (file, QXVRequestBase::MAX_DOWNLOAD_BYTES, opened);
+    if (input == nullptr)
+        return std::nullopt;
+    return QXVSha256::hexOfStream (*input);
 }

@@ -1,4 +1,5 @@
 #include "QXVNoteHelpers.h"
+#include "frame/QXVSharedDefines.h"
 
 #include <optional>
 
@@ -42,4 +43,12 @@ juce::String QXVNoteHelpers::get_note_name (int midiNote)
     const int pitch = ((midiNote % 12) + 12) % 12;
     const int octave = (midiNote - pitch) / 12 - 2;
     return juce::String (names[pitch]) + juce::String (octave);
+}
+
+juce::String QXVNoteHelpers::get_plain_accidentals (const juce::String& text)
+{
+    return text.replace (QXVSpecialCharacters::FlatSymbol, "b")
+        .replace (QXVSpecialCharacters::SharpSymbol, "#")
+        .replace (QXVSpecialCharacters::DoubleSharpSymbol, "##")
+        .replace (QXVSpecialCharacters::DoubleFlatSymbol, "bb");
 }

@@ -13,4 +13,8 @@ int get_midi_note_from_note (const juce::String& text);
 
 // Sharp spelling of a MIDI note with its octave ("C#3" for 61), in plain characters.
 juce::String get_note_name (int midiNote);
+
+// Replaces the accidental symbols shown in the interface by their plain spellings
+// ("♯" -> "#", "♭" -> "b", double sharp -> "##", double flat -> "bb"), for hosts and text entry.
+juce::String get_plain_accidentals (const juce::String& text);
 } // namespace QXVNoteHelpers

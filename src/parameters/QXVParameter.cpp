@@ -1,8 +1,8 @@
 #include "QXVParameter.h"
+#include "QXVNoteHelpers.h"
 #include "QXVParameterDefinitions.h"
 #include "QXVParameterMappingConversion.h"
 #include "frame/QXVProcessorInterface.h"
-#include "ui/toolkit/QXVGraphicHelpers.h"
 
 #include <cmath>
 #include <cstring>
@@ -144,7 +144,7 @@ juce::String QXVParameter::getText (float normalisedValue, int) const
     const auto& mapping = getCurrentMapping();
     const auto text = mapping.valueToText ((float) denormalise (mapping, normalisedValue), true);
     // Hosts get plain text: no accidental symbols.
-    return QXVGraphicHelpers::getEscapedMusicNoteString (text);
+    return QXVNoteHelpers::get_plain_accidentals (text);
 }
 
 float QXVParameter::getValueForText (const juce::String& text) const

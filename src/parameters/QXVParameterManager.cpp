@@ -6,9 +6,6 @@
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVSharedDefines.h"
 #include "frame/QXVStoredNumber.h"
-#include "graph/QXVAudioGraphManagerInterface.h"
-#include "graph/QXVNodeHandler_Parameters.h"
-#include "graph/QXVProcessorNodeBase.h"
 
 #include <cmath>
 
@@ -35,26 +32,14 @@ QXVParameter* QXVParameterManager::getParameterForIdString (const juce::String& 
     return found != mParametersByIdentifier.end() ? found->second : nullptr;
 }
 
-QXVProcessorNodeBase* QXVParameterManager::_getNode (int nodeID) const
-{
-    auto* graph = mProcessorInterface->getAudioGraphManagerInterface();
-    return graph != nullptr ? graph->getNodeProcessor (nodeID) : nullptr;
-}
-
 float QXVParameterManager::getLiveParameterValue (int index)
 {
     auto* parameter = getParameterForID (index);
     if (parameter == nullptr)
         return 0.0f;
 
-    float offset = 0.0f;
-    if (auto* node = _getNode (parameter->getParamInfo().nodeID))
-    {
-        auto& handler = node->getParameterHandler();
-        const int slot = parameter->getParamInfo().nodeParameterIndex;
-        if (juce::isPositiveAndBelow (slot, handler.getNumSlots()))
-            offset = handler.mModulationOffsets[(size_t) slot].load (std::memory_order_relaxed);
-    }
+    const auto& info = parameter->getParamInfo();
+    const auto offset = mNodes != nullptr ? mNodes->getNodeModulationOffset (info.nodeID, info.nodeParameterIndex) : 0.0f;
     return juce::jlimit (0.0f, 1.0f, parameter->getValue() + offset);
 }
 
@@ -70,8 +55,8 @@ float QXVParameterManager::getLiveParameterMappedValue (int index)
 
 juce::ValueTree& QXVParameterManager::getNodeValueTree (int nodeID)
 {
-    if (auto* node = _getNode (nodeID))
-        return node->getNodeState();
+    if (auto* state = mNodes != nullptr ? mNodes->findNodeState (nodeID) : nullptr)
+        return *state;
 
     static juce::ValueTree none;
     none = {};
@@ -101,8 +86,8 @@ juce::ValueTree QXVParameterManager::getParameterValueTree()
 juce::ValueTree QXVParameterManager::getParameterSubPresetValueTree (int nodeID)
 {
     juce::ValueTree tree ("Parameters");
-    if (auto* node = _getNode (nodeID))
-        for (auto* parameter : node->getParameterHandler().mParameters)
+    if (const auto* parameters = mNodes != nullptr ? mNodes->findNodeParameters (nodeID) : nullptr)
+        for (auto* parameter : *parameters)
             if (parameter != nullptr)
                 tree.appendChild (_makeEntry (parameter->getParamInfo().nodeParameterName, *parameter), nullptr);
     return tree;
@@ -173,12 +158,12 @@ void QXVParameterManager::setParameterValueTree (juce::ValueTree tree, bool isRe
 
 void QXVParameterManager::setParameterSubPresetValueTree (juce::ValueTree tree, int nodeID)
 {
-    auto* node = _getNode (nodeID);
-    if (node == nullptr)
+    const auto* parameters = mNodes != nullptr ? mNodes->findNodeParameters (nodeID) : nullptr;
+    if (parameters == nullptr)
         return;
 
     for (const auto& entry : tree)
-        for (auto* parameter : node->getParameterHandler().mParameters)
+        for (auto* parameter : *parameters)
             if (parameter != nullptr && parameter->getParamInfo().nodeParameterName == entry.getType().toString()
                 && ! _isLocked (*parameter))
                 _applyEntry (*parameter, entry, true);

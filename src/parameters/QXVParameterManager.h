@@ -1,12 +1,11 @@
 #pragma once
 
 #include "QXVParameterManagerInterface.h"
+#include "QXVParameterNodeLookup.h"
 #include "frame/QXVProcessorAccess.h"
 #include <map>
 #include <optional>
 #include <vector>
-
-class QXVProcessorNodeBase;
 
 // Creates the 19 parameters, hands them to the processor (which owns them), finds them again by
 // index or identifier, answers their live values and turns them into the "Parameters" tree and
@@ -32,12 +31,15 @@ public:
     static inline const juce::Identifier unmapped_value_identifier { "unmapped_value" };
     static inline const juce::Identifier mapped_value_identifier { "mapped_value" };
 
+    // Where the graph's nodes are found; until it is set (the processor sets it once the graph
+    // manager stands) every node is missing.
+    void setNodeLookup (QXVParameterNodeLookup* nodes) noexcept { mNodes = nodes; }
+
     // A tree value as a finite number: numbers and numeric text read, anything else (missing,
     // text that is no number, infinities) does not.
     static std::optional<double> readNumber (const juce::var& value);
 
 private:
-    QXVProcessorNodeBase* _getNode (int nodeID) const;
     bool _isLocked (const QXVParameter& parameter) const;
     // Sets the parameter from a tree entry; an entry without a usable mapped value changes nothing.
     void _applyEntry (QXVParameter& parameter, const juce::ValueTree& entry, bool notifyHost);
@@ -45,4 +47,5 @@ private:
 
     std::vector<QXVParameter*> mParameters;
     std::map<juce::String, QXVParameter*> mParametersByIdentifier;
+    QXVParameterNodeLookup* mNodes = nullptr;
 };

@@ -3,7 +3,6 @@
 #include "frame/QXVMusicalTime.h"
 #include "frame/QXVSharedDefines.h"
 #include "frame/QXVStoredNumber.h"
-#include "ui/toolkit/QXVGraphicHelpers.h"
 
 #include <cmath>
 #include <limits>
@@ -399,7 +398,7 @@ juce::String QXVTextToValue_NoteNameToMidiNoteBipolar::operator() (float) const
 float QXVTextToValue_NoteNameToMidiNoteBipolar::operator() (const juce::String& text) const
 {
     // The editor shows "♯" and "♭"; a copied display text must parse like its plain spelling.
-    auto note = QXVGraphicHelpers::getEscapedMusicNoteString (text).trim();
+    auto note = QXVNoteHelpers::get_plain_accidentals (text).trim();
     if (note == "0")
         return 0.0f;
 

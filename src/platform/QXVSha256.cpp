@@ -1,7 +1,5 @@
 #include "QXVSha256.h"
 
-#include "frame/QXVRegularFileReader.h"
-
 namespace
 {
 constexpr std::uint32_t roundConstants[64] = {
@@ -114,27 +112,22 @@ juce::String QXVSha256::hexOf (const void* data, size_t numBytes)
     return toHex (hash.finish());
 }
 
-std::optional<juce::String> QXVSha256::hexOfFile (const juce::File& file, juce::int64 maxBytes)
+std::optional<juce::String> QXVSha256::hexOfStream (juce::InputStream& input)
 {
-    QXVRegularFileReader::Result opened;
-    const auto input = QXVRegularFileReader::openStream (file, maxBytes, opened);
-    if (input == nullptr)
-        return std::nullopt;
-
     QXVSha256 hash;
     constexpr int CHUNK_BYTES = 65536;
     juce::HeapBlock<char> chunk (CHUNK_BYTES);
+    const auto expected = input.getTotalLength() - input.getPosition();
     juce::int64 hashed = 0;
     for (;;)
     {
-        const auto numRead = input->read (chunk.get(), CHUNK_BYTES);
+        const auto numRead = input.read (chunk.get(), CHUNK_BYTES);
         if (numRead <= 0)
             break;
         hash.update (chunk.get(), (size_t) numRead);
         hashed += numRead;
     }
-    // A file cut short while it was read is not the file that was opened.
-    if (hashed != input->getTotalLength())
+    if (hashed != expected)
         return std::nullopt;
     return toHex (hash.finish());
 }

@@ -18,11 +18,10 @@ public:
 
     // Lower-case hexadecimal digest of the bytes.
     static juce::String hexOf (const void* data, size_t numBytes);
-    // Lower-case hexadecimal digest of a file's contents; nothing when it cannot be read whole, or
-    // is no plain file of at most maxBytes (a pipe would never end, nor would a link to a device).
-    static std::optional<juce::String> hexOfFile (const juce::File& file, juce::int64 maxBytes = MAX_FILE_BYTES);
-
-    static constexpr juce::int64 MAX_FILE_BYTES = (juce::int64) 1024 * 1024 * 1024;
+    // Lower-case hexadecimal digest of what the stream holds from its position to its end; nothing
+    // when it gives another number of bytes than its length said (a file cut short while it was
+    // read is not the file that was opened). Files are opened by the caller, through their gate.
+    static std::optional<juce::String> hexOfStream (juce::InputStream& input);
 
 private:
     void _processBlock (const std::uint8_t* block);

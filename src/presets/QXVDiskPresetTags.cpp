@@ -1,9 +1,9 @@
 #include "QXVDiskPresetTags.h"
+#include "QXVPresetActions.h"
 
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVGuardedXmlReader.h"
 #include "frame/QXVLogger.h"
-#include "frame/QXVPluginStateChunk.h"
 
 #include <ctime>
 #include <mutex>
@@ -108,7 +108,7 @@ juce::StringArray QXVDiskPresetTags::readTagsFromFile (const juce::File& presetF
 {
     // Every instance scans at load, on the host's thread: a file that is no preset is skipped
     // quickly and reported once.
-    auto limits = QXVPluginStateChunk::STATE_LIMITS;
+    auto limits = QXVPresetActions::STATE_LIMITS;
     limits.maxBytes = MAX_SCANNED_FILE_BYTES;
     const auto read = QXVGuardedXmlReader::readFile (presetFile, limits);
     const auto& root = read.document;

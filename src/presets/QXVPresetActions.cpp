@@ -1,13 +1,14 @@
 #include "QXVPresetActions.h"
+#include "QXVPresetLoadCheck.h"
 
-#include "QXVCurrentPresetInfo.h"
-#include "QXVPresetManagerInterface.h"
+#include "frame/QXVCurrentPresetInfo.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageManagerInterface.h"
-#include "frame/QXVPluginStateChunk.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVProcessorSettings.h"
 #include "frame/QXVVersion.h"
+#include "frame/QXVVersionHelpers.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVNodeBaseDefines.h"
 #include "graph/QXVProcessorNodeBase.h"
@@ -120,9 +121,22 @@ void QXVPresetActions::_applyNodeProperties (const juce::ValueTree& section, boo
 }
 
 //==============================================================================
+bool QXVPresetActions::isVersionTooNew (const juce::String& version)
+{
+    if (QXVVersionHelpers::_newVersionGreater (QXVVersion::VERSION, version, true))
+        return true;
+
+    // The helpers call a part of more than nine digits malformed; as a major number it is still
+    // larger than ours and must not wrap round to an old one.
+    juce::StringArray parts;
+    parts.addTokens (version, ".", {});
+    const auto major = parts[0].trimCharactersAtStart ("0");
+    return parts.size() == 3 && version.containsOnly ("0123456789.") && major.length() > 9;
+}
+
 bool QXVPresetActions::_acceptPresetVersion (const juce::String& version)
 {
-    if (! QXVPluginStateChunk::isVersionTooNew (version))
+    if (! isVersionTooNew (version))
         return true;
 
     QXVLogger::writeToLogStatic ("Preset of version " + version + " refused: newer than " + QXVVersion::VERSION, QXVLogLevel::WARN_LEVEL);
@@ -217,9 +231,9 @@ void QXVPresetActions::loadDiskBasedPresetFile (juce::File file, juce::String pa
 
     // What the load keeps must come back from the state and the sub-presets saved after it.
     const auto name = file.getFileNameWithoutExtension();
-    if (auto* chunk = QXVPluginStateChunk::of (processor))
+    if (auto* check = QXVPresetLoadCheck::of (processor))
     {
-        if (const auto refusal = chunk->checkPresetLoad (*document, file.getFullPathName(), name, uid, pack);
+        if (const auto refusal = check->checkPresetLoad (*document, file.getFullPathName(), name, uid, pack);
             refusal != QXVGuardedXmlReader::Refusal::None)
         {
             QXVLogger::writeToLogStaticOnce ("Preset file not loaded (" + QXVGuardedXmlReader::describe (refusal) + " once written back): "
@@ -246,7 +260,7 @@ std::unique_ptr<juce::XmlElement> QXVPresetActions::_parsePresetFile (const juce
 {
     // The same reader and limits as the host's state: a preset file is as untrusted as a project
     // from elsewhere, and only a plain file is read.
-    auto read = QXVGuardedXmlReader::readFile (file, QXVPluginStateChunk::STATE_LIMITS);
+    auto read = QXVGuardedXmlReader::readFile (file, STATE_LIMITS);
     if (read.document == nullptr && read.refusal != QXVGuardedXmlReader::Refusal::Missing)
         QXVLogger::writeToLogStaticOnce ("Preset file not read (" + QXVGuardedXmlReader::describe (read.refusal) + "): " + file.getFullPathName(),
                                          QXVLogLevel::WARN_LEVEL);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/QXVGuardedXmlReader.h"
 #include "frame/QXVProcessorAccess.h"
 
 #include <functional>
@@ -56,7 +57,21 @@ public:
 
     // Preset files are a few kilobytes; anything far beyond that is no preset.
     static constexpr juce::int64 MAX_PRESET_FILE_BYTES = 4 * 1024 * 1024;
+    static constexpr int MAX_ELEMENTS = 1024;
+    static constexpr int MAX_ELEMENT_DEPTH = 64;
+    static constexpr int MAX_ATTRIBUTES_PER_ELEMENT = 256;
+    static constexpr int MAX_ATTRIBUTES = 4096;
+    static constexpr int MAX_ATTRIBUTE_VALUE_BYTES = 64 * 1024;
+    // States, full presets and sub-presets: everything that becomes the plug-in's state.
+    static constexpr QXVGuardedXmlReader::Limits STATE_LIMITS { MAX_PRESET_FILE_BYTES,      MAX_ELEMENT_DEPTH, MAX_ELEMENTS,
+                                                                MAX_ATTRIBUTES_PER_ELEMENT, MAX_ATTRIBUTES,    MAX_ATTRIBUTE_VALUE_BYTES };
 
+    // Whether a preset or state of this version is too new to load: only a well-formed three-part
+    // version whose major number is above this plug-in's counts.
+    static bool isVersionTooNew (const juce::String& version);
+
+    // The product of the presets and states this plug-in writes ("Meta"'s PRODUCT_ID).
+    static inline const juce::String PRODUCT_ID { "orbitone" };
     static inline const juce::String META_NAME { "Meta" };
     static inline const juce::String APP_STATE_NAME { "App_State" };
     static inline const juce::Identifier VERSION_ATTRIBUTE { "VERSION" };

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "QXVCurrentPresetInfo.h"
+#include "frame/QXVCurrentPresetInfo.h"
 #include "QXVDiskPresetFavorites.h"
 #include "QXVDiskPresetTags.h"
 #include "QXVPresetActions.h"
-#include "QXVPresetManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "QXVPresetPacks.h"
 #include "QXVSubPresetActions.h"
 #include "frame/QXVProcessorAccess.h"

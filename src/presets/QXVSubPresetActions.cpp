@@ -1,22 +1,23 @@
 #include "QXVSubPresetActions.h"
+#include "QXVPresetLoadCheck.h"
 
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageManagerInterface.h"
-#include "frame/QXVPluginStateChunk.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSharedDefines.h"
+#include "frame/QXVStoredXmlWriter.h"
+#include "frame/QXVStringHelpers.h"
 #include "frame/QXVVersion.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVActionableIssueManagerInterface.h"
+#include "online/QXVAnalyticsManagerInterface.h"
 #include "online/QXVIssueIcons.h"
 #include "online/QXVNotification.h"
-#include "online/QXVAnalyticsManagerInterface.h"
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManagerInterface.h"
 #include "presets/QXVPresetActions.h"
-#include "ui/toolkit/QXVStringHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -131,9 +132,9 @@ bool QXVSubPresetActions::_applySubPreset (int nodeID, const juce::ValueTree& tr
     }
 
     // What the node keeps must come back from the state and the sub-presets saved after it.
-    if (auto* chunk = QXVPluginStateChunk::of (processor))
+    if (auto* check = QXVPresetLoadCheck::of (processor))
     {
-        if (const auto refusal = chunk->checkSubPresetLoad (nodeID, *QXVStoredXmlWriter::createXml (properties));
+        if (const auto refusal = check->checkSubPresetLoad (nodeID, *QXVStoredXmlWriter::createXml (properties));
             refusal != QXVGuardedXmlReader::Refusal::None)
         {
             QXVLogger::writeToLogStatic ("Sub-preset refused for node " + juce::String (nodeID) + ": " + QXVGuardedXmlReader::describe (refusal)
@@ -187,6 +188,6 @@ void QXVSubPresetActions::stampFileMeta (juce::ValueTree& subPreset)
 {
     static const juce::Identifier productId { "PRODUCT_ID" };
     auto meta = subPreset.getOrCreateChildWithName (META, nullptr);
-    meta.setProperty (productId, QXVPluginStateChunk::PRODUCT_ID, nullptr);
+    meta.setProperty (productId, QXVPresetActions::PRODUCT_ID, nullptr);
     meta.setProperty (QXVPresetActions::VERSION_ATTRIBUTE, QXVVersion::VERSION, nullptr);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "ui/views/QXVEffectPanelBase.h"
 
 #include <BinaryData.h>

@@ -5,7 +5,7 @@
 #include "EffectViewEditor.h"
 #include "support/GestureRecorder.h"
 
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 #include "frame/QXVFolderManager.h"
 #include "ui/controls/QXVKnobContainer.h"

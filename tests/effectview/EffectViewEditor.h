@@ -5,7 +5,7 @@
 // processor that records the output fades around the node's property writes.
 
 #include "engine/QXVOrbitoneNode.h"
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVGlobalInfoDefines.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVMessageManagerInterface.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/QXVOrbitoneNode.h"
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "parameters/QXVParameter.h"
 

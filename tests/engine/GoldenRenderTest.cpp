@@ -19,7 +19,7 @@
 //   ORBITONE_REGENERATE_GOLDENS=1 orbitone_tests_engine --gtest_filter='GoldenRenders.Regenerate'
 #include "engine/QXVOrbitoneNode.h"
 #include "engine/dsp/QXVOrbitoneTestAccess.h"
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "parameters/QXVParameter.h"
 #include "support/SanitizerBuild.h"

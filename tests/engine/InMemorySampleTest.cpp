@@ -2,7 +2,7 @@
 #include "support/WavFixtures.h"
 
 #include "engine/QXVInMemorySample.h"
-#include "frame/QXVGlobalFormatManager.h"
+#include "engine/QXVGlobalFormatManager.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The effect node's user properties and the cache the audio thread reads them through.
 #include "engine/QXVOrbitoneNode.h"
-#include "engine/QXVOrbitoneNodeDefines.h"
-#include "frame/OrbitoneAudioProcessor.h"
+#include "graph/QXVOrbitoneNodeDefines.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "graph/QXVAudioGraphManager.h"
 
 #include <gtest/gtest.h>

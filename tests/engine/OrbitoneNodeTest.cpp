@@ -5,7 +5,7 @@
 #include "support/TestEnvironment.h"
 
 #include "engine/QXVOrbitoneNode.h"
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "parameters/QXVParameter.h"

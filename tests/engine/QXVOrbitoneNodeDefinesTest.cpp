@@ -1,5 +1,5 @@
-#include <engine/QXVOrbitoneNodeDefines.h>
-#include <frame/QXVProcessorTestAudio.h>
+#include <graph/QXVOrbitoneNodeDefines.h>
+#include <processor/QXVProcessorTestAudio.h>
 #include <frame/QXVSharedDefines.h>
 
 #include <gtest/gtest.h>

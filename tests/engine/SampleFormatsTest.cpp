@@ -6,7 +6,7 @@
 #include "engine/QXVCorvexaMP3Format.h"
 #include "engine/QXVCorvexaWavFormat.h"
 #include "engine/QXVInMemorySample.h"
-#include "frame/QXVGlobalFormatManager.h"
+#include "engine/QXVGlobalFormatManager.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "support/TestEnvironment.h"
 
 #include "engine/dsp/QXVFunctionalFadeOut.h"
-#include "frame/OrbitoneAudioProcessor.h"
-#include "frame/QXVProcessorOversampling.h"
+#include "processor/OrbitoneAudioProcessor.h"
+#include "processor/QXVProcessorOversampling.h"
 #include "frame/QXVProcessorSettings.h"
 #include "frame/QXVSessionInfo.h"
 #include "graph/QXVAudioGraphManager.h"

@@ -4,7 +4,7 @@
 #include "support/TestPaths.h"
 
 #include "frame/QXVGuardedXmlReader.h"
-#include "frame/QXVPluginStateChunk.h"
+#include "processor/QXVPluginStateChunk.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

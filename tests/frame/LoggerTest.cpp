@@ -1,6 +1,6 @@
 #include "DiskTestHelpers.h"
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVGlobalInfo.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVLogger.h"

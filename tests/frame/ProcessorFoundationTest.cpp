@@ -1,8 +1,8 @@
 #include "support/TestEnvironment.h"
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVFolderManager.h"
-#include "frame/QXVGlobalFormatManager.h"
+#include "engine/QXVGlobalFormatManager.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVLoggerStream.h"
 #include "frame/QXVProcessorSettings.h"

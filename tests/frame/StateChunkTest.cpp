@@ -2,17 +2,17 @@
 #include "MessageTestProcessor.h"
 #include "support/TestEnvironment.h"
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageListener.h"
-#include "frame/QXVPluginStateChunk.h"
+#include "processor/QXVPluginStateChunk.h"
 #include "frame/QXVProcessorSettings.h"
 #include "frame/QXVSessionInfo.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "parameters/QXVParameter.h"
-#include "presets/QXVCurrentPresetInfo.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVCurrentPresetInfo.h"
+#include "frame/QXVPresetManagerInterface.h"
 
 #include <atomic>
 #include <chrono>

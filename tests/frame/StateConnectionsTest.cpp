@@ -1,6 +1,6 @@
 // The "Connections" section of the state chunk: a restore always ends with the product's graph.
-#include "frame/OrbitoneAudioProcessor.h"
-#include "frame/QXVPluginStateChunk.h"
+#include "processor/OrbitoneAudioProcessor.h"
+#include "processor/QXVPluginStateChunk.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "graph/QXVProcessorNodeBase.h"
 

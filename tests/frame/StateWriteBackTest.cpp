@@ -5,16 +5,16 @@
 #include "support/ChunkExpectations.h"
 #include "support/TestEnvironment.h"
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVGuardedXmlReader.h"
-#include "frame/QXVPluginStateChunk.h"
+#include "processor/QXVPluginStateChunk.h"
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVStoredXmlWriter.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "parameters/QXVParameter.h"
-#include "presets/QXVCurrentPresetInfo.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVCurrentPresetInfo.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 
 #include <functional>

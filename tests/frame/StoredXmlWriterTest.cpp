@@ -4,7 +4,7 @@
 #include "support/XmlConformance.h"
 
 #include "frame/QXVGuardedXmlReader.h"
-#include "frame/QXVPluginStateChunk.h"
+#include "processor/QXVPluginStateChunk.h"
 #include "frame/QXVStoredNumber.h"
 #include "frame/QXVStoredXmlWriter.h"
 

@@ -3,10 +3,10 @@
 #include "support/WavFixtures.h"
 
 #include "engine/QXVInMemorySample.h"
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVGlobalInfo.h"
 #include "frame/QXVGlobalInfoDefines.h"
-#include "frame/QXVProcessorTestAudio.h"
+#include "processor/QXVProcessorTestAudio.h"
 
 #include "graph/QXVAudioGraphManager.h"
 

@@ -1,6 +1,6 @@
 #include "DiskTestHelpers.h"
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"

@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the plug-in as a full preset file and as a sub-preset file, as a damaged
 // or hostile download would be, and checks that the instance still writes a state it can read back.
 
-#include "frame/OrbitoneAudioProcessor.h"
-#include "frame/QXVPluginStateChunk.h"
 #include "frame/QXVProcessorInterface.h"
+#include "processor/OrbitoneAudioProcessor.h"
+#include "processor/QXVPluginStateChunk.h"
 #include "presets/QXVPresetActions.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 
 #include "FuzzSupport.h"

@@ -1,9 +1,9 @@
 // Feeds arbitrary bytes to the plug-in's state restore, as a damaged or hostile project file would,
 // and checks that whatever the instance then writes is a chunk it can read back.
 
-#include "frame/OrbitoneAudioProcessor.h"
-#include "frame/QXVPluginStateChunk.h"
 #include "frame/QXVProcessorInterface.h"
+#include "processor/OrbitoneAudioProcessor.h"
+#include "processor/QXVPluginStateChunk.h"
 
 #include "FuzzSupport.h"
 

@@ -4,7 +4,7 @@
 #include "support/TestEnvironment.h"
 
 #include "engine/QXVOrbitoneNode.h"
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "graph/QXVProcessorNodeBase.h"
 

@@ -2,7 +2,7 @@
 // machine-wide settings mirror, and the node parameter handler on the real effect node.
 #include "support/TestEnvironment.h"
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVSessionInfo.h"
 #include "graph/QXVAudioGraphManager.h"

@@ -6,10 +6,10 @@
 #include "support/TestEnvironment.h"
 #include "support/TestPaths.h"
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVLogger.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 #include "parameters/QXVNoteHelpers.h"
 

@@ -5,7 +5,7 @@
 #include "support/HostRunner.h"
 #include "support/TestEnvironment.h"
 
-#include "frame/QXVPluginStateChunk.h"
+#include "processor/QXVPluginStateChunk.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

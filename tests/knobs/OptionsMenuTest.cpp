@@ -2,12 +2,15 @@
 #include "support/GestureRecorder.h"
 #include "toolkit/ToolkitTestProcessor.h"
 
+#include "frame/QXVMessageListener.h"
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVSharedDefines.h"
+#include "modulation/QXVModulationManager.h"
+#include "ui/controls/QXVKnobContainer.h"
 #include "ui/controls/QXVParameterLabel.h"
 #include "ui/toolkit/QXVComponent.h"
 #include "ui/toolkit/QXVParameterControlBase.h"
-#include "ui/views/QXVParameterOptionsPopupMenu.h"
+#include "ui/toolkit/QXVParameterOptionsPopupMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,43 @@ TEST (ParameterOptionsMenu, LockTogglesTheSessionLockAndBracketsTheLabel)
     QXVParameterOptionsPopupMenu::applyChoice (QXVParameterOptionsPopupMenu::LockItem, f.control, f.control);
     EXPECT_FALSE (f.locked());
     EXPECT_EQ (label.getText(), "Amount");
+}
+
+TEST (ParameterOptionsMenu, ViewInModMatrixMarksAKnobApartFromItsContainerAndAnyOtherControlWhole)
+{
+    MenuFixture f;
+    UiTestEditor editor (&f.processor, 400, 300);
+    QXVKnobContainer container (&f.processor);
+    container.setTopLeftPosition (200, 100);
+    editor.addAndMakeVisible (container);
+    // Another parameter than the control's: the matrix ignores a repeated selection.
+    constexpr int frequency = 8;
+    container.connectToParameter (frequency);
+    f.control.setTopLeftPosition (20, 30);
+    editor.addAndMakeVisible (f.control);
+
+    int opened = 0;
+    QXVMessageListener listener (&f.processor);
+    listener.onMessage = [&opened] (const QXVMessage*) { ++opened; };
+    listener.listenToMessage ("OPEN_MOD_MATRIX");
+    const auto& matrix = *f.processor.getModulationManager()->getModulationMatrixState();
+
+    // A control that is no knob container is marked whole: its bounds in the editor, twice.
+    QXVParameterOptionsPopupMenu::applyChoice (QXVParameterOptionsPopupMenu::ViewInModMatrixItem, f.control, f.control);
+    const auto controlArea = f.control.getBoundsRelativeToEditor();
+    ASSERT_FALSE (controlArea.isEmpty());
+    EXPECT_EQ (matrix.getSelectedParameter(), fmAmount);
+    EXPECT_EQ (matrix.getSelectedBounds(), controlArea);
+    EXPECT_EQ (matrix.getParameterAnchor(), controlArea);
+
+    // A knob container marks its own area, with its knob, inside it, as the anchor.
+    QXVParameterOptionsPopupMenu::applyChoice (QXVParameterOptionsPopupMenu::ViewInModMatrixItem, container, container);
+    const auto containerArea = container.getBoundsRelativeToEditor();
+    EXPECT_EQ (matrix.getSelectedParameter(), frequency);
+    EXPECT_TRUE (matrix.getSelectedBounds().intersects (containerArea)) << matrix.getSelectedBounds().toString();
+    EXPECT_NE (matrix.getParameterAnchor(), matrix.getSelectedBounds());
+    EXPECT_TRUE (containerArea.contains (matrix.getParameterAnchor().getCentre())) << matrix.getParameterAnchor().toString();
+    EXPECT_EQ (opened, 2);
 }
 
 TEST (ParameterOptionsMenu, ShownMenuChoosesAsyncAndIgnoresAControlThatIsGone)

@@ -1,4 +1,4 @@
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVMessageListener.h"
 #include "modulation/QXVModulationManager.h"
 

@@ -466,7 +466,7 @@ TEST (HostileService, AnotherInstancesCheckLeavesARunningDownloadAlone)
     EXPECT_TRUE (stillInFlight) << "the check ran while the package was still arriving";
     EXPECT_EQ (second->getActionableIssueManager()->getIssuesOfType<QXVIssues::DownloadNewVersion>().size(), 1u);
     ASSERT_EQ (f.queued<QXVIssues::InstallNewVersion>().size(), 1u) << f.downloadCardText();
-    EXPECT_EQ (QXVSha256::hexOfFile (f.installer()), juce::String (packageHash()));
+    EXPECT_EQ (QXVCheckForUpdateJob::sha256Of (f.installer()), juce::String (packageHash()));
     EXPECT_EQ (HomeListing::under (folder), (std::set<juce::String> { "Changelog.txt", "Orbitone v1.3.0.tar.gz" }));
     EXPECT_EQ (f.before.changesOutsideSupportFolder(), std::vector<juce::String>());
     EXPECT_TRUE (f.desktop.getRequests().empty());

@@ -3,7 +3,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UnprivilegedChild.h"
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVVersionHelpers.h"
 #include "online/QXVActionableIssueManager.h"
 #include "online/QXVIssues.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/TestEnvironment.h"
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVGlobalInfo.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageListener.h"

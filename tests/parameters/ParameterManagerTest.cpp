@@ -1,5 +1,5 @@
 // The parameter manager: lookups, live values and the "Parameters" tree in both directions.
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVSessionInfo.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "graph/QXVNodeHandler_Parameters.h"

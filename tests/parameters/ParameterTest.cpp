@@ -1,7 +1,7 @@
 // The parameter object: setting values from any thread, the audio thread's ramp, mapping
 // switches with and without conversion, host texts and listener calls.
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterDefinitions.h"
 #include "support/TestEnvironment.h"

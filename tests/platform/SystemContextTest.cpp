@@ -32,8 +32,28 @@ TEST (Sha256, KnownDigestsAcrossBlockBoundaries)
     for (auto byte : pieces.finish())
         hex << juce::String::toHexString ((int) byte).paddedLeft ('0', 2);
     EXPECT_EQ (hex, QXVSha256::hexOf (text.data(), text.size()));
+}
 
-    EXPECT_FALSE (QXVSha256::hexOfFile (juce::File ("/nonexistent/file")).has_value());
+TEST (Sha256, AStreamIsHashedFromItsPositionOnlyWhenItGivesTheLengthItSaid)
+{
+    // Longer than one read of the hash, so the digest spans reads.
+    const std::string bytes (200000, 'q');
+    const auto whole = QXVSha256::hexOf (bytes.data(), bytes.size());
+
+    juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
+    EXPECT_EQ (QXVSha256::hexOfStream (stream), whole);
+
+    juce::MemoryInputStream later (bytes.data(), bytes.size(), false);
+    later.setPosition (1000);
+    EXPECT_EQ (QXVSha256::hexOfStream (later), QXVSha256::hexOf (bytes.data() + 1000, bytes.size() - 1000));
+
+    // A stream that ends before its stated length (a file cut short as it is read) has no digest.
+    struct CutShort : juce::MemoryInputStream
+    {
+        using juce::MemoryInputStream::MemoryInputStream;
+        juce::int64 getTotalLength() override { return juce::MemoryInputStream::getTotalLength() + 1; }
+    } cut (bytes.data(), bytes.size(), false);
+    EXPECT_FALSE (QXVSha256::hexOfStream (cut).has_value());
 }
 
 TEST (SystemContext, RegionComesFromTheLocaleNamesCountry)

@@ -8,11 +8,11 @@
 #include "support/UnprivilegedChild.h"
 #include "support/TestPaths.h"
 
-#include "engine/QXVOrbitoneNodeDefines.h"
+#include "graph/QXVOrbitoneNodeDefines.h"
 #include "frame/QXVLogger.h"
 #include "parameters/QXVParameter.h"
 #include "presets/QXVFactorySubPresets.h"
-#include "ui/toolkit/QXVStringHelpers.h"
+#include "frame/QXVStringHelpers.h"
 #include "ui/views/QXVTopBarRandomPresetButton.h"
 #include "ui/views/QXVTopBarSaveButton.h"
 

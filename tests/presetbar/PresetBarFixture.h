@@ -1,13 +1,13 @@
 #pragma once
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVStoredXmlWriter.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "online/QXVAnalyticsManagerInterface.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 #include "ui/views/QXVEffectPanelBase.h"
 #include "ui/views/QXVEffectPanelPresetBar.h"

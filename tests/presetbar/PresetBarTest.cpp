@@ -5,7 +5,7 @@
 #include "support/UiHarness.h"
 
 #include "online/QXVActionableIssueManagerInterface.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "ui/text/QXVGlobalTooltips.h"
 #include "ui/toolkit/QXVButton.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"

@@ -4,8 +4,8 @@
 
 #include "frame/QXVLogger.h"
 #include "online/QXVActionableIssueManagerInterface.h"
-#include "presets/QXVCurrentPresetInfo.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVCurrentPresetInfo.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "ui/views/QXVTopBarRandomPresetButton.h"
 
 using namespace orbitone::test;

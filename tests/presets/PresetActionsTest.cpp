@@ -5,7 +5,7 @@
 #include "frame/QXVFolderManager.h"
 #include "online/QXVIssueIcons.h"
 #include "parameters/QXVParameter.h"
-#include "presets/QXVCurrentPresetInfo.h"
+#include "frame/QXVCurrentPresetInfo.h"
 #include "presets/QXVPresetManager.h"
 
 #include <gtest/gtest.h>

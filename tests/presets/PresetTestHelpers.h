@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVProcessorSettings.h"
 #include "frame/QXVSessionInfo.h"
@@ -11,7 +11,7 @@
 #include "online/QXVAnalyticsManager.h"
 #include "online/QXVNewSessionFunnel.h"
 #include "presets/QXVPresetActions.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 
 #include <memory>

@@ -5,9 +5,9 @@
 #include "PresetTestHelpers.h"
 
 #include "frame/QXVFolderManager.h"
-#include "frame/QXVPluginStateChunk.h"
+#include "processor/QXVPluginStateChunk.h"
 #include "frame/QXVStoredXmlWriter.h"
-#include "presets/QXVCurrentPresetInfo.h"
+#include "frame/QXVCurrentPresetInfo.h"
 #include "support/XmlConformance.h"
 
 #include <gtest/gtest.h>

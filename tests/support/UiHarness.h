@@ -9,7 +9,7 @@
 #include "frame/QXVGlobalInfo.h"
 #include "frame/QXVMessageManager.h"
 #include "graph/AudioProcessorGraph.h"
-#include "ui/views/QXVEditorBase.h"
+#include "ui/toolkit/QXVEditorBase.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -5,7 +5,7 @@
 #include "ui/toolkit/QXVGraphicHelpers.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 #include "ui/text/QXVSharedEffectTooltips.h"
-#include "ui/toolkit/QXVStringHelpers.h"
+#include "frame/QXVStringHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/OrbitoneAudioProcessor.h"
+#include "processor/OrbitoneAudioProcessor.h"
 #include "frame/QXVLoggerStream.h"
 #include "frame/QXVProcessorInterface.h"
 #include "parameters/QXVParameter.h"

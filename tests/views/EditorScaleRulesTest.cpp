@@ -1,7 +1,7 @@
 // The editor window's scale: stored values read back, snapping to the defined factors that fit a
 // display, and the size an opening window takes.
 
-#include "ui/views/QXVEditorScaleRules.h"
+#include "ui/toolkit/QXVEditorScaleRules.h"
 
 #include <gtest/gtest.h>
 

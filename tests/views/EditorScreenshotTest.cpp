@@ -5,7 +5,7 @@
 #include "support/TestEnvironment.h"
 #include "support/UiHarness.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
-#include "ui/views/QXVEditorScreenshot.h"
+#include "ui/toolkit/QXVEditorScreenshot.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "modulation/QXVModulationManager.h"
 #include "parameters/QXVParameterManagerInterface.h"
 #include "ui/text/QXVSharedModTooltips.h"
-#include "ui/views/QXVEditorBase.h"
-#include "ui/views/QXVParameterOptionsPopupMenu.h"
+#include "ui/toolkit/QXVEditorBase.h"
+#include "ui/toolkit/QXVParameterOptionsPopupMenu.h"
 
 #include <limits>
 

@@ -35,6 +35,11 @@ public:
     // Selects this knob's parameter in the modulation matrix, with the container's area and the
     // knob's in editor coordinates.
     void setSelectedModMatrixParameter();
+    bool selectOwnAreasInModMatrix() override
+    {
+        setSelectedModMatrixParameter();
+        return true;
+    }
 
     void connectedParameterChanged() override;
     void updateFromParameter (float normalisedValue, float mappedValue) override;

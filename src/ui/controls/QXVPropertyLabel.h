@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/toolkit/QXVLabel.h"
-#include "ui/toolkit/QXVStringHelpers.h"
+#include "frame/QXVStringHelpers.h"
 #include "ui/toolkit/QXVValueTreeControlBase.h"
 
 // A label showing one property of a state tree as text; typed text is written back into the

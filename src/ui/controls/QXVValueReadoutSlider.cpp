@@ -8,7 +8,7 @@
 #include "parameters/QXVTextToValue.h"
 #include "ui/toolkit/QXVGraphicHelpers.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
-#include "ui/views/QXVParameterOptionsPopupMenu.h"
+#include "ui/toolkit/QXVParameterOptionsPopupMenu.h"
 
 #include <cmath>
 #include <limits>

@@ -2,7 +2,7 @@
 
 #include "QXVButton.h"
 #include "QXVInterfaceDefines.h"
-#include "QXVStringHelpers.h"
+#include "frame/QXVStringHelpers.h"
 
 using namespace QXVInterfaceDefines;
 

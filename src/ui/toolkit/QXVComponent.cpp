@@ -1,7 +1,7 @@
 #include "QXVComponent.h"
+#include "QXVEditorBase.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVProcessorInterface.h"
-#include "ui/views/QXVEditorBase.h"
 
 QXVComponent::QXVComponent (QXVProcessorInterface* processorInterface)
     : QXVProcessorAccess (processorInterface),

@@ -32,6 +32,11 @@ public:
     // coordinates, the size times the editor's scale factor; empty outside an editor.
     juce::Rectangle<float> getBoundsRelativeToEditor() const;
 
+    // The parameter menu's "View in Mod Matrix": a component that marks its own areas in the
+    // modulation matrix (a knob container marks its knob apart) does so and returns true; for any
+    // other the menu marks its bounds.
+    virtual bool selectOwnAreasInModMatrix() { return false; }
+
     void enablementChanged() override;
 
     virtual void onVBlankCallback() {}

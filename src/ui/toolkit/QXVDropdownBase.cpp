@@ -1,12 +1,12 @@
 #include "QXVDropdownBase.h"
 
+#include "QXVComponent.h"
+#include "QXVParameterOptionsPopupMenu.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSessionInfo.h"
+#include "frame/QXVSharedDefines.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
-#include "frame/QXVSharedDefines.h"
-#include "QXVComponent.h"
-#include "ui/views/QXVParameterOptionsPopupMenu.h"
 
 #include <optional>
 

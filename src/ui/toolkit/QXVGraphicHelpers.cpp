@@ -1,6 +1,7 @@
 #include "QXVGraphicHelpers.h"
 #include "QXVInterfaceDefines.h"
 #include "frame/QXVSharedDefines.h"
+#include "parameters/QXVNoteHelpers.h"
 
 #include <cmath>
 
@@ -128,13 +129,7 @@ juce::AttributedString QXVGraphicHelpers::escapeMusicalNotes (const juce::String
     return result;
 }
 
-juce::String QXVGraphicHelpers::getEscapedMusicNoteString (const juce::String& text)
-{
-    return text.replace (QXVSpecialCharacters::FlatSymbol, "b")
-        .replace (QXVSpecialCharacters::SharpSymbol, "#")
-        .replace (QXVSpecialCharacters::DoubleSharpSymbol, "##")
-        .replace (QXVSpecialCharacters::DoubleFlatSymbol, "bb");
-}
+juce::String QXVGraphicHelpers::getEscapedMusicNoteString (const juce::String& text) { return QXVNoteHelpers::get_plain_accidentals (text); }
 
 juce::Path QXVGraphicHelpers::createCrescent (float centreX, float centreY, float radiusX, float radius, float angle)
 {

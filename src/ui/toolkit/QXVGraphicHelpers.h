@@ -27,8 +27,7 @@ public:
     // at two thirds of the font's point height, everything else in the font.
     static juce::AttributedString escapeMusicalNotes (const juce::String& text, const juce::Font& font, const juce::Colour& colour);
 
-    // Replaces the accidental symbols shown in the interface by their plain spellings
-    // ("♯" -> "#", "♭" -> "b", double sharp -> "##", double flat -> "bb"), for hosts and text entry.
+    // The text with plain accidentals (QXVNoteHelpers::get_plain_accidentals), for hosts and text entry.
     static juce::String getEscapedMusicNoteString (const juce::String& text);
 
     // Half an ellipse (horizontal radius radiusX) and half a circle joined at top and bottom,

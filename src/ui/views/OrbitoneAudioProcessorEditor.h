@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/views/QXVEditorBase.h"
+#include "ui/toolkit/QXVEditorBase.h"
 
 #include <memory>
 

@@ -1,7 +1,6 @@
 #include "QXVActionableIssuePanel.h"
 #include "QXVActionableIssueNavigator.h"
 #include "QXVChangelogViewport.h"
-#include "frame/QXVPluginStateChunk.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVThreadPoolManagerInterface.h"
 #include "frame/QXVVersion.h"
@@ -135,7 +134,7 @@ void QXVActionableIssueView::Panel::_showChromeForIssue()
 
 juce::String QXVActionableIssueView::Panel::getTitle() const
 {
-    return mIssue != nullptr ? mIssue->getMessageToUser() : QXVPluginStateChunk::ROOT_NAME + " v" + QXVVersion::VERSION;
+    return mIssue != nullptr ? mIssue->getMessageToUser() : QXVVersion::PRODUCT_NAME + " v" + QXVVersion::VERSION;
 }
 
 juce::String QXVActionableIssueView::Panel::getBody() const

@@ -1,8 +1,8 @@
 #include "QXVCPUMeter.h"
 
+#include "frame/QXVGlobalInfoDefines.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVProcessorInterface.h"
-#include "frame/QXVProcessorProfiling.h"
 #include "frame/QXVStoredNumber.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 
@@ -33,7 +33,7 @@ void QXVCPUMeter::_refreshState()
 {
     auto* processor = getProcessorInterface();
     auto* settings = processor->getGlobalInfo();
-    const bool active = settings != nullptr && settings->getDevFeatureValue (QXVProcessorProfiling::PROCESSOR_PROFILING_ID);
+    const bool active = settings != nullptr && settings->getDevFeatureValue (QXVGlobalInfoDefines::PROCESSOR_PROFILING_ID);
     if (active != mIsActive)
     {
         mIsActive = active;

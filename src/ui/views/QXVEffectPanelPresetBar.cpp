@@ -13,11 +13,11 @@
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "platform/QXVDesktopActions.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 #include "ui/text/QXVGlobalTooltips.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
-#include "ui/toolkit/QXVStringHelpers.h"
+#include "frame/QXVStringHelpers.h"
 
 #include <BinaryData.h>
 

@@ -5,13 +5,13 @@
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
-#include "frame/QXVProcessorProfiling.h"
-#include "frame/QXVProcessorTestAudio.h"
 #include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVStoredNumber.h"
 #include "frame/QXVStoredXmlWriter.h"
+#include "frame/QXVStringHelpers.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
@@ -23,9 +23,7 @@
 #include "platform/QXVDesktopActions.h"
 #include "platform/QXVFileDialogs.h"
 #include "presets/QXVPresetActions.h"
-#include "presets/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
-#include "ui/toolkit/QXVStringHelpers.h"
 
 #include <cmath>
 
@@ -131,7 +129,7 @@ void QXVGlobalSettingsPopupMenu::build (const juce::String& group, int nodeId, Q
 
     if (devMode && wrapperType == juce::AudioProcessor::wrapperType_Standalone)
         addDevStandaloneTestSampleItem();
-    addDevFeatureItem (QXVProcessorProfiling::PROCESSOR_PROFILING_ID, "PROCESSOR_PROFILING_CHANGED");
+    addDevFeatureItem (QXVGlobalInfoDefines::PROCESSOR_PROFILING_ID, "PROCESSOR_PROFILING_CHANGED");
     if (devMode)
     {
         addDevTakeScreenshotItem();
@@ -287,10 +285,10 @@ void QXVGlobalSettingsPopupMenu::addEnableOpenGLItem()
 
 void QXVGlobalSettingsPopupMenu::addDevStandaloneTestSampleItem()
 {
-    addDevFeatureItem (QXVProcessorTestAudio::PLAY_STANDALONE_TEST_SAMPLE_ID, {});
+    addDevFeatureItem (QXVGlobalInfoDefines::PLAY_STANDALONE_TEST_SAMPLE_ID, {});
 
     auto* processor = getProcessorInterface();
-    const auto& key = QXVProcessorTestAudio::STANDALONE_TEST_SAMPLE_PATH_ID;
+    const auto& key = QXVGlobalInfoDefines::STANDALONE_TEST_SAMPLE_PATH_ID;
     _getRootMenu().addItem (_createRegisteredItem (
         "Dev | Choose standalone test sample",
         [processor, key] {

@@ -3,7 +3,7 @@
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
-#include "ui/toolkit/QXVStringHelpers.h"
+#include "frame/QXVStringHelpers.h"
 
 QXVGlobalSettingsPopupMenuBase::QXVGlobalSettingsPopupMenuBase (QXVProcessorInterface* processorInterface)
     : QXVProcessorAccess (processorInterface)

@@ -4,7 +4,7 @@
 #include "QXVOrbitoneDisplay.h"
 #include "QXVOrbitoneFilterDisplay.h"
 #include "engine/QXVOrbitoneNode.h"
-#include "engine/QXVOrbitoneNodeDefines.h"
+#include "graph/QXVOrbitoneNodeDefines.h"
 #include "frame/QXVMessage.h"
 #include "frame/QXVProcessorInterface.h"
 #include "graph/QXVAudioGraphManagerInterface.h"

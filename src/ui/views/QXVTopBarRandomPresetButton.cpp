@@ -6,9 +6,9 @@
 #include "frame/QXVProcessorInterface.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVProcessorNodeBase.h"
-#include "presets/QXVCurrentPresetInfo.h"
+#include "frame/QXVCurrentPresetInfo.h"
 #include "presets/QXVPresetActions.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 
 namespace

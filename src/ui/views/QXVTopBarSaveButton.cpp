@@ -14,7 +14,7 @@
 #include "online/QXVNotification.h"
 #include "online/QXVYesNo.h"
 #include "platform/QXVFileDialogs.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 
 namespace

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "QXVEditorScaleRules.h"
+#include "QXVLookAndFeel.h"
+#include "QXVTooltipWindow.h"
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVProcessorAccess.h"
 #include "platform/QXVWindowSystemEvents.h"
-#include "ui/toolkit/QXVLookAndFeel.h"
-#include "ui/toolkit/QXVTooltipWindow.h"
-#include "ui/views/QXVEditorScaleRules.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_opengl/juce_opengl.h>

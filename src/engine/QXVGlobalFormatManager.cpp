@@ -1,6 +1,6 @@
 #include "QXVGlobalFormatManager.h"
-#include "engine/QXVCorvexaMP3Format.h"
-#include "engine/QXVCorvexaWavFormat.h"
+#include "QXVCorvexaMP3Format.h"
+#include "QXVCorvexaWavFormat.h"
 
 QXVGlobalFormatManager::QXVGlobalFormatManager()
 {

@@ -1,14 +1,14 @@
 #include "QXVProcessorManagers.h"
 
-#include "QXVFolderManager.h"
-#include "QXVGlobalFormatManager.h"
-#include "QXVGlobalInfo.h"
-#include "QXVLogger.h"
-#include "QXVLoggerStream.h"
-#include "QXVMessageManager.h"
-#include "QXVProcessorSettings.h"
-#include "QXVSessionInfo.h"
-#include "QXVThreadPoolManager.h"
+#include "engine/QXVGlobalFormatManager.h"
+#include "frame/QXVFolderManager.h"
+#include "frame/QXVGlobalInfo.h"
+#include "frame/QXVLogger.h"
+#include "frame/QXVLoggerStream.h"
+#include "frame/QXVMessageManager.h"
+#include "frame/QXVProcessorSettings.h"
+#include "frame/QXVSessionInfo.h"
+#include "frame/QXVThreadPoolManager.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "modulation/QXVModulationManager.h"
 #include "online/QXVActionableIssueManager.h"
@@ -35,6 +35,8 @@ QXVProcessorManagers::QXVProcessorManagers()
     // The global info loads "global.settings" and applies its start defaults in its constructor;
     // the pointer is stored only then, so nothing reaches a half-loaded tree.
     mGlobalInfo = std::make_unique<QXVGlobalInfo> (self);
+    mGlobalInfo->setSaveFailureReporter ([this] (const juce::File& file, QXVSafeFileWriter::Result result)
+                                         { return _tellSettingsNotSaved (file, result); });
 
     mSessionInfo = std::make_unique<QXVSessionInfo> (self);
     mSessionInfo->_setDefaultValues();
@@ -45,6 +47,7 @@ QXVProcessorManagers::QXVProcessorManagers()
     mRequestManager = std::make_unique<QXVRequestManager> (self);
     mAudioGraphManager = std::make_unique<QXVAudioGraphManager> (self);
     mParameterManager = std::make_unique<QXVParameterManager> (self);
+    mParameterManager->setNodeLookup (mAudioGraphManager.get());
     mPresetManager = std::make_unique<QXVPresetManager> (self);
     mModulationManager = std::make_unique<QXVModulationManager> (self);
     mGlobalFormatManager = std::make_unique<QXVGlobalFormatManager>();
@@ -59,6 +62,33 @@ QXVProcessorManagers::QXVProcessorManagers()
     // the product keeps on disk could be saved.
     if (! supportFolderUsable || ! QXVFolderManager::getRootFolder().isDirectory())
         mActionableIssueManager->addActionableIssue (std::make_shared<QXVIssues::NoDiskAccess> (self), true, true);
+}
+
+bool QXVProcessorManagers::_tellSettingsNotSaved (const juce::File& file, QXVSafeFileWriter::Result result)
+{
+    QXVProcessorInterface* const self = this;
+    auto* issues = getActionableIssueManager();
+    if (issues == nullptr)
+        return false;
+
+    std::shared_ptr<QXVIssues::IssueBase> issue;
+    if (result == QXVSafeFileWriter::Result::PermissionDenied)
+    {
+        issue = std::make_shared<QXVIssues::DiskPermissionsFailed> (self, file);
+    }
+    else
+    {
+        juce::String message;
+        if (result == QXVSafeFileWriter::Result::NoSpace)
+            message = "There is not enough space on the disk to save your settings. Free some space, and change a setting again to save them.";
+        else if (result == QXVSafeFileWriter::Result::LinkRefused)
+            message = "A link stands where your settings would be saved, and settings are never saved through a link:\n" + file.getFullPathName();
+        else
+            message = "Your settings could not be written to:\n" + file.getFullPathName();
+        issue = std::make_shared<QXVIssues::Notification> (self, "Settings not saved", message, "", QXVIssueIcons::getUrgentIcon());
+    }
+    issues->addActionableIssue (std::move (issue), true, true);
+    return true;
 }
 
 void QXVProcessorManagers::holdMessageThreadForTeardown()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "frame/QXVGlobalInfoDefines.h"
+
 #include <atomic>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <optional>
@@ -16,7 +18,7 @@ public:
     void beginBlock (int numSamples) noexcept;
     void endBlock() noexcept;
 
-    static inline const juce::Identifier PROCESSOR_PROFILING_ID { "PROCESSOR_PROFILING" };
+    static inline const juce::Identifier PROCESSOR_PROFILING_ID = QXVGlobalInfoDefines::PROCESSOR_PROFILING_ID;
 
     std::atomic<bool> mIsActive { false };
     juce::AudioProcessLoadMeasurer mLoadMeasurer;

@@ -1,14 +1,13 @@
 #include "QXVParameterOptionsPopupMenu.h"
 
+#include "QXVComponent.h"
+#include "QXVParameterControlBase.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSessionInfo.h"
 #include "frame/QXVSharedDefines.h"
 #include "modulation/QXVModulationManager.h"
 #include "parameters/QXVParameterManagerInterface.h"
-#include "ui/controls/QXVKnobContainer.h"
-#include "ui/toolkit/QXVComponent.h"
-#include "ui/toolkit/QXVParameterControlBase.h"
 
 namespace
 {
@@ -82,11 +81,7 @@ void QXVParameterOptionsPopupMenu::applyChoice (int choice, QXVParameterControlB
         case ViewInModMatrixItem:
         {
             auto* modulation = processor->getModulationManager();
-            if (auto* container = dynamic_cast<QXVKnobContainer*> (&component))
-            {
-                container->setSelectedModMatrixParameter();
-            }
-            else
+            if (! component.selectOwnAreasInModMatrix())
             {
                 const auto area = component.getBoundsRelativeToEditor();
                 modulation->getModulationMatrixState()->setSelectedParameter (parameterIndex, area, area);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QXVProcessorAccess.h"
+#include "frame/QXVProcessorAccess.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Gathers the host's main and side-chain channels into a four-channel scratch buffer:

@@ -6,12 +6,12 @@
 #include "QXVProcessorChannelHandler.h"
 #include "QXVProcessorOversampling.h"
 #include "QXVProcessorProfiling.h"
-#include "QXVProcessorSettings.h"
 #include "QXVProcessorTestAudio.h"
-#include "QXVSessionInfo.h"
-#include "QXVThreadPoolManagerInterface.h"
-#include "engine/QXVOrbitoneNode.h"
 #include "engine/dsp/QXVFunctionalFadeOut.h"
+#include "engine/QXVOrbitoneNode.h"
+#include "frame/QXVProcessorSettings.h"
+#include "frame/QXVSessionInfo.h"
+#include "frame/QXVThreadPoolManagerInterface.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "graph/QXVNodeHandler_Parameters.h"
 #include "graph/QXVProcessorNodeBase.h"
@@ -64,6 +64,17 @@ QXVProcessorBase::~QXVProcessorBase()
     stopBackgroundWork();
     if (auto* graph = getAudioGraphManager())
         graph->releaseResources();
+}
+
+QXVGuardedXmlReader::Refusal QXVProcessorBase::checkPresetLoad (const juce::XmlElement& document, const juce::String& file,
+                                                                const juce::String& name, const juce::String& uid, const juce::String& pack)
+{
+    return mStateChunk != nullptr ? mStateChunk->checkPresetLoad (document, file, name, uid, pack) : QXVGuardedXmlReader::Refusal::None;
+}
+
+QXVGuardedXmlReader::Refusal QXVProcessorBase::checkSubPresetLoad (int nodeID, const juce::XmlElement& nodeProperties)
+{
+    return mStateChunk != nullptr ? mStateChunk->checkSubPresetLoad (nodeID, nodeProperties) : QXVGuardedXmlReader::Refusal::None;
 }
 
 void QXVProcessorBase::_buildGraph()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "QXVProcessorAccess.h"
+#include "frame/QXVGlobalInfoDefines.h"
+#include "frame/QXVProcessorAccess.h"
 
 #include <atomic>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -20,8 +21,8 @@ public:
     ~QXVProcessorTestAudio() override;
 
     // Machine-wide settings of the player: whether the sample plays (false when absent) and its path.
-    static inline const juce::Identifier PLAY_STANDALONE_TEST_SAMPLE_ID { "PLAY_STANDALONE_TEST_SAMPLE" };
-    static inline const juce::Identifier STANDALONE_TEST_SAMPLE_PATH_ID { "STANDALONE_TEST_SAMPLE_PATH_ID" };
+    static inline const juce::Identifier PLAY_STANDALONE_TEST_SAMPLE_ID = QXVGlobalInfoDefines::PLAY_STANDALONE_TEST_SAMPLE_ID;
+    static inline const juce::Identifier STANDALONE_TEST_SAMPLE_PATH_ID = QXVGlobalInfoDefines::STANDALONE_TEST_SAMPLE_PATH_ID;
 
     // Whether the processor runs as a stand-alone application, the only case in which this plays.
     bool isActive() const noexcept;

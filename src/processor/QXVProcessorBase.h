@@ -2,6 +2,7 @@
 
 #include "QXVProcessorManagers.h"
 #include "engine/dsp/QXVLatencyDelay.h"
+#include "presets/QXVPresetLoadCheck.h"
 #include <atomic>
 
 class QXVProcessorTestAudio;
@@ -14,6 +15,7 @@ class QXVPluginStateChunk;
 // The audio frame around the graph: output fade, processor-level oversampling, channel
 // gathering, the bypass path and the processor services of the interface.
 class QXVProcessorBase : public QXVProcessorManagers,
+                         public QXVPresetLoadCheck,
                          private juce::Timer
 {
 public:
@@ -42,6 +44,11 @@ public:
 
     QXVProcessorTestAudio* getTestAudio() noexcept { return mTestAudio.get(); }
     QXVPluginStateChunk* getStateChunk() noexcept { return mStateChunk.get(); }
+
+    // The state chunk's checks of a load; nothing is refused while there is no chunk.
+    QXVGuardedXmlReader::Refusal checkPresetLoad (const juce::XmlElement& document, const juce::String& file, const juce::String& name,
+                                                  const juce::String& uid, const juce::String& pack) override;
+    QXVGuardedXmlReader::Refusal checkSubPresetLoad (int nodeID, const juce::XmlElement& nodeProperties) override;
 
     // Message thread: applies changed processing settings and a changed graph latency while
     // processing is suspended, then reports the new latency. The audio thread never does this

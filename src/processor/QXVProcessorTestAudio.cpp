@@ -1,8 +1,8 @@
 #include "QXVProcessorTestAudio.h"
 
-#include "QXVGlobalInfoInterface.h"
-#include "QXVProcessorInterface.h"
 #include "engine/QXVInMemorySample.h"
+#include "frame/QXVGlobalInfoInterface.h"
+#include "frame/QXVProcessorInterface.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QXVProcessorAccess.h"
+#include "frame/QXVProcessorAccess.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 #include <memory>

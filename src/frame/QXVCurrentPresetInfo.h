@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/QXVProcessorAccess.h"
+#include "QXVProcessorAccess.h"
 
 #include <juce_core/juce_core.h>
 

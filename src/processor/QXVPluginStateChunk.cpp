@@ -1,23 +1,23 @@
 #include "QXVPluginStateChunk.h"
 
 #include "QXVProcessorBase.h"
-#include "QXVProcessorInterface.h"
-#include "QXVProcessorSettings.h"
+#include "frame/QXVProcessorInterface.h"
+#include "frame/QXVProcessorSettings.h"
 #include "graph/QXVAudioGraphManagerInterface.h"
 #include "graph/QXVNodeBaseDefines.h"
 #include "graph/QXVProcessorNodeBase.h"
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManager.h"
 #include "parameters/QXVParameterManagerInterface.h"
-#include "QXVLogger.h"
-#include "QXVSessionInfo.h"
-#include "QXVSharedDefines.h"
-#include "QXVStoredNumber.h"
-#include "QXVStoredXmlWriter.h"
-#include "QXVVersion.h"
-#include "QXVVersionHelpers.h"
-#include "presets/QXVCurrentPresetInfo.h"
-#include "presets/QXVPresetManagerInterface.h"
+#include "frame/QXVCurrentPresetInfo.h"
+#include "frame/QXVLogger.h"
+#include "frame/QXVPresetManagerInterface.h"
+#include "frame/QXVSessionInfo.h"
+#include "frame/QXVSharedDefines.h"
+#include "frame/QXVStoredNumber.h"
+#include "frame/QXVStoredXmlWriter.h"
+#include "frame/QXVVersion.h"
+#include "frame/QXVVersionHelpers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -533,19 +533,6 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::parseBlock (const void* d
     if (read.document == nullptr)
         reportRefusedOnce (text, read.refusal, false);
     return std::move (read.document);
-}
-
-bool QXVPluginStateChunk::isVersionTooNew (const juce::String& version)
-{
-    if (QXVVersionHelpers::_newVersionGreater (QXVVersion::VERSION, version, true))
-        return true;
-
-    // The helpers call a part of more than nine digits malformed; as a major number it is still
-    // larger than ours and must not wrap round to an old one.
-    juce::StringArray parts;
-    parts.addTokens (version, ".", {});
-    const auto major = parts[0].trimCharactersAtStart ("0");
-    return parts.size() == 3 && version.containsOnly ("0123456789.") && major.length() > 9;
 }
 
 void QXVPluginStateChunk::read (const void* data, int sizeInBytes)

@@ -1,5 +1,5 @@
 #include "QXVStringHelpers.h"
-#include "frame/QXVSharedDefines.h"
+#include "QXVSharedDefines.h"
 
 #include <cctype>
 #include <cwctype>

@@ -3,9 +3,9 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "QXVGuardedXmlReader.h"
-#include "QXVStoredStateBudget.h"
-#include "QXVStoredXmlWriter.h"
+#include "frame/QXVGuardedXmlReader.h"
+#include "frame/QXVStoredStateBudget.h"
+#include "frame/QXVStoredXmlWriter.h"
 #include "presets/QXVPresetActions.h"
 
 #include <map>
@@ -59,10 +59,6 @@ public:
     // holds).
     static std::unique_ptr<juce::XmlElement> parseBlock (const void* data, int sizeInBytes);
 
-    // Whether a preset or chunk of this version is too new to load: only a well-formed three-part
-    // version whose major number is above this plug-in's counts.
-    static bool isVersionTooNew (const juce::String& version);
-
     // The chunk of the processor behind the interface; null for any other implementation.
     static QXVPluginStateChunk* of (QXVProcessorInterface* processor);
 
@@ -77,15 +73,13 @@ public:
     QXVGuardedXmlReader::Refusal checkSubPresetLoad (int nodeID, const juce::XmlElement& nodeProperties);
 
     static constexpr juce::uint32 MAGIC_NUMBER = QXVStoredXmlWriter::MAGIC_NUMBER;
-    static constexpr int MAX_ELEMENTS = 1024;
-    static constexpr int MAX_ELEMENT_DEPTH = 64;
-    static constexpr int MAX_ATTRIBUTES_PER_ELEMENT = 256;
-    static constexpr int MAX_ATTRIBUTES = 4096;
-    static constexpr int MAX_ATTRIBUTE_VALUE_BYTES = 64 * 1024;
-    // States, full presets and sub-presets: everything that becomes the plug-in's state.
-    static constexpr QXVGuardedXmlReader::Limits STATE_LIMITS { QXVPresetActions::MAX_PRESET_FILE_BYTES, MAX_ELEMENT_DEPTH,
-                                                                MAX_ELEMENTS, MAX_ATTRIBUTES_PER_ELEMENT, MAX_ATTRIBUTES,
-                                                                MAX_ATTRIBUTE_VALUE_BYTES };
+    // A chunk is read to the limits of every document that becomes the plug-in's state.
+    static constexpr int MAX_ELEMENTS = QXVPresetActions::MAX_ELEMENTS;
+    static constexpr int MAX_ELEMENT_DEPTH = QXVPresetActions::MAX_ELEMENT_DEPTH;
+    static constexpr int MAX_ATTRIBUTES_PER_ELEMENT = QXVPresetActions::MAX_ATTRIBUTES_PER_ELEMENT;
+    static constexpr int MAX_ATTRIBUTES = QXVPresetActions::MAX_ATTRIBUTES;
+    static constexpr int MAX_ATTRIBUTE_VALUE_BYTES = QXVPresetActions::MAX_ATTRIBUTE_VALUE_BYTES;
+    static constexpr QXVGuardedXmlReader::Limits STATE_LIMITS = QXVPresetActions::STATE_LIMITS;
 
     // A load must leave room for what the plug-in may add beside what it keeps that the measure
     // does not name (the modulation settings of a node).
@@ -94,7 +88,7 @@ public:
                                                                STATE_LIMITS.maxAttributes - 256, STATE_LIMITS.maxAttributeValueBytes };
 
     static inline const juce::String ROOT_NAME { "Orbitone" };
-    static inline const juce::String PRODUCT_ID { "orbitone" };
+    static inline const juce::String PRODUCT_ID = QXVPresetActions::PRODUCT_ID;
     static inline const juce::String PRESET_META_NAME { "session_preset_meta" };
 
 private:

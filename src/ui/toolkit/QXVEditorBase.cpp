@@ -1,11 +1,11 @@
 #include "QXVEditorBase.h"
+#include "QXVEditorScreenshot.h"
+#include "QXVInterfaceDefines.h"
 #include "frame/QXVGlobalInfoDefines.h"
 #include "frame/QXVGlobalInfoInterface.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "online/QXVActionableIssueManagerInterface.h"
-#include "ui/toolkit/QXVInterfaceDefines.h"
-#include "ui/views/QXVEditorScreenshot.h"
 
 #include <cmath>
 

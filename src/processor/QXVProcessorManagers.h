@@ -1,7 +1,8 @@
 #pragma once
 
-#include "QXVProcessorInterface.h"
 #include "QXVProcessorOverrides.h"
+#include "frame/QXVProcessorInterface.h"
+#include "frame/QXVSafeFileWriter.h"
 #include <memory>
 
 class QXVGlobalInfo;
@@ -55,6 +56,9 @@ protected:
     void holdMessageThreadForTeardown();
 
 private:
+    // The global info's save-failure notice: a notification in the queue; false while there is none.
+    bool _tellSettingsNotSaved (const juce::File& file, QXVSafeFileWriter::Result result);
+
     // Declared first: released after every manager.
     std::unique_ptr<juce::MessageManagerLock> mTeardownLock;
     bool mBackgroundWorkStopped = false;
