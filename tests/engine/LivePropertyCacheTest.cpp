@@ -3,17 +3,14 @@
 #include "graph/QXVOrbitoneNodeDefines.h"
 #include "processor/OrbitoneAudioProcessor.h"
 #include "graph/QXVAudioGraphManager.h"
+#include "support/PluginInstances.h"
 
 #include <gtest/gtest.h>
 #include <thread>
 
 namespace
 {
-std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
-{
-    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
-}
-
+using orbitone::test::makeProcessor;
 QXVOrbitoneNode& effectNodeOf (OrbitoneAudioProcessor& processor)
 {
     return *dynamic_cast<QXVOrbitoneNode*> (processor.getAudioGraphManager()->getNodeProcessor (3));

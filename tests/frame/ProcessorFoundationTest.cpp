@@ -1,3 +1,4 @@
+#include "support/PluginInstances.h"
 #include "support/TestEnvironment.h"
 
 #include "processor/OrbitoneAudioProcessor.h"
@@ -19,12 +20,8 @@
 
 namespace
 {
+using orbitone::test::makeProcessor;
 using Set = juce::AudioChannelSet;
-
-std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
-{
-    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
-}
 
 juce::AudioProcessor::BusesLayout layoutOf (std::vector<Set> inputs, std::vector<Set> outputs)
 {

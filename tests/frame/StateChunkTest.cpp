@@ -1,3 +1,4 @@
+#include "support/PluginInstances.h"
 #include "support/ChunkExpectations.h"
 #include "MessageTestProcessor.h"
 #include "support/TestEnvironment.h"
@@ -23,19 +24,9 @@
 
 namespace
 {
+using orbitone::test::makeProcessor;
+using orbitone::test::stateOf;
 using Chunk = QXVPluginStateChunk;
-
-std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
-{
-    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
-}
-
-juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
 
 std::unique_ptr<juce::XmlElement> documentOf (const juce::MemoryBlock& block) { return Chunk::parseBlock (block.getData(), (int) block.getSize()); }
 

@@ -3,23 +3,14 @@
 #include "processor/QXVPluginStateChunk.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "graph/QXVProcessorNodeBase.h"
+#include "support/PluginInstances.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
-{
-    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
-}
-
-juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
+using orbitone::test::makeProcessor;
+using orbitone::test::stateOf;
 // Renders blocks of a constant input and returns the level of the last one's left channel.
 float levelAfterBlocks (juce::AudioProcessor& processor, int blocks)
 {

@@ -2,6 +2,7 @@
 // it, and escaping makes text grow on the way out. Content the reader takes at its limits must
 // therefore either come back from what the plug-in then writes, whatever the user adds before
 // saving, or be refused by the load before anything changes.
+#include "support/PluginInstances.h"
 #include "support/ChunkExpectations.h"
 #include "support/TestEnvironment.h"
 
@@ -22,23 +23,13 @@
 
 namespace
 {
+using orbitone::test::makeProcessor;
+using orbitone::test::stateOf;
 using Chunk = QXVPluginStateChunk;
 constexpr int EFFECT_NODE = 3;
 // Every document below sets the first parameter to this; a load took effect when it holds it.
 constexpr float MARKER = 0.3125f;
 constexpr float UNMARKED = 0.5f;
-
-std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
-{
-    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
-}
-
-juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
 
 juce::MemoryBlock blockOfText (const juce::String& text)
 {

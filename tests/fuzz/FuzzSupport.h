@@ -3,9 +3,12 @@
 // What every fuzz target of the plug-in needs: libFuzzer's entry points, a home folder of its own so
 // the real support folder is never touched, and a way to deliver what the runs queued.
 
+#include "processor/OrbitoneAudioProcessor.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <juce_events/juce_events.h>
+#include <memory>
 #include <unistd.h>
 #include <utility>
 
@@ -58,4 +61,29 @@ inline void drainMessages()
     {
     }
 }
+
+// One plug-in instance in a home folder of its own, as every target fuzzes it.
+struct PluginEnvironment
+{
+    PluginEnvironment() : home (makeFuzzHome()), juceInitialiser (std::make_unique<juce::ScopedJuceInitialiser_GUI>())
+    {
+        processor.reset (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
+    }
+
+    // At exit: what the last runs queued is delivered, the instance goes as a host would delete it,
+    // then JUCE, then the home folder.
+    ~PluginEnvironment()
+    {
+        drainMessages();
+        processor.reset();
+        drainMessages();
+        juceInitialiser.reset();
+        home.deleteRecursively();
+    }
+
+    juce::File home;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
+    std::unique_ptr<OrbitoneAudioProcessor> processor;
+    int runs = 0;
+};
 } // namespace orbitone::fuzz

@@ -2,7 +2,6 @@
 // or hostile download would be, and checks that the instance still writes a state it can read back.
 
 #include "frame/QXVProcessorInterface.h"
-#include "processor/OrbitoneAudioProcessor.h"
 #include "processor/QXVPluginStateChunk.h"
 #include "presets/QXVPresetActions.h"
 #include "frame/QXVPresetManagerInterface.h"
@@ -12,32 +11,9 @@
 
 namespace
 {
-struct FuzzEnvironment
+struct FuzzEnvironment : orbitone::fuzz::PluginEnvironment
 {
-    FuzzEnvironment()
-    {
-        home = orbitone::fuzz::makeFuzzHome();
-        presetFile = home.getChildFile ("Fuzzed.xml");
-        juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        processor.reset (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
-    }
-
-    // At exit: what the last runs queued is delivered, the instance goes as a host would delete it,
-    // then JUCE, then the home folder.
-    ~FuzzEnvironment()
-    {
-        orbitone::fuzz::drainMessages();
-        processor.reset();
-        orbitone::fuzz::drainMessages();
-        juceInitialiser.reset();
-        home.deleteRecursively();
-    }
-
-    juce::File home;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
-    std::unique_ptr<OrbitoneAudioProcessor> processor;
-    juce::File presetFile;
-    int runs = 0;
+    juce::File presetFile = home.getChildFile ("Fuzzed.xml");
 };
 
 FuzzEnvironment& environment() { return orbitone::fuzz::sharedEnvironment<FuzzEnvironment>(); }

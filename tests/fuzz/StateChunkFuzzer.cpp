@@ -2,7 +2,6 @@
 // and checks that whatever the instance then writes is a chunk it can read back.
 
 #include "frame/QXVProcessorInterface.h"
-#include "processor/OrbitoneAudioProcessor.h"
 #include "processor/QXVPluginStateChunk.h"
 
 #include "FuzzSupport.h"
@@ -11,31 +10,7 @@
 
 namespace
 {
-struct FuzzEnvironment
-{
-    FuzzEnvironment()
-    {
-        home = orbitone::fuzz::makeFuzzHome();
-        juceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        processor.reset (createPluginFilter());
-    }
-
-    // At exit: what the last runs queued is delivered, the instance goes as a host would delete it,
-    // then JUCE, then the home folder.
-    ~FuzzEnvironment()
-    {
-        orbitone::fuzz::drainMessages();
-        processor.reset();
-        orbitone::fuzz::drainMessages();
-        juceInitialiser.reset();
-        home.deleteRecursively();
-    }
-
-    juce::File home;
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceInitialiser;
-    std::unique_ptr<juce::AudioProcessor> processor;
-    int runs = 0;
-};
+using FuzzEnvironment = orbitone::fuzz::PluginEnvironment;
 
 FuzzEnvironment& environment() { return orbitone::fuzz::sharedEnvironment<FuzzEnvironment>(); }
 } // namespace

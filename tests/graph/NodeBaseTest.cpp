@@ -1,5 +1,6 @@
 // The node bases: channel records, block-start flags, tempo cache, locked state copies, the
 // machine-wide settings mirror, and the node parameter handler on the real effect node.
+#include "support/PluginInstances.h"
 #include "support/TestEnvironment.h"
 
 #include "processor/OrbitoneAudioProcessor.h"
@@ -16,11 +17,7 @@
 
 namespace
 {
-std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
-{
-    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
-}
-
+using orbitone::test::makeProcessor;
 struct FakePlayHead : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override

@@ -6,16 +6,13 @@
 #include "graph/QXVProcessorNodeBase.h"
 #include "parameters/QXVParameter.h"
 #include "parameters/QXVParameterManager.h"
+#include "support/PluginInstances.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
-{
-    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
-}
-
+using orbitone::test::makeProcessor;
 const juce::String dryWetID = "QXVOrbitoneNode_Main_DryWet";
 const juce::String inputGainID = "QXVOrbitoneNode_Main_InputGain";
 
