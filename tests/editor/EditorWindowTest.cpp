@@ -361,16 +361,7 @@ TEST (EditorWindow, ABrokenPresetChosenFromTheBrowseMenuShowsANotification)
     ASSERT_TRUE (broken.replaceWithText ("<QXVOrbitoneNode><Node_Properties"));
     const auto plain = renderComponent (plugin.editor());
 
-    QXVEffectPanelPresetBar* bar = nullptr;
-    std::function<void (juce::Component&)> find = [&] (juce::Component& component) {
-        for (auto* child : component.getChildren())
-        {
-            if (auto* found = dynamic_cast<QXVEffectPanelPresetBar*> (child))
-                bar = found;
-            find (*child);
-        }
-    };
-    find (plugin.editor());
+    auto* bar = findDescendant<QXVEffectPanelPresetBar> (plugin.editor());
     ASSERT_NE (bar, nullptr);
     const auto browse = bar->_buildBrowseMenu();
     int brokenId = 0;
@@ -418,16 +409,7 @@ TEST (EditorWindow, TheArrowsWalkPastABrokenPresetInBothDirections)
     ASSERT_TRUE (folder.getChildFile ("A/Beta.xml").replaceWithText ("Beta was never a preset"));
     node.setProperty (QXVSubPresetActions::SUB_PRESET_NAME, "DEFAULT", nullptr);
 
-    QXVEffectPanelPresetBar* bar = nullptr;
-    std::function<void (juce::Component&)> find = [&] (juce::Component& component) {
-        for (auto* child : component.getChildren())
-        {
-            if (auto* found = dynamic_cast<QXVEffectPanelPresetBar*> (child))
-                bar = found;
-            find (*child);
-        }
-    };
-    find (plugin.editor());
+    auto* bar = findDescendant<QXVEffectPanelPresetBar> (plugin.editor());
     ASSERT_NE (bar, nullptr);
 
     auto& mouse = plugin.host.mouse();

@@ -5,8 +5,6 @@
 #include "frame/QXVLogger.h"
 
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 
 using namespace orbitone::test::disk;
@@ -111,34 +109,10 @@ TEST_F (DiskFolders, AccessCheckPassesQuietlyForANewFileInAWritableFolder)
     EXPECT_TRUE (readLogLines().isEmpty());
 }
 
-// Write checks always pass for root, so the repair is exercised in a child that runs as an
-// unprivileged user.
+// Run as an unprivileged user: root passes every write check.
 TEST_F (DiskFolders, RepairAddsOnlyTheOwnersWriteBitWhenRunAsAnUnprivilegedUser)
 {
-    char pattern[] = "/tmp/orbitone-permissions-XXXXXX";
-    ASSERT_NE (::mkdtemp (pattern), nullptr);
-    const juce::File home { juce::String (pattern) };
-
-    uid_t uid = ::getuid();
-    gid_t gid = ::getgid();
-    if (uid == 0)
-    {
-        const auto* nobody = ::getpwnam ("nobody");
-        uid = nobody != nullptr ? nobody->pw_uid : 65534;
-        gid = nobody != nullptr ? nobody->pw_gid : 65534;
-        ASSERT_EQ (::chown (pattern, uid, gid), 0);
-    }
-
-    constexpr int CANNOT_DROP_PRIVILEGES = 77;
-    const auto status = runInChildProcess ([&] {
-        if (::getuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (gid) != 0 || ::setuid (uid) != 0))
-            return CANNOT_DROP_PRIVILEGES;
-        if (::geteuid() == 0)
-            return CANNOT_DROP_PRIVILEGES;
-
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-
+    const auto repair = [] (const juce::File&) {
         const auto app = QXVFolderManager::getAppFolder();
         if (! QXVLogger::getLogFile().create().wasOk())
             return 10;
@@ -162,38 +136,34 @@ TEST_F (DiskFolders, RepairAddsOnlyTheOwnersWriteBitWhenRunAsAnUnprivilegedUser)
         if (QXVFolderManager::verifyReadWriteAccess (unreadable))
             return 13;
         return 0;
-    });
-
-    if (WIFEXITED (status) && WEXITSTATUS (status) == CANNOT_DROP_PRIVILEGES)
-    {
-        home.deleteRecursively();
-        GTEST_SKIP() << "cannot run a child process as an unprivileged user here";
-    }
-    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "child status " << status;
-
-    const auto app = home.getChildFile (".config").getChildFile ("Corvexa").getChildFile ("Orbitone");
-    EXPECT_EQ (modeOf (app), (mode_t) 0755) << "owner write only, never group or others";
-    EXPECT_EQ (modeOf (app.getChildFile ("read-only.txt")), (mode_t) 0644);
-    EXPECT_EQ (modeOf (app.getChildFile ("unreadable.txt")), (mode_t) 0200);
-
-    juce::StringArray lines;
-    lines.addLines (app.getChildFile ("Logs").getChildFile ("Orbitone.log").loadFileAsString().trimEnd());
-    ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("\n");
-
-    const std::pair<const char*, juce::String> expected[] = {
-        { "WARN ", "PARENT MISSING WRITE ACCESS: " + app.getFullPathName() },
-        { "WARN ", "MISSING WRITE ACCESS: " + app.getChildFile ("read-only.txt").getFullPathName() },
-        { "ERROR", "MISSING READ ACCESS: " + app.getChildFile ("unreadable.txt").getFullPathName() },
     };
-    for (int i = 0; i < 3; ++i)
-    {
-        const auto parsed = parseLogLine (lines[i]);
-        ASSERT_TRUE (parsed.has_value()) << lines[i];
-        EXPECT_EQ (parsed->label, expected[i].first);
-        EXPECT_EQ (parsed->text, expected[i].second.toStdString());
-    }
 
-    home.deleteRecursively();
+    const auto code = runAsNobody (repair, [] (const juce::File& home) {
+        const auto app = home.getChildFile (".config").getChildFile ("Corvexa").getChildFile ("Orbitone");
+        EXPECT_EQ (modeOf (app), (mode_t) 0755) << "owner write only, never group or others";
+        EXPECT_EQ (modeOf (app.getChildFile ("read-only.txt")), (mode_t) 0644);
+        EXPECT_EQ (modeOf (app.getChildFile ("unreadable.txt")), (mode_t) 0200);
+
+        juce::StringArray lines;
+        lines.addLines (app.getChildFile ("Logs").getChildFile ("Orbitone.log").loadFileAsString().trimEnd());
+        ASSERT_EQ (lines.size(), 3) << lines.joinIntoString ("\n");
+
+        const std::pair<const char*, juce::String> expected[] = {
+            { "WARN ", "PARENT MISSING WRITE ACCESS: " + app.getFullPathName() },
+            { "WARN ", "MISSING WRITE ACCESS: " + app.getChildFile ("read-only.txt").getFullPathName() },
+            { "ERROR", "MISSING READ ACCESS: " + app.getChildFile ("unreadable.txt").getFullPathName() },
+        };
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto parsed = parseLogLine (lines[i]);
+            ASSERT_TRUE (parsed.has_value()) << lines[i];
+            EXPECT_EQ (parsed->label, expected[i].first);
+            EXPECT_EQ (parsed->text, expected[i].second.toStdString());
+        }
+    });
+    if (code == CANNOT_DROP_PRIVILEGES)
+        GTEST_SKIP() << "cannot run a child process as an unprivileged user here";
+    EXPECT_EQ (code, 0) << "10: the log, 11: the folder, 12: the read-only file, 13: the unreadable file";
 }
 
 TEST_F (DiskFolders, ListingsTakePlainFilesOnlyAndWalkNoFolderLinkEvenInACycle)

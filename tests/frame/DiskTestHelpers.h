@@ -4,8 +4,11 @@
 #include "frame/QXVLogger.h"
 
 #include <functional>
+#include <grp.h>
 #include <optional>
+#include <pwd.h>
 #include <regex>
+#include <stdlib.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,5 +75,45 @@ inline int runInChildProcess (const std::function<int()>& body)
     int status = 0;
     ::waitpid (child, &status, 0);
     return status;
+}
+
+// The exit code of a child that could not become an unprivileged user; its test is then skipped.
+constexpr int CANNOT_DROP_PRIVILEGES = 77;
+
+// Write checks always pass for root, so checks of access run the body in a forked child as the
+// user "nobody", in a home of its own that the body's support folder lies in. When the body
+// returns 0, inspect sees that home before it is removed. Returns the child's exit code (128 plus
+// the signal when it was killed).
+inline int runAsNobody (const std::function<int (const juce::File& home)>& body,
+                        const std::function<void (const juce::File& home)>& inspect = {})
+{
+    char pattern[] = "/tmp/orbitone-nobody-XXXXXX";
+    if (::mkdtemp (pattern) == nullptr)
+        return -1;
+    const juce::File home { juce::String (pattern) };
+    uid_t uid = ::getuid();
+    gid_t gid = ::getgid();
+    if (uid == 0)
+    {
+        const auto* nobody = ::getpwnam ("nobody");
+        uid = nobody != nullptr ? nobody->pw_uid : 65534;
+        gid = nobody != nullptr ? nobody->pw_gid : 65534;
+        [[maybe_unused]] const auto changed = ::chown (pattern, uid, gid);
+    }
+    const auto status = runInChildProcess ([&] {
+        if (::getuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (gid) != 0 || ::setuid (uid) != 0))
+            return CANNOT_DROP_PRIVILEGES;
+        if (::geteuid() == 0)
+            return CANNOT_DROP_PRIVILEGES;
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        ::alarm (60);
+        return body (home);
+    });
+    const auto code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    if (code == 0 && inspect)
+        inspect (home);
+    home.deleteRecursively();
+    return code;
 }
 } // namespace orbitone::test::disk

@@ -15,8 +15,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
-#include <pwd.h>
-#include <grp.h>
 #include <sched.h>
 #include <stdio.h>
 #include <sys/mount.h>
@@ -29,7 +27,6 @@ using Result = QXVSafeFileWriter::Result;
 
 namespace
 {
-constexpr int CANNOT_DROP_PRIVILEGES = 77;
 constexpr int CANNOT_MOUNT = 78;
 
 juce::File supportRoot() { return QXVFolderManager::getRootFolder(); }
@@ -71,37 +68,6 @@ protected:
 
     juce::File folder;
 };
-
-// Runs the body in a forked child as the user "nobody", in a home of its own that the body's
-// support folder lies in. Returns the child's exit code, or skips when no such user can be taken.
-int runAsNobody (const std::function<int (const juce::File& home)>& body)
-{
-    char pattern[] = "/tmp/orbitone-gates-XXXXXX";
-    if (::mkdtemp (pattern) == nullptr)
-        return -1;
-    const juce::File home { juce::String (pattern) };
-    uid_t uid = ::getuid();
-    gid_t gid = ::getgid();
-    if (uid == 0)
-    {
-        const auto* nobody = ::getpwnam ("nobody");
-        uid = nobody != nullptr ? nobody->pw_uid : 65534;
-        gid = nobody != nullptr ? nobody->pw_gid : 65534;
-        [[maybe_unused]] const auto changed = ::chown (pattern, uid, gid);
-    }
-    const auto status = runInChildProcess ([&] {
-        if (::getuid() == 0 && (::setgroups (0, nullptr) != 0 || ::setgid (gid) != 0 || ::setuid (uid) != 0))
-            return CANNOT_DROP_PRIVILEGES;
-        if (::geteuid() == 0)
-            return CANNOT_DROP_PRIVILEGES;
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-        ::alarm (60);
-        return body (home);
-    });
-    home.deleteRecursively();
-    return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-}
 } // namespace
 
 TEST_F (FileGates, AFailedWriteIsNamedForTheErrorItMetAndChangesNothing)

@@ -13,6 +13,7 @@
 #include "presets/QXVPresetActions.h"
 #include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
+#include "support/PluginInstances.h"
 
 #include <memory>
 
@@ -20,17 +21,8 @@ namespace orbitone::test::presets
 {
 constexpr int EFFECT_NODE = 3;
 
-inline std::unique_ptr<OrbitoneAudioProcessor> makeProcessor()
-{
-    return std::unique_ptr<OrbitoneAudioProcessor> (dynamic_cast<OrbitoneAudioProcessor*> (createPluginFilter()));
-}
-
-inline juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
+using orbitone::test::makeProcessor;
+using orbitone::test::stateOf;
 
 inline QXVPresetActions& presetActionsOf (OrbitoneAudioProcessor& processor)
 {

@@ -87,6 +87,20 @@ struct ManualClock
     }
 };
 
+// The first component of type T below the given one, depth first; null when there is none.
+template <typename T>
+T* findDescendant (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child))
+            return found;
+        if (auto* found = findDescendant<T> (*child))
+            return found;
+    }
+    return nullptr;
+}
+
 // Snapshots: the folder comes from the build (build/snapshots beside the build folders).
 juce::File getSnapshotFolder();
 juce::Image renderComponent (juce::Component& component, float scale = 1.0f);
