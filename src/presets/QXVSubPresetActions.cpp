@@ -60,22 +60,24 @@ void QXVSubPresetActions::loadSubPreset (juce::File& file, LoadFunction load, ju
         _reportUnloadable (file);
         return;
     }
-    auto tree = QXVGuardedXmlReader::toValueTree (*document);
+    const auto tree = QXVGuardedXmlReader::toValueTree (*document);
 
-    auto* processor = getProcessorInterface();
-    if (fade)
-        processor->waitForFadeout();
-
-    const bool applied = ! load || load (tree);
-
-    if (fade)
-        processor->fadeIn();
-
-    if (! applied)
+    // A tree the node refuses leaves the sound alone: no fade for a load that will not happen.
+    std::function<void()> apply = [] {};
+    if (load)
+        apply = load (tree);
+    if (! apply)
     {
         _reportUnloadable (file);
         return;
     }
+
+    auto* processor = getProcessorInterface();
+    if (fade)
+        processor->waitForFadeout();
+    apply();
+    if (fade)
+        processor->fadeIn();
     processor->getMessageManagerInterface()->postMessage ("SUB_PRESET_LOAD_FINISHED", type);
     if (auto* analytics = processor->getAnalyticsManagerInterface())
         analytics->pushSessionEvent (QXVEventType::SubPresetLoaded);
@@ -83,7 +85,7 @@ void QXVSubPresetActions::loadSubPreset (juce::File& file, LoadFunction load, ju
 
 QXVSubPresetActions::LoadFunction QXVSubPresetActions::getStandardSubPresetLoadFunction (int nodeID)
 {
-    return [this, nodeID] (juce::ValueTree& tree) { return _applySubPreset (nodeID, tree); };
+    return [this, nodeID] (const juce::ValueTree& tree) { return _prepareSubPreset (nodeID, tree); };
 }
 
 void QXVSubPresetActions::_reportUnloadable (const juce::File& file)
@@ -99,10 +101,18 @@ void QXVSubPresetActions::_reportUnloadable (const juce::File& file)
 
 bool QXVSubPresetActions::_applySubPreset (int nodeID, const juce::ValueTree& tree)
 {
+    const auto apply = _prepareSubPreset (nodeID, tree);
+    if (apply)
+        apply();
+    return apply != nullptr;
+}
+
+std::function<void()> QXVSubPresetActions::_prepareSubPreset (int nodeID, const juce::ValueTree& tree)
+{
     auto* processor = getProcessorInterface();
     auto* node = processor->getAudioGraphManagerInterface()->getNodeProcessor (nodeID);
     if (node == nullptr)
-        return false;
+        return {};
 
     // Without node properties there is nothing to replace the node's state with; copying from nothing
     // would wipe it, locked properties and bypass included.
@@ -110,7 +120,7 @@ bool QXVSubPresetActions::_applySubPreset (int nodeID, const juce::ValueTree& tr
     if (! properties.isValid())
     {
         QXVLogger::writeToLogStatic ("Sub-preset without node properties refused for node " + juce::String (nodeID), QXVLogLevel::WARN_LEVEL);
-        return false;
+        return {};
     }
     const auto parameters = tree.getChildWithName (PARAMETERS);
 
@@ -140,18 +150,19 @@ bool QXVSubPresetActions::_applySubPreset (int nodeID, const juce::ValueTree& tr
             QXVLogger::writeToLogStatic ("Sub-preset refused for node " + juce::String (nodeID) + ": " + QXVGuardedXmlReader::describe (refusal)
                                              + " once written back",
                                          QXVLogLevel::WARN_LEVEL);
-            return false;
+            return {};
         }
     }
 
-    node->suspendProcessing (true);
-    node->stateInformationAboutToChange();
-    node->copyValueTree (properties, false);
-    node->stateInformationUpdated (false);
-    processor->getParameterManagerInterface()->setParameterSubPresetValueTree (parameters, nodeID);
-    node->reset();
-    node->suspendProcessing (false);
-    return true;
+    return [processor, node, nodeID, properties, parameters] {
+        node->suspendProcessing (true);
+        node->stateInformationAboutToChange();
+        node->copyValueTree (properties, false);
+        node->stateInformationUpdated (false);
+        processor->getParameterManagerInterface()->setParameterSubPresetValueTree (parameters, nodeID);
+        node->reset();
+        node->suspendProcessing (false);
+    };
 }
 
 juce::ValueTree QXVSubPresetActions::getStandardSubPreset (int nodeID, juce::String name)

@@ -13,8 +13,9 @@
 class QXVSubPresetActions : public QXVProcessorAccess
 {
 public:
-    // Applies a loaded tree; false when it refused the tree and changed nothing.
-    using LoadFunction = std::function<bool (juce::ValueTree&)>;
+    // Takes a loaded tree and returns the step that applies it, or none when it refuses the tree:
+    // a refusal is known before anything fades or changes.
+    using LoadFunction = std::function<std::function<void()> (const juce::ValueTree&)>;
 
     explicit QXVSubPresetActions (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface) {}
 
@@ -30,8 +31,10 @@ public:
     juce::ValueTree getStandardSubPreset (int nodeID, juce::String name);
     juce::PopupMenu::Item constructItemForPopupMenu (int itemId, const juce::File& file, const juce::String& currentName);
 
-    // Applies a loaded sub-preset to the node. Returns false, changing nothing, when the tree holds no
-    // node properties or holds more than a state saved after it could take back.
+    // The step that applies a loaded sub-preset to the node, or none, changing nothing, when the tree
+    // holds no node properties or holds more than a state saved after it could take back.
+    std::function<void()> _prepareSubPreset (int nodeID, const juce::ValueTree& tree);
+    // Prepares and applies at once; false when the tree was refused.
     bool _applySubPreset (int nodeID, const juce::ValueTree& tree);
     // The "Error loading preset" card for a file the user chose that could not be loaded.
     void _reportUnloadable (const juce::File& file);

@@ -212,17 +212,24 @@ TEST_F (PresetBarNavigation, TheArrowsMovePastAnUnreadableFileInTheDirectionPres
 {
     for (auto* path : { "A/a1.xml", "B/b1.xml" })
         writeSubPreset (path);
-    for (auto* path : { "A/a2.xml", "B/b2.xml", "C/c1.xml" })
+    for (auto* path : { "A/a2.xml", "B/b2.xml" })
     {
         const auto file = QXVFolderManager::getSubPresetsFolder (GROUP).getChildFile (path);
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (file.replaceWithText ("not a preset"));
     }
+    // c1 reads, but the node refuses it: written back, each of its million quotes becomes "&quot;",
+    // past what a state saved after the load could be read from.
+    juce::String quotes;
+    for (int i = 0; i < 20; ++i)
+        quotes << " Swollen" << i << "='" << juce::String::repeatedString ("\"", 50000) << "'";
+    const auto swollen = writeSubPreset ("C/c1.xml");
+    ASSERT_TRUE (swollen.replaceWithText (swollen.loadFileAsString().replace ("<Node_Properties", "<Node_Properties" + quotes)));
     auto& bar = makeBar();
     load ("A/a1.xml");
     auto& issues = *processor->getActionableIssueManager();
 
-    // Sorted: a1, a2 (unreadable), b1, b2 (unreadable), c1 (unreadable).
+    // Sorted: a1, a2 (unreadable), b1, b2 (unreadable), c1 (refused).
     struct Step
     {
         int direction;

@@ -398,22 +398,36 @@ TEST_F (SettingsMenu, InitializePresetWithoutTheUsersDefaultTellsTheUserAndLoads
 
 TEST_F (SettingsMenu, InitializePresetWithAnUnreadableDefaultTellsTheUserAndLoadsNothing)
 {
-    auto menu = makeMenu();
-    MessageLog log (processor.get(), { "SUB_PRESET_LOAD_FINISHED" });
-    QXVFolderManager::getUserSubPresetsFolder (GROUP).getChildFile ("DEFAULT.xml").replaceWithText ("<QXVOrbitoneNode><Parameters");
-    setSubPresetName ("mine");
+    const struct
+    {
+        const char* label;
+        const char* text;
+    } cases[] = {
+        { "not XML", "<QXVOrbitoneNode><Parameters" },
+        { "no node properties, so the node refuses it", "<QXVOrbitoneNode><Parameters/></QXVOrbitoneNode>" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        for (const auto& issue : issues())
+            processor->getActionableIssueManager()->popActionableIssue (issue);
+        auto menu = makeMenu();
+        MessageLog log (processor.get(), { "SUB_PRESET_LOAD_FINISHED" });
+        QXVFolderManager::getUserSubPresetsFolder (GROUP).getChildFile ("DEFAULT.xml").replaceWithText (c.text);
+        setSubPresetName ("mine");
 
-    pick (*menu, "Initialize preset");
-    const auto queued = issues();
-    ASSERT_EQ (queued.size(), 1u) << "the failure reaches the user, not only the log";
-    auto notification = std::dynamic_pointer_cast<QXVIssues::Notification> (queued.front());
-    ASSERT_NE (notification, nullptr);
-    EXPECT_EQ (notification->getMessageToUser(), "Default Preset Unreadable");
-    EXPECT_EQ (notification->getSubMessageToUser(), "The \"DEFAULT\" preset in the User folder could not be read.");
-    EXPECT_EQ (notification->getPromptToUser(), "Please save a \"DEFAULT\" preset again and try again.");
-    EXPECT_EQ (subPresetName(), "mine");
-    EXPECT_TRUE (log.received.isEmpty());
-    EXPECT_EQ (processor->fadeOuts.load(), 0);
+        pick (*menu, "Initialize preset");
+        const auto queued = issues();
+        ASSERT_EQ (queued.size(), 1u) << "the failure reaches the user, not only the log";
+        auto notification = std::dynamic_pointer_cast<QXVIssues::Notification> (queued.front());
+        ASSERT_NE (notification, nullptr);
+        EXPECT_EQ (notification->getMessageToUser(), "Default Preset Unreadable");
+        EXPECT_EQ (notification->getSubMessageToUser(), "The \"DEFAULT\" preset in the User folder could not be read.");
+        EXPECT_EQ (notification->getPromptToUser(), "Please save a \"DEFAULT\" preset again and try again.");
+        EXPECT_EQ (subPresetName(), "mine");
+        EXPECT_TRUE (log.received.isEmpty());
+        EXPECT_EQ (processor->fadeOuts.load(), 0);
+    }
 }
 
 TEST_F (SettingsMenu, InitializePresetLoadsTheUsersDefaultFaded)

@@ -355,20 +355,22 @@ void QXVGlobalSettingsPopupMenu::_initializeSubPreset (const juce::String& group
         return;
     }
 
-    // Read before fading: a file that is no document leaves the sound alone.
+    // Read and taken by the node before fading: a file that is no document, or that the node
+    // refuses, leaves the sound alone.
+    auto* actions = processor->getPresetManagerInterface()->getSubPresetActions();
     const auto document = QXVPresetActions::_parsePresetFile (file);
-    if (document == nullptr)
+    const auto apply = document != nullptr ? actions->_prepareSubPreset (nodeId, QXVGuardedXmlReader::toValueTree (*document))
+                                           : std::function<void()>();
+    if (! apply)
     {
         QXVLogger::writeToLogStatic ("Default sub-preset could not be read: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
         notifyUser (processor, "Default Preset Unreadable", "The \"DEFAULT\" preset in the User folder could not be read.",
                     "Please save a \"DEFAULT\" preset again and try again.");
         return;
     }
-    auto tree = QXVGuardedXmlReader::toValueTree (*document);
 
-    auto* actions = processor->getPresetManagerInterface()->getSubPresetActions();
     processor->waitForFadeout();
-    actions->getStandardSubPresetLoadFunction (nodeId) (tree);
+    apply();
     processor->fadeIn();
     processor->getMessageManagerInterface()->postMessage (SUB_PRESET_LOAD_FINISHED, group);
 }
