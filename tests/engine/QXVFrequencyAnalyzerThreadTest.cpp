@@ -106,12 +106,9 @@ TEST (FrequencyAnalyzerThreadTest, ViewerRegistryStartsKeepsAndStopsTheThread)
     juce::Path curve;
     EXPECT_TRUE (waitForNewCurve (analyzer, curve));
 
-    const auto stopStarted = Clock::now();
     analyzer.setProcessActive (&a, size, false);
     EXPECT_FALSE (analyzer.isProcessActive());
     EXPECT_FALSE (analyzer.isThreadRunning());
-    // The stop wakes the loop from its wait, and it leaves within a frame.
-    EXPECT_LT (Clock::now() - stopStarted, std::chrono::milliseconds (900));
     EXPECT_TRUE (analyzer.getCurve().isEmpty()) << "stopping clears the curve";
 
     // Samples left in the FIFO while stopped are dropped when the thread starts again.

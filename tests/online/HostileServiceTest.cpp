@@ -220,11 +220,7 @@ TEST (HostileService, InvalidHostsSpeltForTheNameMappingOrTheLocaleAreNeverLooke
     {
         const auto& c = cases[i];
         ThreadLocale locale (c.locale);
-        if (! locale.isAvailable())
-        {
-            std::cout << "[ skipped  ] the " << c.locale << " locale is not installed (tools/install-deps.sh makes it)\n";
-            continue;
-        }
+        ASSERT_TRUE (locale.isAvailable()) << "the " << c.locale << " locale is not installed (tools/install-deps.sh makes it)";
         const auto redirect = "/to-mapped-" + std::to_string (i);
         f.server.setReply (redirect, redirectTo (c.address, 302));
 
@@ -251,14 +247,14 @@ TEST (HostileService, InvalidHostsSpeltForTheNameMappingOrTheLocaleAreNeverLooke
 }
 
 // A stop while the resolver still works on a name returns at once: the transfer leaves the lookup
-// to end by itself instead of waiting for it. Once that wait took the whole lookup; with a lookup
-// of 3 s, half of it tells a wait apart from a busy machine.
+// to end by itself instead of waiting for it. The lookup takes a minute: a stop that returns while
+// it is still unanswered did not wait for it, however busy the machine.
 TEST (HostileService, AStopDuringASlowNameLookupReturnsAtOnce)
 {
     if (! NameLookupRecorder::isActive())
         GTEST_SKIP() << "the sanitizer's own resolver interceptor cannot be slowed";
 
-    constexpr int LOOKUP_MILLISECONDS = 3000;
+    constexpr int LOOKUP_MILLISECONDS = 60000;
     const auto intoTheLookup = []
     {
         const bool looking = waitUntil ([] { return NameLookupRecorder::lookupsInProgress() > 0; }, 5000);
@@ -292,7 +288,7 @@ TEST (HostileService, AStopDuringASlowNameLookupReturnsAtOnce)
         const auto took = returnedAt.load() - stoppedAt;
         std::cout << "[ measured ] a stopped exchange returned " << took << " ms into a " << LOOKUP_MILLISECONDS << " ms lookup\n";
         EXPECT_EQ (outcome, QXVHttpExchange::Outcome::Stopped);
-        EXPECT_LT (took, LOOKUP_MILLISECONDS / 2.0);
+        EXPECT_GT (NameLookupRecorder::lookupsInProgress(), 0) << "the stop waited for the lookup to end";
         endSlowLookups();
     }
 
@@ -309,7 +305,7 @@ TEST (HostileService, AStopDuringASlowNameLookupReturnsAtOnce)
         f.processor.reset();
         const auto took = juce::Time::getMillisecondCounterHiRes() - start;
         std::cout << "[ measured ] a close returned in " << took << " ms during a " << LOOKUP_MILLISECONDS << " ms lookup\n";
-        EXPECT_LT (took, LOOKUP_MILLISECONDS / 2.0);
+        EXPECT_GT (NameLookupRecorder::lookupsInProgress(), 0) << "the close waited for the lookup to end";
         EXPECT_EQ (request->getState(), QXVRequestState::Done);
         endSlowLookups();
     }

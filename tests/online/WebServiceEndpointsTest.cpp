@@ -12,7 +12,6 @@
 #include "support/ScopedProcessLocale.h"
 
 #include <gtest/gtest.h>
-#include <iostream>
 
 using namespace orbitone::test;
 
@@ -174,11 +173,7 @@ TEST (WebServiceEndpoints, OnlyPlainAsciiHostsAreLookedUpWhateverTheLocale)
     for (const auto* name : { "C", UTF8_LOCALE, TURKISH_LOCALE })
     {
         ThreadLocale locale (name);
-        if (! locale.isAvailable())
-        {
-            std::cout << "[ skipped  ] the " << name << " locale is not installed (tools/install-deps.sh makes it)\n";
-            continue;
-        }
+        ASSERT_TRUE (locale.isAvailable()) << "the " << name << " locale is not installed (tools/install-deps.sh makes it)";
         for (const auto& c : cases)
         {
             const auto address = QXVServiceAddress::parse (juce::String::fromUTF8 (c.address));
