@@ -276,23 +276,23 @@ QXVGuardedXmlReader::Refusal QXVPluginStateChunk::_checkKept (const Kept& kept)
 
 QXVGuardedXmlReader::Refusal QXVPluginStateChunk::checkRestore (const juce::XmlElement& document)
 {
-    Kept kept;
-    kept.session = findChildIgnoringCase (document, QXVSessionInfo::mSessionInfoChunkName.toString());
-    kept.nodes = findChildExactly (findChildExactly (&document, APP_STATE_NAME), PresetSectionStrings[(int) PresetSection::NodeProperties]);
-
     const auto record = presetRecordOf (findChildIgnoringCase (document, PRESET_META_NAME));
-    kept.hasRecord = true;
-    kept.presetFile = record.file.getFullPathName();
-    kept.presetName = record.name;
-    kept.presetPack = record.pack;
-    kept.presetIdentifier = record.uid;
-    return _checkKept (kept);
+    return _checkDocument (document, findChildIgnoringCase (document, QXVSessionInfo::mSessionInfoChunkName.toString()),
+                           record.file.getFullPathName(), record.name, record.uid, record.pack);
 }
 
 QXVGuardedXmlReader::Refusal QXVPluginStateChunk::checkPresetLoad (const juce::XmlElement& document, const juce::String& file,
                                                                    const juce::String& name, const juce::String& uid, const juce::String& pack)
 {
+    return _checkDocument (document, nullptr, file, name, uid, pack);
+}
+
+QXVGuardedXmlReader::Refusal QXVPluginStateChunk::_checkDocument (const juce::XmlElement& document, const juce::XmlElement* session,
+                                                                  const juce::String& file, const juce::String& name, const juce::String& uid,
+                                                                  const juce::String& pack)
+{
     Kept kept;
+    kept.session = session;
     kept.nodes = findChildExactly (findChildExactly (&document, APP_STATE_NAME), PresetSectionStrings[(int) PresetSection::NodeProperties]);
     kept.hasRecord = true;
     kept.presetFile = file;

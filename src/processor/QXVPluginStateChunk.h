@@ -77,8 +77,6 @@ public:
     static constexpr int MAX_ELEMENTS = QXVPresetActions::MAX_ELEMENTS;
     static constexpr int MAX_ELEMENT_DEPTH = QXVPresetActions::MAX_ELEMENT_DEPTH;
     static constexpr int MAX_ATTRIBUTES_PER_ELEMENT = QXVPresetActions::MAX_ATTRIBUTES_PER_ELEMENT;
-    static constexpr int MAX_ATTRIBUTES = QXVPresetActions::MAX_ATTRIBUTES;
-    static constexpr int MAX_ATTRIBUTE_VALUE_BYTES = QXVPresetActions::MAX_ATTRIBUTE_VALUE_BYTES;
     static constexpr QXVGuardedXmlReader::Limits STATE_LIMITS = QXVPresetActions::STATE_LIMITS;
 
     // A load must leave room for what the plug-in may add beside what it keeps that the measure
@@ -126,6 +124,9 @@ private:
         juce::String presetFile, presetName, presetPack, presetIdentifier;
     };
     QXVGuardedXmlReader::Refusal _checkKept (const Kept& kept);
+    // A whole document as a restore (with its session) or a full preset load keeps it.
+    QXVGuardedXmlReader::Refusal _checkDocument (const juce::XmlElement& document, const juce::XmlElement* session, const juce::String& file,
+                                                 const juce::String& name, const juce::String& uid, const juce::String& pack);
     std::shared_ptr<const juce::XmlElement> _runningDocument();
     void _makeBudget();
 

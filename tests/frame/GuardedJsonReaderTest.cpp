@@ -2,12 +2,15 @@
 // recurses per level survives ends as a refusal before any value is built, on a thread's small
 // stack, and what a pack or the service really writes reads back whole.
 #include "frame/QXVGuardedJsonReader.h"
+#include "support/HostileFiles.h"
+#include "support/SmallStack.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
+
+using namespace orbitone::test;
 
 namespace
 {
@@ -16,30 +19,7 @@ using Refusal = Reader::Refusal;
 
 constexpr Reader::Limits LIMITS { 64 * 1024, 32 };
 
-std::string repeated (const std::string& piece, int times)
-{
-    std::string text;
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
 std::string nestedArrays (int levels) { return std::string ((size_t) levels, '[') + std::string ((size_t) levels, ']'); }
-
-// Runs the call on a thread with a small stack: a parser that recursed per level would overflow it.
-void onSmallStack (std::function<void()> call)
-{
-    pthread_attr_t attributes;
-    pthread_attr_init (&attributes);
-    ASSERT_EQ (pthread_attr_setstacksize (&attributes, 256 * 1024), 0);
-    pthread_t thread;
-    ASSERT_EQ (pthread_create (&thread, &attributes, [] (void* argument) -> void* {
-        (*static_cast<std::function<void()>*> (argument))();
-        return nullptr;
-    }, &call), 0);
-    pthread_join (thread, nullptr);
-    pthread_attr_destroy (&attributes);
-}
 } // namespace
 
 TEST (GuardedJsonReader, RefusesDeepLargeAndMalformedTextBeforeBuildingAnything)
@@ -53,7 +33,7 @@ TEST (GuardedJsonReader, RefusesDeepLargeAndMalformedTextBeforeBuildingAnything)
     const Case cases[] = {
         { "60,000 opening brackets", std::string (60000, '['), Refusal::TooDeep },
         { "30,000 levels of arrays, well-formed", nestedArrays (30000), Refusal::TooDeep },
-        { "10,000 levels of objects, well-formed", repeated ("{\"a\":", 10000) + "1" + std::string (10000, '}'), Refusal::TooDeep },
+        { "10,000 levels of objects, well-formed", repeatedText ("{\"a\":", 10000) + "1" + std::string (10000, '}'), Refusal::TooDeep },
         { "one level past the limit", nestedArrays (LIMITS.maxDepth + 1), Refusal::TooDeep },
         { "deep inside a flat object", "{\"type\":\"user\",\"x\":" + nestedArrays (40) + "}", Refusal::TooDeep },
         { "one byte over the size limit", "\"" + std::string ((size_t) LIMITS.maxBytes - 1, 'x') + "\"", Refusal::TooLarge },

@@ -1,18 +1,21 @@
 // The reader every XML from a host or a file goes through: hostile spellings of markup end as a
 // clean refusal or a sane tree, on a host thread's small stack, and what the plug-in writes reads
 // back as the same tree.
+#include "support/HostileFiles.h"
+#include "support/SmallStack.h"
 #include "support/TestPaths.h"
 
 #include "frame/QXVGuardedXmlReader.h"
 #include "processor/QXVPluginStateChunk.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+using namespace orbitone::test;
 
 namespace
 {
@@ -20,15 +23,6 @@ using Reader = QXVGuardedXmlReader;
 using Refusal = Reader::Refusal;
 
 constexpr auto LIMITS = QXVPluginStateChunk::STATE_LIMITS;
-
-std::string repeated (const std::string& piece, int times)
-{
-    std::string text;
-    text.reserve (piece.size() * (size_t) times);
-    for (int i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
 
 std::string utf16 (const std::string& ascii, bool bigEndian)
 {
@@ -39,21 +33,6 @@ std::string utf16 (const std::string& ascii, bool bigEndian)
         text += bigEndian ? c : '\0';
     }
     return text;
-}
-
-// Runs the call on a thread with the stack a host may give its loading thread.
-void onSmallStack (std::function<void()> call)
-{
-    pthread_attr_t attributes;
-    pthread_attr_init (&attributes);
-    ASSERT_EQ (pthread_attr_setstacksize (&attributes, 256 * 1024), 0);
-    pthread_t thread;
-    ASSERT_EQ (pthread_create (&thread, &attributes, [] (void* argument) -> void* {
-        (*static_cast<std::function<void()>*> (argument))();
-        return nullptr;
-    }, &call), 0);
-    pthread_join (thread, nullptr);
-    pthread_attr_destroy (&attributes);
 }
 
 struct Case
@@ -76,12 +55,12 @@ std::vector<Case> hostileCases()
         { "overlong E0 80 BC hiding an instruction", "<r><a>\xE0\x80\xBC?p?>x</a></r>", Refusal::NotXml },
         { "overlong F0 80 80 BC hiding an instruction", "<r><a>\xF0\x80\x80\xBC?p?>x</a></r>", Refusal::NotXml },
         { "overlong C0 BC in an attribute", "<r a=\"\xC0\xBC?p?>\"/>", Refusal::NotXml },
-        { "65,000 levels opened by overlong C0 BC", "<r>" + repeated ("\xC0\xBC" "a>", 65000), Refusal::NotXml },
-        { "65,000 plain levels", repeated ("<a>", 65000) + repeated ("</a>", 65000), Refusal::TooDeep },
+        { "65,000 levels opened by overlong C0 BC", "<r>" + repeatedText ("\xC0\xBC" "a>", 65000), Refusal::NotXml },
+        { "65,000 plain levels", repeatedText ("<a>", 65000) + repeatedText ("</a>", 65000), Refusal::TooDeep },
         { "a character reference cut at the end", "<r a=\"&#x", Refusal::NotXml },
         { "a character reference cut at the end of text", "<r>&#x", Refusal::NotXml },
         { "300,000 attributes", manyAttributes, Refusal::TooManyAttributes },
-        { "a million siblings", "<r>" + repeated ("<a/>", 1000000) + "</r>", Refusal::TooManyElements },
+        { "a million siblings", "<r>" + repeatedText ("<a/>", 1000000) + "</r>", Refusal::TooManyElements },
         { "a 2,000-byte element name", "<" + std::string (2000, 'n') + "/>", Refusal::NameTooLong },
         { "a 2,000-byte attribute name", "<r " + std::string (2000, 'n') + "=''/>", Refusal::NameTooLong },
         { "a 200 KB attribute value", "<r a=\"" + std::string (200 * 1000, 'x') + "\"/>", Refusal::AttributeTooLong },
@@ -133,7 +112,7 @@ std::vector<Accepted> acceptedCases()
         { "a comment holding markup", "<r a=\"x\"><!-- <?p?> <!DOCTYPE r> <a> --><b/></r>", "x", 1 },
         { "markup written as references", "<r a=\"&lt;?p?&gt;&#x3C;!DOCTYPE&#60;\"/>", "<?p?><!DOCTYPE<", 0 },
         { "text and white space between elements", "<r a=\"\">text <b/>\n more <c/> &amp;</r>", "", 2 },
-        { "64 levels", repeated ("<a a=\"\">", 64) + repeated ("</a>", 64), "", 1 },
+        { "64 levels", repeatedText ("<a a=\"\">", 64) + repeatedText ("</a>", 64), "", 1 },
         { "a 60 KB attribute value", "<r a=\"" + std::string (60 * 1000, 'x') + "\"/>", nullptr, 0 },
         // Older builds wrote a character XML forbids as a reference; it reads as U+FFFD.
         { "references to controls as older builds wrote them", "<r a=\"B&#4;sse&#1;&#11;&#12;&#x1b;&#x1F;\"/>",

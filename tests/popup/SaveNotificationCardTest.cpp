@@ -14,18 +14,6 @@ using namespace orbitone::test;
 
 namespace
 {
-QXVTopBarSaveButton* findSaveButton (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<QXVTopBarSaveButton*> (child))
-            return button;
-        if (auto* found = findSaveButton (*child))
-            return found;
-    }
-    return nullptr;
-}
-
 juce::StringArray entriesOf (const juce::File& folder)
 {
     juce::StringArray names;
@@ -39,7 +27,7 @@ TEST (SaveNotificationCard, ANameTooLongAndAFullDiskAreNamedForWhatTheyAre)
 {
     FileDialogsStandIn dialogs;
     PopupPlugin plugin;
-    auto* save = findSaveButton (plugin.editor());
+    auto* save = findDescendant<QXVTopBarSaveButton> (plugin.editor());
     ASSERT_NE (save, nullptr);
     ASSERT_TRUE (save->isShowing());
 

@@ -60,9 +60,9 @@ void QXVTopBarSaveButton::_launchSaveDialog()
 
 juce::File QXVTopBarSaveButton::completeFileName (const juce::File& chosen)
 {
-    if (chosen.getFileName().endsWithIgnoreCase (".xml"))
+    if (chosen.getFileName().endsWithIgnoreCase (PRESET_EXTENSION))
         return chosen;
-    return chosen.getSiblingFile (chosen.getFileName() + ".xml");
+    return chosen.getSiblingFile (chosen.getFileName() + PRESET_EXTENSION);
 }
 
 size_t QXVTopBarSaveButton::getLongestPresetName (const juce::File& folder)
