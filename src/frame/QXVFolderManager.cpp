@@ -236,6 +236,51 @@ juce::Array<juce::File> QXVFolderManager::getXmlFiles (const juce::File& folder,
     return _sortedChildren (folder, juce::File::findFiles, recursive, isXmlName);
 }
 
+std::vector<QXVFolderEntry> QXVFolderManager::listEntries (const juce::File& folder, bool& readable)
+{
+    std::vector<QXVFolderEntry> entries;
+    readable = false;
+    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return entries;
+    DIR* listing = ::fdopendir (descriptor);
+    if (listing == nullptr)
+    {
+        ::close (descriptor);
+        return entries;
+    }
+    readable = true;
+    for (int seen = 0; seen < MAX_LISTED_ENTRIES; ++seen)
+    {
+        const auto* entry = ::readdir (listing);
+        if (entry == nullptr)
+            break;
+        if (entry->d_name[0] == '.')
+            continue;
+        // A pipe, a device or a link to one is no preset and no folder: it is not offered.
+        struct stat target {};
+        if (::fstatat (::dirfd (listing), entry->d_name, &target, 0) != 0)
+            continue;
+        if (S_ISDIR (target.st_mode) || S_ISREG (target.st_mode))
+            entries.push_back ({ entry->d_name, S_ISDIR (target.st_mode) });
+    }
+    ::closedir (listing);
+    return entries;
+}
+
+bool QXVFolderManager::hasEntry (const juce::File& folder, const std::string& name)
+{
+    if (name.empty() || name.find ('/') != std::string::npos)
+        return false;
+    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat info {};
+    const bool found = ::fstatat (descriptor, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close (descriptor);
+    return found;
+}
+
 juce::String QXVFolderManager::getReasonText (ReadWriteErrorReason reason)
 {
     switch (reason)

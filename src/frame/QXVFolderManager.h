@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 #include <juce_core/juce_core.h>
 
 // Sorts listings by file name the way people read them: digits by value, letters without case.
@@ -8,6 +10,14 @@ class QXVFileNameComparator
 {
 public:
     static int compareElements (const juce::File& first, const juce::File& second);
+};
+
+// One entry of a folder as the folder holds it: the name's bytes, which need not be UTF-8 (a name
+// another program wrote in Latin-1), and whether it is a folder.
+struct QXVFolderEntry
+{
+    std::string name;
+    bool isFolder = false;
 };
 
 // Names every folder the product keeps on disk, creates a folder the first time it is asked for,
@@ -50,6 +60,12 @@ public:
     static juce::Array<juce::File> getXmlFiles (const juce::File& folder, bool recursive);
     // Every real folder below the folder, at any depth, in name order.
     static juce::Array<juce::File> getFoldersBelow (const juce::File& folder);
+    // The folder's own entries for a person to pick from, in no order: folders and plain files (or
+    // links to either), hidden names left out, at most MAX_LISTED_ENTRIES. Nothing is opened but the
+    // folder. readable is false when the folder cannot be listed.
+    static std::vector<QXVFolderEntry> listEntries (const juce::File& folder, bool& readable);
+    // Whether anything stands under this name in the folder (a link counts, wherever it points).
+    static bool hasEntry (const juce::File& folder, const std::string& name);
 
     static constexpr int MAX_FOLDER_DEPTH = 16;
     static constexpr int MAX_LISTED_ENTRIES = 100000;

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace
@@ -190,23 +191,24 @@ size_t nameLimitOf (int folderDescriptor)
 // A hidden name nobody can have guessed, that fits the folder whenever the target's name does: the
 // target's name is cut (at a character's start) rather than the write refused for the temporary
 // name's length.
-juce::String temporaryNameFor (const juce::String& targetName, size_t nameLimit)
+std::string temporaryNameFor (const std::string& targetName, size_t nameLimit)
 {
-    const auto suffix = "." + juce::Uuid().toString() + ".writing";
-    const auto suffixBytes = suffix.getNumBytesAsUTF8();
-    const auto prefix = "." + targetName;
-    const auto* prefixBytes = prefix.toRawUTF8();
-    auto kept = prefix.getNumBytesAsUTF8();
-    if (kept + suffixBytes > nameLimit)
+    const auto suffix = ("." + juce::Uuid().toString() + ".writing").toStdString();
+    auto prefix = "." + targetName;
+    if (prefix.size() + suffix.size() > nameLimit)
     {
-        kept = nameLimit > suffixBytes + 1 ? nameLimit - suffixBytes : 1;
-        while (kept > 1 && (static_cast<unsigned char> (prefixBytes[kept]) & 0xc0) == 0x80)
+        auto kept = nameLimit > suffix.size() + 1 ? nameLimit - suffix.size() : 1;
+        while (kept > 1 && (static_cast<unsigned char> (prefix[kept]) & 0xc0) == 0x80)
             --kept;
+        prefix.resize (kept);
     }
-    return juce::String::fromUTF8 (prefixBytes, (int) kept) + suffix;
+    return prefix + suffix;
 }
 
-bool isPlainName (const juce::String& name) { return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/'); }
+bool isPlainName (const std::string& name)
+{
+    return ! name.empty() && name != "." && name != ".." && name.find ('/') == std::string::npos && name.find ('\0') == std::string::npos;
+}
 
 int openInFolder (const juce::File& target, int flags, bool createFolders, QXVSafeFileWriter::Result& result)
 {
@@ -281,28 +283,39 @@ QXVSafeFileWriter::Folder::~Folder()
 //==============================================================================
 QXVSafeFileWriter::PendingFile::PendingFile (const juce::File& target, const juce::String& temporaryName, const juce::File& anchor,
                                              bool createFolders)
-    : mTargetName (target.getFileName())
+    : mTargetName (target.getFileName().toStdString())
 {
     mFolder = anchor == juce::File() ? std::make_unique<Folder> (target.getParentDirectory(), createFolders)
                                      : std::make_unique<Folder> (anchor, target.getParentDirectory(), createFolders);
+    _create (temporaryName.toStdString());
+}
+
+QXVSafeFileWriter::PendingFile::PendingFile (const juce::File& folder, NameBytes targetName) : mTargetName (std::move (targetName.bytes))
+{
+    mFolder = std::make_unique<Folder> (folder, false);
+    _create ({});
+}
+
+void QXVSafeFileWriter::PendingFile::_create (const std::string& temporaryName)
+{
     if (! mFolder->isOpen())
     {
         mResult = mFolder->getResult();
         return;
     }
-    if (! isPlainName (mTargetName) || (temporaryName.isNotEmpty() && ! isPlainName (temporaryName)))
+    if (! isPlainName (mTargetName) || (! temporaryName.empty() && ! isPlainName (temporaryName)))
         return;
 
     // Refused before anything is made: the rename at the end would fail for it.
     const auto limit = nameLimitOf (mFolder->getDescriptor());
-    if (mTargetName.getNumBytesAsUTF8() > limit)
+    if (mTargetName.size() > limit)
     {
         mResult = Result::NameTooLong;
         return;
     }
 
-    mTemporaryName = temporaryName.isNotEmpty() ? temporaryName : temporaryNameFor (mTargetName, limit);
-    const auto* name = mTemporaryName.toRawUTF8();
+    mTemporaryName = ! temporaryName.empty() ? temporaryName : temporaryNameFor (mTargetName, limit);
+    const auto* name = mTemporaryName.c_str();
     mDescriptor = ::openat (mFolder->getDescriptor(), name, O_WRONLY | O_CREAT | O_EXCL | FILE_WRITE_FLAGS, FILE_MODE);
     if (mDescriptor < 0)
     {
@@ -339,7 +352,7 @@ QXVSafeFileWriter::Result QXVSafeFileWriter::PendingFile::_close()
 {
     if (mDescriptor < 0)
         return mResult;
-    const bool synced = mResult != Result::Ok || syncDescriptor (mDescriptor, "sync file", mTemporaryName);
+    const bool synced = mResult != Result::Ok || syncDescriptor (mDescriptor, "sync file", juce::String::fromUTF8 (mTemporaryName.c_str()));
     if (! synced)
         _fail (errno);
     // Some file systems report a failed write-back only when the file is closed.
@@ -358,7 +371,7 @@ void QXVSafeFileWriter::PendingFile::_discard()
     }
     if (mCreated)
     {
-        ::unlinkat (mFolder->getDescriptor(), mTemporaryName.toRawUTF8(), 0);
+        ::unlinkat (mFolder->getDescriptor(), mTemporaryName.c_str(), 0);
         mCreated = false;
     }
 }
@@ -371,15 +384,16 @@ QXVSafeFileWriter::Result QXVSafeFileWriter::PendingFile::commit()
         return mResult;
     }
     const auto folder = mFolder->getDescriptor();
-    if (::renameat (folder, mTemporaryName.toRawUTF8(), folder, mTargetName.toRawUTF8()) != 0)
+    if (::renameat (folder, mTemporaryName.c_str(), folder, mTargetName.c_str()) != 0)
     {
         _fail (errno);
         _discard();
         return mResult;
     }
     mCreated = false;
-    tellObserver ("rename", mTargetName);
-    syncFolder (folder, mTargetName);
+    const auto targetName = juce::String::fromUTF8 (mTargetName.c_str());
+    tellObserver ("rename", targetName);
+    syncFolder (folder, targetName);
     return mResult;
 }
 
@@ -393,19 +407,20 @@ QXVSafeFileWriter::Result QXVSafeFileWriter::PendingFile::commitAsNew()
     // Linked to the real name, which fails when the name is taken: nothing that appeared meanwhile
     // is replaced.
     const auto folder = mFolder->getDescriptor();
-    const auto* name = mTargetName.toRawUTF8();
-    if (::linkat (folder, mTemporaryName.toRawUTF8(), folder, name, 0) != 0)
+    const auto* name = mTargetName.c_str();
+    const auto targetName = juce::String::fromUTF8 (name);
+    if (::linkat (folder, mTemporaryName.c_str(), folder, name, 0) != 0)
     {
         const auto error = errno;
         mResult = error != EEXIST ? resultForErrorNumber (error) : (isLinkAt (folder, name) ? Result::LinkRefused : Result::AlreadyExists);
     }
     else
     {
-        tellObserver ("link", mTargetName);
+        tellObserver ("link", targetName);
     }
     _discard();
     if (mResult == Result::Ok)
-        syncFolder (folder, mTargetName);
+        syncFolder (folder, targetName);
     return mResult;
 }
 
@@ -421,6 +436,23 @@ bool QXVSafeFileWriter::isBehindLink (const juce::File& file)
     if (! folder.isOpen())
         return folder.getResult() == Result::LinkRefused;
     return isLinkAt (folder.getDescriptor(), file.getFileName().toRawUTF8());
+}
+
+bool QXVSafeFileWriter::isBehindLink (const juce::File& folder, const std::string& name)
+{
+    const Folder opened (folder, false);
+    if (! opened.isOpen())
+        return opened.getResult() == Result::LinkRefused;
+    return isLinkAt (opened.getDescriptor(), name.c_str());
+}
+
+bool QXVSafeFileWriter::isOnReadOnlyFileSystem (const juce::File& folder)
+{
+    auto existing = folder;
+    for (int level = 0; level < 64 && ! existing.isDirectory() && existing != existing.getParentDirectory(); ++level)
+        existing = existing.getParentDirectory();
+    struct statvfs info {};
+    return ::statvfs (existing.getFullPathName().toRawUTF8(), &info) == 0 && (info.f_flag & ST_RDONLY) != 0;
 }
 
 QXVSafeFileWriter::Result QXVSafeFileWriter::removeLinkAt (const juce::File& file)
@@ -459,6 +491,15 @@ QXVSafeFileWriter::Result QXVSafeFileWriter::writeNewFile (const juce::File& tar
 QXVSafeFileWriter::Result QXVSafeFileWriter::replaceFile (const juce::File& target, const void* data, size_t size, const juce::File& anchor)
 {
     PendingFile file (target, {}, anchor);
+    if (! file.isOpen())
+        return file.getResult();
+    file.write (data, size);
+    return file.commit();
+}
+
+QXVSafeFileWriter::Result QXVSafeFileWriter::replaceFile (const juce::File& folder, const std::string& name, const void* data, size_t size)
+{
+    PendingFile file (folder, PendingFile::NameBytes { name });
     if (! file.isOpen())
         return file.getResult();
     file.write (data, size);
@@ -553,6 +594,7 @@ QXVSafeFileWriter::Result QXVSafeFileWriter::resultForErrorNumber (int errorNumb
         case ENAMETOOLONG: return Result::NameTooLong;
         case ENOSPC:
         case EDQUOT:       return Result::NoSpace;
+        case EROFS:        return Result::ReadOnly;
         case EACCES:
         case EPERM:        return Result::PermissionDenied;
         default:           return Result::Failed;
@@ -568,6 +610,7 @@ juce::String QXVSafeFileWriter::describe (Result result)
         case Result::LinkRefused:      return "a link is in the way, not followed";
         case Result::NameTooLong:      return "the name is too long for the file system";
         case Result::NoSpace:          return "the disk is full";
+        case Result::ReadOnly:         return "the disk is read-only";
         case Result::PermissionDenied: return "permission denied";
         case Result::Failed:           return "cannot be written";
     }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <string>
 
 // Everything the plug-in writes lands below the support root, where others can plant a symbolic
 // link at a folder's or a file's name: a write that followed it would create or change files
@@ -25,6 +26,7 @@ public:
         LinkRefused,      // a link stands where a folder or the file should be
         NameTooLong,      // a name longer than the file system allows
         NoSpace,          // the disk, or the user's quota on it, is full
+        ReadOnly,         // the file system is mounted read-only
         PermissionDenied, // the user may not write there
         Failed            // anything else
     };
@@ -64,6 +66,13 @@ public:
         // as for Folder; empty for the support root. createFolders makes the missing levels.
         explicit PendingFile (const juce::File& target, const juce::String& temporaryName = {}, const juce::File& anchor = {},
                               bool createFolders = false);
+        // The target named by its bytes in the folder: a name a user's listing holds need not be
+        // UTF-8 (a Latin-1 "ä" is one byte), and no juce::String keeps such bytes as they are.
+        struct NameBytes
+        {
+            std::string bytes;
+        };
+        PendingFile (const juce::File& folder, NameBytes targetName);
         ~PendingFile();
         PendingFile (const PendingFile&) = delete;
         PendingFile& operator= (const PendingFile&) = delete;
@@ -79,12 +88,13 @@ public:
         Result commitAsNew();
 
     private:
+        void _create (const std::string& temporaryName);
         Result _fail (int errorNumber);
         Result _close();
         void _discard();
 
         std::unique_ptr<Folder> mFolder;
-        juce::String mTargetName, mTemporaryName;
+        std::string mTargetName, mTemporaryName;
         int mDescriptor = -1;
         Result mResult = Result::Failed;
         bool mCreated = false;
@@ -94,6 +104,11 @@ public:
     static Result createFolder (const juce::File& folder);
     // Whether the file's name, or a folder's name above it up to the support root, is a link.
     static bool isBehindLink (const juce::File& file);
+    // The same for a name given by its bytes (see PendingFile).
+    static bool isBehindLink (const juce::File& folder, const std::string& name);
+    // Whether the file system holding the folder (or its nearest existing parent) is mounted
+    // read-only: no write there can succeed, whatever the permissions say.
+    static bool isOnReadOnlyFileSystem (const juce::File& folder);
     // Removes a link standing at the file's own name (the link, never what it points to), reached
     // through real folders; Ok when no link is there.
     static Result removeLinkAt (const juce::File& file);
@@ -103,6 +118,7 @@ public:
     // The file's new content, written beside it and renamed over it: a link in its place is replaced
     // by the file, not followed. anchor: as for Folder; empty for the support root.
     static Result replaceFile (const juce::File& target, const void* data, size_t size, const juce::File& anchor = {});
+    static Result replaceFile (const juce::File& folder, const std::string& name, const void* data, size_t size);
     static Result replaceFileWithText (const juce::File& target, const juce::String& text);
     // A descriptor for appending (made when missing) or for a lock, or -1; a link is refused and a
     // pipe or device is not waited for. The caller closes it.

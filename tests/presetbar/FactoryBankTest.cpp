@@ -73,7 +73,7 @@ void saveDefinition (const FactoryPresetDefinition& definition, const juce::File
 
     file.getParentDirectory().createDirectory();
     auto button = makeSaveButton (&processor);
-    ASSERT_EQ (button->_writeSubPreset (file), QXVTopBarSaveButton::SaveOutcome::Saved) << definition.name;
+    ASSERT_EQ (button->_writeSubPreset (file.getParentDirectory(), file.getFileName().toStdString()), QXVTopBarSaveButton::SaveOutcome::Saved) << definition.name;
 }
 
 juce::MemoryBlock bytesOf (const juce::File& file)
@@ -212,7 +212,7 @@ TEST_F (FactoryBank, EveryPresetLoadsAndSavesBackToTheSameBytes)
         EXPECT_EQ (subPresetName(), file.getFileNameWithoutExtension());
 
         const auto copy = resaved.getChildFile (entry.fileName);
-        ASSERT_EQ (button->_writeSubPreset (copy), QXVTopBarSaveButton::SaveOutcome::Saved);
+        ASSERT_EQ (button->_writeSubPreset (copy.getParentDirectory(), copy.getFileName().toStdString()), QXVTopBarSaveButton::SaveOutcome::Saved);
         EXPECT_EQ (bytesOf (copy), bytesOf (file));
     }
 }

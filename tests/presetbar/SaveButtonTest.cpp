@@ -9,6 +9,7 @@
 #include "ui/views/QXVTopBarSaveButton.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <grp.h>
 #include <map>
 #include <pwd.h>
@@ -184,6 +185,8 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
         { "a full quota for a new file", userFolder().getChildFile ("New.xml"), "Disk full", {}, false, EDQUOT },
         { "a device error", userFolder().getChildFile ("New.xml"), "Preset not saved",
           "\"New.xml\" could not be written to the disk. Please try again.", false, EIO },
+        { "a disk turned read-only under the write", oldFile, "Preset not saved",
+          "The preset folder is on a read-only disk, so nothing can be saved there. Make the disk writable, and try again.", false, EROFS },
         { "a name too long for a file", userFolder().getChildFile (juce::String::repeatedString ("n", 300) + ".xml"), "Preset name too long",
           "Preset names cannot be longer than " + juce::String (longestName())
               + " characters (fewer with accented letters or other scripts). Shorten the name, and try again." },
@@ -291,7 +294,7 @@ TEST_F (SaveButton, LinksPlantedInTheUserFolderLeadNothingOutsideIt)
     ::unlink (user.getFullPathName().toRawUTF8());
 }
 
-TEST_F (SaveButton, ANameWithoutTheExtensionSavesWhereNextReachesAfterAskingBeforeReplacing)
+TEST_F (SaveButton, ANameWithoutTheExtensionSavesWhereNextReachesAndTheDialogAsksBeforeReplacing)
 {
     writeSubPreset ("A/a1.xml");
     saveAs (userFolder().getChildFile ("My Sound"));
@@ -305,30 +308,52 @@ TEST_F (SaveButton, ANameWithoutTheExtensionSavesWhereNextReachesAfterAskingBefo
     click (*bar->mNextButton);
     EXPECT_EQ (subPresetName(), "My Sound") << "next reaches the saved file";
 
-    // Typing the name again: the dialog saw no such file, so the button asks.
-    saved.replaceWithText ("old");
-    setSubPresetName ("a1");
-    MessageLog log (processor.get(), { "SUB_PRESET_SAVED" });
-    auto* issues = processor->getActionableIssueManager();
-    for (const bool replace : { false, true })
-    {
-        saveAs (userFolder().getChildFile ("My Sound"));
-        const auto questions = issues->getIssuesOfType<QXVIssues::YesNo>();
-        ASSERT_EQ (questions.size(), 1u);
-        EXPECT_EQ (questions.front()->getSubMessageToUser(), "\"My Sound.xml\" already exists. Do you want to replace it?");
-        EXPECT_EQ (saved.loadFileAsString(), "old") << "nothing replaced before the answer";
-        EXPECT_EQ (subPresetName(), "a1");
+    // The question before replacing is the dialog's, asked once of the completed name; the button
+    // asks nothing more and the notification queue holds no question.
+    const auto& request = dialogs.getRequests().back();
+    EXPECT_EQ (request.title, "Save preset");
+    EXPECT_EQ (request.initialLocation, userFolder());
+    EXPECT_NE (request.flags & juce::FileBrowserComponent::saveMode, 0);
+    EXPECT_NE (request.flags & juce::FileBrowserComponent::warnAboutOverwriting, 0);
+    EXPECT_EQ (request.defaultExtension, ".xml");
+    EXPECT_EQ (request.replaceQuestionTitle, "Replace preset?");
+    EXPECT_EQ (request.owner, bar->mSaveButton.get()) << "the dialog shows in the button's editor and closes with it";
 
-        const auto buttons = questions.front()->getButtonDescriptions();
-        ASSERT_EQ (buttons.size(), 2u);
-        EXPECT_EQ (buttons[0].text, "Yes");
-        buttons[replace ? 0 : 1].run();
-        issues->popActionableIssue (questions.front());
-        EXPECT_EQ (saved.loadFileAsString() == "old", ! replace);
-        EXPECT_EQ (subPresetName(), replace ? "My Sound" : "a1");
-        EXPECT_EQ (log.received.size(), replace ? 1 : 0);
-    }
+    saved.replaceWithText ("old");
+    saveAs (userFolder().getChildFile ("My Sound"));
+    EXPECT_TRUE (processor->getActionableIssueManager()->getIssuesOfType<QXVIssues::YesNo>().empty());
+    EXPECT_NE (saved.loadFileAsString(), "old") << "the dialog's answer is the user's yes";
     EXPECT_EQ (processor->analytics.subPresetSaves.load(), 2);
+}
+
+TEST_F (SaveButton, AFileWhoseNameIsNotUtf8IsTheFileWritten)
+{
+    // Names another program wrote in Latin-1: one byte for each accented letter.
+    for (const auto& name : { std::string ("B\xe4sse.xml"), std::string ("Caf\xe9 \xdc" "ber.xml") })
+    {
+        SCOPED_TRACE (QXVFileDialogs::displayNameOf (name));
+        const auto path = userFolder().getFullPathName().toStdString() + "/" + name;
+        {
+            const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ASSERT_GE (descriptor, 0);
+            ASSERT_EQ (::write (descriptor, "old", 3), 3);
+            ::close (descriptor);
+        }
+        const auto entriesBefore = userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories);
+
+        const auto asked = dialogs.getRequests().size();
+        click (*bar->mSaveButton);
+        ASSERT_EQ (dialogs.getRequests().size(), asked + 1);
+        ASSERT_TRUE (dialogs.choose (QXVFileDialogs::Answer (userFolder(), name)));
+        pumpMessages (20);
+
+        struct stat info {};
+        ASSERT_EQ (::stat (path.c_str(), &info), 0) << "the picked file is still there";
+        EXPECT_GT (info.st_size, 100) << "and holds the preset, not its old bytes";
+        EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), entriesBefore) << "no other file written";
+        EXPECT_EQ (subPresetName(), QXVFileDialogs::displayNameOf (name).upToLastOccurrenceOf (".xml", false, true));
+    }
+    EXPECT_TRUE (queuedTitles().isEmpty());
 }
 
 TEST_F (SaveButton, AnAnswerAfterTheBarIsGoneDoesNothingAndOutsideSubPresetModeAPressOnlyPosts)

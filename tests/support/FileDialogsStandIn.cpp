@@ -10,15 +10,15 @@ void FileDialogsStandIn::launch (const Request& request, Callback callback)
     mOpen = std::make_shared<Callback> (std::move (callback)); // a later dialog replaces the open one
 }
 
-bool FileDialogsStandIn::choose (const juce::File& file)
+bool FileDialogsStandIn::choose (const Answer& answer)
 {
     if (mOpen == nullptr)
         return false;
     auto callback = std::move (mOpen);
     std::weak_ptr<bool> alive = mAlive;
-    juce::MessageManager::callAsync ([callback, file, alive] {
+    juce::MessageManager::callAsync ([callback, answer, alive] {
         if (alive.lock() != nullptr && *callback)
-            (*callback) (file);
+            (*callback) (answer);
     });
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/QXVFileDialogs.h"
+#include "ui/toolkit/QXVFileDialogs.h"
 
 #include <vector>
 
@@ -23,8 +23,10 @@ public:
     bool isOpen() const noexcept { return mOpen != nullptr; }
 
     // Answers the open dialog with a file, or as cancelled; false when no dialog is open.
-    bool choose (const juce::File& file);
-    bool cancel() { return choose ({}); }
+    bool choose (const juce::File& file) { return choose (Answer (file)); }
+    // With a name given by its bytes, as the dialog answers for a name it listed.
+    bool choose (const Answer& answer);
+    bool cancel() { return choose (Answer()); }
 
 private:
     QXVFileDialogs* const mPrevious;

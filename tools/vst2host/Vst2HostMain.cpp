@@ -4,6 +4,7 @@
 #include "EditorCost.h"
 #include "EditorDrag.h"
 #include "EditorOpen.h"
+#include "EditorScript.h"
 #include "LoadTime.h"
 #include "PeakFrequency.h"
 #include "SignalSource.h"
@@ -116,6 +117,8 @@ void printUsage (std::FILE* stream)
         "  --edit-drag FX,FY     after set-up, open the editor in a window of the host's on DISPLAY and drag\n"
         "                        upwards from (FX, FY), fractions of its width and height, with the display's\n"
         "                        real pointer (XTest); prints editor.drag.* (the begin and end counts: am.*)\n"
+        "  --edit-script STEPS   after set-up, open the editor in a window of the host's on DISPLAY and run the\n"
+        "                        steps with the display's real pointer and keyboard (tools/vst2host/EditorScript.h)\n"
         "  --drag-interrupt WHAT while the drag holds the button: none (released over the editor), close\n"
         "                        (effEditClose, released, opened again) or state (effSetChunk of --state-mid\n"
         "                        FILE, then dragged on and released)\n"
@@ -230,6 +233,7 @@ struct Options
     bool editDrag = false;
     float dragX = 0.0f, dragY = 0.0f;
     DragInterrupt dragInterrupt = DragInterrupt::none;
+    std::vector<std::string> editScript;
     std::string locale;
 
     std::string in = "silence";
@@ -286,7 +290,8 @@ const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--bl
                                     "--string2param", "--can-do", "--settle-ms", "--wait-ms", "--in", "--sidechain",
                                     "--channels-in", "--out", "--seconds", "--frames", "--block-pattern", "--zero-calls",
                                     "--times", "--instances", "--blocks", "--prepare", "--state-mid",
-                                    "--load-stack", "--chunks", "--locale", "--edit-drag", "--drag-interrupt" };
+                                    "--load-stack", "--chunks", "--locale", "--edit-drag", "--drag-interrupt",
+                                    "--edit-script" };
 
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
@@ -411,6 +416,11 @@ std::string parseOptions (int argc, char** argv, Options& o)
             o.editDrag = true;
             o.dragX = (float) fx;
             o.dragY = (float) fy;
+        }
+        else if (a == "--edit-script")
+        {
+            if (const auto problem = parseEditorScript (v, o.editScript); ! problem.empty())
+                return "bad --edit-script: " + problem;
         }
         else if (a == "--drag-interrupt")
         {
@@ -979,6 +989,14 @@ int runSession (const Options& o)
         kvDouble ("editor.drag.value_at_end", drag.valueAtEnd);
         kv ("editor.drag.reopen_result", drag.reopenResult);
         kv ("editor.drag.x_errors", drag.xErrors);
+    }
+
+    if (! o.editScript.empty())
+    {
+        const auto script = runEditorScript (fx, o.editScript);
+        kv ("editor.script.ran", script.ran);
+        kv ("editor.script.open_result", script.openResult);
+        kv ("editor.script.x_errors", script.xErrors);
     }
 
     if (! o.stateIn.empty())

@@ -187,7 +187,7 @@ void QXVValueReadoutSlider::mouseUp (const juce::MouseEvent& e)
         mSlider.setVisible (false);
         mEditorLabel->setVisible (true);
         mEditorLabel->grabKeyboardFocus();
-        mEditorLabel->showEditor();
+        mEditorLabel->showEditorInPlace();
     }
     else if (clicks == 2)
     {

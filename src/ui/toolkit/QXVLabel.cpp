@@ -50,7 +50,65 @@ QXVLabel::QXVLabel (QXVProcessorInterface* processorInterface)
 
 QXVLabel::~QXVLabel()
 {
+    _stopWatchingOutsidePresses();
     setLookAndFeel (nullptr);
+}
+
+void QXVLabel::showEditorInPlace()
+{
+    showEditor();
+    _leaveModalState();
+}
+
+void QXVLabel::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Label::mouseUp (e);
+    _leaveModalState();
+}
+
+void QXVLabel::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    juce::Label::mouseDoubleClick (e);
+    _leaveModalState();
+}
+
+void QXVLabel::focusGained (FocusChangeType cause)
+{
+    juce::Label::focusGained (cause);
+    _leaveModalState();
+}
+
+void QXVLabel::editorAboutToBeHidden (juce::TextEditor* editor)
+{
+    _stopWatchingOutsidePresses();
+    juce::Label::editorAboutToBeHidden (editor);
+}
+
+void QXVLabel::_leaveModalState()
+{
+    if (! isCurrentlyModal (false))
+        return;
+    exitModalState (0);
+    if (isBeingEdited() && ! mWatchesOutsidePresses)
+    {
+        juce::Desktop::getInstance().addGlobalMouseListener (&mOutsidePresses);
+        mWatchesOutsidePresses = true;
+    }
+}
+
+void QXVLabel::_stopWatchingOutsidePresses()
+{
+    if (! mWatchesOutsidePresses)
+        return;
+    juce::Desktop::getInstance().removeGlobalMouseListener (&mOutsidePresses);
+    mWatchesOutsidePresses = false;
+}
+
+void QXVLabel::OutsidePresses::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &mLabel || mLabel.isParentOf (e.eventComponent))
+        return;
+    mLabel.inputAttemptWhenModal();
 }
 
 juce::String QXVLabel::stripText (juce::String text, const juce::StringArray& stripList)

@@ -34,6 +34,16 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // The text field opens as JUCE's label opens it, but never leaves the label modal: a host closes
+    // an editor that holds a modal component only later, and when the project is closing by then,
+    // the editor is torn down after its window has gone. A press anywhere outside the field ends the
+    // edit instead, as the modal state did: committed, or discarded where loss of focus discards.
+    void showEditorInPlace();
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void focusGained (FocusChangeType cause) override;
+    void editorAboutToBeHidden (juce::TextEditor* editor) override;
+
     // The text with every strip entry removed, in list order, trimmed after each entry.
     static juce::String stripText (juce::String text, const juce::StringArray& stripList);
     // The text colour for the current hover and enablement.
@@ -48,6 +58,20 @@ public:
     bool mUpperCase = false;
     bool mDimOnHover = false;
     juce::StringArray mStripList;
+
+private:
+    // Ends the edit on a press outside the label while its field is open.
+    struct OutsidePresses : public juce::MouseListener
+    {
+        explicit OutsidePresses (QXVLabel& label) : mLabel (label) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+        QXVLabel& mLabel;
+    };
+    OutsidePresses mOutsidePresses { *this };
+    bool mWatchesOutsidePresses = false;
+
+    void _leaveModalState();
+    void _stopWatchingOutsidePresses();
 
     JUCE_DECLARE_NON_COPYABLE (QXVLabel)
 };

@@ -21,7 +21,7 @@
 #include "online/QXVNotification.h"
 #include "online/QXVYesNo.h"
 #include "platform/QXVDesktopActions.h"
-#include "platform/QXVFileDialogs.h"
+#include "ui/toolkit/QXVFileDialogs.h"
 #include "presets/QXVPresetActions.h"
 #include "presets/QXVSubPresetActions.h"
 
@@ -291,15 +291,18 @@ void QXVGlobalSettingsPopupMenu::addDevStandaloneTestSampleItem()
     const auto& key = QXVGlobalInfoDefines::STANDALONE_TEST_SAMPLE_PATH_ID;
     _getRootMenu().addItem (_createRegisteredItem (
         "Dev | Choose standalone test sample",
-        [processor, key] {
+        [this, processor, key] {
             QXVFileDialogs::Request request;
             request.title = "Test Sample choice";
             request.initialLocation = _getTestSampleStartFolder (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
             request.filePatterns = "*.wav";
             request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-            QXVFileDialogs::get().launch (request, [processor, key] (const juce::File& chosen) {
-                if (chosen != juce::File())
-                    processor->getGlobalInfo()->setSetting (key, chosen.getFullPathName());
+            request.owner = _getTarget();
+            request.processorInterface = processor;
+            QXVFileDialogs::get().launch (request, [processor, key] (const QXVFileDialogs::Answer& chosen) {
+                // A path is kept as text: a name that is not UTF-8 could not be found again by it.
+                if (! chosen.isCancelled() && QXVFileDialogs::isUtf8 (chosen.fileName))
+                    processor->getGlobalInfo()->setSetting (key, chosen.getFile().getFullPathName());
             });
         },
         [processor, key] { return fileFromSetting (processor->getGlobalInfo()->getSetting (key, {})).existsAsFile(); }));

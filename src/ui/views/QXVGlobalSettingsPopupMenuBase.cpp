@@ -90,6 +90,7 @@ void QXVGlobalSettingsPopupMenuBase::_applyResult (int itemId)
 void QXVGlobalSettingsPopupMenuBase::showAt (juce::Component* target)
 {
     _refreshTicks();
+    mTarget = target;
     juce::WeakReference<QXVGlobalSettingsPopupMenuBase> weakThis (this);
     showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [weakThis] (int result) {
         if (auto* menu = weakThis.get())

@@ -46,6 +46,9 @@ public:
 
 protected:
     juce::PopupMenu& _getRootMenu() noexcept { return *this; }
+    // The component the menu was last opened at, while it exists: what the menu's items open
+    // (a dialog) shows in its editor.
+    juce::Component* _getTarget() const noexcept { return mTarget.getComponent(); }
 
 private:
     struct Entry
@@ -55,6 +58,7 @@ private:
         Action action;
     };
     std::vector<Entry> mRegistry;
+    juce::Component::SafePointer<juce::Component> mTarget;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (QXVGlobalSettingsPopupMenuBase)
     JUCE_DECLARE_NON_COPYABLE (QXVGlobalSettingsPopupMenuBase)

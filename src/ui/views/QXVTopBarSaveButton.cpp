@@ -12,10 +12,10 @@
 #include "online/QXVDiskPermissionsFailed.h"
 #include "online/QXVIssueIcons.h"
 #include "online/QXVNotification.h"
-#include "online/QXVYesNo.h"
-#include "platform/QXVFileDialogs.h"
 #include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -49,20 +49,30 @@ void QXVTopBarSaveButton::_launchSaveDialog()
     request.filePatterns = "*.xml";
     request.flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                     | juce::FileBrowserComponent::warnAboutOverwriting;
+    request.owner = this;
+    request.processorInterface = getProcessorInterface();
+    // Only ".xml" files are listed, stepped through and drawn, so a name without it gets it, and
+    // the question before replacing is asked of the completed name.
+    request.defaultExtension = PRESET_EXTENSION;
+    request.replaceQuestionTitle = "Replace preset?";
 
-    // The dialog may answer after the bar has gone; then the answer does nothing.
+    // The dialog closes with this button; an answer never outlives it.
     juce::Component::SafePointer<QXVTopBarSaveButton> safeThis (this);
-    QXVFileDialogs::get().launch (request, [safeThis] (const juce::File& chosen) {
+    QXVFileDialogs::get().launch (request, [safeThis] (const QXVFileDialogs::Answer& chosen) {
         if (auto* button = safeThis.getComponent())
             button->_saveChosenFile (chosen);
     });
 }
 
-juce::File QXVTopBarSaveButton::completeFileName (const juce::File& chosen)
+std::string QXVTopBarSaveButton::completeFileName (const std::string& chosenName)
 {
-    if (chosen.getFileName().endsWithIgnoreCase (PRESET_EXTENSION))
-        return chosen;
-    return chosen.getSiblingFile (chosen.getFileName() + PRESET_EXTENSION);
+    // The extension is ASCII: its letters match in either case, any other byte only itself.
+    const std::string extension = PRESET_EXTENSION;
+    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
+    const bool hasExtension = chosenName.size() >= extension.size()
+                              && std::equal (extension.begin(), extension.end(), chosenName.end() - (std::ptrdiff_t) extension.size(),
+                                             [&lower] (char a, char b) { return lower (a) == lower (b); });
+    return hasExtension ? chosenName : chosenName + extension;
 }
 
 size_t QXVTopBarSaveButton::getLongestPresetName (const juce::File& folder)
@@ -82,26 +92,29 @@ juce::String QXVTopBarSaveButton::findForbiddenCharactersIn (const juce::String&
     return found;
 }
 
-QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const juce::File& chosen)
+QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const QXVFileDialogs::Answer& chosen)
 {
-    if (chosen.getFullPathName().isEmpty())
+    if (chosen.isCancelled())
         return SaveOutcome::Cancelled;
 
-    // Only ".xml" files are listed, stepped through and drawn, so a name without it gets it.
-    const auto file = completeFileName (chosen);
-    const auto name = file.getFileName().trim();
+    // The name keeps its bytes (a name listed from the disk need not be UTF-8); people read it as
+    // the dialog showed it.
+    const auto folder = chosen.folder;
+    const auto fileName = completeFileName (chosen.fileName);
+    const auto displayName = QXVFileDialogs::displayNameOf (fileName);
+    const auto file = folder.getChildFile (displayName);
+    const auto name = displayName.trim();
 
     // The file's folder must lie two levels below the sub-presets root, as the group's "User" folder
     // does. Paths are compared exactly: on this system a difference in case is another folder.
     const auto root = QXVFolderManager::getSubPresetsRootFolder().getFullPathName();
-    if (file.getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName() != root)
+    if (folder.getParentDirectory().getParentDirectory().getFullPathName() != root)
     {
         _queueNotification ("Invalid preset location", "Please select a valid location such as the \"User\" folder.");
         return SaveOutcome::InvalidLocation;
     }
 
     // A folder typed into the dialog is made here; a refused name leaves no empty folder behind.
-    const auto folder = file.getParentDirectory();
     // Made level by level as real folders: a folder typed below a planted link is not made.
     const bool madeFolder = ! folder.isDirectory() && QXVSafeFileWriter::createFolder (folder) == QXVSafeFileWriter::Result::Ok;
     const auto refuse = [&folder, madeFolder] (SaveOutcome outcome) {
@@ -111,11 +124,20 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const juc
     };
 
     // A preset is never written through a link, and the user learns that rather than a wrong cause.
-    if (QXVSafeFileWriter::isBehindLink (file))
+    if (QXVSafeFileWriter::isBehindLink (folder, fileName))
     {
         QXVLogger::writeToLogStatic ("Sub-preset not saved, a link is in the way: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
         _queueNotification ("Preset not saved", LINK_IN_THE_WAY);
         return refuse (SaveOutcome::LinkInTheWay);
+    }
+
+    // Nothing can be written on a read-only disk, whatever its permissions say: said as it is,
+    // rather than as a permission to repair or a write to try again.
+    if (QXVSafeFileWriter::isOnReadOnlyFileSystem (folder))
+    {
+        QXVLogger::writeToLogStatic ("Sub-preset not saved, the disk is read-only: " + file.getFullPathName(), QXVLogLevel::WARN_LEVEL);
+        _reportWriteFailure (file, displayName, QXVSafeFileWriter::Result::ReadOnly);
+        return refuse (SaveOutcome::ReadOnly);
     }
 
     if (! QXVIssues::DiskPermissionsFailed::checkAccess (getProcessorInterface(), file))
@@ -134,9 +156,9 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const juc
         return refuse (SaveOutcome::ForbiddenCharacters);
     }
 
-    // The file system's limit counts bytes of UTF-8, so letters beyond ASCII take more of it.
+    // The file system's limit counts bytes, so letters beyond ASCII take more of it.
     const auto longest = getLongestPresetName (folder);
-    if ((size_t) file.getFileNameWithoutExtension().getNumBytesAsUTF8() > longest)
+    if (fileName.size() - juce::String (PRESET_EXTENSION).getNumBytesAsUTF8() > longest)
     {
         _queueNotification ("Preset name too long", "Preset names cannot be longer than " + juce::String ((juce::int64) longest)
                                                         + " characters (fewer with accented letters or other scripts). Shorten the name, "
@@ -144,26 +166,10 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const juc
         return refuse (SaveOutcome::NameTooLong);
     }
 
-    // The dialog warned about the name the user typed, not about the one completed here.
-    if (file != chosen && file.exists())
-    {
-        juce::Component::SafePointer<QXVTopBarSaveButton> safeThis (this);
-        auto* processor = getProcessorInterface();
-        auto question = std::make_shared<QXVIssues::YesNo> (
-            processor, "Replace preset?", "\"" + file.getFileName() + "\" already exists. Do you want to replace it?", "",
-            [safeThis, file] {
-                if (auto* button = safeThis.getComponent())
-                    button->_writeSubPreset (file);
-            },
-            nullptr, "Yes", "No", QXVIssueIcons::getUrgentIcon());
-        processor->getActionableIssueManager()->addActionableIssue (question, true, true);
-        return SaveOutcome::AwaitingConfirmation;
-    }
-
-    return _writeSubPreset (file);
+    return _writeSubPreset (folder, fileName);
 }
 
-QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_writeSubPreset (const juce::File& file)
+QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_writeSubPreset (const juce::File& folder, const std::string& fileName)
 {
     auto* processor = getProcessorInterface();
     auto* node = processor->getAudioGraphManagerInterface()->getNodeProcessor (mNodeID);
@@ -172,6 +178,8 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_writeSubPreset (const juc
 
     // Building the sub-preset names the node's sound after the file; until the file exists the
     // node keeps the name it had, so a failed save leaves the bar showing a preset that exists.
+    const auto displayName = QXVFileDialogs::displayNameOf (fileName);
+    const auto file = folder.getChildFile (displayName);
     auto& state = node->getNodeState();
     const auto previousName = state[QXVSubPresetActions::SUB_PRESET_NAME];
     const auto newName = file.getFileNameWithoutExtension();
@@ -187,12 +195,12 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_writeSubPreset (const juc
 
     // Written beside the target under a name no listing picks up, flushed to the disk, then moved
     // over it in one step: until the move the old file stays as it was.
-    const auto written = QXVSafeFileWriter::replaceFile (file, bytes.getData(), bytes.getDataSize());
+    const auto written = QXVSafeFileWriter::replaceFile (folder, fileName, bytes.getData(), bytes.getDataSize());
     if (written != QXVSafeFileWriter::Result::Ok)
     {
         QXVLogger::writeToLogStatic ("Sub-preset could not be saved (" + QXVSafeFileWriter::describe (written) + "): " + file.getFullPathName(),
                                      QXVLogLevel::ERROR_LEVEL);
-        _reportWriteFailure (file, written);
+        _reportWriteFailure (file, displayName, written);
         return SaveOutcome::WriteFailed;
     }
 
@@ -210,7 +218,7 @@ void QXVTopBarSaveButton::_queueNotification (const juce::String& title, const j
         std::make_shared<QXVIssues::Notification> (processor, title, message, "", QXVIssueIcons::getUrgentIcon()), true, true);
 }
 
-void QXVTopBarSaveButton::_reportWriteFailure (const juce::File& file, QXVSafeFileWriter::Result result)
+void QXVTopBarSaveButton::_reportWriteFailure (const juce::File& file, const juce::String& displayName, QXVSafeFileWriter::Result result)
 {
     auto* processor = getProcessorInterface();
     switch (result)
@@ -228,10 +236,14 @@ void QXVTopBarSaveButton::_reportWriteFailure (const juce::File& file, QXVSafeFi
         case QXVSafeFileWriter::Result::LinkRefused:
             _queueNotification ("Preset not saved", LINK_IN_THE_WAY);
             return;
+        case QXVSafeFileWriter::Result::ReadOnly:
+            _queueNotification ("Preset not saved", "The preset folder is on a read-only disk, so nothing can be saved there. Make the disk "
+                                                    "writable, and try again.");
+            return;
         case QXVSafeFileWriter::Result::Ok:
         case QXVSafeFileWriter::Result::AlreadyExists:
         case QXVSafeFileWriter::Result::Failed:
             break;
     }
-    _queueNotification ("Preset not saved", "\"" + file.getFileName() + "\" could not be written to the disk. Please try again.");
+    _queueNotification ("Preset not saved", "\"" + displayName + "\" could not be written to the disk. Please try again.");
 }

@@ -1,0 +1,432 @@
+#include "QXVFileDialogPanel.h"
+
+#include "QXVBS_ActionableIssuePanelButton.h"
+#include "QXVButtonStyleHelpers.h"
+#include "QXVGraphicHelpers.h"
+#include "QXVInterfaceDefines.h"
+#include "online/QXVIssueIcons.h"
+
+#include <BinaryData.h>
+
+#include <algorithm>
+
+namespace
+{
+namespace Colors = QXVInterfaceDefines::Colors;
+namespace Fonts = QXVInterfaceDefines::Fonts;
+
+constexpr int margin = 16;
+constexpr int rowHeight = 22;
+constexpr int buttonHeight = 39;
+
+// Letter case ignored in the ASCII range only: the extension and the patterns are ASCII.
+bool endsWithIgnoringAsciiCase (const std::string& text, const std::string& ending)
+{
+    if (ending.size() > text.size())
+        return false;
+    return std::equal (ending.rbegin(), ending.rend(), text.rbegin(), [] (char a, char b) {
+        const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
+        return lower (a) == lower (b);
+    });
+}
+
+// The text with its start replaced by an ellipsis until it fits the width.
+juce::String elideStart (const juce::String& text, const juce::Font& font, int width)
+{
+    if (QXVButtonStyleHelpers::getStringBounds (font, text).getWidth() <= (float) width)
+        return text;
+    for (int start = 1; start < text.length(); ++start)
+    {
+        const auto shortened = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) + text.substring (start);
+        if (QXVButtonStyleHelpers::getStringBounds (font, shortened).getWidth() <= (float) width)
+            return shortened;
+    }
+    return {};
+}
+
+juce::String describeFolder (const juce::File& folder)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    if (folder.isAChildOf (home))
+        return "~/" + folder.getRelativePathFrom (home);
+    return folder.getFullPathName();
+}
+
+void styleBottomButton (QXVButton& button, const juce::String& text)
+{
+    button.setButtonStyle (QXVButtonStyle::ActionableIssuePanelButton);
+    button.setClickingTogglesState (false);
+    button.setButtonText (text);
+}
+} // namespace
+
+QXVFileDialogPanel::QXVFileDialogPanel (QXVProcessorInterface* processorInterface, const QXVFileDialogs::Request& request, Finished finished)
+    : QXVFloatingPanelBase (processorInterface),
+      mRequest (request),
+      mSaveMode ((request.flags & juce::FileBrowserComponent::saveMode) != 0),
+      mPatterns (juce::StringArray::fromTokens (request.filePatterns, ";,", "")),
+      mFinished (std::move (finished)),
+      mUpButton (processorInterface),
+      mCancelButton (processorInterface),
+      mConfirmButton (processorInterface)
+{
+    setWantsKeyboardFocus (true);
+
+    mUpButton.setClickingTogglesState (false);
+    mUpButton.setButtonStyle (QXVButtonStyle::FlatSVG);
+    auto& colours = mUpButton.mStyle->colours;
+    colours.offColour = Colors::MONO_300;
+    colours.offHoverColour = Colors::MONO_100;
+    colours.onColour = Colors::YELLOW_100;
+    colours.onHoverColour = Colors::YELLOW_200;
+    mUpButton.mStyle->icon.setData (BinaryData::Arrow_Down_svg, (size_t) BinaryData::Arrow_Down_svgSize);
+    mUpButton.setOffRotation (juce::MathConstants<float>::pi);
+    mUpButton.setTooltip ("Folder above");
+    mUpButton.onClick = [this] { showFolder (mFolder.getParentDirectory()); };
+    addAndMakeVisible (mUpButton);
+
+    mList.setRowHeight (rowHeight);
+    mList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    mList.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
+    mList.getViewport()->setScrollBarThickness (8);
+    addAndMakeVisible (mList);
+
+    mNameField.setFont (juce::Font (Fonts::INTERTEXT_BASE));
+    mNameField.setIndents (8, 5);
+    // The look-and-feel draws text fields as light pills with dark text and a purple selection.
+    mNameField.setSelectAllWhenFocused (false);
+    mNameField.addListener (this);
+    addChildComponent (mNameField);
+    mNameField.setVisible (mSaveMode);
+
+    styleBottomButton (mCancelButton, "Cancel");
+    mCancelButton.onClick = [this] { cancel(); };
+    addAndMakeVisible (mCancelButton);
+    styleBottomButton (mConfirmButton, mSaveMode ? "Save" : "Open");
+    mConfirmButton.onClick = [this] { confirm(); };
+    addAndMakeVisible (mConfirmButton);
+
+    const auto icon = QXVIssueIcons::getUrgentIcon();
+    mQuestionIcon.setData (icon.first, (size_t) icon.second);
+
+    showFolder (request.initialLocation);
+}
+
+QXVFileDialogPanel::~QXVFileDialogPanel()
+{
+    mNameField.removeListener (this);
+    mList.setModel (nullptr);
+}
+
+bool QXVFileDialogPanel::matchesPatterns (const juce::String& name, const juce::StringArray& patterns)
+{
+    if (patterns.isEmpty())
+        return true;
+    for (const auto& pattern : patterns)
+        if (pattern.trim().isEmpty() || name.matchesWildcard (pattern.trim(), true))
+            return true;
+    return false;
+}
+
+juce::Rectangle<int> QXVFileDialogPanel::getCardBounds() const
+{
+    return getLocalBounds().withSizeKeepingCentre (juce::jmin (cardWidth, getWidth()), juce::jmin (cardHeight, getHeight()));
+}
+
+void QXVFileDialogPanel::showFolder (const juce::File& folder)
+{
+    if (mAskingToReplace || folder == juce::File())
+        return;
+    mFolder = folder;
+    bool readable = false;
+    auto entries = QXVFolderManager::listEntries (folder, readable);
+
+    mRows.clear();
+    for (auto& entry : entries)
+    {
+        auto displayName = QXVFileDialogs::displayNameOf (entry.name);
+        if (entry.isFolder || matchesPatterns (displayName, mPatterns))
+            mRows.push_back ({ std::move (entry), std::move (displayName) });
+    }
+    std::sort (mRows.begin(), mRows.end(), [] (const Row& first, const Row& second) {
+        if (first.entry.isFolder != second.entry.isFolder)
+            return first.entry.isFolder;
+        return first.displayName.compareNatural (second.displayName, false) < 0;
+    });
+
+    mChosenRow = -1;
+    mStatus = readable ? juce::String() : juce::String ("This folder cannot be read.");
+    mUpButton.setEnabled (folder.getParentDirectory() != folder);
+    mList.updateContent();
+    mList.deselectAllRows();
+    mList.scrollToEnsureRowIsOnscreen (0);
+    repaint();
+}
+
+void QXVFileDialogPanel::selectRow (int row)
+{
+    if (! juce::isPositiveAndBelow (row, (int) mRows.size()))
+        return;
+    mList.selectRow (row);
+    if (mSaveMode && ! mRows[(size_t) row].entry.isFolder)
+    {
+        mNameField.setText (mRows[(size_t) row].displayName, juce::dontSendNotification);
+        mChosenRow = row;
+    }
+}
+
+void QXVFileDialogPanel::openRow (int row)
+{
+    if (! juce::isPositiveAndBelow (row, (int) mRows.size()))
+        return;
+    const auto& chosen = mRows[(size_t) row];
+    if (! chosen.entry.isFolder)
+    {
+        selectRow (row);
+        confirm();
+        return;
+    }
+    // The toolkit keeps a path only as text: a folder whose name is not UTF-8 cannot be reached
+    // through it faithfully, so it is not entered.
+    if (! QXVFileDialogs::isUtf8 (chosen.entry.name))
+    {
+        mStatus = "\"" + chosen.displayName + "\" cannot be opened here: its name is not UTF-8.";
+        repaint();
+        return;
+    }
+    showFolder (mFolder.getChildFile (chosen.displayName));
+}
+
+std::string QXVFileDialogPanel::_nameInField() const
+{
+    auto text = mNameField.getText().trim();
+    const auto extension = mRequest.defaultExtension;
+    if (extension.isNotEmpty() && ! endsWithIgnoringAsciiCase (text.toStdString(), extension.toStdString()))
+        text += extension;
+
+    // The listed file the field was filled from, while the field still shows its name.
+    if (juce::isPositiveAndBelow (mChosenRow, (int) mRows.size()) && mRows[(size_t) mChosenRow].displayName == text)
+        return mRows[(size_t) mChosenRow].entry.name;
+    // A listed name typed as it looks: its own bytes (the same bytes first, then the one name that
+    // only reads the same).
+    const auto typed = text.toStdString();
+    const Row* lookalike = nullptr;
+    int lookalikes = 0;
+    for (const auto& row : mRows)
+    {
+        if (row.entry.isFolder)
+            continue;
+        if (row.entry.name == typed)
+            return typed;
+        if (row.displayName == text)
+        {
+            lookalike = &row;
+            ++lookalikes;
+        }
+    }
+    return lookalikes == 1 ? lookalike->entry.name : typed;
+}
+
+void QXVFileDialogPanel::confirm()
+{
+    if (mAnswered)
+        return;
+    if (mAskingToReplace)
+    {
+        _answer ({ mFolder, mPendingName });
+        return;
+    }
+    if (! mSaveMode)
+    {
+        const auto row = mList.getSelectedRow();
+        if (! juce::isPositiveAndBelow (row, (int) mRows.size()))
+        {
+            mStatus = "Choose a file.";
+            repaint();
+            return;
+        }
+        if (mRows[(size_t) row].entry.isFolder)
+            openRow (row);
+        else
+            _answer ({ mFolder, mRows[(size_t) row].entry.name });
+        return;
+    }
+
+    const auto name = _nameInField();
+    if ((mRequest.flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0 && QXVFolderManager::hasEntry (mFolder, name))
+    {
+        _askToReplace (name);
+        return;
+    }
+    _answer ({ mFolder, name });
+}
+
+void QXVFileDialogPanel::cancel()
+{
+    if (mAskingToReplace)
+    {
+        // "No": back to the folder, the name kept to be changed.
+        mAskingToReplace = false;
+        mPendingName.clear();
+        _layOutButtons();
+        mNameField.grabKeyboardFocus();
+        repaint();
+        return;
+    }
+    _answer ({});
+}
+
+void QXVFileDialogPanel::_askToReplace (const std::string& name)
+{
+    mPendingName = name;
+    mAskingToReplace = true;
+    _layOutButtons();
+    grabKeyboardFocus();
+    repaint();
+}
+
+void QXVFileDialogPanel::_answer (const QXVFileDialogs::Answer& answer)
+{
+    if (mAnswered)
+        return;
+    mAnswered = true;
+    setVisible (false);
+    if (mFinished)
+        mFinished (answer);
+}
+
+void QXVFileDialogPanel::visibilityChanged()
+{
+    // Hidden by anything but an answer (every floating panel is hidden at times): cancelled.
+    if (! isVisible() && ! mAnswered)
+        _answer ({});
+}
+
+bool QXVFileDialogPanel::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        cancel();
+        return true;
+    }
+    if (key == juce::KeyPress::returnKey)
+    {
+        confirm();
+        return true;
+    }
+    return false;
+}
+
+void QXVFileDialogPanel::textEditorTextChanged (juce::TextEditor&) {}
+
+void QXVFileDialogPanel::textEditorReturnKeyPressed (juce::TextEditor&) { confirm(); }
+
+void QXVFileDialogPanel::textEditorEscapeKeyPressed (juce::TextEditor&) { cancel(); }
+
+void QXVFileDialogPanel::listBoxItemClicked (int row, const juce::MouseEvent&) { selectRow (row); }
+
+void QXVFileDialogPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&) { openRow (row); }
+
+void QXVFileDialogPanel::returnKeyPressed (int row) { openRow (row); }
+
+void QXVFileDialogPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    if (! juce::isPositiveAndBelow (row, (int) mRows.size()))
+        return;
+    const auto& item = mRows[(size_t) row];
+    if (selected)
+    {
+        g.setColour (Colors::PURPS_300.withAlpha ((juce::uint8) 0x99));
+        g.fillRoundedRectangle (2.0f, 1.0f, (float) width - 4.0f, (float) height - 2.0f, 4.0f);
+    }
+    g.setFont (juce::Font (Fonts::INTERTEXT_SM));
+    g.setColour (item.entry.isFolder ? Colors::MONO_300 : Colors::MONO_100);
+    g.drawText (item.entry.isFolder ? item.displayName + "/" : item.displayName, 10, 0, width - 20, height, juce::Justification::centredLeft,
+                true);
+}
+
+void QXVFileDialogPanel::_layOutButtons()
+{
+    const auto card = getCardBounds();
+    const bool browsing = ! mAskingToReplace;
+    mList.setVisible (browsing);
+    mUpButton.setVisible (browsing);
+    mNameField.setVisible (browsing && mSaveMode);
+    mCancelButton.setButtonText (browsing ? "Cancel" : "No");
+    mConfirmButton.setButtonText (browsing ? (mSaveMode ? "Save" : "Open") : "Replace");
+
+    const int buttonWidth = juce::jmax (0, (card.getWidth() - 4) / 2);
+    mCancelButton.setBounds (card.getX() + 1, card.getBottom() - buttonHeight - 1, buttonWidth, buttonHeight);
+    mConfirmButton.setBounds (card.getX() + 3 + buttonWidth, card.getBottom() - buttonHeight - 1, buttonWidth, buttonHeight);
+    for (auto* button : { &mCancelButton, &mConfirmButton })
+        if (auto* style = dynamic_cast<QXVBS_ActionableIssuePanelButton*> (button->mStyle.get()))
+        {
+            style->mRoundBottomLeft = button == &mCancelButton;
+            style->mRoundBottomRight = button == &mConfirmButton;
+        }
+}
+
+void QXVFileDialogPanel::resized()
+{
+    QXVFloatingPanelBase::resized();
+    const auto card = getCardBounds();
+    const int inner = card.getWidth() - 2 * margin;
+    mUpButton.setBounds (card.getX() + margin - 4, card.getY() + 44, 24, 22);
+    const int listTop = card.getY() + 74;
+    const int listBottom = card.getBottom() - buttonHeight - (mSaveMode ? 68 : 30);
+    mList.setBounds (card.getX() + margin, listTop, inner, juce::jmax (0, listBottom - listTop));
+    mNameField.setBounds (card.getX() + margin + 48, listBottom + 10, inner - 48, 28);
+    _layOutButtons();
+}
+
+void QXVFileDialogPanel::paint (juce::Graphics& g)
+{
+    paintFloatingPanelBase (g, false, false);
+    const auto card = getCardBounds();
+    const int inner = card.getWidth() - 2 * margin;
+
+    g.setColour (Colors::MONO_100);
+    g.setFont (juce::Font (Fonts::INTERTEXT_LG));
+    g.drawText (mRequest.title, card.getX() + margin, card.getY() + 12, inner, 24, juce::Justification::centred, true);
+
+    if (mAskingToReplace)
+    {
+        const auto iconArea = juce::Rectangle<float> ((float) card.getCentreX() - 24.0f, (float) card.getY() + 78.0f, 48.0f, 48.0f);
+        mQuestionIcon.paintSVG (g, iconArea, juce::Justification::centred, 1.0f);
+        g.setColour (Colors::MONO_100);
+        g.setFont (juce::Font (Fonts::INTERTEXT_LG));
+        g.drawText (mRequest.replaceQuestionTitle, card.getX() + margin, card.getY() + 150, inner, 24, juce::Justification::centred, true);
+        g.setFont (juce::Font (Fonts::INTERTEXT_BASE));
+        g.drawFittedText ("\"" + QXVFileDialogs::displayNameOf (mPendingName) + "\" already exists. Do you want to replace it?",
+                          card.getX() + margin + 8, card.getY() + 182, inner - 16, 44, juce::Justification::centred, 3, 0.9f);
+        return;
+    }
+
+    const juce::Font pathFont (Fonts::INTERTEXT_SM);
+    g.setFont (pathFont);
+    g.setColour (Colors::MONO_300);
+    const int pathLeft = card.getX() + margin + 26;
+    const int pathWidth = card.getRight() - margin - pathLeft;
+    g.drawText (elideStart (describeFolder (mFolder), pathFont, pathWidth), pathLeft, card.getY() + 44, pathWidth, 22,
+                juce::Justification::centredLeft, false);
+
+    QXVGraphicHelpers::paintPopupDarkFill (g, mList.getBounds().expanded (2), 6.0f);
+    if (mRows.empty())
+    {
+        g.setColour (Colors::MONO_400);
+        g.drawText (mStatus.isNotEmpty() ? mStatus : juce::String ("No files here"), mList.getBounds(), juce::Justification::centred, true);
+    }
+    else if (mStatus.isNotEmpty())
+    {
+        g.setColour (Colors::MONO_300);
+        const int statusTop = (mSaveMode ? mNameField.getBottom() : mList.getBottom()) + 4;
+        g.drawText (mStatus, card.getX() + margin, statusTop, inner, 18, juce::Justification::centredLeft, true);
+    }
+
+    if (mSaveMode)
+    {
+        g.setColour (Colors::MONO_300);
+        g.setFont (juce::Font (Fonts::INTERTEXT_SM));
+        g.drawText ("Name", card.getX() + margin, mNameField.getY(), 44, mNameField.getHeight(), juce::Justification::centredLeft, false);
+    }
+}
