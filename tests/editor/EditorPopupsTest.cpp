@@ -12,6 +12,7 @@
 #include "support/UiHarness.h"
 #include "platform/QXVWindowSystemEvents.h"
 #include "support/WindowPixels.h"
+#include "ui/toolkit/QXVFileDialogPanel.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 #include "ui/controls/QXVKnobContainer.h"
 #include "ui/views/QXVEffectPanelPresetBar.h"
@@ -45,15 +46,6 @@ int countOpenMenus()
         if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
             ++count;
     return count;
-}
-
-juce::FileChooserDialogBox* findOpenFileDialog()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)); dialog != nullptr && dialog->isVisible())
-            return dialog;
-    return nullptr;
 }
 
 struct Popups : EffectViewEditor
@@ -132,12 +124,13 @@ TEST (EditorPopups, WhatAPopupCoveredIsWholeOnTheNextFrame)
     ASSERT_TRUE (waitUntil ([] { return findOpenMenu() == nullptr; }, 2000));
     EXPECT_EQ (p.stalePixelsAfter ("knob-menu"), 0);
 
-    // The save dialog, cancelled.
+    // The save dialog, cancelled: a card inside the editor.
     p.bar().mSaveButton->mSubPresetMode = true;
     p.click (*p.bar().mSaveButton);
-    ASSERT_TRUE (waitUntil ([] { return findOpenFileDialog() != nullptr; }, 3000)) << "the desktop's own dialog opens";
+    ASSERT_TRUE (waitUntil ([&p] { return findDescendant<QXVFileDialogPanel> (p.editor()) != nullptr; }, 3000)) << "the dialog opens";
     pumpMessages (nextFrameMilliseconds);
-    findOpenFileDialog()->exitModalState (0);
+    p.click (findDescendant<QXVFileDialogPanel> (p.editor())->getCancelButton());
+    ASSERT_TRUE (waitUntil ([&p] { return findDescendant<QXVFileDialogPanel> (p.editor()) == nullptr; }, 3000)) << "and goes";
     // Off the save button, whose tooltip would otherwise open over the window while it is compared.
     p.host.mouse().move (p.editor(), { 4.0f, 395.0f });
     EXPECT_EQ (p.stalePixelsAfter ("save-dialog"), 0);

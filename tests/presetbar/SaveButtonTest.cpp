@@ -13,6 +13,8 @@
 #include <grp.h>
 #include <map>
 #include <pwd.h>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +31,50 @@ constexpr const char* CHILD_USER = "ORBITONE_TEST_SAVE_AS_USER";
 // Root reads every folder, so the refusal of a folder without read access is tried in a fresh copy
 // of this program that runs as an unprivileged user. Returns the child's wait status.
 int saveWithoutAccessAsUnprivilegedUser() { return orbitone::test::runAsUnprivilegedChild (CHILD_USER, "SaveButtonAsUnprivilegedUser.*"); }
+
+constexpr const char* READ_ONLY_CHILD = "ORBITONE_TEST_READ_ONLY_CHILD";
+constexpr int CANNOT_ENTER_NAMESPACE = 77;
+
+// Runs the tests matching the filter in a fresh copy of this program inside a user and mount
+// namespace of its own (unshare -rm), with the variable set. Returns the child's wait status; it
+// exits with CANNOT_ENTER_NAMESPACE when the namespace cannot be made.
+int runInOwnMountNamespace (const char* variable, const char* gtestFilter)
+{
+    char self[4096] {};
+    const auto length = ::readlink ("/proc/self/exe", self, sizeof (self) - 1);
+    if (length <= 0)
+        return -1;
+    const pid_t probe = ::fork();
+    if (probe == 0)
+    {
+        const int quiet = ::open ("/dev/null", O_WRONLY);
+        ::dup2 (quiet, 2);
+        ::execlp ("unshare", "unshare", "-rm", "true", (char*) nullptr);
+        ::_exit (127);
+    }
+    int status = 0;
+    ::waitpid (probe, &status, 0);
+    if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return CANNOT_ENTER_NAMESPACE << 8;
+
+    auto assignment = std::string (variable) + "=1";
+    std::vector<char*> environment;
+    for (auto** entry = environ; *entry != nullptr; ++entry)
+        environment.push_back (*entry);
+    environment.push_back (assignment.data());
+    environment.push_back (nullptr);
+    auto filter = std::string ("--gtest_filter=") + gtestFilter;
+    char unshare[] = "unshare", options[] = "-rm";
+    char* const arguments[] = { unshare, options, self, filter.data(), nullptr };
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::execvpe (unshare, arguments, environment.data());
+        ::_exit (127);
+    }
+    ::waitpid (child, &status, 0);
+    return status;
+}
 
 class SaveButton : public PresetBar
 {
@@ -186,7 +232,7 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
         { "a device error", userFolder().getChildFile ("New.xml"), "Preset not saved",
           "\"New.xml\" could not be written to the disk. Please try again.", false, EIO },
         { "a disk turned read-only under the write", oldFile, "Preset not saved",
-          "The preset folder is on a read-only disk, so nothing can be saved there. Make the disk writable, and try again.", false, EROFS },
+          "The preset folder is on a read-only disk. Make the disk writable, and try again.", false, EROFS },
         { "a name too long for a file", userFolder().getChildFile (juce::String::repeatedString ("n", 300) + ".xml"), "Preset name too long",
           "Preset names cannot be longer than " + juce::String (longestName())
               + " characters (fewer with accented letters or other scripts). Shorten the name, and try again." },
@@ -354,6 +400,34 @@ TEST_F (SaveButton, AFileWhoseNameIsNotUtf8IsTheFileWritten)
         EXPECT_EQ (subPresetName(), QXVFileDialogs::displayNameOf (name).upToLastOccurrenceOf (".xml", false, true));
     }
     EXPECT_TRUE (queuedTitles().isEmpty());
+}
+
+// A disk mounted read-only takes no preset whatever its permissions say (root passes every access
+// check): the notification says so, rather than asking to repair a permission or to try again. The
+// save runs in a fresh copy of this program in a user and mount namespace of its own, where it may
+// mount a read-only file system over the "User" folder.
+TEST_F (SaveButton, AReadOnlyDiskIsNamedAsSuch)
+{
+    if (std::getenv (READ_ONLY_CHILD) != nullptr)
+    {
+        const auto user = userFolder().getFullPathName();
+        ASSERT_EQ (::mount ("orbitone-read-only", user.toRawUTF8(), "tmpfs", MS_RDONLY, nullptr), 0) << std::strerror (errno);
+        const auto before = filesOnDisk();
+        saveAs (userFolder().getChildFile ("New.xml"));
+        EXPECT_EQ (queuedTitles(), juce::StringArray ("Preset not saved"));
+        if (! queuedTitles().isEmpty())
+            EXPECT_EQ (processor->getActionableIssueManager()->getAllIssues().front()->getSubMessageToUser(),
+                       "The preset folder is on a read-only disk. Make the disk writable, and try again.");
+        EXPECT_TRUE (filesOnDisk() == before);
+        EXPECT_EQ (processor->analytics.subPresetSaves.load(), 0);
+        ::umount (user.toRawUTF8());
+        return;
+    }
+
+    const int status = runInOwnMountNamespace (READ_ONLY_CHILD, "SaveButton.AReadOnlyDiskIsNamedAsSuch");
+    if (WIFEXITED (status) && WEXITSTATUS (status) == CANNOT_ENTER_NAMESPACE)
+        GTEST_SKIP() << "this machine lets no process make a user and mount namespace (unshare -rm)";
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << "the save on a read-only disk, status " << status;
 }
 
 TEST_F (SaveButton, AnAnswerAfterTheBarIsGoneDoesNothingAndOutsideSubPresetModeAPressOnlyPosts)

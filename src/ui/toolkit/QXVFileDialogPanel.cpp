@@ -404,7 +404,7 @@ void QXVFileDialogPanel::paint (juce::Graphics& g)
 
     const juce::Font pathFont (Fonts::INTERTEXT_SM);
     g.setFont (pathFont);
-    g.setColour (Colors::MONO_300);
+    g.setColour (Colors::MONO_100);
     const int pathLeft = card.getX() + margin + 26;
     const int pathWidth = card.getRight() - margin - pathLeft;
     g.drawText (elideStart (describeFolder (mFolder), pathFont, pathWidth), pathLeft, card.getY() + 44, pathWidth, 22,
@@ -425,7 +425,7 @@ void QXVFileDialogPanel::paint (juce::Graphics& g)
 
     if (mSaveMode)
     {
-        g.setColour (Colors::MONO_300);
+        g.setColour (Colors::MONO_200);
         g.setFont (juce::Font (Fonts::INTERTEXT_SM));
         g.drawText ("Name", card.getX() + margin, mNameField.getY(), 44, mNameField.getHeight(), juce::Justification::centredLeft, false);
     }

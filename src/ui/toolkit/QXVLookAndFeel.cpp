@@ -30,8 +30,6 @@ QXVLookAndFeel::QXVLookAndFeel()
     setColour (juce::TextEditor::textColourId, Colors::MONO_900);
     setColour (juce::TextEditor::highlightColourId, Colors::PURPS_300);
     setColour (juce::TextEditor::highlightedTextColourId, Colors::MONO_000);
-    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, Colors::MONO_900);
-    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, Colors::MONO_000);
     setColour (juce::PopupMenu::backgroundColourId, juce::Colours::transparentWhite);
     setColour (juce::ScrollBar::thumbColourId, Colors::PURPS_200);
     setColour (juce::ScrollBar::backgroundColourId, Colors::MONO_000);

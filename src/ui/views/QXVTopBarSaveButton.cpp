@@ -237,8 +237,7 @@ void QXVTopBarSaveButton::_reportWriteFailure (const juce::File& file, const juc
             _queueNotification ("Preset not saved", LINK_IN_THE_WAY);
             return;
         case QXVSafeFileWriter::Result::ReadOnly:
-            _queueNotification ("Preset not saved", "The preset folder is on a read-only disk, so nothing can be saved there. Make the disk "
-                                                    "writable, and try again.");
+            _queueNotification ("Preset not saved", "The preset folder is on a read-only disk. Make the disk writable, and try again.");
             return;
         case QXVSafeFileWriter::Result::Ok:
         case QXVSafeFileWriter::Result::AlreadyExists:

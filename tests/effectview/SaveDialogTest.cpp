@@ -1,0 +1,282 @@
+// The save dialog the save button opens: a card inside the editor, never a window or a modal
+// component of its own. A name typed through the editor's peer is readable on its field, every text
+// keeps at least 4.5:1 against what lies behind it, a taken name is asked about once on the card
+// (picked in the list or typed without its extension alike), a name listed in Latin-1 is shown as it
+// reads and its own file is replaced, and closing the editor takes the dialog with it.
+
+#include "EffectViewEditor.h"
+#include "support/UiHarness.h"
+#include "support/WindowPixels.h"
+#include "frame/QXVFolderManager.h"
+#include "online/QXVActionableIssueManagerInterface.h"
+#include "ui/toolkit/QXVFileDialogPanel.h"
+#include "ui/toolkit/QXVInterfaceDefines.h"
+#include "frame/QXVSafeFileWriter.h"
+#include "ui/views/QXVActionableIssuePanel.h"
+#include "ui/views/QXVEffectPanelPresetBar.h"
+#include "ui/views/QXVTopBarSaveButton.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace orbitone::test;
+
+namespace
+{
+double luminance (juce::Colour colour)
+{
+    const auto channel = [] (juce::uint8 value) {
+        const auto v = value / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (colour.getRed()) + 0.7152 * channel (colour.getGreen()) + 0.0722 * channel (colour.getBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+// The strongest contrast of any pixel of the area against the pixel where its background shows:
+// what the text drawn there reaches at best.
+double strongestContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> background)
+{
+    const auto behind = image.getPixelAt (background.x, background.y);
+    double strongest = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            strongest = std::max (strongest, contrast (image.getPixelAt (x, y), behind));
+    return strongest;
+}
+
+struct SaveDialog : EffectViewEditor
+{
+    juce::File user = QXVFolderManager::getUserSubPresetsFolder ("Orbitone");
+    const int desktopWindows = juce::Desktop::getInstance().getNumComponents();
+
+    // Two presets of the user's to list.
+    SaveDialog()
+    {
+        for (const auto* name : { "DEFAULT.xml", "Bright Lead.xml" })
+            user.getChildFile (name).replaceWithText ("<QXVOrbitoneNode/>");
+    }
+
+    QXVEffectPanelPresetBar& bar() { return *dynamic_cast<QXVEffectPanelPresetBar*> (view().getPresetBar()); }
+    QXVFileDialogPanel* dialog() { return findDescendant<QXVFileDialogPanel> (editor()); }
+
+    QXVFileDialogPanel& open()
+    {
+        click (*bar().mSaveButton);
+        pumpMessages (50);
+        auto* panel = dialog();
+        EXPECT_NE (panel, nullptr) << "the press opens the dialog in the editor";
+        return *panel;
+    }
+
+    void type (const juce::String& text)
+    {
+        for (auto character : text)
+            editor().getPeer()->handleKeyPress (juce::KeyPress ((int) character, {}, character));
+        pumpMessages (50);
+    }
+
+    void press (const juce::KeyPress& key)
+    {
+        editor().getPeer()->handleKeyPress (key);
+        pumpMessages (50);
+    }
+
+    // The card's listed row with this text, clicked.
+    void clickRow (QXVFileDialogPanel& panel, const juce::String& shown)
+    {
+        const auto& rows = panel.getRows();
+        for (int row = 0; row < (int) rows.size(); ++row)
+            if (rows[(size_t) row].displayName == shown)
+            {
+                auto& list = panel.getList();
+                host.mouse().click (list, list.getRowPosition (row, true).toFloat().getCentre());
+                pumpMessages (20);
+                return;
+            }
+        FAIL() << "no row shows " << shown;
+    }
+
+    juce::String bytesOf (const juce::File& file) { return file.loadFileAsString(); }
+
+    int queuedIssues() { return (int) processorInterface().getActionableIssueManager()->getAllIssues().size(); }
+};
+} // namespace
+
+TEST (SaveDialogInTheEditor, OpensInsideTheEditorWithEveryTextReadableAndSavesTheTypedName)
+{
+    SaveDialog p;
+    auto& panel = p.open();
+    EXPECT_EQ (panel.getParentComponent(), p.editor().getMainView()) << "over the main view, at the editor's scale";
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), p.desktopWindows) << "no window of its own";
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "nothing modal that a host's close would wait for";
+    EXPECT_EQ (panel.getFolder(), p.user);
+    ASSERT_TRUE (panel.getNameField().hasKeyboardFocus (false)) << "typing goes to the name field";
+
+    p.type ("Warm Pad");
+    ASSERT_EQ (panel.getNameField().getText(), "Warm Pad");
+    pumpMessages (100);
+    const auto image = renderComponent (p.editor());
+    writeSnapshot (image, "save-dialog");
+
+    // Each text against the background it is drawn on, as shown.
+    const auto inEditor = [&p] (juce::Component& component) { return p.inEditor (component); };
+    const auto card = p.editor().getLocalArea (&panel, panel.getCardBounds());
+    const auto field = inEditor (panel.getNameField());
+    const auto list = inEditor (panel.getList());
+    const auto cancel = inEditor (panel.getCancelButton());
+    const auto save = inEditor (panel.getConfirmButton());
+    struct Text
+    {
+        const char* what;
+        juce::Rectangle<int> area;
+        juce::Point<int> background;
+    };
+    const Text texts[] = {
+        { "title", { card.getX() + 100, card.getY() + 14, card.getWidth() - 200, 20 }, { card.getX() + 30, card.getY() + 24 } },
+        { "folder", { card.getX() + 44, card.getY() + 46, card.getWidth() - 80, 18 }, { card.getRight() - 20, card.getY() + 55 } },
+        { "listed file", { list.getX() + 8, list.getY() + 2, 120, 18 }, { list.getRight() - 20, list.getY() + 11 } },
+        { "typed name", field.reduced (6, 4).withWidth (80), { field.getRight() - field.getHeight(), field.getCentreY() } },
+        { "Cancel", cancel.reduced (40, 8), { cancel.getX() + 20, cancel.getCentreY() } },
+        { "Save", save.reduced (40, 8), { save.getX() + 20, save.getCentreY() } },
+    };
+    for (const auto& text : texts)
+        EXPECT_GE (strongestContrast (image, text.area, text.background), 4.5) << text.what;
+    EXPECT_TRUE (pixelNear (image, field.getRight() - field.getHeight(), field.getCentreY(), QXVInterfaceDefines::Colors::MONO_000, 6))
+        << "the name field is the palette's light pill";
+    EXPECT_LT (meanBrightness (image, { 4, 200, 100, 100 }), meanBrightness (renderComponent (*p.editor().getMainView()->getEffectView()), { 4, 200, 100, 100 }))
+        << "the editor behind the card is dimmed";
+
+    p.press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (p.user.getChildFile ("Warm Pad.xml").existsAsFile());
+    EXPECT_EQ (p.dialog(), nullptr) << "the dialog is gone once it answered";
+    EXPECT_EQ (p.queuedIssues(), 0);
+}
+
+TEST (SaveDialogInTheEditor, ATakenNameIsAskedAboutOnceOnTheCardWhetherPickedOrTyped)
+{
+    SaveDialog p;
+    const auto preset = p.user.getChildFile ("DEFAULT.xml");
+    ASSERT_TRUE (preset.existsAsFile());
+    const auto before = p.bytesOf (preset);
+
+    auto& panel = p.open();
+    p.clickRow (panel, "DEFAULT.xml");
+    EXPECT_EQ (panel.getNameField().getText(), "DEFAULT.xml") << "a picked file fills the name";
+    p.click (panel.getConfirmButton());
+    ASSERT_TRUE (panel.isAskingToReplace());
+    EXPECT_EQ (panel.getConfirmButton().getButtonText(), "Replace");
+    EXPECT_EQ (panel.getCancelButton().getButtonText(), "No");
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), p.desktopWindows);
+    EXPECT_EQ (p.queuedIssues(), 0) << "one question, on the card: no notification beside it";
+    EXPECT_EQ (p.bytesOf (preset), before) << "nothing replaced before the answer";
+    pumpMessages (50);
+    const auto image = renderComponent (p.editor());
+    writeSnapshot (image, "save-dialog-replace-question");
+    const auto card = p.editor().getLocalArea (&panel, panel.getCardBounds());
+    EXPECT_GE (strongestContrast (image, { card.getX() + 40, card.getY() + 150, card.getWidth() - 80, 80 }, { card.getX() + 20, card.getY() + 190 }),
+               4.5)
+        << "the question is readable";
+
+    // No: back to the folder, the name kept to be changed.
+    p.click (panel.getCancelButton());
+    EXPECT_FALSE (panel.isAskingToReplace());
+    EXPECT_EQ (panel.getNameField().getText(), "DEFAULT.xml");
+    EXPECT_EQ (p.bytesOf (preset), before);
+
+    // Typed without its extension: the completed name is asked about the same way, once.
+    panel.getNameField().setText ("DEFAULT", juce::dontSendNotification);
+    p.press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (panel.isAskingToReplace());
+    p.click (panel.getConfirmButton());
+    pumpMessages (50);
+    EXPECT_EQ (p.dialog(), nullptr);
+    EXPECT_NE (p.bytesOf (preset), before) << "replaced after the yes";
+    EXPECT_EQ (p.queuedIssues(), 0);
+}
+
+TEST (SaveDialogInTheEditor, ANameListedInLatin1ReadsAsItLooksAndItsOwnFileIsReplaced)
+{
+    SaveDialog p;
+    const std::string latin1 = "B\xe4sse.xml";
+    const auto path = p.user.getFullPathName().toStdString() + "/" + latin1;
+    {
+        const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE (descriptor, 0);
+        ASSERT_EQ (::write (descriptor, "old", 3), 3);
+        ::close (descriptor);
+    }
+    const auto shown = juce::String::fromUTF8 ("B\xc3\xa4sse.xml");
+
+    auto& panel = p.open();
+    p.clickRow (panel, shown);
+    EXPECT_EQ (panel.getNameField().getText(), shown);
+    p.press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (panel.isAskingToReplace()) << "the picked file exists under its own bytes";
+    p.press (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (50);
+
+    char buffer[16] {};
+    const int descriptor = ::open (path.c_str(), O_RDONLY);
+    ASSERT_GE (descriptor, 0);
+    ASSERT_GT (::read (descriptor, buffer, sizeof (buffer) - 1), 3);
+    ::close (descriptor);
+    EXPECT_STRNE (buffer, "old") << "the picked file holds the preset";
+    EXPECT_FALSE (p.user.getChildFile (shown).exists()) << "no UTF-8 twin written beside it";
+}
+
+TEST (SaveDialogInTheEditor, ClosingTheEditorTakesTheDialogWithItUnanswered)
+{
+    SaveDialog p;
+    for (const bool asking : { false, true })
+    {
+        SCOPED_TRACE (asking ? "asking to replace" : "browsing");
+        juce::Component::SafePointer<QXVFileDialogPanel> panel (&p.open());
+        p.type (asking ? "DEFAULT" : "Unsaved");
+        if (asking)
+            p.press (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_EQ (panel != nullptr && panel->isAskingToReplace(), asking);
+
+        p.host.close();
+        pumpMessages (50);
+        EXPECT_EQ (panel.getComponent(), nullptr) << "deleted with the editor";
+        EXPECT_FALSE (p.user.getChildFile ("Unsaved.xml").exists()) << "and never answered";
+        ASSERT_TRUE (p.host.open());
+        pumpMessages (50);
+    }
+}
+
+TEST (SaveDialogInTheEditor, AReadOnlyDiskIsToldAsSuchInTheNotification)
+{
+    SaveDialog p;
+    p.open();
+    p.type ("On Read Only");
+    // What a disk mounted read-only answers every write (SaveButton.AReadOnlyDiskIsNamedAsSuch
+    // saves on a real one).
+    QXVSafeFileWriter::injectWriteError (EROFS);
+    p.press (juce::KeyPress (juce::KeyPress::returnKey));
+    QXVSafeFileWriter::injectWriteError (0);
+    pumpMessages (100);
+
+    auto* popup = findDescendant<QXVActionableIssueView> (p.editor());
+    ASSERT_NE (popup, nullptr);
+    ASSERT_TRUE (popup->isVisible()) << "the notification shows at once";
+    const auto issues = p.processorInterface().getActionableIssueManager()->getAllIssues();
+    ASSERT_EQ (issues.size(), 1u);
+    EXPECT_EQ (issues.front()->getMessageToUser(), "Preset not saved");
+    EXPECT_EQ (issues.front()->getSubMessageToUser(), "The preset folder is on a read-only disk. Make the disk writable, and try again.")
+        << "named as it is, not as a fault to retry";
+    const auto image = renderComponent (p.editor());
+    writeSnapshot (image, "save-read-only-notification");
+    auto* panel = popup->findPanelFor (issues.front().get());
+    ASSERT_NE (panel, nullptr);
+    const auto card = p.inEditor (*panel);
+    EXPECT_GE (strongestContrast (image, { card.getX() + 24, card.getY() + 168, card.getWidth() - 48, 50 }, { card.getX() + 10, card.getY() + 190 }), 4.5)
+        << "the message is readable";
+    EXPECT_FALSE (p.user.getChildFile ("On Read Only.xml").exists());
+}
