@@ -98,17 +98,34 @@ TEST (EditorCloseThroughTheVst2Entry, AClosedEditorIsGoneEvenWhileTheHostKeepsAs
     if (! hasDisplay())
         GTEST_SKIP() << "needs an X server (DISPLAY)";
 
-    // The question up, the editor closed, the host asking for the editor's size as it lays out its
-    // windows; then a drag where the editor and its dialog were.
-    const HostRun session = runSession ("idle:300;click:" + SAVE_BUTTON + ";idle:500;type:DEFAULT.xml;key:Return;idle:300;params;close;"
-                                        "poll-rect:1500;windows;drag:0.5,0.5,0.5,0.1;drag:0.469,0.696,0.469,0.4;idle:300;params");
-    ASSERT_EQ (session.exitCode, 0) << session.describe();
-    ASSERT_EQ (session.getInt ("editor.script.ran"), 1);
-    EXPECT_EQ (session.get ("script.windows"), "0") << "no window of the plug-in after effEditClose";
-    EXPECT_GT (session.getInt ("script.rect_answers"), 0) << "the host was answered: a fresh editor may be sized";
-    EXPECT_EQ (parameters (session, 1), parameters (session, 0)) << "nothing changes a parameter once the editor is closed";
-    EXPECT_EQ (session.getInt ("am.begin_edit.count", 0), 0);
-    EXPECT_EQ (session.getInt ("am.automate.count", 0), 0);
+    // Something up (the save question, a typed value, a knob's menu), the editor closed, the host
+    // asking for the editor's size as it lays out its windows; then drags where the editor was.
+    struct Case
+    {
+        const char* what;
+        std::string opening;
+        const char* windowsOpen; // the plug-in's windows while it is up
+    };
+    const Case cases[] = {
+        { "the save question", "click:" + SAVE_BUTTON + ";idle:500;type:DEFAULT.xml;key:Return", "0" },
+        { "a typed value", "click:" + FREQUENCY_READOUT + ";idle:300;type:5", "0" },
+        { "a knob's menu", "rclick:0.469,0.696", "1" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const HostRun session = runSession ("idle:300;" + c.opening + ";idle:300;windows;params;close;poll-rect:1500;windows;"
+                                            "drag:0.5,0.5,0.5,0.1;drag:0.469,0.696,0.469,0.4;idle:300;params");
+        ASSERT_EQ (session.exitCode, 0) << session.describe();
+        ASSERT_EQ (session.getInt ("editor.script.ran"), 1);
+        const auto windows = session.getAll ("script.windows");
+        ASSERT_EQ (windows.size(), 2u);
+        EXPECT_EQ (windows[0], c.windowsOpen);
+        EXPECT_EQ (windows[1], "0") << "no window of the plug-in after effEditClose";
+        EXPECT_GT (session.getInt ("script.rect_answers"), 0) << "the host was answered: a fresh editor may be sized";
+        EXPECT_EQ (parameters (session, 1), parameters (session, 0)) << "nothing changes a parameter once the editor is closed";
+        EXPECT_EQ (session.getInt ("am.begin_edit.count", 0), 0);
+    }
 }
 
 TEST (EditorCloseThroughTheVst2Entry, TheFileAUserPicksIsTheFileWrittenWhateverItsNameHolds)

@@ -86,9 +86,9 @@ struct Pointer
         XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
         XSync (display, False);
     }
-    void button (bool down) const
+    void button (bool down, unsigned int which = 1) const
     {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+        XTestFakeButtonEvent (display, which, down ? True : False, CurrentTime);
         XSync (display, False);
     }
 };
@@ -165,7 +165,7 @@ std::string parseEditorScript (const std::string& text, std::vector<std::string>
         const auto argument = colon == std::string::npos ? std::string() : step.substr (colon + 1);
         std::vector<double> values;
         long long milliseconds = 0;
-        const bool valid = (verb == "click" || verb == "dblclick") ? parsePoint (argument, values, 2)
+        const bool valid = (verb == "click" || verb == "rclick" || verb == "dblclick") ? parsePoint (argument, values, 2)
                            : verb == "drag"                          ? parsePoint (argument, values, 4)
                            : (verb == "type" || verb == "key" || verb == "snap") ? ! argument.empty()
                            : (verb == "idle" || verb == "poll-rect") ? (milliseconds = std::atoll (argument.c_str())) > 0
@@ -216,13 +216,13 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<std
         XTranslateCoordinates (display, window, root, (int) (fractionX * width), (int) (fractionY * height), &x, &y, &child);
         return std::make_pair (x, y);
     };
-    const auto click = [&] (double fractionX, double fractionY) {
+    const auto click = [&] (double fractionX, double fractionY, unsigned int button = 1) {
         const auto [x, y] = toScreen (fractionX, fractionY);
         pointer.moveTo (x, y);
         idleEditorFor (fx, display, 0.1);
-        pointer.button (true);
+        pointer.button (true, button);
         idleEditorFor (fx, display, 0.05);
-        pointer.button (false);
+        pointer.button (false, button);
     };
 
     for (const auto& step : steps)
@@ -236,6 +236,11 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<std
         {
             click (values[0], values[1]);
             idleEditorFor (fx, display, 0.2);
+        }
+        else if (verb == "rclick" && parsePoint (argument, values, 2))
+        {
+            click (values[0], values[1], 3);
+            idleEditorFor (fx, display, 0.3);
         }
         else if (verb == "dblclick" && parsePoint (argument, values, 2))
         {

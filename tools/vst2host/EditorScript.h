@@ -8,6 +8,7 @@
 // A user's session with the editor, step by step, in a window of the host's on DISPLAY, with the
 // display's real pointer and keyboard (XTest). Steps, separated by ';':
 //   click:FX,FY        press and release at (FX, FY), fractions of the editor's width and height
+//   rclick:FX,FY       the same with the right button (a menu's click)
 //   dblclick:FX,FY     two quick clicks there
 //   drag:FX,FY,TX,TY   press at the first point, move to the second in steps, release
 //   type:TEXT          type the text (ASCII letters, digits and punctuation)

@@ -2,6 +2,7 @@
 
 #include "frame/QXVGuardedXmlReader.h"
 #include "frame/QXVStoredNumber.h"
+#include "frame/QXVStoredXmlWriter.h"
 
 namespace
 {
@@ -89,7 +90,8 @@ void QXVSvg::setColour (juce::Colour newColour, bool force)
             recolour (*grandchild);
     }
 
-    svgText = document->toString();
+    // Written as every other XML the program writes; read back just below.
+    svgText = QXVStoredXmlWriter::toText (*document, QXVStoredXmlWriter::Layout::SingleLine);
     drawable = _parse (svgText);
     ++mDocumentVersion;
     hasColour = true;
