@@ -12,14 +12,17 @@ nothing waits without a bound. A call that goes around its gate brings back a fa
 for (a FIFO that blocks for ever, a link followed out of the support folder, a number written with a
 decimal comma, a thread killed at close, a close held for as long as another process pleases).
 
-A rule is a list of alternatives, each a door with the examples that prove it: each example must be
-caught by its alternative, and every spelling an alternative lists must be met by one of them (run
---self-test). The code is matched with comments and string literals blanked and with each run of
-white space, line ends included, folded into one space, so a call split over lines is caught and
-reported at its first line. Some doors are found through what a name holds: a name declared (or
-made by a call known to return one) as an XML element, a condition variable, a lock, a juce::String
-or a URL in a class's header or source counts as one wherever the class uses it, also through a
-reference or a pointer.
+A rule is a list of alternatives, each a door with the examples that prove it (--self-test): each
+example must be caught by its alternative, as written and split over lines, and nowhere in comments
+or strings; every spelling an alternative lists and every branch of its pattern must be met by one
+of them; its near misses must pass. The code is matched with comments and string literals blanked
+and with each run of white space, line ends included, folded into one space, so a call split over
+lines is caught and reported at its first line. Some doors are found through what a name holds: a
+name a class's header or source declares (or makes with a call known to return one) as an XML
+element, a condition variable, a lock, a future, a thread, a juce::String, a URL, a JSON value or a
+floating-point number counts as one wherever the class uses it, also through a reference or a
+pointer; so do the functions the whole code declares to return one, the names given -1 and those
+given a floating-point format.
 
 The folders of src/ are layers, listed bottom to top in LAYERS: a file includes files of its own
 layer and of the layers below it, never of one above (the processor on top stands on everything;
@@ -49,12 +52,16 @@ NOT_MEMBER = r"(?<![\w.>:])(?<![.>:] )"
 FREE = NOT_MEMBER + r"(?:std\s*::\s*|::\s*)?"
 # A call's parentheses with what they hold, nested up to three levels.
 ARGS = r"\((?:[^()]|\((?:[^()]|\([^()]*\))*\))*\)"
-# A printf conversion of a floating-point number, inside a string literal.
+# A printf conversion up to its letter; FLOAT_CONVERSION, one of a floating-point number.
 CONVERSION = r"%[-+ #0']*(?:\d+|\*)?(?:\.(?:\d+|\*)?)?(?:hh|h|ll|l|L|q|j|z|t)?"
 FLOAT_CONVERSION = CONVERSION + r"[aAeEfFgG]"
 # A literal up to the conversion: other characters, escapes, "%%" and conversions of other kinds.
 LITERAL_BEFORE_PERCENT = r'(?:L|u8|u|U)?"(?:[^"\\%]|\\.|%%|' + CONVERSION + r'[diouxXcspnCS])*'
+# A format literal (or adjacent literals) with a floating-point conversion.
 FORMAT_LITERAL = r'(?:(?:L|u8|u|U)?"(?:[^"\\]|\\.)*"\s*)*' + LITERAL_BEFORE_PERCENT + FLOAT_CONVERSION
+PRINTF_NAMES = ("snprintf", "sprintf", "printf", "fprintf", "vsnprintf", "vsprintf", "asprintf", "dprintf", "swprintf")
+# std::filesystem, or the alias it is usually given.
+FILESYSTEM = r"\b(?:filesystem|fs)\s*::\s*"
 
 
 def top_level_branches(pattern):
@@ -96,8 +103,9 @@ class Door:
     """One alternative of a rule: a way around the gate."""
 
     what: str
-    # The pattern; NAMES stands for the spellings below, {xml}, {condition}, {lock}, {string}, {url},
-    # {future}, {thread} and {floating} for the names a class gives such values (TYPED).
+    # The pattern. NAMES stands for the spellings below; {kind} for the names a class gives to values
+    # of a kind in TYPED, {kind_function} for the calls known to return one, {forever} for the names
+    # it gives to -1 and {float_format} for those it gives to a floating-point format.
     pattern: str
     # Code that must be caught, at least one; every spelling must be met by one of them.
     examples: tuple
@@ -121,7 +129,8 @@ class Door:
         self.needles = self.names if all("NAMES" in branch for branch in top_level_branches(self.pattern)) else ()
         # A free function's name may also be a member's, declared in a class: such a declaration passes.
         self.free = self.pattern.startswith(NOT_MEMBER)
-        self.placeholders = tuple(kind for kind in TYPED if "{" + kind + "}" in self.source)
+        kinds = list(TYPED) + [kind + "_function" for kind in TYPED] + ["forever", "float_format"]
+        self.placeholders = tuple(kind for kind in kinds if "{" + kind + "}" in self.source)
         self.regex = None if self.placeholders else re.compile(self.source)
 
     def regex_for(self, names_by_kind):
@@ -130,7 +139,7 @@ class Door:
             return self.regex
         source = self.source
         for kind in self.placeholders:
-            names = names_by_kind.get(kind)
+            names = names_by_kind[kind]
             if not names:
                 return None
             source = source.replace("{" + kind + "}", "(?:" + "|".join(re.escape(n) for n in sorted(names)) + ")")
@@ -175,6 +184,7 @@ TYPED = {
     "future": Typed(r"(?:std\s*::\s*)?(?:shared_)?future(?:\s*<[^;]*?>)?", ("get_future", "async", "share")),
     "thread": Typed(r"(?:std\s*::\s*)?thread"),
     "floating": Typed(r"(?:long\s+)?double|float"),
+    "json": Typed(r"(?:nlohmann\s*::\s*)?(?:ordered_)?json"),
     "string": Typed(
         r"(?:juce\s*::\s*)?String",
         ("createStringFromData", "readEntireTextStream", "loadFileAsString", "fromUTF8", "fromUTF16", "joinIntoString"),
@@ -253,7 +263,7 @@ RULES = [
                  names=("open", "link"),
                  near=("static Opening open (const juce::var& stored, juce::Point<int> size);",
                        "return symbols != nullptr ? open (name) : nullptr;", "auto o = QXVEditorScaleRules::open (stored, size, area);")),
-            Door("std::filesystem write", r"\bfilesystem\s*::\s*(?:NAMES)\b",
+            Door("std::filesystem write", FILESYSTEM + r"(?:NAMES)\b",
                  ("std::filesystem::copy (from, to);", "std::filesystem::copy_file (from, to);",
                   "std::filesystem::create_symlink (target, link);", "std::filesystem::create_directory_symlink (target, link);",
                   "std::filesystem::create_hard_link (target, link);", "std::filesystem::resize_file (path, 0);",
@@ -280,7 +290,7 @@ RULES = [
                  near=("QXVSafeFileWriter::createFolder (folder);",)),
             Door("C folder made", FREE + r"(?:NAMES)\s*\(",
                  ("::mkdir (path.toRawUTF8(), 0700);", "mkdirat (folder, name, 0700);"), names=("mkdir", "mkdirat")),
-            Door("std::filesystem folder made", r"\bfilesystem\s*::\s*(?:NAMES)\b",
+            Door("std::filesystem folder made", FILESYSTEM + r"(?:NAMES)\b",
                  ("std::filesystem::create_directories (folder);", "std::filesystem::create_directory (folder);"),
                  names=("create_directories", "create_directory")),
         ],
@@ -327,7 +337,7 @@ RULES = [
                  ("std::rename (temporary, target);", "::renameat (folder, from, folder, to);", "renameat2 (a, from, b, to, 0);"),
                  names=("rename", "renameat", "renameat2"),
                  near=("item.rename (newName);", "bool rename (const juce::String& newName);")),
-            Door("std::filesystem removal", r"\bfilesystem\s*::\s*(?:NAMES)\b",
+            Door("std::filesystem removal", FILESYSTEM + r"(?:NAMES)\b",
                  ("std::filesystem::remove (path);", "std::filesystem::remove_all (folder);", "std::filesystem::rename (from, to);"),
                  names=("remove", "remove_all", "rename")),
         ],
@@ -413,6 +423,13 @@ RULES = [
                  names=("getChildByName", "createNewChildElement", "getFirstChildElement", "getChildElement", "getNextElement",
                         "getNextElementWithTagName", "getChildByAttribute", "getDocumentElement"),
                  ),
+            Door("an element returned and written at once",
+                 r"\b{xml_function}\s*" + ARGS + r"\s*(?:(?:\.|->)\s*get\s*\(\s*\)\s*)?(?:\.|->)\s*(?:NAMES)\s*\(",
+                 ("std::unique_ptr<juce::XmlElement> makeDocument();\ntext = makeDocument()->toString();",
+                  "juce::XmlElement* QXVChunk::findSession (int index);\ntext = chunk.findSession (0)->createDocument ({});",
+                  "std::unique_ptr<juce::XmlElement> makeDocument();\nmakeDocument().get()->writeToFile (file, {});"),
+                 names=("toString", "createDocument", "writeToFile"),
+                 near=("juce::String describe();\ntext = describe().toString();",)),
             Door("the reader's document written", r"(?:\.|->)\s*document\s*(?:\.|->)\s*(?:NAMES)\s*\(",
                  ("text = read.document->toString();", "read.document->writeToFile (file, {});"),
                  names=("toString", "writeToFile")),
@@ -438,6 +455,10 @@ RULES = [
                  ("auto value = nlohmann::json::from_cbor (bytes);", "auto value = json::from_msgpack (bytes);",
                   "auto value = json::from_ubjson (bytes);", "auto value = json::from_bjdata (bytes);", "auto value = json::from_bson (bytes);"),
                  names=("from_cbor", "from_msgpack", "from_ubjson", "from_bjdata", "from_bson")),
+            Door("nlohmann stream read", r">>\s*{json}\b",
+                 ("nlohmann::json value;\nstream >> value;", "void read (std::istream& in, json& value) { in >> value; }"),
+                 near=("nlohmann::json value;\nconst int shifted = bits >> count;",
+                       "void make (std::initializer_list<std::pair<std::string, nlohmann::json>> pairs);")),
             Door("nlohmann literal", r'"\s*_json(?:_pointer)?\b', ('auto value = "{}"_json;',)),
         ],
         allowed={"frame/QXVGuardedJsonReader": "the gate: bounds the depth before it parses"},
@@ -517,10 +538,12 @@ RULES = [
                  near=("void show (int count) { label = std::to_string (count); }",)),
             Door("JUCE String of a cast", r"\bString\s*\(\s*(?:\(\s*(?:double|float)\s*\)|static_cast\s*<\s*(?:double|float)\s*>)",
                  ("juce::String ((double) value);", "String (static_cast<float> (value));")),
-            Door("String::formatted with a floating-point conversion", r"\bformatted\s*\(\s*" + FORMAT_LITERAL,
+            Door("String::formatted with a floating-point conversion",
+                 r"\bformatted\s*\(\s*(?:(?:juce\s*::\s*)?String\s*[({]\s*)?" + FORMAT_LITERAL,
                  ('auto text = juce::String::formatted ("%.3f", value);', 'auto text = String::formatted ("%d of %g", n, v);',
                   'auto text = juce::String::formatted ("gain " "%5.2e dB", g);', 'auto text = juce::String::formatted ("%%%f", v);',
-                  'auto text = juce::String::formatted (L"%lf", v);'),
+                  'auto text = juce::String::formatted (L"%lf", v);',
+                  'auto text = juce::String::formatted (juce::String ("%f"), v);'),
                  literals=True,
                  near=('auto text = juce::String::formatted ("%d items", n);', 'auto text = juce::String::formatted ("100%% of %s", s);',
                        'auto text = juce::String::formatted ("%%f", n);')),
@@ -530,9 +553,14 @@ RULES = [
                   'printf ("%f\\n", value);', 'fprintf (stderr, "%e", value);', 'vsnprintf (buffer, n, "%f", args);',
                   'vsprintf (buffer, "%f", args);', 'asprintf (&out, "%g", value);', 'dprintf (fd, "%f", value);',
                   'swprintf (buffer, n, L"%f", value);'),
-                 names=("snprintf", "sprintf", "printf", "fprintf", "vsnprintf", "vsprintf", "asprintf", "dprintf", "swprintf"),
+                 names=PRINTF_NAMES,
                  literals=True,
                  near=('std::snprintf (timeText, sizeof (timeText), "%04d-%02d-%02dT%02d", y, m, d, h);',)),
+            Door("a named floating-point format", FREE + r"(?:NAMES)\s*\((?:[^;()]|\([^()]*\))*?\b{float_format}\b|\bformatted\s*\(\s*{float_format}\s*[,)]",
+                 tuple(f'const char* format = "%.3f";\n{name} (out, format, value);' for name in PRINTF_NAMES)
+                 + ('static constexpr char format[] = "%g dB";\nauto text = juce::String::formatted (format, gain);',),
+                 names=PRINTF_NAMES,
+                 near=('const char* format = "%d items";\nstd::snprintf (buffer, sizeof (buffer), format, count);',)),
             Door("C number text", r"\b(?:NAMES)\s*\(",
                  ("strfromd (buffer, n, format, value);", "strfromf (buffer, n, format, value);", "strfroml (buffer, n, format, value);",
                   "ecvt (value, 6, &point, &sign);", "fcvt (value, 6, &point, &sign);", "gcvt (value, 6, buffer);"),
@@ -718,6 +746,11 @@ RULES = [
                  names=("wait", "acquire", "arrive_and_wait"),
                  near=("applied->wait (RESTORE_WAIT_MILLISECONDS);", "mSequenceReady.wait ((int) std::ceil (remaining));",
                        "finished.wait_for (lock, std::chrono::milliseconds (100));")),
+            Door("a wait for a name that holds -1", r"(?:\.|->)\s*(?:NAMES)\s*\(\s*{forever}\s*\)",
+                 ("constexpr int forever = -1;\nmStopEvent.wait (forever);", "const int noTimeout { -1 };\nthread->waitForThreadToExit (noTimeout);",
+                  "static constexpr int kWait = -1;\nprocess.waitForProcessToFinish (kWait);"),
+                 names=("wait", "waitForThreadToExit", "waitForProcessToFinish"),
+                 near=("constexpr int forever = -1;\nmStopEvent.wait (kStopWaitMs);",)),
             Door("a bare wait with no time", NOT_MEMBER + r"(?:::\s*)?wait\s*\(\s*(?:-\s*1|nullptr|NULL|0|&\s*\w+)?\s*\)",
                  ("wait (-1);", "::wait (&status);", "wait (nullptr);"),
                  near=("wait (100);", "waitForWakeUp();")),
@@ -959,29 +992,69 @@ class Source:
         return bisect.bisect_right(self._line_starts, index)
 
 
-def typed_names(folded_unit):
-    """For each kind in TYPED, the names a class's code gives to values of that kind."""
-    names_by_kind = {}
-    for kind, typed in TYPED.items():
-        names, producers = set(), set(typed.producers)
+def declarations(kind):
+    """A name declared with a type of this kind: a variable, a parameter or a function (out of its
+    class too); the name is the group."""
+    types = "(?:" + TYPED[kind].types + ")"
+    # Held directly, or by a smart pointer or an optional; a container of them is no such value.
+    held = (r"(?:std\s*::\s*)?(?:unique_ptr|shared_ptr|optional|reference_wrapper)\s*<\s*(?:const\s+)?" + types + r"\s*>|"
+            + types + r"(?!\w)")
+    return re.compile(r"(?<![\w:])(?:" + held + r")\s*(?:const\b\s*)?[*&]*\s*(?:const\b\s*)?[*&]*\s*"
+                      r"(?:[A-Za-z_]\w*\s*::\s*)*([A-Za-z_]\w*)\s*(?=[;=,)({\[]|:(?!:)|$)")
+
+
+def returning_functions(folded_texts):
+    """For each kind in TYPED, the functions the code declares anywhere to return one."""
+    functions = {}
+    for kind in TYPED:
+        declared = declarations(kind)
+        functions[kind] = {m.group(1) for text in folded_texts for m in declared.finditer(text)
+                           if text[m.end():m.end() + 2].lstrip().startswith("(")} - NOT_NAMES
+    return functions
+
+
+class TypedNames(dict):
+    """The names a class's code gives to values of each kind in TYPED, worked out when first asked:
+    kind, the values; kind_function, the calls known to return one (functions: those the whole code
+    declares); forever, the names given -1; float_format, the names given a format with a
+    floating-point conversion (literals: a call that returns the code with its literals kept)."""
+
+    def __init__(self, folded_unit, literals, functions=None):
+        super().__init__()
+        self.folded, self.literals, self.functions = folded_unit, literals, functions or {}
+
+    def __missing__(self, key):
+        if key == "forever":
+            self[key] = {m.group(1) for m in re.finditer(r"\b([A-Za-z_]\w*)\s*(?:=|\{|\()\s*-\s*1\s*[;})]", self.folded)}
+        elif key == "float_format":
+            self[key] = {m.group(1) for m in re.finditer(r"\b([A-Za-z_]\w*)\s*(?:\[\s*\]\s*)?(?:=|\{|\()\s*" + FORMAT_LITERAL,
+                                                         self.literals())}
+        else:
+            kind = key[:-len("_function")] if key.endswith("_function") else key
+            self[kind], self[kind + "_function"] = self._values_and_producers(kind)
+        self[key] -= NOT_NAMES
+        return self[key]
+
+    def _values_and_producers(self, kind):
+        typed, folded = TYPED[kind], self.folded
+        names, producers = set(), set(typed.producers) | self.functions.get(kind, set())
         types = "(?:" + typed.types + ")"
-        declared = re.compile(r"(?<![\w:])" + types + r"(?!\w)\s*(?:>\s*)*(?:const\b\s*)?[*&]*\s*(?:const\b\s*)?[*&]*\s*"
-                              r"([A-Za-z_]\w*)\s*(?=[;=,)({\[]|:(?!:)|$)")
-        for match in declared.finditer(folded_unit):
-            name = match.group(1)
-            if name in NOT_NAMES:
-                continue
-            names.add(name)
-            if folded_unit[match.end():match.end() + 2].lstrip().startswith("("):
-                producers.add(name)  # a function that returns one (or one built with arguments)
+        for match in declarations(kind).finditer(folded):
+            names.add(match.group(1))
+            if folded[match.end():match.end() + 2].lstrip().startswith("("):
+                producers.add(match.group(1))  # a function that returns one (or one built with arguments)
         if typed.ranges:
             loop = re.compile(r"\bfor\s*\(\s*(?:const\s+)?(?:auto|" + types + r")\s*(?:const\s*)?[*&]*\s*([A-Za-z_]\w*)\s*:"
                               r"[^;)]*?\b(?:" + "|".join(typed.ranges) + r")\b")
-            names.update(m.group(1) for m in loop.finditer(folded_unit))
+            names.update(m.group(1) for m in loop.finditer(folded))
+        made = re.compile(r"\bauto\s*[*&]*\s*([A-Za-z_]\w*)\s*=\s*(?:(?:std\s*::\s*)?make_(?:unique|shared)\s*<\s*" + types
+                          + r"\s*>|new\s+" + types + r"(?!\w))")
+        names.update(m.group(1) for m in made.finditer(folded))
+        producers -= NOT_NAMES
         if producers:
             made = re.compile(r"\bauto\s*[*&]*\s*([A-Za-z_]\w*)\s*=\s*(?:[^;]*?[^\w])?(?:" + "|".join(sorted(producers))
                               + r")\s*" + ARGS + r"\s*(?:(?:\.|->)\s*(?:release|get)\s*\(\s*\)\s*)?;")
-            names.update(m.group(1) for m in made.finditer(folded_unit))
+            names.update(m.group(1) for m in made.finditer(folded))
         # The same value through a reference, a pointer or a move, to a fixed point.
         for _ in range(8):
             if not names:
@@ -989,17 +1062,16 @@ def typed_names(folded_unit):
             alias = re.compile(r"(?:\bauto|" + types + r")\s*(?:const\b\s*)?[*&]*\s*([A-Za-z_]\w*)\s*=\s*[*&]?\s*"
                                r"(?:std\s*::\s*move\s*\(\s*)?(?:" + "|".join(re.escape(n) for n in sorted(names)) + r")\b\s*"
                                r"(?:(?:\.|->)\s*(?:get|release)\s*\(\s*\)\s*)?\)?\s*;")
-            more = {m.group(1) for m in alias.finditer(folded_unit)} - names
+            more = {m.group(1) for m in alias.finditer(folded)} - names
             if not more:
                 break
             names |= more
-        names -= NOT_NAMES
-        names_by_kind[kind] = names
-    return names_by_kind
+        return names, producers
 
 
-def find_doors(sources_by_path, unit):
-    """Every door in the files of one class: (path, line number, rule, door)."""
+def find_doors(sources_by_path, unit, functions=None):
+    """Every door in the files of one class: (path, line number, rule, door); functions: what the
+    whole code declares to return each kind of value."""
     found = []
     names_by_kind = None
     for relative, source in sources_by_path.items():
@@ -1010,10 +1082,11 @@ def find_doors(sources_by_path, unit):
                 if not door.applies_to(unit):
                     continue
                 if door.placeholders and names_by_kind is None:
-                    names_by_kind = typed_names(" ; ".join(s.folded for s in sources_by_path.values()))
+                    names_by_kind = TypedNames(" ; ".join(s.folded for s in sources_by_path.values()),
+                                               lambda: " ; ".join(s.literal_view()[0] for s in sources_by_path.values()), functions)
                 if door.needles and not any(name in source.folded for name in door.needles):
                     continue
-                regex = door.regex_for(names_by_kind or {})
+                regex = door.regex_for(names_by_kind)
                 if regex is None:
                     continue
                 folded, origin = source.literal_view() if door.literals else (source.folded, source.origin)
@@ -1034,9 +1107,10 @@ def check_tree(source_root):
         with open(path, encoding="utf-8", errors="replace") as file:
             text = file.read()
         units.setdefault(os.path.splitext(relative)[0], {})[relative] = Source(text)
+    functions = returning_functions([source.folded for sources in units.values() for source in sources.values()])
     found = []
     for unit, sources in units.items():
-        found += find_doors(sources, unit)
+        found += find_doors(sources, unit, functions)
     return sorted(found, key=lambda f: (f[0], f[1], RULES.index(f[2]), f[2].doors.index(f[3])))
 
 
@@ -1076,8 +1150,8 @@ def self_test():
     with tempfile.TemporaryDirectory() as root:
         for index, (place, example, rule, door) in enumerate(cases):
             for form, shaped in (("as written", example), ("split over lines", _split_over_lines(example))):
-                text, first_line = _wrap(shaped)
-                hits = _check_one(os.path.join(root, f"{index}-{len(form)}"), place, text)
+                text = _wrap(shaped)
+                hits = _check_one(os.path.join(root, f"{index}-{form}"), place, text)
                 own = [line for line, r, d in hits if r is rule and d is door]
                 if not own:
                     failures.append(f"rule '{rule.name}', alternative '{door.what}', does not catch {form}: {example}")
@@ -1096,8 +1170,7 @@ def self_test():
                     failures.append(f"rule '{rule.name}', alternative '{door.what}', reports {form} at line(s) {sorted(set(own))}, "
                                     f"not where the door begins ({expected}): {example}")
             for form, shape in quiet_forms.items():
-                text, _ = _wrap(shape(example))
-                hits = _check_one(os.path.join(root, f"{index}-q{len(form)}"), place, text)
+                hits = _check_one(os.path.join(root, f"{index}-{form}"), place, _wrap(shape(example)))
                 if hits:
                     failures.append(f"'{example}' {form} was reported as a door ({hits[0][1].name}: {hits[0][2].what})")
 
@@ -1116,7 +1189,7 @@ def self_test():
 
         # Near misses pass.
         for index, (place, text, rule, door) in enumerate(near):
-            hits = _check_one(os.path.join(root, f"near{index}"), place, _wrap(text)[0])
+            hits = _check_one(os.path.join(root, f"near{index}"), place, _wrap(text))
             if any(r is rule for _, r, _ in hits):
                 failures.append(f"rule '{rule.name}' takes a near miss of '{door.what}' for a door: {text}")
 
@@ -1128,7 +1201,7 @@ def self_test():
                         continue
                     for extension in (".h", ".cpp"):
                         hits = _check_one(os.path.join(root, f"allowed-{RULES.index(rule)}-{number}"), unit + extension,
-                                          _wrap(door.examples[0])[0])
+                                          _wrap(door.examples[0]))
                         if any(r is rule for _, r, _ in hits):
                             failures.append(f"rule '{rule.name}' reports {unit}{extension}, which its allow-list lets pass")
 
@@ -1148,9 +1221,9 @@ def _place_for(rule, door):
 
 
 def _wrap(example):
-    """The example in a function body: (text, the line the example starts on)."""
+    """The example in a function body."""
     body = "\n".join("    " + line for line in example.splitlines())
-    return "#include <juce_core/juce_core.h>\n\nvoid door()\n{\n" + body + "\n}\n", 5
+    return "#include <juce_core/juce_core.h>\n\nvoid door()\n{\n" + body + "\n}\n"
 
 
 def _write(root, relative, text):
@@ -1197,10 +1270,11 @@ def _split_over_lines(example):
 
 
 def _door_matches(text, door):
-    """The door's matches in a file's text: (matched text, how many non-blank characters of the code
-    come before its first one)."""
+    """The door's matches in a file's text: (matched text, the line of its first character, found by
+    counting the code's non-blank characters before it rather than through the folding's map)."""
     source = Source(text)
-    regex = door.regex_for(typed_names(source.folded) if door.placeholders else {})
+    functions = returning_functions([source.folded])
+    regex = door.regex_for(TypedNames(source.folded, lambda: source.literal_view()[0], functions))
     if regex is None:
         return []
     folded = source.literal_view()[0] if door.literals else source.folded
