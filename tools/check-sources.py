@@ -610,7 +610,7 @@ RULES = [
     ),
     Rule(
         "dialog around the in-editor dialog",
-        "show file dialogs through platform/QXVFileDialogs: a dialog inside the editor, never modal and never a "
+        "show file dialogs through ui/toolkit/QXVFileDialogs: a dialog inside the editor, never modal and never a "
         "window of its own, that starts no program and owns no thread (JUCE's chooser runs which, zenity or "
         "kdialog, and its own browser owns a thread that JUCE stops with a kill)",
         [
@@ -653,7 +653,13 @@ RULES = [
                  near=("QXVFileDialogs::get().launch (request, callback);", "menu.showMenuAsync (options);")),
             Door("JUCE's modal manager", r"\bModalComponentManager\b",
                  ("juce::ModalComponentManager::getInstance()->attachCallback (this, callback);",)),
+            Door("a label's field left modal", r"(?:(?:\.|->)\s*|" + NOT_MEMBER + r")(?:NAMES)\s*\(",
+                 ("mEditorLabel->showEditor();", "label.showEditor();", "showEditor();"),
+                 names=("showEditor",),
+                 near=("mEditorLabel->showEditorInPlace();", "void editorShown (juce::TextEditor* editor) override;")),
         ],
+        allowed={"ui/toolkit/QXVLabel": "opens its field through JUCE's label and leaves the modal state JUCE puts it in at once "
+                                        "(showEditorInPlace): a press outside ends the edit instead"},
     ),
     Rule(
         "thread stop that can kill",
