@@ -2,13 +2,13 @@
 
 #include "QXVDesktopActions.h"
 
-#include <memory>
-#include <mutex>
-#include <vector>
 
 // The desktop actions of a Linux desktop: each one runs "xdg-open" with its target as a single
-// argument (never through a shell, so no path or address is ever interpreted). Started processes
-// are kept until they have ended, so none is left behind as a zombie of the host.
+// argument (never through a shell, so no path or address is ever interpreted). The opener is handed
+// to the system at once: started through a helper process that ends as soon as it has started it,
+// so nothing of it is the host's to wait for or reap, and with nothing of the host's open but
+// standard input, output and error, which lead nowhere (a host's sockets, devices and files stay its
+// own).
 class QXVXdgDesktopActions : public QXVDesktopActions
 {
 public:
@@ -24,9 +24,7 @@ public:
     static juce::StringArray getOpenUrlCommand (const juce::URL& url);
     static juce::StringArray getOpenFileCommand (const juce::File& file);
 
-private:
-    bool _run (const juce::StringArray& command);
-
-    std::mutex mProcessesLock;
-    std::vector<std::unique_ptr<juce::ChildProcess>> mProcesses;
+    // Starts the program (found on PATH unless given as a path) with these arguments, detached as
+    // above; false when it cannot be found or started. The helper's end is waited for, briefly.
+    static bool runDetached (const juce::StringArray& command);
 };

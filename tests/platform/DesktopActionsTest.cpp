@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using orbitone::test::DesktopActionsRecorder;
 
@@ -58,7 +61,7 @@ TEST (DesktopActions, ARecorderReplacesTheSystemActionsAndRestoresThemWhenGone)
     EXPECT_EQ (&QXVDesktopActions::get(), &system);
 }
 
-TEST (DesktopActions, TheSystemActionsStartTheOpenerWithOnePathAndNoShell)
+TEST (DesktopActions, TheSystemActionsStartTheOpenerWithOnePathAndNoShellAndNothingOfTheHost)
 {
     // An xdg-open of our own, first on PATH, writes down the arguments it was given.
     const auto home = orbitone::test::getTemporaryHome();
@@ -67,8 +70,10 @@ TEST (DesktopActions, TheSystemActionsStartTheOpenerWithOnePathAndNoShell)
     const auto record = home.getChildFile ("opener-arguments");
     const auto opener = bin.getChildFile ("xdg-open");
     const auto recordPath = record.getFullPathName().quoted();
+    // Beside its arguments it writes down its parent and the descriptors it was handed.
     ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > " + recordPath + ".part\nmv " + recordPath + ".part "
-                                         + recordPath + "\n",
+                                         + recordPath + "\necho $PPID > " + recordPath + ".parent\nls -l /proc/$$/fd > " + recordPath
+                                         + ".fds.part\nmv " + recordPath + ".fds.part " + recordPath + ".fds\n",
                                          false, false, "\n"));
     ASSERT_TRUE (opener.setExecutePermission (true));
 
@@ -77,13 +82,29 @@ TEST (DesktopActions, TheSystemActionsStartTheOpenerWithOnePathAndNoShell)
     ASSERT_TRUE (folder.createDirectory());
 
     const juce::String path (std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "");
+    // A descriptor of the host's that a child would inherit (no close-on-exec), as hosts hold sockets
+    // and devices.
+    const int hostsOwn = ::open (home.getChildFile ("host-socket").getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE (hostsOwn, 3);
+
     ::setenv ("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
     QXVXdgDesktopActions actions;
     actions.revealToUser (folder.getChildFile ("Broken.xml"));
     ::setenv ("PATH", path.toRawUTF8(), 1);
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([record] { return record.existsAsFile(); }, 20000)) << "the opener never ran";
+    // Nothing left for this process to reap: the opener's starter ended within the call.
+    int status = 0;
+    EXPECT_LE (::waitpid (-1, &status, WNOHANG), 0) << "no child of the host is left behind";
+
+    const auto fds = home.getChildFile ("opener-arguments.fds");
+    ASSERT_TRUE (orbitone::test::waitUntil ([fds] { return fds.existsAsFile(); }, 20000)) << "the opener never ran";
+    ::close (hostsOwn);
     // The count of arguments, then each on its own line.
     EXPECT_EQ (record.loadFileAsString(), "1\n" + folder.getFullPathName() + "\n");
     EXPECT_FALSE (marker.exists());
+    const auto handed = fds.loadFileAsString();
+    EXPECT_FALSE (handed.contains ("host-socket")) << "none of the host's descriptors: " << handed;
+    EXPECT_TRUE (handed.contains ("0 -> /dev/null") && handed.contains ("1 -> /dev/null") && handed.contains ("2 -> /dev/null")) << handed;
+    EXPECT_NE (home.getChildFile ("opener-arguments.parent").loadFileAsString().trim(), juce::String (::getpid()))
+        << "the opener is not the host's child";
 }
