@@ -277,6 +277,8 @@ RULES = [
                                        "following a link",
             "frame/QXVFolderManager": "the listing opens each folder it walks read-only, and the access repair opens the file "
                                       "without following a link and changes only what it opened",
+            "platform/QXVXdgDesktopActions": "opens /dev/null, the only thing a started opener is handed as its standard input, "
+                                             "output and error",
         },
     ),
     Rule(
