@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -467,6 +468,110 @@ QXVSafeFileWriter::Result QXVSafeFileWriter::removeLinkAt (const juce::File& fil
         return resultForErrorNumber (errno);
     syncFolder (folder.getDescriptor(), name);
     return Result::Ok;
+}
+
+QXVSafeFileWriter::Result QXVSafeFileWriter::removeEmptyFolder (const juce::File& folder)
+{
+    const Folder parent (folder.getParentDirectory(), false);
+    if (! parent.isOpen())
+        return parent.getResult();
+    const auto name = folder.getFileName().toStdString();
+    if (! isPlainName (name))
+        return Result::Failed;
+    // A link at the name is not a folder to unlinkat with AT_REMOVEDIR: it stays, and so does
+    // whatever it points to.
+    if (::unlinkat (parent.getDescriptor(), name.c_str(), AT_REMOVEDIR) != 0)
+        return isLinkAt (parent.getDescriptor(), name.c_str()) ? Result::LinkRefused : resultForErrorNumber (errno);
+    syncFolder (parent.getDescriptor(), folder.getFileName());
+    return Result::Ok;
+}
+
+QXVSafeFileWriter::Result QXVSafeFileWriter::removeFile (const juce::File& file)
+{
+    const Folder folder (file.getParentDirectory(), false);
+    if (! folder.isOpen())
+    {
+        // A folder that is not there holds no file to remove.
+        const auto result = folder.getResult();
+        return result != Result::LinkRefused && ! file.getParentDirectory().exists() ? Result::Ok : result;
+    }
+    const auto name = file.getFileName();
+    if (! isPlainName (name.toStdString()))
+        return Result::Failed;
+    struct stat info {};
+    if (::fstatat (folder.getDescriptor(), name.toRawUTF8(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Result::Ok : resultForErrorNumber (errno);
+    if (S_ISLNK (info.st_mode))
+        return Result::LinkRefused;
+    if (S_ISDIR (info.st_mode))
+        return Result::Failed;
+    // Without AT_REMOVEDIR unlinkat never removes a folder, and it never follows a link: whatever was
+    // swapped in at the name since the look above is what goes, and nothing elsewhere.
+    if (::unlinkat (folder.getDescriptor(), name.toRawUTF8(), 0) != 0)
+        return errno == ENOENT ? Result::Ok : resultForErrorNumber (errno);
+    syncFolder (folder.getDescriptor(), name);
+    return Result::Ok;
+}
+
+QXVSafeFileWriter::Result QXVSafeFileWriter::removeFilesIn (const juce::File& folderFile, const KeepName& keep)
+{
+    const Folder folder (folderFile, false);
+    if (! folder.isOpen())
+        return folder.getResult();
+
+    // The names first, then the removals: a listing that runs while its folder changes may skip
+    // or repeat entries.
+    // Kept as bytes: a name that is not UTF-8 would not survive a juce::String.
+    std::vector<std::string> names;
+    bool listedAll = true;
+    {
+        const int listing = ::dup (folder.getDescriptor());
+        DIR* entries = listing >= 0 ? ::fdopendir (listing) : nullptr;
+        if (entries == nullptr)
+        {
+            const auto error = errno;
+            if (listing >= 0)
+                ::close (listing);
+            return resultForErrorNumber (error);
+        }
+        while (const auto* entry = ::readdir (entries))
+        {
+            if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0)
+                continue;
+            if (names.size() >= (size_t) MAX_LISTED_FOR_REMOVAL)
+            {
+                listedAll = false;
+                break;
+            }
+            names.emplace_back (entry->d_name);
+        }
+        ::closedir (entries);
+    }
+
+    auto result = listedAll ? Result::Ok : Result::Failed;
+    bool removedAny = false;
+    for (const auto& name : names)
+    {
+        if (keep != nullptr && keep (juce::String::fromUTF8 (name.c_str())))
+            continue;
+        const auto* rawName = name.c_str();
+        struct stat info {};
+        if (::fstatat (folder.getDescriptor(), rawName, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR (info.st_mode))
+            continue;
+        // A link to a folder is a folder to whoever lists by what links point to: left, as folders are.
+        struct stat target {};
+        if (S_ISLNK (info.st_mode) && ::fstatat (folder.getDescriptor(), rawName, &target, 0) == 0 && S_ISDIR (target.st_mode))
+            continue;
+        if (::unlinkat (folder.getDescriptor(), rawName, 0) == 0)
+            removedAny = true;
+        else if (errno != ENOENT && result == Result::Ok)
+            result = resultForErrorNumber (errno);
+    }
+    if (removedAny)
+        syncFolder (folder.getDescriptor(), folderFile.getFileName());
+    return result;
 }
 
 QXVSafeFileWriter::Result QXVSafeFileWriter::writeNewFile (const juce::File& target, const void* data, size_t size)

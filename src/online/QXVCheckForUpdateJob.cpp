@@ -8,13 +8,12 @@
 #include "frame/QXVFolderManager.h"
 #include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVGlobalInfoInterface.h"
+#include "frame/QXVLogger.h"
 #include "frame/QXVLoggerStream.h"
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVRegularFileReader.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
-#include "platform/QXVSha256.h"
-
 
 const juce::StringArray QXVCheckForUpdateJob::NO_AUTO_UPDATE { "Quarnell", "Plenora", "Velmora", "Tessaline" };
 
@@ -62,30 +61,45 @@ QXVThreadPoolJobBase::JobStatus QXVCheckForUpdateJob::runJob()
     if (folder == juce::File() || installer == juce::File())
         return jobHasFinished;
 
+    const auto offered = "update check: version " + latest;
     QXVFolderManager::val (folder, true);
-    if (! _cleanVersionFolder (folder, installer))
+    if (const auto cleaned = _cleanVersionFolder (folder, installer); cleaned != QXVSafeFileWriter::Result::Ok)
     {
+        processor->getLogStream() << logWarn << offered << " not offered: its folder " << folder.getFullPathName()
+                                  << " was not cleaned, " << QXVSafeFileWriter::describe (cleaned);
         if (auto* issues = processor->getActionableIssueManager())
             issues->addActionableIssue (std::make_shared<QXVIssues::DiskPermissionsFailed> (processor, folder), true, true);
         return jobHasFinished;
     }
 
-    if (! writeChangelog (QXVFolderManager::getUpdateChangelog (latest), reply->changelog))
-        processor->getLogStream() << logWarn << "changelog of version " << latest << " could not be written";
+    if (const auto written = writeChangelog (QXVFolderManager::getUpdateChangelog (latest), reply->changelog);
+        written != QXVSafeFileWriter::Result::Ok)
+        processor->getLogStream() << logWarn << "changelog of version " << latest << " not written: " << QXVSafeFileWriter::describe (written);
 
-    // A package that does not match the reply's hash is not offered: it goes, and the download
-    // card takes its place.
-    if (installer.existsAsFile() && ! matchesExpectedHash (installer, reply->sha256))
+    // Only the file at the installer's own name in the real folder is the installer: a link there is
+    // never read, offered or removed.
+    const bool linked = QXVSafeFileWriter::isBehindLink (installer);
+    if (linked)
+        processor->getLogStream() << logWarn << "installer " << installer.getFullPathName()
+                                  << " not used: " << QXVSafeFileWriter::describe (QXVSafeFileWriter::Result::LinkRefused);
+    else if (installer.existsAsFile())
     {
-        processor->getLogStream() << logWarn << "installer " << installer.getFullPathName() << " does not match its sha256; removed";
-        installer.deleteFile();
+        // A package that does not match the reply's hash is not offered: it goes, and the download
+        // card takes its place. A stop (the instance closes) leaves it as it is.
+        const auto hash = checkExpectedHash (processor, installer, reply->sha256);
+        if (hash == HashCheck::Stopped)
+            return jobHasFinished;
+        if (hash == HashCheck::Differs)
+            removeInstaller (processor, installer, "does not match its sha256");
     }
 
+    const bool inPlace = ! linked && installer.exists();
     std::shared_ptr<QXVIssues::IssueBase> card;
-    if (installer.exists())
+    if (inPlace)
         card = std::make_shared<QXVIssues::InstallNewVersion> (processor, installer, latest, forced, reply->sha256);
     else
         card = std::make_shared<QXVIssues::DownloadNewVersion> (processor, latest, forced);
+    processor->getLogStream() << logInfo << offered << (inPlace ? " offered, installer in place" : " offered for download");
 
     if (auto* issues = processor->getActionableIssueManager())
         issues->addActionableIssue (card, newlySeen || forced, true);
@@ -113,29 +127,61 @@ juce::File QXVCheckForUpdateJob::getInstallerFile (const juce::String& version)
 bool QXVCheckForUpdateJob::isVerifiedInstaller (const juce::File& file, const juce::String& version)
 {
     const auto expected = getInstallerFile (version);
-    return expected != juce::File() && file == expected && file.existsAsFile() && file.getSize() > 0;
+    return expected != juce::File() && file == expected && ! QXVSafeFileWriter::isBehindLink (file) && file.existsAsFile()
+           && file.getSize() > 0;
 }
 
-bool QXVCheckForUpdateJob::matchesExpectedHash (const juce::File& file, const juce::String& expectedSha256)
+namespace
+{
+void logInstallerLine (QXVProcessorInterface* processor, QXVLogLevel level, const juce::String& text)
+{
+    if (processor != nullptr)
+        processor->getLogStream() << level << text;
+    else
+        QXVLogger::writeToLogStatic (text, level);
+}
+} // namespace
+
+QXVCheckForUpdateJob::HashCheck QXVCheckForUpdateJob::checkExpectedHash (QXVProcessorInterface* processor, const juce::File& file,
+                                                                         const juce::String& expectedSha256, const juce::String& what,
+                                                                         std::function<bool()> shouldStop)
 {
     const auto expected = expectedSha256.trim().toLowerCase();
-    return expected.isEmpty() || sha256Of (file) == expected;
+    if (expected.isEmpty())
+        return HashCheck::Matches;
+
+    if (shouldStop == nullptr)
+        if (auto* job = QXVThreadPoolJobBase::getCurrentThreadPoolJob())
+            shouldStop = [job] { return job->shouldExit(); };
+
+    const auto path = file.getFullPathName();
+    logInstallerLine (processor, QXVLogLevel::INFO_LEVEL,
+                      "checking installer " + path + " (" + juce::String (file.getSize()) + " bytes) against its sha256" + what);
+    const auto digest = digestOf (file, shouldStop);
+    if (digest.outcome == QXVSha256::StreamDigest::Outcome::Stopped)
+    {
+        logInstallerLine (processor, QXVLogLevel::INFO_LEVEL,
+                          "installer " + path + ": the check" + what + " stopped after " + juce::String (digest.bytesHashed) + " of "
+                              + juce::String (digest.bytesExpected) + " bytes; the installer is kept");
+        return HashCheck::Stopped;
+    }
+    return digest.outcome == QXVSha256::StreamDigest::Outcome::Complete && digest.hex == expected ? HashCheck::Matches : HashCheck::Differs;
 }
 
-bool QXVCheckForUpdateJob::_cleanVersionFolder (const juce::File& folder, const juce::File& installer)
+void QXVCheckForUpdateJob::removeInstaller (QXVProcessorInterface* processor, const juce::File& installer, const juce::String& reason)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-    {
-        const auto file = entry.getFile();
-        if (file.getFullPathName().equalsIgnoreCase (installer.getFullPathName()))
-            continue;
-        // Another instance may be writing it right now.
-        if (QXVRequestBase::isTemporaryFileInUse (file))
-            continue;
-        if (! file.deleteFile() && file.exists())
-            return false;
-    }
-    return true;
+    const auto removed = QXVSafeFileWriter::removeFile (installer);
+    const auto outcome = removed == QXVSafeFileWriter::Result::Ok ? juce::String ("; removed")
+                                                                  : "; not removed: " + QXVSafeFileWriter::describe (removed);
+    logInstallerLine (processor, QXVLogLevel::WARN_LEVEL, "installer " + installer.getFullPathName() + " " + reason + outcome);
+}
+
+QXVSafeFileWriter::Result QXVCheckForUpdateJob::_cleanVersionFolder (const juce::File& folder, const juce::File& installer)
+{
+    return QXVSafeFileWriter::removeFilesIn (folder, [&folder, name = installer.getFileName()] (const juce::String& entry) {
+        // Another instance may be writing a temporary file right now.
+        return entry.equalsIgnoreCase (name) || QXVRequestBase::isTemporaryFileInUse (folder.getChildFile (entry));
+    });
 }
 
 juce::MemoryBlock QXVCheckForUpdateJob::encodeChangelog (const juce::String& changelog)
@@ -158,18 +204,27 @@ juce::MemoryBlock QXVCheckForUpdateJob::encodeChangelog (const juce::String& cha
     return bytes;
 }
 
-bool QXVCheckForUpdateJob::writeChangelog (const juce::File& target, const juce::String& changelog)
+QXVSafeFileWriter::Result QXVCheckForUpdateJob::writeChangelog (const juce::File& target, const juce::String& changelog)
 {
     const auto bytes = encodeChangelog (changelog);
-    return QXVSafeFileWriter::replaceFile (target, bytes.getData(), bytes.getSize()) == QXVSafeFileWriter::Result::Ok;
+    return QXVSafeFileWriter::replaceFile (target, bytes.getData(), bytes.getSize());
 }
 
 std::optional<juce::String> QXVCheckForUpdateJob::sha256Of (const juce::File& file)
+{
+    auto* job = QXVThreadPoolJobBase::getCurrentThreadPoolJob();
+    auto digest = digestOf (file, [job] { return job != nullptr && job->shouldExit(); });
+    if (digest.outcome != QXVSha256::StreamDigest::Outcome::Complete)
+        return std::nullopt;
+    return std::move (digest.hex);
+}
+
+QXVSha256::StreamDigest QXVCheckForUpdateJob::digestOf (const juce::File& file, const std::function<bool()>& shouldStop)
 {
     // No package the download keeps is larger; a pipe or a link to a device is refused unread.
     QXVRegularFileReader::Result opened;
     const auto input = QXVRegularFileReader::openStream (file, QXVRequestBase::MAX_DOWNLOAD_BYTES, opened);
     if (input == nullptr)
-        return std::nullopt;
-    return QXVSha256::hexOfStream (*input);
+        return {};
+    return QXVSha256::digestOfStream (*input, shouldStop);
 }

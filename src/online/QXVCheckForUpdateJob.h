@@ -1,8 +1,11 @@
 #pragma once
 
 #include "frame/QXVProcessorAccess.h"
+#include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVThreadPoolJobBase.h"
+#include "platform/QXVSha256.h"
 
+#include <functional>
 #include <optional>
 
 // The start-up update check: asks the web service for the latest version, keeps what it learns in
@@ -24,19 +27,36 @@ public:
     // The installer package of a version in its version folder, or no file for a text that is not
     // a plain version. Creates only the Updates folder.
     static juce::File getInstallerFile (const juce::String& version);
-    // True when the file is the package of that version in its version folder and is a non-empty
-    // regular file.
+    // True when the file is the package of that version in its version folder, a non-empty regular
+    // file reached without a link on the way or at its name.
     static bool isVerifiedInstaller (const juce::File& file, const juce::String& version);
-    // True when no hash is expected or the file's contents match it (any letter case).
-    static bool matchesExpectedHash (const juce::File& file, const juce::String& expectedSha256);
+
+    // What a look at an installer against the hash its service named found.
+    enum class HashCheck
+    {
+        Matches, // or no hash was named
+        Differs, // another content, or a file that cannot be read whole
+        Stopped  // asked to stop before the end: unknown, and the file is kept
+    };
+    // The installer's contents against expectedSha256 (any letter case). shouldStop is asked before
+    // each chunk read, so even a 512 MiB file ends at once; by default it asks whether the pool job
+    // running the call is to exit. The reading and a stop are logged, named by what ("" or, say,
+    // " before opening it").
+    static HashCheck checkExpectedHash (QXVProcessorInterface* processor, const juce::File& file, const juce::String& expectedSha256,
+                                        const juce::String& what = {}, std::function<bool()> shouldStop = {});
+    // Removes an installer that did not match, through the writer's walk (never through a link),
+    // and logs why and whether it went.
+    static void removeInstaller (QXVProcessorInterface* processor, const juce::File& installer, const juce::String& reason);
 
     // Writes the changelog with CR LF line breaks through a temporary file, cut to at most
     // MAX_CHANGELOG_BYTES of UTF-8 at a character boundary.
-    static bool writeChangelog (const juce::File& target, const juce::String& changelog);
+    static QXVSafeFileWriter::Result writeChangelog (const juce::File& target, const juce::String& changelog);
     static juce::MemoryBlock encodeChangelog (const juce::String& changelog);
 
-    // Lower-case hexadecimal SHA-256 of a file's contents; nothing when it cannot be read.
+    // Lower-case hexadecimal SHA-256 of a file's contents; nothing when it cannot be read whole or
+    // the pool job running the call is asked to exit meanwhile.
     static std::optional<juce::String> sha256Of (const juce::File& file);
+    static QXVSha256::StreamDigest digestOf (const juce::File& file, const std::function<bool()>& shouldStop);
 
     // Other products of the same maker that skip the start-up check.
     static const juce::StringArray NO_AUTO_UPDATE;
@@ -44,7 +64,9 @@ public:
     static constexpr size_t MAX_CHANGELOG_BYTES = 256 * 1024;
 
 private:
-    // Deletes everything directly in the folder but the installer and the temporary files other
-    // writers may still be filling. False when something stayed.
-    static bool _cleanVersionFolder (const juce::File& folder, const juce::File& installer);
+    // Removes everything directly in the folder but the installer and the temporary files other
+    // writers may still be filling, through the writer's walk: a link at the Updates folder or at
+    // the version's folder refuses the whole (LinkRefused), and a link inside goes itself, never
+    // what it points to.
+    static QXVSafeFileWriter::Result _cleanVersionFolder (const juce::File& folder, const juce::File& installer);
 };

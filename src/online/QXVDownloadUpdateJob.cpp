@@ -10,6 +10,7 @@
 #include "frame/QXVLoggerStream.h"
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
+#include "frame/QXVSafeFileWriter.h"
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
 
@@ -52,11 +53,23 @@ void QXVDownloadUpdateJob::_download()
     if (installer == juce::File())
         return _fail ("version " + version + " names no installer", mCardVersion, forced, downloadFailedText());
 
-    if (installer.existsAsFile())
+    // Nothing is read, kept or removed through a link: a version folder behind one is refused, and
+    // a link at the package's own name is replaced by the download, never followed.
+    if (QXVSafeFileWriter::isBehindLink (installer.getParentDirectory()))
+        return _fail ("the folder of version " + version + " (" + installer.getParentDirectory().getFullPathName()
+                          + ") is refused: " + QXVSafeFileWriter::describe (QXVSafeFileWriter::Result::LinkRefused),
+                      version, forced, downloadFailedText());
+    if (QXVSafeFileWriter::isBehindLink (installer))
+        processor->getLogStream() << logWarn << "installer " << installer.getFullPathName() << " not used: "
+                                  << QXVSafeFileWriter::describe (QXVSafeFileWriter::Result::LinkRefused) << "; the download replaces the link";
+    else if (installer.existsAsFile())
     {
-        if (QXVCheckForUpdateJob::matchesExpectedHash (installer, reply->sha256))
+        const auto hash = QXVCheckForUpdateJob::checkExpectedHash (processor, installer, reply->sha256);
+        if (hash == QXVCheckForUpdateJob::HashCheck::Stopped)
+            return;
+        if (hash == QXVCheckForUpdateJob::HashCheck::Matches)
             return _complete (installer, version, forced, reply->sha256);
-        installer.deleteFile();
+        QXVCheckForUpdateJob::removeInstaller (processor, installer, "does not match its sha256");
     }
 
     if (! QXVWebServiceEndpoints::isAcceptableDownloadAddress (reply->downloadURL))
@@ -80,9 +93,12 @@ void QXVDownloadUpdateJob::_download()
         return _fail ("the installer download failed", version, forced, problem);
     }
 
-    if (! QXVCheckForUpdateJob::matchesExpectedHash (installer, reply->sha256))
+    const auto hash = QXVCheckForUpdateJob::checkExpectedHash (processor, installer, reply->sha256);
+    if (hash == QXVCheckForUpdateJob::HashCheck::Stopped)
+        return;
+    if (hash == QXVCheckForUpdateJob::HashCheck::Differs)
     {
-        installer.deleteFile();
+        QXVCheckForUpdateJob::removeInstaller (processor, installer, "does not match its sha256");
         return _fail ("the installer does not match its sha256", version, forced, downloadDamagedText());
     }
 
@@ -93,6 +109,7 @@ void QXVDownloadUpdateJob::_complete (const juce::File& installer, const juce::S
 {
     _post ("INSTALLER_DOWNLOAD_FINISHED");
     auto* processor = getProcessorInterface();
+    processor->getLogStream() << logInfo << "update download: the installer of version " << version << " is in place";
     if (auto* issues = processor->getActionableIssueManager())
         issues->addActionableIssue (std::make_shared<QXVIssues::InstallNewVersion> (processor, installer, version, forced, sha256), true, true);
 }

@@ -8,9 +8,11 @@
 // version, refreshes the forced-version setting and fetches that version's installer into its
 // folder of the Updates folder, then queues the install card. Nothing it is given is used before
 // it is checked: the version must be a plain newer version, the address https (http only to a
-// loopback host) on every redirect, and a package whose "sha256" does not match is deleted. The
-// transfer is bounded in size, time and disk space. Whatever fails, the waiting card goes and the
-// download card comes back saying what went wrong.
+// loopback host) on every redirect, and a package whose "sha256" does not match is removed. Nothing
+// is read or removed through a link: a version folder behind one is refused, and a link at the
+// package's name is replaced by the download. The transfer is bounded in size, time and disk space,
+// and the reading of the package against its hash ends at the job's stop. Whatever fails, the
+// waiting card goes and the download card comes back saying what went wrong.
 class QXVDownloadUpdateJob : public QXVThreadPoolJobBase,
                              public QXVProcessorAccess
 {

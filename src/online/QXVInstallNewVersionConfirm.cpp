@@ -4,10 +4,11 @@
 #include "QXVCheckForUpdateJob.h"
 #include "QXVForcedVersionInstallerPopup.h"
 #include "QXVInstallNewVersion.h"
+#include "QXVInstallerLaunchJob.h"
 #include "QXVUpdateCardHelpers.h"
 #include "frame/QXVLoggerStream.h"
 #include "frame/QXVProcessorInterface.h"
-#include "platform/QXVDesktopActions.h"
+#include "frame/QXVThreadPoolManagerInterface.h"
 
 namespace QXVIssues
 {
@@ -37,26 +38,22 @@ std::vector<IssueBase::ButtonDescription> InstallNewVersionConfirm::getButtonDes
 bool InstallNewVersionConfirm::continueInstallation (QXVProcessorInterface* processor, const juce::File& installerFile,
                                                      const juce::String& version, bool forced, const juce::String& expectedSha256)
 {
-    const bool inPlace = QXVCheckForUpdateJob::isVerifiedInstaller (installerFile, version);
-    const bool verified = inPlace && QXVCheckForUpdateJob::matchesExpectedHash (installerFile, expectedSha256);
-    if (inPlace && ! verified)
-        installerFile.deleteFile();
-
-    const bool opened = verified && QXVDesktopActions::get().openFile (installerFile);
-    if (! opened)
+    // What a look at the file tells answers at once; reading it against its hash, and opening it,
+    // happen on a pool thread.
+    if (! QXVCheckForUpdateJob::isVerifiedInstaller (installerFile, version))
     {
-        processor->getLogStream() << logError << "installer " << installerFile.getFullPathName()
-                                  << (verified ? " could not be opened"
-                                               : inPlace ? " does not match its sha256; removed"
-                                                         : " is missing or is not the package of version " + version);
-        QXVUpdateCardHelpers::restoreDownloadCard (processor, version, forced,
-                                                   verified ? QXVUpdateCardHelpers::launchFailedText()
-                                                            : QXVUpdateCardHelpers::installerUnusableText());
+        processor->getLogStream() << logError << "installer " << installerFile.getFullPathName() << " is missing or is not the package of version "
+                                  << version;
+        QXVUpdateCardHelpers::restoreDownloadCard (processor, version, forced, QXVUpdateCardHelpers::installerUnusableText());
         return true;
     }
 
+    // Queued before this card goes, so it takes its place while the installer is checked.
+    auto progress = std::make_shared<ForcedVersionInstallerPopup> (processor, forced);
     if (auto* issues = processor->getActionableIssueManager())
-        issues->addActionableIssue (std::make_shared<ForcedVersionInstallerPopup> (processor, forced), false, false);
+        issues->addActionableIssue (progress, false, false);
+    if (auto* pools = processor->getThreadPoolManagerInterface())
+        pools->processJob (std::make_shared<QXVInstallerLaunchJob> (processor, installerFile, version, forced, expectedSha256, progress), {}, {});
     return true;
 }
 

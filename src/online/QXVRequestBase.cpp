@@ -446,7 +446,7 @@ QXVRequestResponse QXVRequestBase::_downloadOnce()
         return noAnswer (QXVRequestCompletionStatus::PermissionsFailure);
 
     if (mDownloadFile.existsAsFile())
-        mDownloadFile.deleteFile();
+        QXVSafeFileWriter::removeFile (mDownloadFile);
 
     // The package goes to a temporary file beside the target, made new without following a link;
     // only the whole package, flushed to the disk, replaces the target.

@@ -114,20 +114,34 @@ juce::String QXVSha256::hexOf (const void* data, size_t numBytes)
 
 std::optional<juce::String> QXVSha256::hexOfStream (juce::InputStream& input)
 {
+    auto digest = digestOfStream (input, {});
+    if (digest.outcome != StreamDigest::Outcome::Complete)
+        return std::nullopt;
+    return std::move (digest.hex);
+}
+
+QXVSha256::StreamDigest QXVSha256::digestOfStream (juce::InputStream& input, const std::function<bool()>& shouldStop)
+{
+    StreamDigest digest;
     QXVSha256 hash;
-    constexpr int CHUNK_BYTES = 65536;
-    juce::HeapBlock<char> chunk (CHUNK_BYTES);
-    const auto expected = input.getTotalLength() - input.getPosition();
-    juce::int64 hashed = 0;
+    juce::HeapBlock<char> chunk (STREAM_CHUNK_BYTES);
+    digest.bytesExpected = input.getTotalLength() - input.getPosition();
     for (;;)
     {
-        const auto numRead = input.read (chunk.get(), CHUNK_BYTES);
+        if (shouldStop != nullptr && shouldStop())
+        {
+            digest.outcome = StreamDigest::Outcome::Stopped;
+            return digest;
+        }
+        const auto numRead = input.read (chunk.get(), STREAM_CHUNK_BYTES);
         if (numRead <= 0)
             break;
         hash.update (chunk.get(), (size_t) numRead);
-        hashed += numRead;
+        digest.bytesHashed += numRead;
     }
-    if (hashed != expected)
-        return std::nullopt;
-    return toHex (hash.finish());
+    if (digest.bytesHashed != digest.bytesExpected)
+        return digest;
+    digest.outcome = StreamDigest::Outcome::Complete;
+    digest.hex = toHex (hash.finish());
+    return digest;
 }

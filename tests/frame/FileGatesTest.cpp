@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sched.h>
+#include <set>
 #include <stdio.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -223,6 +224,71 @@ TEST_F (FileGates, BelowAChosenFolderNoLinkIsFollowedAndAPipeIsReplaced)
     EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
     ::unlink (chosen.getFullPathName().toRawUTF8());
     elsewhere.deleteRecursively();
+}
+
+// Removals walk to their folder as writes do: a link at a folder's level or at the file's own name
+// is refused and left, and nothing where it points goes; in a real folder, links go themselves.
+TEST_F (FileGates, RemovalsNeverReachThroughALink)
+{
+    const auto fill = [] (const juce::File& place) {
+        place.getChildFile ("a.txt").replaceWithText ("a");
+        place.getChildFile (".hidden").replaceWithText ("h");
+        place.getChildFile ("Sub").createDirectory();
+        place.getChildFile ("Sub/in.txt").replaceWithText ("in");
+    };
+    fill (outside());
+    const auto outsideBefore = entriesOf (outside());
+    const auto keepNothing = [] (const juce::String&) { return false; };
+
+    // A link at the folder's own name, and at a level above it.
+    const auto linked = folder.getChildFile ("Linked");
+    plantLink (linked, outside());
+    const auto levelLink = folder.getChildFile ("Level");
+    plantLink (levelLink, outside());
+    struct Case
+    {
+        const char* name;
+        juce::File target;
+    };
+    const Case refused[] = {
+        { "file in a linked folder", linked.getChildFile ("a.txt") },
+        { "hidden file in a linked folder", linked.getChildFile (".hidden") },
+        { "file below a linked level", levelLink.getChildFile ("Sub/in.txt") },
+        { "link at the file's name", linked },
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ (QXVSafeFileWriter::removeFile (c.target), Result::LinkRefused) << c.name;
+    EXPECT_EQ (QXVSafeFileWriter::removeFilesIn (linked, keepNothing), Result::LinkRefused);
+    EXPECT_EQ (QXVSafeFileWriter::removeFilesIn (levelLink.getChildFile ("Sub"), keepNothing), Result::LinkRefused);
+    EXPECT_EQ (entriesOf (outside()), outsideBefore);
+    EXPECT_TRUE (linked.isSymbolicLink() && levelLink.isSymbolicLink()) << "the links are left as they were";
+
+    // A real folder: plain and hidden files go, and links go themselves (their targets stay);
+    // folders, links to folders and the kept names stay.
+    const auto real = folder.getChildFile ("Real");
+    ASSERT_TRUE (real.createDirectory());
+    fill (real);
+    real.getChildFile ("kept.bin").replaceWithText ("kept");
+    real.getChildFile ("KEPT.txt").replaceWithText ("kept too");
+    plantLink (real.getChildFile ("to-file"), outside().getChildFile ("a.txt"));
+    plantLink (real.getChildFile ("to-folder"), outside().getChildFile ("Sub"));
+    plantLink (real.getChildFile ("dangling"), outside().getChildFile ("not there"));
+    ASSERT_EQ (::mkfifo (real.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (QXVSafeFileWriter::removeFilesIn (real, [] (const juce::String& name) { return name.startsWithIgnoreCase ("kept"); }),
+               Result::Ok);
+    std::set<juce::String> left;
+    for (const auto& [path, bytes] : entriesOf (real))
+        left.insert (juce::File (path).getRelativePathFrom (real));
+    EXPECT_EQ (left, (std::set<juce::String> { "KEPT.txt", "Sub", "Sub/in.txt", "kept.bin", "to-folder" }));
+    EXPECT_EQ (entriesOf (outside()), outsideBefore);
+
+    // One named file: gone once, then nothing to remove; a folder is no file.
+    EXPECT_EQ (QXVSafeFileWriter::removeFile (real.getChildFile ("kept.bin")), Result::Ok);
+    EXPECT_FALSE (real.getChildFile ("kept.bin").exists());
+    EXPECT_EQ (QXVSafeFileWriter::removeFile (real.getChildFile ("kept.bin")), Result::Ok);
+    EXPECT_EQ (QXVSafeFileWriter::removeFile (real.getChildFile ("Missing/x")), Result::Ok);
+    EXPECT_EQ (QXVSafeFileWriter::removeFile (real.getChildFile ("Sub")), Result::Failed);
+    EXPECT_TRUE (real.getChildFile ("Sub/in.txt").existsAsFile());
 }
 
 TEST_F (FileGates, AFullDiskIsNamedAsSuchOnARealFileSystem)

@@ -46,6 +46,8 @@ TEST (HostTool, FailuresExitWithTheirCodeAndSayWhy)
         { "parameter out of range", { "param", plugin, "--set", "100000=0.5" }, 1, "out of range" },
         { "drag point off the editor", { "param", plugin, "--edit-drag", "1.5,0.5" }, 1, "bad --edit-drag" },
         { "drag cut off by no state", { "param", plugin, "--edit-drag", "0.5,0.5", "--drag-interrupt", "state" }, 1, "--state-mid" },
+        { "click point off the editor", { "param", plugin, "--edit-click", "0.5,-0.1" }, 1, "bad --edit-click" },
+        { "chunk after clicks with no state", { "param", plugin, "--edit-click", "0.5,0.5", "--click-chunk-ms", "200" }, 1, "--state-mid" },
     };
 
     for (const auto& c : cases)

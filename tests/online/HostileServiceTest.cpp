@@ -505,6 +505,7 @@ TEST (HostileService, ATamperedPackageOnDiskIsNeverOfferedAsInstallable)
 
     ASSERT_TRUE (f.installer().replaceWithText ("tampered after the check"));
     EXPECT_TRUE (click (*confirm.front(), "Continue"));
+    f.waitForIdlePools();
     EXPECT_TRUE (f.desktop.getRequests().empty());
     EXPECT_FALSE (f.installer().exists());
     EXPECT_EQ (f.downloadCardText(), "The installer is missing or damaged.");

@@ -6,6 +6,7 @@
 #include "online/QXVForcedVersionInstallerPopup.h"
 #include "online/QXVInstallNewVersion.h"
 #include "online/QXVInstallNewVersionConfirm.h"
+#include "online/QXVInstallerLaunchJob.h"
 #include "online/QXVIssues.h"
 #include "frame/QXVSafeFileWriter.h"
 #include "platform/QXVSha256.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iostream>
 #include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,7 +283,8 @@ TEST (InstallerDownload, APipeOrALinkToADeviceAtThePackagesNameIsNeverHashed)
                 usual = std::min (usual, timeOf ([&] { refused = refused && QXVCheckForUpdateJob::sha256Of (plain) == juce::String (packageHash()); }));
                 hostile = std::min (hostile, timeOf ([&] {
                                         refused = refused && ! QXVCheckForUpdateJob::sha256Of (package).has_value()
-                                                  && ! QXVCheckForUpdateJob::matchesExpectedHash (package, packageHash());
+                                                  && QXVCheckForUpdateJob::checkExpectedHash (nullptr, package, packageHash())
+                                                         == QXVCheckForUpdateJob::HashCheck::Differs;
                                     }));
             }
             return ! refused ? 1 : hostile > usual + 500.0 ? 2 : 0;
@@ -348,6 +351,7 @@ TEST (InstallerDownload, InstallCancelAndContinueOpenTheVerifiedPackageOnce)
     EXPECT_TRUE (f.desktop.getRequests().empty());
 
     EXPECT_TRUE (click (*confirms.front(), "Continue"));
+    f.waitForIdlePools();
     using Request = DesktopActionsRecorder::Request;
     EXPECT_EQ (f.desktop.getRequests(), (std::vector<Request> { { DesktopActionsRecorder::Action::OpenFile, f.installer().getFullPathName() } }));
     const auto progress = f.queued<QXVIssues::ForcedVersionInstallerPopup>();
@@ -376,6 +380,12 @@ TEST (InstallerDownload, ContinueWithoutAUsablePackageOpensNothingAndBringsTheDo
               auto outside = getTemporaryHome().getChildFile ("Orbitone v1.3.0.tar.gz");
               outside.replaceWithText ("package");
               return outside; }, true, 0, "is missing or damaged" },
+        { "a link at its name", [] (DownloadFixture& f) {
+              const auto users = getTemporaryHome().getChildFile ("users.tar.gz");
+              users.replaceWithText ("the user's own file");
+              f.installer().getParentDirectory().createDirectory();
+              ::symlink (users.getFullPathName().toRawUTF8(), f.installer().getFullPathName().toRawUTF8());
+              return f.installer(); }, true, 0, "is missing or damaged" },
         { "launch fails", [] (DownloadFixture& f) {
               f.installer().getParentDirectory().createDirectory();
               f.installer().replaceWithText ("package");
@@ -389,11 +399,70 @@ TEST (InstallerDownload, ContinueWithoutAUsablePackageOpensNothingAndBringsTheDo
         const auto confirm = std::make_shared<QXVIssues::InstallNewVersionConfirm> (f.interface(), file, "1.3.0", false);
 
         EXPECT_TRUE (click (*confirm, "Continue")) << c.name;
+        f.waitForIdlePools();
         EXPECT_EQ ((int) f.desktop.getRequests().size(), c.launches) << c.name;
         EXPECT_EQ (f.queued<QXVIssues::ForcedVersionInstallerPopup>().size(), 0u) << c.name;
         ASSERT_EQ (f.queued<QXVIssues::DownloadNewVersion>().size(), 1u) << c.name;
         // The card tells what happened, not only the log.
         EXPECT_TRUE (f.queued<QXVIssues::DownloadNewVersion>().front()->getSubMessageToUser().contains (c.cardSays))
             << c.name << ": " << f.queued<QXVIssues::DownloadNewVersion>().front()->getSubMessageToUser();
+    }
+    EXPECT_EQ (getTemporaryHome().getChildFile ("users.tar.gz").loadFileAsString(), "the user's own file");
+}
+
+// A stop (the close of the instance) during the hash of a 512 MiB installer ends it at its next
+// chunk, whichever job reads it: the file, which did not match, stays, since nothing was learnt of
+// it, and nothing is opened. "Continue" leaves the reading to a pool job: the click returns first.
+TEST (InstallerDownload, AStopDuringALargeInstallersHashEndsItAndKeepsTheInstaller)
+{
+    constexpr juce::int64 size = QXVRequestBase::MAX_DOWNLOAD_BYTES;
+    struct Case
+    {
+        const char* name;
+        std::function<void (UpdateFixture&)> start;
+        const char* what; // how the job names its reading in the log
+    };
+    const auto submit = [] (UpdateFixture& f, std::shared_ptr<QXVThreadPoolJobBase> job)
+    { f.interface()->getThreadPoolManagerInterface()->processJob (std::move (job), {}, {}); };
+    const Case cases[] = {
+        { "update check", [&] (UpdateFixture& f) { submit (f, std::make_shared<QXVCheckForUpdateJob> (f.interface())); }, "the check stopped" },
+        { "download", [&] (UpdateFixture& f) { submit (f, std::make_shared<QXVDownloadUpdateJob> (f.interface(), "1.3.0", false)); },
+          "the check stopped" },
+        { "Continue",
+          [] (UpdateFixture& f) {
+              const auto installer = QXVCheckForUpdateJob::getInstallerFile ("1.3.0");
+              auto confirm = std::make_shared<QXVIssues::InstallNewVersionConfirm> (f.interface(), installer, "1.3.0", false, packageHash());
+              EXPECT_TRUE (click (*confirm, "Continue"));
+              EXPECT_TRUE (f.interface()->getThreadPoolManagerInterface()->anyQueuedOrActiveJobsMatchingType<QXVInstallerLaunchJob>())
+                  << "the click returned with the installer still to be read";
+          },
+          "the check before opening it stopped" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        UpdateFixture f;
+        DesktopActionsRecorder desktop;
+        f.replyLatest (200, replyFor ("1.3.0", f.server.getBaseURL().toStdString() + PACKAGE_PATH, packageHash()));
+        const auto installer = QXVCheckForUpdateJob::getInstallerFile ("1.3.0");
+        ASSERT_TRUE (installer.getParentDirectory().createDirectory());
+        ASSERT_TRUE (installer.create());
+        ASSERT_EQ (::truncate (installer.getFullPathName().toRawUTF8(), size), 0);
+        const auto logStart = logLength();
+
+        c.start (f);
+        ASSERT_TRUE (waitUntil ([logStart] { return logTextSince (logStart).contains ("checking installer"); }, 20000));
+        f.processor.reset();
+
+        EXPECT_EQ (installer.getSize(), size) << "a stopped hash is no mismatch: the installer stays";
+        EXPECT_TRUE (desktop.getRequests().empty());
+        const auto log = logTextSince (logStart);
+        const auto line = log.fromFirstOccurrenceOf (c.what, false, false).upToFirstOccurrenceOf ("\n", false, false);
+        ASSERT_TRUE (line.startsWith (" after ")) << log;
+        const auto hashed = line.fromFirstOccurrenceOf (" after ", false, false).getLargeIntValue();
+        std::cout << "[ measured ] " << c.name << ": stopped after " << hashed << " of " << size << " bytes" << std::endl;
+        EXPECT_EQ (line.fromFirstOccurrenceOf (" of ", false, false).getLargeIntValue(), size);
+        EXPECT_LT (hashed, size) << "the stop ended the reading before its end";
+        installer.getParentDirectory().deleteRecursively();
     }
 }

@@ -54,6 +54,17 @@ TEST (Sha256, AStreamIsHashedFromItsPositionOnlyWhenItGivesTheLengthItSaid)
         juce::int64 getTotalLength() override { return juce::MemoryInputStream::getTotalLength() + 1; }
     } cut (bytes.data(), bytes.size(), false);
     EXPECT_FALSE (QXVSha256::hexOfStream (cut).has_value());
+
+    // A stop asked before a read ends the digest there, with nothing known; the stream is read no
+    // further than the chunks before it.
+    juce::MemoryInputStream stopped (bytes.data(), bytes.size(), false);
+    int asked = 0;
+    const auto digest = QXVSha256::digestOfStream (stopped, [&asked] { return ++asked > 2; });
+    EXPECT_EQ (digest.outcome, QXVSha256::StreamDigest::Outcome::Stopped);
+    EXPECT_TRUE (digest.hex.isEmpty());
+    EXPECT_EQ (digest.bytesHashed, 2 * QXVSha256::STREAM_CHUNK_BYTES);
+    EXPECT_EQ (stopped.getPosition(), digest.bytesHashed);
+    EXPECT_EQ (digest.bytesExpected, (juce::int64) bytes.size());
 }
 
 TEST (SystemContext, RegionComesFromTheLocaleNamesCountry)

@@ -45,7 +45,7 @@ juce::File writeChangelogFor (const juce::String& version, const juce::String& t
 {
     const auto file = QXVFolderManager::getUpdateChangelog (version);
     file.getParentDirectory().createDirectory();
-    EXPECT_TRUE (QXVCheckForUpdateJob::writeChangelog (file, text));
+    EXPECT_EQ (QXVCheckForUpdateJob::writeChangelog (file, text), QXVSafeFileWriter::Result::Ok);
     return file;
 }
 

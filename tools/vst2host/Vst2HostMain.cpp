@@ -1,6 +1,7 @@
 // vst2host: a headless VST2 host for testing plug-ins through their exported entry point.
 // Output is one key=value per line on stdout; errors also go to stderr. See printUsage().
 
+#include "EditorClicks.h"
 #include "EditorCost.h"
 #include "EditorDrag.h"
 #include "EditorOpen.h"
@@ -122,6 +123,13 @@ void printUsage (std::FILE* stream)
         "  --drag-interrupt WHAT while the drag holds the button: none (released over the editor), close\n"
         "                        (effEditClose, released, opened again) or state (effSetChunk of --state-mid\n"
         "                        FILE, then dragged on and released)\n"
+        "  --edit-click FX,FY    after set-up, open the editor in a window of the host's on DISPLAY and click\n"
+        "                        there with the display's real pointer (XTest); repeatable, in order\n"
+        "                        (editor.clicks.*)\n"
+        "  --click-chunk-ms MS   MS after the last press, effSetChunk of --state-mid FILE from another thread\n"
+        "                        of the host's while this one idles the editor (editor.clicks.set_chunk_ms)\n"
+        "  --gate FILE           before each click and before effClose, wait (at most 2 min) until FILE\n"
+        "                        exists and remove it: the caller says when to go on (gate.timeouts)\n"
         "every session command also prints the process's attempts to reach an X server (after loading\n"
         "and at the end: x.connect_attempts, x.connect_attempt=ADDRESS)\n"
         "render (prints the levels, and the time spent inside the process calls: render.process_ms on the\n"
@@ -234,6 +242,9 @@ struct Options
     float dragX = 0.0f, dragY = 0.0f;
     DragInterrupt dragInterrupt = DragInterrupt::none;
     std::vector<std::string> editScript;
+    std::vector<std::pair<float, float>> clicks;
+    int clickChunkMs = -1;
+    std::string gate;
     std::string locale;
 
     std::string in = "silence";
@@ -291,7 +302,7 @@ const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--bl
                                     "--channels-in", "--out", "--seconds", "--frames", "--block-pattern", "--zero-calls",
                                     "--times", "--instances", "--blocks", "--prepare", "--state-mid",
                                     "--load-stack", "--chunks", "--locale", "--edit-drag", "--drag-interrupt",
-                                    "--edit-script" };
+                                    "--edit-script", "--edit-click", "--click-chunk-ms", "--gate" };
 
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
@@ -422,6 +433,17 @@ std::string parseOptions (int argc, char** argv, Options& o)
             if (const auto problem = parseEditorScript (v, o.editScript); ! problem.empty())
                 return "bad --edit-script: " + problem;
         }
+        else if (a == "--edit-click")
+        {
+            const auto comma = v.find (',');
+            double fx = 0.0, fy = 0.0;
+            if (comma == std::string::npos || ! toDouble (v.substr (0, comma), fx) || ! toDouble (v.substr (comma + 1), fy) || fx < 0.0
+                || fx > 1.0 || fy < 0.0 || fy > 1.0)
+                return "bad --edit-click " + v + " (FX,FY, fractions 0..1)";
+            o.clicks.emplace_back ((float) fx, (float) fy);
+        }
+        else if (a == "--click-chunk-ms") { if (! toInt (v, o.clickChunkMs, 0, 600000)) return "bad --click-chunk-ms " + v; }
+        else if (a == "--gate") o.gate = v;
         else if (a == "--drag-interrupt")
         {
             if (v == "none") o.dragInterrupt = DragInterrupt::none;
@@ -440,6 +462,8 @@ std::string parseOptions (int argc, char** argv, Options& o)
         return "chunk-load needs --state-in FILE";
     if (o.dragInterrupt == DragInterrupt::state && (! o.editDrag || o.stateMid.empty()))
         return "--drag-interrupt state needs --edit-drag and --state-mid FILE";
+    if (o.clickChunkMs >= 0 && (o.clicks.empty() || o.stateMid.empty()))
+        return "--click-chunk-ms needs --edit-click and --state-mid FILE";
 
     return {};
 }
@@ -943,7 +967,7 @@ int runSession (const Options& o)
     if (! o.stateIn.empty() && ! readFile (o.stateIn, stateBytes))
         return fail (EXIT_RUNTIME, "cannot read state file: " + o.stateIn);
     std::string midBytes;
-    if (o.editDrag && ! o.stateMid.empty() && ! readFile (o.stateMid, midBytes))
+    if ((o.editDrag || o.clickChunkMs >= 0) && ! o.stateMid.empty() && ! readFile (o.stateMid, midBytes))
         return fail (EXIT_RUNTIME, "cannot read state file: " + o.stateMid);
 
     Vst2Library library;
@@ -997,6 +1021,21 @@ int runSession (const Options& o)
         kv ("editor.script.ran", script.ran);
         kv ("editor.script.open_result", script.openResult);
         kv ("editor.script.x_errors", script.xErrors);
+    }
+
+    if (! o.clicks.empty())
+    {
+        const auto clicks = clickInEditor (fx, o.clicks, o.gate, o.clickChunkMs, midBytes, o.presetChunk);
+        kv ("editor.clicks.pressed", clicks.pressed);
+        kv ("editor.clicks.open_result", clicks.openResult);
+        kv ("editor.clicks.count", clicks.clicks);
+        kv ("editor.clicks.gate_timeouts", clicks.gateTimeouts);
+        if (o.clickChunkMs >= 0)
+        {
+            kvDouble ("editor.clicks.set_chunk_ms", clicks.setChunkMs);
+            kv ("editor.clicks.set_chunk_result", clicks.setChunkResult);
+        }
+        kv ("editor.clicks.x_errors", clicks.xErrors);
     }
 
     if (! o.stateIn.empty())
@@ -1093,7 +1132,11 @@ int runSession (const Options& o)
         printParameters (fx);
 
     kv ("initial_delay.end", effect->initialDelay);
+    if (! o.gate.empty())
+        kv ("gate.before_close", waitForGate (o.gate, fx, nullptr) ? "opened" : "timed out");
+    const auto closeStart = std::chrono::steady_clock::now();
     fx.close();
+    kvDouble ("close.ms", std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - closeStart).count());
     printLog (o.logCalls);
 
     if (o.keepLibrary)

@@ -119,7 +119,7 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const QXV
     const bool madeFolder = ! folder.isDirectory() && QXVSafeFileWriter::createFolder (folder) == QXVSafeFileWriter::Result::Ok;
     const auto refuse = [&folder, madeFolder] (SaveOutcome outcome) {
         if (madeFolder)
-            folder.deleteFile();
+            QXVSafeFileWriter::removeEmptyFolder (folder);
         return outcome;
     };
 

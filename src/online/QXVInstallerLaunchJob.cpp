@@ -1,0 +1,54 @@
+#include "QXVInstallerLaunchJob.h"
+
+#include "QXVActionableIssueManagerInterface.h"
+#include "QXVCheckForUpdateJob.h"
+#include "QXVUpdateCardHelpers.h"
+#include "frame/QXVLoggerStream.h"
+#include "frame/QXVProcessorInterface.h"
+#include "platform/QXVDesktopActions.h"
+
+QXVInstallerLaunchJob::QXVInstallerLaunchJob (QXVProcessorInterface* processorInterface, juce::File installer, juce::String version, bool forced,
+                                              juce::String expectedSha256, std::shared_ptr<const QXVIssues::IssueBase> progressCard)
+    : QXVThreadPoolJobBase ("Installer Launch Job", QXVThreadPoolType::LocalFileManipulation),
+      QXVProcessorAccess (processorInterface),
+      mInstaller (std::move (installer)),
+      mVersion (std::move (version)),
+      mForced (forced),
+      mExpectedSha256 (std::move (expectedSha256)),
+      mProgressCard (std::move (progressCard))
+{
+}
+
+QXVThreadPoolJobBase::JobStatus QXVInstallerLaunchJob::runJob()
+{
+    auto* processor = getProcessorInterface();
+    using HashCheck = QXVCheckForUpdateJob::HashCheck;
+    const auto hash = QXVCheckForUpdateJob::checkExpectedHash (processor, mInstaller, mExpectedSha256, " before opening it",
+                                                              [this] { return shouldExit(); });
+    if (hash == HashCheck::Stopped)
+        return jobHasFinished;
+    if (hash == HashCheck::Differs)
+    {
+        QXVCheckForUpdateJob::removeInstaller (processor, mInstaller, "does not match its sha256");
+        _fail (QXVUpdateCardHelpers::installerUnusableText());
+        return jobHasFinished;
+    }
+
+    // The last look before anything starts: the instance may be closing.
+    if (shouldExit())
+        return jobHasFinished;
+    if (! QXVDesktopActions::get().openFile (mInstaller))
+    {
+        processor->getLogStream() << logError << "installer " << mInstaller.getFullPathName() << " could not be opened";
+        _fail (QXVUpdateCardHelpers::launchFailedText());
+    }
+    return jobHasFinished;
+}
+
+void QXVInstallerLaunchJob::_fail (const juce::String& problem)
+{
+    auto* processor = getProcessorInterface();
+    if (auto* issues = processor->getActionableIssueManager(); issues != nullptr && mProgressCard != nullptr)
+        issues->popActionableIssue (mProgressCard);
+    QXVUpdateCardHelpers::restoreDownloadCard (processor, mVersion, mForced, problem);
+}
