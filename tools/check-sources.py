@@ -376,7 +376,9 @@ RULES = [
                  names=("recursive_directory_iterator", "directory_iterator")),
         ],
         allowed={"frame/QXVFolderManager": "the gate: one bounded walk of real folders, each opened read-only, no link "
-                                           "followed below the start"},
+                                           "followed below the start",
+                 "frame/QXVSafeFileWriter": "lists, to remove what it holds, a folder it reached without following a link, "
+                                            "through that folder's own descriptor and at most MAX_LISTED_FOR_REMOVAL entries"},
     ),
     Rule(
         "raw XML reader or writer",
