@@ -48,9 +48,9 @@ bool QXVCheckForUpdateRequest::isUpdateForced (const juce::String& lastForcedVer
     return QXVVersionHelpers::_newVersionGreater (QXVVersion::VERSION, lastForcedVersion, false);
 }
 
-std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseReply (const juce::String& body)
+std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseReply (std::string_view bytes)
 {
-    const auto read = QXVGuardedJsonReader::parse (body, REPLY_LIMITS);
+    const auto read = QXVGuardedJsonReader::parse (bytes.data(), bytes.size(), REPLY_LIMITS);
     const auto& json = read.value;
     if (! read.isAccepted() || ! json.is_object())
         return std::nullopt;
@@ -87,7 +87,7 @@ std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseRe
 std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseAndRecord (QXVProcessorInterface* processorInterface,
                                                                                          const QXVRequestResponse& response)
 {
-    auto reply = response.code == 200 ? parseReply (response.body.value_or (juce::String())) : std::nullopt;
+    auto reply = response.code == 200 ? parseReply (response.bytes) : std::nullopt;
     if (auto* requests = processorInterface != nullptr ? processorInterface->getRequestManagerInterface() : nullptr)
         requests->setUpdateCheckFailed (! reply.has_value());
     return reply;
