@@ -60,12 +60,16 @@ std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseRe
         const auto found = json.find (key);
         if (found == json.end() || ! found->is_string())
             return std::nullopt;
-        return juce::String::fromUTF8 (found->get_ref<const std::string&>().c_str());
+        // An escaped zero character would end the text early: "1.3.0\u0000x" is not "1.3.0".
+        const auto& text = found->get_ref<const std::string&>();
+        if (text.find ('\0') != std::string::npos)
+            return std::nullopt;
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
     };
     const auto isPresentButNotText = [&json] (const char* key)
     {
         const auto found = json.find (key);
-        return found != json.end() && ! found->is_string();
+        return found != json.end() && (! found->is_string() || found->get_ref<const std::string&>().find ('\0') != std::string::npos);
     };
 
     const auto version = textOf ("version");

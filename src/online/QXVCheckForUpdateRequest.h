@@ -29,9 +29,9 @@ public:
     // Parses a reply's body, the bytes as they arrived, without throwing, through the guarded JSON
     // reader. A body that is not UTF-8, nested deeper than any reply of the service, or that is not
     // a JSON object, or lacks "version" or "changelog" as strings, or carries another known key with
-    // a value that is not a string, gives no reply. An absent or non-string
-    // "last_forced_update_version" reads as "0.0.0". The version is kept as it came: whoever uses it
-    // to name a file checks it with isVersionText.
+    // a value that is not a string, or a string holding a zero character, gives no reply. An absent
+    // or non-string "last_forced_update_version" reads as "0.0.0". The version is kept as it came:
+    // whoever uses it to name a file checks it with isVersionText.
     static std::optional<Reply> parseReply (std::string_view bytes);
 
     // Records on the request manager whether the reply was usable, and gives it back when it was.
