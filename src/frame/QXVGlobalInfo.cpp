@@ -6,11 +6,15 @@
 #include "QXVLogger.h"
 #include "QXVSafeFileWriter.h"
 #include "QXVStoredXmlWriter.h"
+#include "QXVThreadPoolJobBase.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -22,6 +26,19 @@ juce::CriticalSection& settingsFileLock()
     return lock;
 }
 
+constexpr int LOCK_RETRY_MILLISECONDS = 10;
+
+// Set when a wait ran out, cleared when the lock is taken again. While a holder stays stuck, each
+// later save tries once and goes on: a load saves several defaults, and none of them waits again.
+std::atomic<bool> lockHeldElsewhere { false };
+
+// A pool job asked to stop (its instance is closing) waits no longer: its close would wait with it.
+bool isStopRequested()
+{
+    const auto* job = QXVThreadPoolJobBase::getCurrentThreadPoolJob();
+    return (job != nullptr && job->shouldExit()) || juce::Thread::currentThreadShouldExit();
+}
+
 // Serialises the same read-merge-write between processes: every host process that runs the plug-in
 // takes an exclusive lock on a file beside the settings. The system drops it if a process dies.
 class ScopedSettingsFileLock
@@ -30,10 +47,36 @@ public:
     explicit ScopedSettingsFileLock (const juce::File& settingsFile)
     {
         // A link in the lock's place is not followed: the write then goes ahead without the lock.
+        const auto lockFile = settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock");
         QXVSafeFileWriter::Result opened;
-        mDescriptor = QXVSafeFileWriter::openForLocking (settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock"), opened);
-        if (mDescriptor >= 0)
-            while (::flock (mDescriptor, LOCK_EX) != 0 && errno == EINTR) {}
+        mDescriptor = QXVSafeFileWriter::openForLocking (lockFile, opened);
+        if (mDescriptor < 0)
+            return;
+
+        // Never a blocking wait: tries without blocking until the bound, a stop, or a failure the
+        // file system gives for locks it does not keep.
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + (lockHeldElsewhere ? 0.0 : (double) QXVGlobalInfo::LOCK_WAIT_MILLISECONDS);
+        for (;;)
+        {
+            if (::flock (mDescriptor, LOCK_EX | LOCK_NB) == 0)
+            {
+                lockHeldElsewhere = false;
+                return;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                return;
+            if (juce::Time::getMillisecondCounterHiRes() >= deadline || isStopRequested())
+                break;
+            std::this_thread::sleep_for (std::chrono::milliseconds (LOCK_RETRY_MILLISECONDS));
+        }
+
+        lockHeldElsewhere = true;
+        // The settings load before the logger has made its folder: the note must not be lost.
+        QXVFolderManager::val (QXVLogger::getLogFile().getParentDirectory(), true);
+        QXVLogger::writeToLogStaticOnce ("Another process holds the settings lock: settings are saved without it. path=" + lockFile.getFullPathName(),
+                                         QXVLogLevel::WARN_LEVEL);
     }
 
     ~ScopedSettingsFileLock()
@@ -107,21 +150,33 @@ juce::File QXVGlobalInfo::getGlobalSettingsFile()
 
 void QXVGlobalInfo::loadFromDisk()
 {
-    const juce::ScopedLock lock (mLock);
     const auto file = getGlobalSettingsFile();
 
-    if (file.exists())
+    // The file is read without the settings lock, which threads that only read a setting take. A
+    // change made meanwhile on another thread may already be saved, or not: the file is read again,
+    // so the load never hides it.
+    for (int attempt = 1;; ++attempt)
     {
-        auto loaded = readSettingsTree (file);
-        if (loaded.damaged)
+        const auto changesBefore = mChangeCount.load();
+        const bool exists = file.exists();
+        SettingsRead loaded;
+        if (exists)
         {
-            // Another process may have replaced the file meanwhile: decide under the file locks.
-            const juce::ScopedLock fileLock (settingsFileLock());
-            const ScopedSettingsFileLock processLock (file);
             loaded = readSettingsTree (file);
             if (loaded.damaged)
-                setAsideDamagedFile (file);
+            {
+                // Another process may have replaced the file meanwhile: decide under the file locks.
+                const juce::ScopedLock fileLock (settingsFileLock());
+                const ScopedSettingsFileLock processLock (file);
+                loaded = readSettingsTree (file);
+                if (loaded.damaged)
+                    setAsideDamagedFile (file);
+            }
         }
+
+        const juce::ScopedLock lock (mLock);
+        if (mChangeCount.load() != changesBefore && attempt < 3)
+            continue;
 
         if (loaded.tree.isValid())
         {
@@ -131,23 +186,24 @@ void QXVGlobalInfo::loadFromDisk()
             mChangedDevFeatures.clear();
         }
 
-        if (mGlobalValueTree.hasProperty (QXVGlobalInfoDefines::FRAME_RATE_INDEX))
+        if (exists && mGlobalValueTree.hasProperty (QXVGlobalInfoDefines::FRAME_RATE_INDEX))
             _updateFrameRate();
-    }
 
-    if (mGlobalValueTree.hasProperty (QXVGlobalInfoDefines::DEV_FEATURES_MODE))
-    {
-        mDevFeaturesModeOn = (bool) mGlobalValueTree.getProperty (QXVGlobalInfoDefines::DEV_FEATURES_MODE);
-        if (mDevFeaturesModeOn)
-            mGlobalValueTree.getOrCreateChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE, nullptr);
-    }
-    else
-    {
-        mDevFeaturesModeOn = false;
+        if (mGlobalValueTree.hasProperty (QXVGlobalInfoDefines::DEV_FEATURES_MODE))
+        {
+            mDevFeaturesModeOn = (bool) mGlobalValueTree.getProperty (QXVGlobalInfoDefines::DEV_FEATURES_MODE);
+            if (mDevFeaturesModeOn)
+                mGlobalValueTree.getOrCreateChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE, nullptr);
+        }
+        else
+        {
+            mDevFeaturesModeOn = false;
+        }
+        return;
     }
 }
 
-juce::ValueTree QXVGlobalInfo::_mergeWithFileOnDisk (const juce::File& file) const
+juce::ValueTree QXVGlobalInfo::_mergeWithFileOnDisk (const juce::File& file, const Snapshot& snapshot)
 {
     auto read = readSettingsTree (file);
     if (read.damaged)
@@ -155,17 +211,17 @@ juce::ValueTree QXVGlobalInfo::_mergeWithFileOnDisk (const juce::File& file) con
 
     auto onDisk = read.tree;
     if (! onDisk.isValid())
-        return mGlobalValueTree.createCopy();
+        return snapshot.tree;
 
-    for (const auto& key : mChangedKeys)
+    for (const auto& key : snapshot.changedKeys)
     {
-        if (mGlobalValueTree.hasProperty (key))
-            onDisk.setProperty (key, mGlobalValueTree.getProperty (key), nullptr);
+        if (snapshot.tree.hasProperty (key))
+            onDisk.setProperty (key, snapshot.tree.getProperty (key), nullptr);
         else
             onDisk.removeProperty (key, nullptr);
     }
 
-    const auto devFeatures = mGlobalValueTree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+    const auto devFeatures = snapshot.tree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
     if (devFeatures.isValid())
     {
         auto diskFeatures = onDisk.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
@@ -175,7 +231,7 @@ juce::ValueTree QXVGlobalInfo::_mergeWithFileOnDisk (const juce::File& file) con
         }
         else
         {
-            for (const auto& key : mChangedDevFeatures)
+            for (const auto& key : snapshot.changedDevFeatures)
                 if (devFeatures.hasProperty (key))
                     diskFeatures.setProperty (key, devFeatures.getProperty (key), nullptr);
         }
@@ -186,13 +242,24 @@ juce::ValueTree QXVGlobalInfo::_mergeWithFileOnDisk (const juce::File& file) con
 
 void QXVGlobalInfo::saveToDisk()
 {
-    const juce::ScopedLock lock (mLock);
+    // The settings lock is held only to copy the tree and to note the outcome: reading, merging and
+    // writing the file, and waiting for another process's hold on it, block no thread that only
+    // reads a setting.
     const auto file = getGlobalSettingsFile();
     QXVFolderManager::verifyReadWriteAccess (file);
 
+    // One save of this process at a time, each copying the tree inside: a later save never writes
+    // older values than an earlier one.
     const juce::ScopedLock fileLock (settingsFileLock());
     const ScopedSettingsFileLock processLock (file);
-    const auto merged = _mergeWithFileOnDisk (file);
+    Snapshot snapshot;
+    {
+        const juce::ScopedLock lock (mLock);
+        snapshot.tree = mGlobalValueTree.createCopy();
+        snapshot.changedKeys = mChangedKeys;
+        snapshot.changedDevFeatures = mChangedDevFeatures;
+    }
+    const auto merged = _mergeWithFileOnDisk (file, snapshot);
 
     // What the next load could not read is not written: the file stays as it is, with the user's
     // settings, and the ones in memory last the session.
@@ -213,29 +280,63 @@ void QXVGlobalInfo::saveToDisk()
         _reportSaveFailure (file, written);
         return;
     }
-    mChangedKeys.clear();
-    mChangedDevFeatures.clear();
+
+    const juce::ScopedLock lock (mLock);
+    _forgetSavedChanges (snapshot);
     mSaveFailure = QXVSafeFileWriter::Result::Ok;
     mSaveFailureTold = false;
+}
+
+void QXVGlobalInfo::_forgetSavedChanges (const Snapshot& snapshot)
+{
+    // A key changed again while the file was written stays to be saved.
+    for (const auto& key : snapshot.changedKeys)
+        if (mGlobalValueTree.getProperty (key) == snapshot.tree.getProperty (key)
+            && mGlobalValueTree.hasProperty (key) == snapshot.tree.hasProperty (key))
+            mChangedKeys.removeFirstMatchingValue (key);
+
+    const auto features = mGlobalValueTree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+    const auto savedFeatures = snapshot.tree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+    for (const auto& key : snapshot.changedDevFeatures)
+        if (features.getProperty (key) == savedFeatures.getProperty (key))
+            mChangedDevFeatures.removeFirstMatchingValue (key);
 }
 
 void QXVGlobalInfo::_reportSaveFailure (const juce::File& file, QXVSafeFileWriter::Result result)
 {
     // Every change of a setting saves: the same failure is logged and shown once, not at each one.
-    if (result != mSaveFailure)
+    bool isNewCause = false;
     {
+        const juce::ScopedLock lock (mLock);
+        if (result != mSaveFailure)
+        {
+            isNewCause = true;
+            mSaveFailure = result;
+            mSaveFailureTold = false;
+        }
+    }
+    if (isNewCause)
         QXVLogger::writeToLogStatic ("Settings not saved (" + QXVSafeFileWriter::describe (result) + "): " + file.getFullPathName(),
                                      QXVLogLevel::ERROR_LEVEL);
-        mSaveFailure = result;
-        mSaveFailureTold = false;
-    }
 
     // Without a support folder it may write, nothing can be saved, and the plug-in says so in a
     // notice of its own.
     const auto root = QXVFolderManager::getRootFolder();
-    if (mSaveFailureTold || mSaveFailureReporter == nullptr || ! root.isDirectory() || ::access (root.getFullPathName().toRawUTF8(), W_OK) != 0)
+    if (! root.isDirectory() || ::access (root.getFullPathName().toRawUTF8(), W_OK) != 0)
         return;
-    mSaveFailureTold = mSaveFailureReporter (file, result);
+
+    // Saves run one at a time (the file lock), so nobody else tells between the check and the note.
+    SaveFailureReporter reporter;
+    {
+        const juce::ScopedLock lock (mLock);
+        if (mSaveFailureTold || mSaveFailureReporter == nullptr)
+            return;
+        reporter = mSaveFailureReporter;
+    }
+    const bool told = reporter (file, result);
+    const juce::ScopedLock lock (mLock);
+    if (mSaveFailure == result)
+        mSaveFailureTold = told;
 }
 
 void QXVGlobalInfo::setSaveFailureReporter (SaveFailureReporter reporter)
@@ -257,20 +358,26 @@ bool QXVGlobalInfo::isPointingToStaging() const
 
 void QXVGlobalInfo::setSetting (const juce::Identifier& key, const juce::var& value)
 {
-    const juce::ScopedLock lock (mLock);
-    const auto previous = mGlobalValueTree.getProperty (key);
-
-    mGlobalValueTree.setProperty (key, value, nullptr);
-
-    if (previous.isVoid() || previous != value)
+    bool changed = false;
+    {
+        const juce::ScopedLock lock (mLock);
+        const auto previous = mGlobalValueTree.getProperty (key);
+        mGlobalValueTree.setProperty (key, value, nullptr);
+        changed = previous.isVoid() || previous != value;
+    }
+    if (changed)
         saveToDisk();
 }
 
 void QXVGlobalInfo::setDefaultSetting (const juce::Identifier& key, const juce::var& value)
 {
-    const juce::ScopedLock lock (mLock);
-    if (! mGlobalValueTree.hasProperty (key))
-        setSetting (key, value);
+    {
+        const juce::ScopedLock lock (mLock);
+        if (mGlobalValueTree.hasProperty (key))
+            return;
+        mGlobalValueTree.setProperty (key, value, nullptr);
+    }
+    saveToDisk();
 }
 
 juce::ValueTree& QXVGlobalInfo::getGlobalValueTree() { return mGlobalValueTree; }
@@ -299,17 +406,19 @@ bool QXVGlobalInfo::getDevFeatureValue (const juce::Identifier& key) const
 
 void QXVGlobalInfo::setDevFeatureValue (const juce::Identifier& key, bool value)
 {
-    const juce::ScopedLock lock (mLock);
-    if (! mDevFeaturesModeOn)
-        return;
+    bool changed = false;
+    {
+        const juce::ScopedLock lock (mLock);
+        if (! mDevFeaturesModeOn)
+            return;
 
-    auto features = mGlobalValueTree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
-    const auto previous = features.getProperty (key);
-
-    if (features.isValid())
-        features.setProperty (key, value, nullptr);
-
-    if (previous.isVoid() || (bool) previous != value)
+        auto features = mGlobalValueTree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+        const auto previous = features.getProperty (key);
+        if (features.isValid())
+            features.setProperty (key, value, nullptr);
+        changed = previous.isVoid() || (bool) previous != value;
+    }
+    if (changed)
         saveToDisk();
 }
 
@@ -318,12 +427,14 @@ void QXVGlobalInfo::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     if (tree == mGlobalValueTree)
     {
         // Direct edits of the live tree are saved with the next save, like those through setSetting.
+        ++mChangeCount;
         mChangedKeys.addIfNotAlreadyThere (key);
         if (key == QXVGlobalInfoDefines::FRAME_RATE_INDEX)
             _updateFrameRate();
     }
     else if (tree.getParent() == mGlobalValueTree && tree.hasType (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE))
     {
+        ++mChangeCount;
         mChangedDevFeatures.addIfNotAlreadyThere (key);
     }
 }

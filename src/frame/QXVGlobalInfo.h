@@ -37,13 +37,30 @@ public:
 
     // Tells the user that the settings could not be saved, and why; false when nobody can be told
     // yet. Notifications stand above this service, so the processor hands it this once it exists;
-    // until then a failing save is only logged, and a later one tells. Called under the settings lock.
+    // until then a failing save is only logged, and a later one tells. Called on the saving thread,
+    // without the settings lock.
     using SaveFailureReporter = std::function<bool (const juce::File& file, QXVSafeFileWriter::Result result)>;
     void setSaveFailureReporter (SaveFailureReporter reporter);
 
+    // How long a save waits while another process holds the settings file's lock. A process holds it
+    // for one read-merge-write of a small file; one that holds it far longer is stopped or stuck (a
+    // frozen or debugged host, a hung network home), and the save goes on without it, as it does when
+    // a link stands in the lock's place: the file is still replaced whole, so the most another
+    // process's save at that very moment can cost is a key of its own. Logged once.
+    static constexpr int LOCK_WAIT_MILLISECONDS = 2000;
+
 private:
+    // What a save writes: the tree and the keys changed since the last save, copied at once.
+    struct Snapshot
+    {
+        juce::ValueTree tree;
+        juce::Array<juce::Identifier> changedKeys;
+        juce::Array<juce::Identifier> changedDevFeatures;
+    };
+
     void _updateFrameRate();
-    juce::ValueTree _mergeWithFileOnDisk (const juce::File& file) const;
+    static juce::ValueTree _mergeWithFileOnDisk (const juce::File& file, const Snapshot& snapshot);
+    void _forgetSavedChanges (const Snapshot& snapshot);
     // Logs a failed save and tells the user, once for each cause until a save succeeds again.
     void _reportSaveFailure (const juce::File& file, QXVSafeFileWriter::Result result);
 
@@ -54,8 +71,11 @@ private:
     std::atomic<bool> mDevFeaturesModeOn { false };
 
     // The update job reads and writes version keys on a pool thread while the message thread may
-    // change other keys.
+    // change other keys. Held only while the tree and the notes below are read or changed, never
+    // across file I/O or a wait for the settings file's lock.
     juce::CriticalSection mLock;
+    // Counts changes of the tree, so that a load notices one made while it read the file.
+    std::atomic<juce::uint32> mChangeCount { 0 };
 
     // Keys this instance changed since its last save. A save writes only these over what is on disk,
     // so a key another instance changed meanwhile is not reverted.

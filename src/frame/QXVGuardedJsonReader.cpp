@@ -102,11 +102,6 @@ QXVGuardedJsonReader::Result QXVGuardedJsonReader::parse (const char* bytes, siz
     }
 }
 
-QXVGuardedJsonReader::Result QXVGuardedJsonReader::parse (const juce::String& text, const Limits& limits)
-{
-    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
-}
-
 QXVGuardedJsonReader::Result QXVGuardedJsonReader::readFile (const juce::File& file, const Limits& limits)
 {
     juce::MemoryBlock bytes;

@@ -11,6 +11,9 @@
 // toolkit's own parser recurses while it parses. So the text is first read as a stream of events
 // only, which stops at the first level deeper than the limit or the first error, and only a
 // document that passed is built, by nlohmann's parser, strict: no comments, nothing after the value.
+// It reads the bytes as they were received or stored, never text decoded from them: a decoder mends
+// bytes that are not UTF-8 into other characters, while the parser refuses them (an overlong form,
+// an encoded surrogate, a sequence cut short or anything past U+10FFFF, in a string or outside).
 class QXVGuardedJsonReader
 {
 public:
@@ -41,7 +44,6 @@ public:
 
     // The whole of the bytes is the document, UTF-8 (a byte-order mark allowed).
     static Result parse (const char* bytes, size_t length, const Limits& limits);
-    static Result parse (const juce::String& text, const Limits& limits);
     // A plain file of at most the limit's size (see QXVRegularFileReader), then parse.
     static Result readFile (const juce::File& file, const Limits& limits);
 

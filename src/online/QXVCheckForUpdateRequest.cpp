@@ -48,9 +48,9 @@ bool QXVCheckForUpdateRequest::isUpdateForced (const juce::String& lastForcedVer
     return QXVVersionHelpers::_newVersionGreater (QXVVersion::VERSION, lastForcedVersion, false);
 }
 
-std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseReply (const juce::String& body)
+std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseReply (std::string_view bytes)
 {
-    const auto read = QXVGuardedJsonReader::parse (body, REPLY_LIMITS);
+    const auto read = QXVGuardedJsonReader::parse (bytes.data(), bytes.size(), REPLY_LIMITS);
     const auto& json = read.value;
     if (! read.isAccepted() || ! json.is_object())
         return std::nullopt;
@@ -60,12 +60,16 @@ std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseRe
         const auto found = json.find (key);
         if (found == json.end() || ! found->is_string())
             return std::nullopt;
-        return juce::String::fromUTF8 (found->get_ref<const std::string&>().c_str());
+        // An escaped zero character would end the text early: "1.3.0\u0000x" is not "1.3.0".
+        const auto& text = found->get_ref<const std::string&>();
+        if (text.find ('\0') != std::string::npos)
+            return std::nullopt;
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
     };
     const auto isPresentButNotText = [&json] (const char* key)
     {
         const auto found = json.find (key);
-        return found != json.end() && ! found->is_string();
+        return found != json.end() && (! found->is_string() || found->get_ref<const std::string&>().find ('\0') != std::string::npos);
     };
 
     const auto version = textOf ("version");
@@ -87,7 +91,7 @@ std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseRe
 std::optional<QXVCheckForUpdateRequest::Reply> QXVCheckForUpdateRequest::parseAndRecord (QXVProcessorInterface* processorInterface,
                                                                                          const QXVRequestResponse& response)
 {
-    auto reply = response.code == 200 ? parseReply (response.body.value_or (juce::String())) : std::nullopt;
+    auto reply = response.code == 200 ? parseReply (response.bytes) : std::nullopt;
     if (auto* requests = processorInterface != nullptr ? processorInterface->getRequestManagerInterface() : nullptr)
         requests->setUpdateCheckFailed (! reply.has_value());
     return reply;

@@ -3,6 +3,7 @@
 #include "QXVRequestBase.h"
 
 #include <optional>
+#include <string_view>
 
 // Asks the web service for the latest version of the product. Run synchronously by the update
 // jobs; never queued with the request manager, so only its connection report reaches it.
@@ -25,12 +26,13 @@ public:
         juce::String sha256;
     };
 
-    // Parses a reply without throwing, through the guarded JSON reader. A body nested deeper than
-    // any reply of the service, or that is not a JSON object, or lacks "version" or "changelog" as
-    // strings, or carries another known key with a value that is not a string, gives no reply. An
-    // absent or non-string "last_forced_update_version" reads as "0.0.0". The version is kept as it
-    // came: whoever uses it to name a file checks it with isVersionText.
-    static std::optional<Reply> parseReply (const juce::String& body);
+    // Parses a reply's body, the bytes as they arrived, without throwing, through the guarded JSON
+    // reader. A body that is not UTF-8, nested deeper than any reply of the service, or that is not
+    // a JSON object, or lacks "version" or "changelog" as strings, or carries another known key with
+    // a value that is not a string, or a string holding a zero character, gives no reply. An absent
+    // or non-string "last_forced_update_version" reads as "0.0.0". The version is kept as it came:
+    // whoever uses it to name a file checks it with isVersionText.
+    static std::optional<Reply> parseReply (std::string_view bytes);
 
     // Records on the request manager whether the reply was usable, and gives it back when it was.
     static std::optional<Reply> parseAndRecord (QXVProcessorInterface* processorInterface, const QXVRequestResponse& response);

@@ -417,8 +417,10 @@ QXVRequestResponse QXVRequestBase::_exchangeText (const juce::URL& url, const ju
     if (tooLong || chain.outcome != QXVHttpExchange::Outcome::Answered || code <= 0)
         return noAnswer();
 
+    // The text is for the log; the bytes are what the reply's reader checks.
     auto body = juce::String::createStringFromData (reply.getData(), (int) reply.getDataSize());
-    return { code == 200 ? QXVRequestCompletionStatus::Success : QXVRequestCompletionStatus::BadStatus, code, std::move (body) };
+    std::string bytes (static_cast<const char*> (reply.getData()), reply.getDataSize());
+    return { code == 200 ? QXVRequestCompletionStatus::Success : QXVRequestCompletionStatus::BadStatus, code, std::move (body), std::move (bytes) };
 }
 
 QXVRequestResponse QXVRequestBase::processDownloadRequest()

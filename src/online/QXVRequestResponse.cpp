@@ -24,8 +24,8 @@ QXVLoggerStream& operator<< (QXVLoggerStream& stream, QXVRequestCompletionStatus
 }
 
 QXVRequestResponse::QXVRequestResponse (QXVRequestCompletionStatus statusToUse, std::optional<int> codeToUse,
-                                        std::optional<juce::String> bodyToUse)
-    : status (statusToUse), code (codeToUse), body (std::move (bodyToUse))
+                                        std::optional<juce::String> bodyToUse, std::string bytesToUse)
+    : status (statusToUse), code (codeToUse), body (std::move (bodyToUse)), bytes (std::move (bytesToUse))
 {
     const bool codeIs200 = code.has_value() && *code == 200;
 

@@ -128,6 +128,9 @@ QXVPluginStateChunk::QXVPluginStateChunk (QXVProcessorInterface& processor) : mP
 
 QXVPluginStateChunk::~QXVPluginStateChunk()
 {
+    for (int index = 0; index < mNumHostSets; ++index)
+        if (auto* parameter = _hostParameter (index))
+            parameter->removeListener (this);
     cancelPendingUpdate();
     for (auto& tree : mFollowedTrees)
         tree.removeListener (this);
@@ -155,6 +158,96 @@ void QXVPluginStateChunk::startMirroring()
         tree.addListener (this);
     _refreshMirror();
     _makeBudget();
+
+    if (auto* processor = mProcessor.getProcessor())
+    {
+        mNumHostSets = processor->getParameters().size();
+        mHostSets = std::make_unique<HostSet[]> ((size_t) mNumHostSets);
+        for (int index = 0; index < mNumHostSets; ++index)
+            if (auto* parameter = _hostParameter (index))
+                parameter->addListener (this);
+    }
+}
+
+juce::AudioProcessorParameter* QXVPluginStateChunk::_hostParameter (int index)
+{
+    auto* processor = mProcessor.getProcessor();
+    return processor != nullptr ? processor->getParameters()[index] : nullptr;
+}
+
+//==============================================================================
+void QXVPluginStateChunk::parameterValueChanged (int parameterIndex, float newValue)
+{
+    // Any thread, the audio thread too: atomics only. What the late restore changes itself, on the
+    // message thread, is not the host's.
+    if (! mFollowingHostSets.load (std::memory_order_acquire) || parameterIndex < 0 || parameterIndex >= mNumHostSets)
+        return;
+    if (mIsLanding.load (std::memory_order_acquire) && mayTouchStateTrees())
+        return;
+    auto& set = mHostSets[(size_t) parameterIndex];
+    set.value.store (newValue, std::memory_order_relaxed);
+    set.isSet.store (true, std::memory_order_release);
+}
+
+void QXVPluginStateChunk::_stopFollowingHostSets()
+{
+    mFollowingHostSets = false;
+    for (int index = 0; index < mNumHostSets; ++index)
+        mHostSets[(size_t) index].isSet = false;
+}
+
+std::vector<int> QXVPluginStateChunk::_hostSetIndices() const
+{
+    std::vector<int> indices;
+    for (int index = 0; index < mNumHostSets; ++index)
+        if (mHostSets[(size_t) index].isSet.load (std::memory_order_acquire))
+            indices.push_back (index);
+    return indices;
+}
+
+std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_withoutParameters (const juce::XmlElement& document, const std::vector<int>& indices)
+{
+    auto copy = std::make_unique<juce::XmlElement> (document);
+    auto* appState = copy->getChildByName (APP_STATE_NAME);
+    auto* parameters = appState != nullptr ? appState->getChildByName (PresetSectionStrings[(int) PresetSection::Parameters]) : nullptr;
+    if (parameters == nullptr)
+        return copy;
+    for (const auto index : indices)
+        if (auto* parameter = dynamic_cast<QXVParameter*> (_hostParameter (index)))
+            while (auto* entry = parameters->getChildByName (parameter->paramID))
+                parameters->removeChildElement (entry, true);
+    return copy;
+}
+
+std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_withHostSets (const juce::XmlElement& document, const std::vector<int>& indices)
+{
+    auto copy = std::make_unique<juce::XmlElement> (document);
+    auto* appState = copy->getChildByName (APP_STATE_NAME);
+    if (appState == nullptr)
+        appState = copy->createNewChildElement (APP_STATE_NAME);
+    auto* parameters = appState->getChildByName (PresetSectionStrings[(int) PresetSection::Parameters]);
+    if (parameters == nullptr)
+        parameters = appState->createNewChildElement (PresetSectionStrings[(int) PresetSection::Parameters]);
+
+    // Each value on the mapping the document gives its parameter, as the restore will read it.
+    const auto mappingIndices = _mappingIndicesNamedIn (*copy);
+    for (const auto index : indices)
+    {
+        auto* parameter = dynamic_cast<QXVParameter*> (_hostParameter (index));
+        if (parameter == nullptr)
+            continue;
+        auto* entry = parameters->getChildByName (parameter->paramID);
+        if (entry == nullptr)
+            entry = parameters->createNewChildElement (parameter->paramID);
+        const auto& mappings = parameter->getParamInfo().mappings;
+        const auto mappingIndex = (size_t) parameter->getParameterIndex() < mappingIndices.size() ? mappingIndices[(size_t) parameter->getParameterIndex()] : 0;
+        const auto& mapping = mappings.getReference (juce::jlimit (0, mappings.size() - 1, mappingIndex));
+        const auto normalised = parameter->getValue();
+        entry->setAttribute (QXVParameterManager::unmapped_value_identifier, QXVStoredNumber::toText ((double) normalised));
+        entry->setAttribute (QXVParameterManager::mapped_value_identifier,
+                             QXVStoredNumber::toText ((double) QXVParameter::snap (mapping, QXVParameter::denormalise (mapping, normalised))));
+    }
+    return copy;
 }
 
 //==============================================================================
@@ -406,13 +499,27 @@ bool QXVPluginStateChunk::isRestorePending() const
 //==============================================================================
 void QXVPluginStateChunk::write (juce::MemoryBlock& destination)
 {
+    std::shared_ptr<const juce::XmlElement> pending;
+    std::vector<int> setSince;
     {
         const juce::ScopedLock lock (mPendingLock);
         if (mPendingDocument != nullptr)
         {
-            destination = mPendingBlock;
-            return;
+            setSince = _hostSetIndices();
+            if (setSince.empty())
+            {
+                destination = mPendingBlock;
+                return;
+            }
+            pending = mPendingDocument;
         }
+    }
+
+    // The state the restore will leave: the pending one, with what the host set since it returned.
+    if (pending != nullptr)
+    {
+        QXVStoredXmlWriter::toBinary (*_withHostSets (*pending, setSince), destination);
+        return;
     }
 
     QXVStoredXmlWriter::toBinary (mayTouchStateTrees() ? *_createDocument() : *_createDocumentFromMirror(), destination);
@@ -553,34 +660,44 @@ void QXVPluginStateChunk::read (const void* data, int sizeInBytes)
         return;
     }
 
+    // A restore the host makes supersedes what it set before it.
     if (mayTouchStateTrees())
     {
         {
             const juce::ScopedLock lock (mPendingLock);
             mPendingDocument.reset();
             mPendingBlock.reset();
+            _stopFollowingHostSets();
         }
         _restore (*document);
         return;
     }
 
+    const auto* posted = document.get();
     {
         const juce::ScopedLock lock (mPendingLock);
         mPendingBlock.replaceAll (data, (size_t) sizeInBytes);
         mPendingDocument = std::move (document);
+        _stopFollowingHostSets();
     }
 
     // The host reads parameters and texts, and sets parameters, as soon as this returns: the
     // restore is applied on the message thread before then, and nothing is left to land later.
     auto applied = std::make_shared<juce::WaitableEvent> (true);
     juce::WeakReference<QXVPluginStateChunk> weakThis (this);
-    const bool posted = juce::MessageManager::callAsync ([weakThis, applied] {
+    const bool isPosted = juce::MessageManager::callAsync ([weakThis, applied] {
         if (auto* chunk = weakThis.get())
             chunk->_applyPendingRestore();
         applied->signal();
     });
-    if (posted)
-        applied->wait (RESTORE_WAIT_MILLISECONDS);
+    if (! isPosted || applied->wait (RESTORE_WAIT_MILLISECONDS))
+        return;
+
+    // The message thread is held up: the host goes on without the restore, and what it sets from
+    // now on is its own newer word, which the restore must not undo when it lands.
+    const juce::ScopedLock lock (mPendingLock);
+    if (mPendingDocument.get() == posted)
+        mFollowingHostSets = true;
 }
 
 void QXVPluginStateChunk::_applyPendingRestore()
@@ -595,7 +712,18 @@ void QXVPluginStateChunk::_applyPendingRestore()
     if (document == nullptr)
         return;
 
-    _restore (*document);
+    // A restore that outlived the host's wait leaves what the host set since as the host set it.
+    mIsLanding = true;
+    if (const auto setSince = _hostSetIndices(); setSince.empty())
+        _restore (*document);
+    else
+        _restore (*_withoutParameters (*document, setSince));
+    mIsLanding = false;
+    // Set again what the host set while the restore ran, or that a mapping the restore switched
+    // converted.
+    for (const auto index : _hostSetIndices())
+        if (auto* parameter = _hostParameter (index))
+            parameter->setValue (mHostSets[(size_t) index].value.load (std::memory_order_relaxed));
 
     // Cleared only now, so a chunk asked for during the restore is still the pending one; a restore
     // that arrived meanwhile stays pending for its own call.
@@ -604,6 +732,7 @@ void QXVPluginStateChunk::_applyPendingRestore()
     {
         mPendingDocument.reset();
         mPendingBlock.reset();
+        _stopFollowingHostSets();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "frame/QXVGuardedXmlReader.h"
@@ -8,7 +9,9 @@
 #include "frame/QXVStoredXmlWriter.h"
 #include "presets/QXVPresetActions.h"
 
+#include <atomic>
 #include <map>
+#include <vector>
 
 class QXVProcessorInterface;
 
@@ -32,7 +35,8 @@ class QXVProcessorInterface;
 // the plug-in would write them back (QXVStoredStateBudget) before anything changes, and refused
 // like an unreadable document when that would not be read again.
 class QXVPluginStateChunk : private juce::ValueTree::Listener,
-                            private juce::AsyncUpdater
+                            private juce::AsyncUpdater,
+                            private juce::AudioProcessorParameter::Listener
 {
 public:
     explicit QXVPluginStateChunk (QXVProcessorInterface& processor);
@@ -50,7 +54,9 @@ public:
     void refreshMirrorIfStale();
 
     // How long a restore from another thread waits for the message thread to apply it. Past that
-    // (a message thread held up by the host) the restore still happens, later.
+    // (a message thread held up by the host, or by the plug-in itself) the host's call returns and
+    // the restore still happens, later; what the host sets from then on stands when it lands, and a
+    // chunk asked for meanwhile holds it too.
     static constexpr int RESTORE_WAIT_MILLISECONDS = 5000;
 
     // The document of a block, or null when the block is not one: too short, wrong magic number, a
@@ -96,6 +102,20 @@ private:
     juce::MemoryBlock mPendingBlock;
     std::shared_ptr<const juce::XmlElement> mPendingDocument;
 
+    // The values the host set, by parameter index, after its call returned with the restore still
+    // pending. Written by whichever thread the host sets from (the audio thread too): atomics only.
+    struct HostSet
+    {
+        std::atomic<bool> isSet { false };
+        std::atomic<float> value { 0.0f };
+    };
+    std::unique_ptr<HostSet[]> mHostSets;
+    int mNumHostSets = 0;
+    // On from the moment a host's call returns without its restore until the restore has landed.
+    std::atomic<bool> mFollowingHostSets { false };
+    // While the message thread applies a late restore: the changes it makes itself are not the host's.
+    std::atomic<bool> mIsLanding { false };
+
     // The whole document as of the message thread's last change, with the mapping each parameter
     // had then.
     struct Mirror
@@ -139,6 +159,18 @@ private:
     void _restore (const juce::XmlElement& document);
     void _restoreState (const juce::XmlElement& document);
     void _applyPendingRestore();
+
+    // Call with the pending lock held.
+    void _stopFollowingHostSets();
+    std::vector<int> _hostSetIndices() const;
+    // The document without the parameters the host set since; the pending one with the values the
+    // host set since.
+    std::unique_ptr<juce::XmlElement> _withoutParameters (const juce::XmlElement& document, const std::vector<int>& indices);
+    std::unique_ptr<juce::XmlElement> _withHostSets (const juce::XmlElement& document, const std::vector<int>& indices);
+    juce::AudioProcessorParameter* _hostParameter (int index);
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
 
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { _treeChanged(); }
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { _treeChanged(); }

@@ -6,10 +6,16 @@
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVSafeFileWriter.h"
 #include "online/QXVActionableIssueManagerInterface.h"
+#include "support/HeldFileLock.h"
 #include "support/TestEnvironment.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace orbitone::test::disk;
@@ -350,6 +356,76 @@ TEST_F (GlobalInfo, ListenersOfTheLiveTreeStayAttachedAcrossReloads)
     writeSettings ("<GLOBAL_INFO POINT_TO_STAGING=\"1\"/>");
     info.loadFromDisk();
     EXPECT_TRUE (info.isPointingToStaging());
+}
+
+namespace
+{
+// Whether a descriptor of this process has the file open.
+bool isOpenHere (const juce::File& file)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*", juce::File::findFilesAndDirectories))
+        if (entry.getFile().getLinkedTarget() == file)
+            return true;
+    return false;
+}
+
+long voluntarySwitchesOfThisThread()
+{
+    rusage usage {};
+    ::getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+} // namespace
+
+// Another process holds the settings lock and never lets it go (a frozen host, a hung network
+// home). A save waits a bounded time, then writes without the lock and says so once in the log; a
+// thread that only reads a setting meanwhile is not held up by the wait, nor by the file I/O.
+TEST_F (GlobalInfo, ALockAnotherProcessKeepsBoundsTheSaveAndHoldsUpNoReader)
+{
+    QXVGlobalInfo info (nullptr);
+    const auto lockFile = settingsFile().getSiblingFile ("global.settings.lock");
+    orbitone::test::HeldFileLock holder (lockFile);
+    ASSERT_TRUE (holder.isHeld());
+
+    std::promise<void> savedPromise;
+    auto saved = savedPromise.get_future();
+    std::thread saver ([&] {
+        info.setSetting ("LAST_KNOWN_VERSION", "1.3.0");
+        savedPromise.set_value();
+    });
+    // The save has the lock file open: it waits for the lock.
+    const bool saverWaits = orbitone::test::waitUntil ([&] { return isOpenHere (lockFile) || saved.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 30000);
+
+    // A reader meanwhile neither blocks (a thread that waits for a lock gives up the processor of its
+    // own accord; one the machine merely holds up does not) nor reads an older value.
+    auto read = std::async (std::launch::async, [&] {
+        const auto switchesBefore = voluntarySwitchesOfThisThread();
+        const auto value = info.getSetting ("LAST_KNOWN_VERSION", {}).toString();
+        return std::make_pair (value, voluntarySwitchesOfThisThread() - switchesBefore);
+    });
+    const bool readerReturned = read.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
+    const bool saverReturned = saved.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
+    // A save still in an untimed wait goes on once the lock is free, so the test ends either way.
+    if (! readerReturned || ! saverReturned)
+        holder.release();
+    saver.join();
+
+    EXPECT_TRUE (saverWaits);
+    ASSERT_TRUE (readerReturned) << "a reader waited for the save";
+    EXPECT_TRUE (saverReturned) << "the save waited for as long as the other process held the lock";
+    const auto [value, blocked] = read.get();
+    EXPECT_EQ (value, "1.3.0");
+    EXPECT_EQ (blocked, 0) << "the reader waited for a lock the save held";
+
+    // Saved without the lock, and later saves go on too; the log tells once.
+    info.setSetting ("EDITOR_SCALE_FACTOR", 1.5);
+    EXPECT_TRUE (holder.isStillHeld());
+    EXPECT_EQ (readBack().getProperty ("LAST_KNOWN_VERSION").toString(), "1.3.0");
+    EXPECT_EQ ((double) readBack().getProperty ("EDITOR_SCALE_FACTOR"), 1.5);
+    int told = 0;
+    for (const auto& line : readLogLines())
+        told += line.contains ("Another process holds the settings lock") ? 1 : 0;
+    EXPECT_EQ (told, 1);
 }
 
 namespace

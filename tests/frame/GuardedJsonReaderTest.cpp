@@ -65,16 +65,63 @@ TEST (GuardedJsonReader, RefusesDeepLargeAndMalformedTextBeforeBuildingAnything)
         EXPECT_FALSE (Reader::isHostile (refusal)) << Reader::describe (refusal);
 }
 
+// Bytes that are not UTF-8 are refused as they are, wherever they stand: no decoder mends them
+// into other characters first.
+TEST (GuardedJsonReader, RefusesBytesThatAreNotUtf8)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        { "raw bytes in a string", "{\"version\":\"1.9.0\xff\xfe\"}" },
+        { "a Latin-1 letter in a string", "{\"name\":\"caf\xe9\"}" },
+        { "a Latin-1 letter in a key", "{\"caf\xe9\":1}" },
+        { "an overlong slash", "{\"type\":\"\xc0\xaf\"}" },
+        { "an overlong in three bytes", "{\"type\":\"\xe0\x80\xaf\"}" },
+        { "an overlong in four bytes", "{\"type\":\"\xf0\x80\x80\xaf\"}" },
+        { "an encoded high surrogate", "{\"type\":\"\xed\xa0\x80\"}" },
+        { "an encoded low surrogate", "{\"type\":\"\xed\xbf\xbf\"}" },
+        { "a sequence cut short", "{\"type\":\"\xe2\x82\"}" },
+        { "a sequence cut short at the end", "[\"\xf0\x9f\x8e" },
+        { "a lone continuation byte", "{\"type\":\"\x80\"}" },
+        { "past U+10FFFF", "{\"type\":\"\xf4\x90\x80\x80\"}" },
+        { "a raw byte after the value", "{}\xff" },
+        { "a UTF-16 byte-order mark", "\xff\xfe{\0}\0" },
+    };
+
+    const auto folder = juce::File::createTempFile ("json-utf8");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("metadata.json");
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (Reader::parse (c.bytes.data(), c.bytes.size(), LIMITS).isAccepted()) << c.name;
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto read = Reader::readFile (file, LIMITS);
+        EXPECT_FALSE (read.isAccepted()) << c.name;
+        EXPECT_FALSE (Reader::isHostile (read.refusal)) << c.name << ": what a careless writer makes";
+    }
+
+    // Every plane's characters, written as they should be, read back byte for byte.
+    const std::string fine = "{\"name\":\"caf\xc3\xa9 \xe2\x82\xac \xef\xbf\xbd \xf0\x9f\x8e\xb5 \xf4\x8f\xbf\xbf\"}";
+    const auto read = Reader::parse (fine.data(), fine.size(), LIMITS);
+    ASSERT_TRUE (read.isAccepted());
+    EXPECT_EQ (read.value.at ("name"), "caf\xc3\xa9 \xe2\x82\xac \xef\xbf\xbd \xf0\x9f\x8e\xb5 \xf4\x8f\xbf\xbf");
+    folder.deleteRecursively();
+}
+
 TEST (GuardedJsonReader, ReadsWhatPacksAndTheServiceWriteWhole)
 {
     onSmallStack ([] {
-        const auto metadata = Reader::parse (juce::String (R"({"type":"factory","name":"Pack \u00e9","tags":["a","b"],"n":3})"), LIMITS);
+        const std::string text = "{\"type\":\"factory\",\"name\":\"Pack \xC3\xA9\",\"tags\":[\"a\",\"b\"],\"n\":3}";
+        const auto metadata = Reader::parse (text.data(), text.size(), LIMITS);
         ASSERT_TRUE (metadata.isAccepted()) << Reader::describe (metadata.refusal);
         EXPECT_EQ (metadata.value.at ("type"), "factory");
         EXPECT_EQ (metadata.value.at ("name"), "Pack \xC3\xA9");
         EXPECT_EQ (metadata.value.at ("tags").size(), 2u);
 
-        const auto atTheLimit = Reader::parse (juce::String (nestedArrays (LIMITS.maxDepth)), LIMITS);
+        const auto nested = nestedArrays (LIMITS.maxDepth);
+        const auto atTheLimit = Reader::parse (nested.data(), nested.size(), LIMITS);
         EXPECT_TRUE (atTheLimit.isAccepted()) << Reader::describe (atTheLimit.refusal);
 
         const std::string withMark = "\xEF\xBB\xBF{\"type\":\"user\"}";

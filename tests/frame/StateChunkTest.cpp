@@ -495,6 +495,64 @@ TEST_F (StateChunk, ARestoreFromAnotherThreadIsAppliedOnTheMessageThreadBeforeTh
     EXPECT_FLOAT_EQ (processor->getParameters()[0]->getValue(), 0.75f);
 }
 
+// The message thread is held past the host's wait (this test's thread pumps no messages): the host's
+// call returns with the restore pending, and what the host sets then stands when the restore lands,
+// in the state saved meanwhile too. Everything else comes from the chunk.
+TEST_F (StateChunk, WhatTheHostSetsAfterARestoreOutlivedItsWaitStandsWhenItLands)
+{
+    auto source = makeProcessor();
+    for (int index = 0; index < 19; ++index)
+        source->getParameters()[index]->setValueNotifyingHost (0.42f);
+    const auto saved = stateOf (*source);
+    const auto before = processor->getParameters()[0]->getValue();
+
+    juce::MemoryBlock savedMeanwhile;
+    float readAtReturn = -1.0f;
+    std::atomic<bool> returned { false };
+    std::thread hostThread ([&] {
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        readAtReturn = processor->getParameters()[0]->getValue();
+        // As the wrapper passes a host's setParameter on.
+        processor->getParameters()[0]->setValueNotifyingHost (0.123f);
+        processor->getParameters()[2]->setValueNotifyingHost (0.77f);
+        processor->getStateInformation (savedMeanwhile);
+        returned = true;
+    });
+    while (! returned.load())
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    hostThread.join();
+    EXPECT_FLOAT_EQ (readAtReturn, before) << "the restore is still pending";
+    EXPECT_TRUE (Chunk::of (processor.get())->isRestorePending());
+
+    // Saved meanwhile: the state the restore will leave, with the host's set.
+    const auto meanwhile = documentOf (savedMeanwhile);
+    ASSERT_NE (meanwhile, nullptr);
+    const auto* parameters = meanwhile->getChildByName ("App_State")->getChildByName ("Parameters");
+    EXPECT_NEAR (parameters->getChildByName ("QXVOrbitoneNode_Main_InputGain")->getDoubleAttribute ("unmapped_value"), 0.123, 1e-6);
+    EXPECT_NEAR (parameters->getChildByName ("QXVOrbitoneNode_Main_DryWet")->getDoubleAttribute ("unmapped_value"), 0.77, 1e-6);
+    EXPECT_NEAR (parameters->getChildByName ("QXVOrbitoneNode_Main_DryWet")->getDoubleAttribute ("mapped_value"), 0.77, 1e-6);
+    EXPECT_NEAR (parameters->getChildByName ("QXVOrbitoneNode_Main_OutputGain")->getDoubleAttribute ("unmapped_value"), 0.42, 1e-6);
+
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! Chunk::of (processor.get())->isRestorePending(); }, 10000));
+    EXPECT_FLOAT_EQ (processor->getParameters()[0]->getValue(), 0.123f) << "the host's set stands";
+    EXPECT_FLOAT_EQ (processor->getParameters()[2]->getValue(), 0.77f) << "the host's set stands";
+    for (int index = 0; index < 19; ++index)
+        if (index != 0 && index != 2)
+            EXPECT_FLOAT_EQ (processor->getParameters()[index]->getValue(), 0.42f) << "parameter " << index;
+
+    // Once it has landed, a new restore is the host's newer word again, on every parameter.
+    processor->getParameters()[0]->setValueNotifyingHost (0.9f);
+    std::atomic<bool> restoredAgain { false };
+    std::thread again ([&] {
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        restoredAgain = true;
+    });
+    const bool againInTime = orbitone::test::waitUntil ([&] { return restoredAgain.load(); }, 10000);
+    again.join();
+    ASSERT_TRUE (againInTime);
+    EXPECT_FLOAT_EQ (processor->getParameters()[0]->getValue(), 0.42f);
+}
+
 namespace
 {
 // How many parameters of a chunk store a mapped value that the stored normalised value does not

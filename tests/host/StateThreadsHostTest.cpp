@@ -5,7 +5,11 @@
 #include "support/SanitizerBuild.h"
 #include "support/TestEnvironment.h"
 
+#include "processor/QXVPluginStateChunk.h"
+
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -69,6 +73,32 @@ TEST (StateThreadsHost, ARestoreIsCompleteWhenTheHostsCallReturns)
     EXPECT_NEAR (run.getDouble ("set.0"), 0.9, 1e-6);
     EXPECT_NEAR (run.getDouble ("param.0.value"), 0.9, 1e-6) << "the value the host set after the restore stands";
     EXPECT_NEAR (run.getDouble ("param.8.value"), (55.0 + 109.0) / 218.0, 1e-5);
+}
+
+// The plug-in's message thread is held past effSetChunk's wait: the host's answer to the latency the
+// plug-in reports from that thread waits until the host has restored, read and set (as a host whose
+// answer takes a lock its own thread holds meanwhile). The call returns with the restore pending; the
+// value the host sets then stands when the restore lands, and every other value is the chunk's.
+TEST (StateThreadsHost, ASetMadeAfterARestoreOutlivedItsWaitStands)
+{
+    const auto saved = temporaryFile ("all-at-0.42.chunk");
+    std::vector<std::string> everyParameter;
+    for (int index = 0; index < 19; ++index)
+        everyParameter.insert (everyParameter.end(), { "--set", std::to_string (index) + "=0.42" });
+    everyParameter.insert (everyParameter.end(), { "--state-out", saved });
+    ASSERT_EQ (orbitone::test::runHostOnPlugin ("chunk-save", everyParameter).exitCode, 0);
+
+    const HostRun run = orbitone::test::runHostOnPlugin (
+        "chunk-load", { "--state-in", saved, "--hold-message-thread", "--set", "0=0.123", "--set", "7=0.77", "--settle-ms", "2000" });
+    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    ASSERT_EQ (run.getInt ("hold.held"), 1) << "the plug-in's message thread was held";
+    EXPECT_GE (run.getDouble ("state_in.ms"), (double) QXVPluginStateChunk::RESTORE_WAIT_MILLISECONDS - 50.0) << "the restore outlived the wait";
+
+    EXPECT_NEAR (run.getDouble ("param.0.value"), 0.123, 1e-6) << "the host's set stands";
+    EXPECT_NEAR (run.getDouble ("param.7.value"), 0.77, 1e-6) << "the host's set stands";
+    for (int index = 1; index < 19; ++index)
+        if (index != 7)
+            EXPECT_NEAR (run.getDouble ("param." + std::to_string (index) + ".value"), 0.42, 1e-6) << "parameter " << index << " restored";
 }
 
 // A worker thread saves while another thread sets every parameter and a third restores two

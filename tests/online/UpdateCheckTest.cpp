@@ -4,6 +4,7 @@
 #include "online/QXVDiskPermissionsFailed.h"
 #include "online/QXVDownloadNewVersion.h"
 #include "online/QXVInstallNewVersion.h"
+#include "online/QXVRequestManagerInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,38 @@ TEST (UpdateCheck, BrokenRepliesChangeNothingAndAreNotRetried)
         EXPECT_EQ (f.setting (QXVVersionHelpers::LAST_FORCED_VERSION), "0.0.0") << body;
         EXPECT_EQ (f.issues()->getNumIssues(), 0) << body;
         EXPECT_EQ (QXVFolderManager::getUpdatesFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << body;
+    }
+}
+
+// The reply is read as the bytes that arrived: a version or changelog that is not UTF-8 makes the
+// whole reply unusable, however a decoder would have mended it.
+TEST (UpdateCheck, RepliesThatAreNotUtf8AreRefusedAsTheyArrived)
+{
+    const auto replyWith = [] (const std::string& version, const std::string& changelog)
+    { return "{\"version\":\"" + version + "\",\"changelog\":\"" + changelog + "\"}"; };
+    const struct
+    {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        { "raw bytes after the version", replyWith ("1.9.0\xff\xfe", "x") },
+        { "an overlong slash", replyWith ("1.9.0\xc0\xaf", "x") },
+        { "an overlong in three bytes", replyWith ("1.9.0", "\xe0\x80\xaf") },
+        { "an encoded surrogate", replyWith ("1.9.0\xed\xa0\x80", "x") },
+        { "a sequence cut short", replyWith ("1.9.0", "notes \xe2\x82") },
+        { "past U+10FFFF", replyWith ("1.9.0", "\xf4\x90\x80\x80") },
+        { "a Latin-1 changelog", replyWith ("1.9.0", "caf\xe9") },
+    };
+    for (const auto& c : cases)
+    {
+        UpdateFixture f;
+        f.replyLatest (200, c.body);
+        runCheck (f);
+        EXPECT_EQ (f.versionRequestsMade(), 1) << c.name;
+        EXPECT_EQ (f.setting (QXVVersionHelpers::LAST_KNOWN_VERSION), "0.0.0") << c.name;
+        EXPECT_TRUE (f.processor->getRequestManagerInterface()->hasUpdateCheckFailed()) << c.name;
+        EXPECT_EQ (f.issues()->getNumIssues(), 0) << c.name;
+        EXPECT_EQ (QXVFolderManager::getUpdatesFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << c.name;
     }
 }
 

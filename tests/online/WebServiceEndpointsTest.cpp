@@ -213,6 +213,10 @@ TEST (LatestVersionReply, ParsesWithoutThrowingAndRejectsWhatItCannotUse)
         { R"({"version":"../../1.3.0","changelog":"x"})", true, "0.0.0" },
         { R"({"version":"1.3","changelog":"x"})", true, "0.0.0" },
         { R"({"version":"1.3.0","changelog":"x","download_url_linux":null})", false, "" },
+        // A zero character would cut the text short.
+        { R"({"version":"1.3.0\u0000x","changelog":"x"})", false, "" },
+        { R"({"version":"1.3.0","changelog":"x\u0000"})", false, "" },
+        { R"({"version":"1.3.0","changelog":"x","sha256":"ab\u0000"})", false, "" },
     };
     for (const auto& c : cases)
     {

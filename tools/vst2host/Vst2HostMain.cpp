@@ -6,6 +6,7 @@
 #include "EditorDrag.h"
 #include "EditorOpen.h"
 #include "EditorScript.h"
+#include "HeldMessageThread.h"
 #include "LoadTime.h"
 #include "PeakFrequency.h"
 #include "SignalSource.h"
@@ -29,6 +30,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -96,6 +98,10 @@ void printUsage (std::FILE* stream)
         "  --speaker-out mono|stereo|empty\n"
         "  --state-in FILE       effSetChunk with the file's bytes before anything else\n"
         "  --state-out FILE      effGetChunk into the file at the end\n"
+        "  --hold-message-thread with --state-in: resume, and answer the plug-in's first audioMasterIOChanged\n"
+        "                        from a thread of its own only once effSetChunk, the state_in reads and the\n"
+        "                        --set calls are done (hold.held), as a host whose answer takes a lock its\n"
+        "                        own thread holds meanwhile; then --settle-ms and the rest as usual\n"
         "  --preset-chunk        use program chunks (index 1) instead of bank chunks\n"
         "  --program N           effSetProgram\n"
         "  --rename TEXT         effSetProgramName\n"
@@ -238,6 +244,7 @@ struct Options
     int loadStackKib = 0;
     bool editOpen = false;
     bool hostWindow = false;
+    bool holdMessageThread = false;
     bool editDrag = false;
     float dragX = 0.0f, dragY = 0.0f;
     DragInterrupt dragInterrupt = DragInterrupt::none;
@@ -342,6 +349,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
         else if (a == "--peak-hz") o.peakHz = true;
         else if (a == "--edit-open") o.editOpen = true;
         else if (a == "--host-window") o.hostWindow = true;
+        else if (a == "--hold-message-thread") o.holdMessageThread = true;
         else if (std::find (std::begin (VALUE_OPTIONS), std::end (VALUE_OPTIONS), a) == std::end (VALUE_OPTIONS))
             return "unknown option " + a;
         else if (! next (v)) return "option " + a + " needs a value";
@@ -458,6 +466,8 @@ std::string parseOptions (int argc, char** argv, Options& o)
         return "render needs --out FILE";
     if (o.command == "chunk-save" && o.stateOut.empty())
         return "chunk-save needs --state-out FILE";
+    if (o.holdMessageThread && o.stateIn.empty())
+        return "--hold-message-thread needs --state-in FILE";
     if (o.command == "chunk-load" && o.stateIn.empty())
         return "chunk-load needs --state-in FILE";
     if (o.dragInterrupt == DragInterrupt::state && (! o.editDrag || o.stateMid.empty()))
@@ -1038,6 +1048,16 @@ int runSession (const Options& o)
         kv ("editor.clicks.x_errors", clicks.xErrors);
     }
 
+    // The plug-in reports its latency once resumed, from its own message thread, which the host's
+    // answer then holds.
+    std::unique_ptr<HeldMessageThread> held;
+    if (o.holdMessageThread)
+    {
+        held = std::make_unique<HeldMessageThread>();
+        fx.resume();
+        kv ("hold.held", held->waitUntilHeld (30000) ? 1 : 0);
+    }
+
     if (! o.stateIn.empty())
     {
         VstIntPtr result = 0;
@@ -1105,6 +1125,9 @@ int runSession (const Options& o)
         kvDouble (p + ".value", fx.getParameter (index));
         kv (p + ".display", fx.getString (effGetParamDisplay, index));
     }
+
+    if (held != nullptr)
+        held->letGo();
 
     if (code == EXIT_OK)
         sleepMs (o.settleMs);

@@ -84,8 +84,25 @@ HostCallback::Log HostCallback::peekLog()
     return mLog;
 }
 
+void HostCallback::setOtherThreadHook (OtherThreadHook hook)
+{
+    std::lock_guard<std::mutex> g (mHookLock);
+    mOtherThreadHook = std::move (hook);
+}
+
 VstIntPtr HostCallback::_handle (AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
+    if (! tlsInProcess && std::this_thread::get_id() != mHostThread)
+    {
+        OtherThreadHook hook;
+        {
+            std::lock_guard<std::mutex> g (mHookLock);
+            hook = mOtherThreadHook;
+        }
+        if (hook)
+            hook (opcode);
+    }
+
     VstIntPtr result = 0;
     const char* text = nullptr;
 

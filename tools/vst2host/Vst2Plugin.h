@@ -3,6 +3,7 @@
 #include "pluginterfaces/vst2.x/aeffectx.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -66,6 +67,12 @@ public:
     // Marks the calling thread as the host's own; call before loading the plug-in.
     void setHostThread() { mHostThread = std::this_thread::get_id(); }
 
+    // Called first for every call that arrives on a thread of the plug-in's own (neither the host's
+    // nor inside a process call), before the answer; it may block, as the answer of a host that
+    // takes a lock its own thread holds does. Empty: none.
+    using OtherThreadHook = std::function<void (VstInt32 opcode)>;
+    void setOtherThreadHook (OtherThreadHook hook);
+
     Log takeLog();
     Log peekLog();
 
@@ -77,6 +84,8 @@ private:
     std::mutex mLock;
     Log mLog;
     std::thread::id mHostThread;
+    std::mutex mHookLock;
+    OtherThreadHook mOtherThreadHook;
 };
 
 // A loaded plug-in library and its entry point.
