@@ -23,21 +23,6 @@ using namespace orbitone::test;
 
 namespace
 {
-double luminance (juce::Colour colour)
-{
-    const auto channel = [] (juce::uint8 value) {
-        const auto v = value / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel (colour.getRed()) + 0.7152 * channel (colour.getGreen()) + 0.0722 * channel (colour.getBlue());
-}
-
-double contrast (juce::Colour a, juce::Colour b)
-{
-    const auto la = luminance (a), lb = luminance (b);
-    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
-}
-
 // The strongest contrast of any pixel of the area against the pixel where its background shows:
 // what the text drawn there reaches at best.
 double strongestContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> background)
@@ -46,7 +31,7 @@ double strongestContrast (const juce::Image& image, juce::Rectangle<int> area, j
     double strongest = 1.0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            strongest = std::max (strongest, contrast (image.getPixelAt (x, y), behind));
+            strongest = std::max (strongest, contrastRatio (image.getPixelAt (x, y), behind));
     return strongest;
 }
 

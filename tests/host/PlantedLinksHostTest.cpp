@@ -2,6 +2,7 @@
 // stands at, loading, playing and closing the plug-in (two instances at once, too) creates, changes
 // or removes nothing where the link points, and the plug-in still loads and plays.
 #include "support/HostRunner.h"
+#include "support/HostileFiles.h"
 #include "support/TestPaths.h"
 #include "support/TestEnvironment.h"
 
@@ -29,25 +30,6 @@ juce::String firstFactoryPreset()
     lines.addLines (juce::File (ORBITONE_TESTS_SOURCE_DIR).getSiblingFile ("resources/subpresets/FactoryBank.txt").loadFileAsString());
     lines.removeEmptyStrings();
     return lines[0].trim();
-}
-
-// Everything below a folder, links not followed: each entry's kind, size, time and bytes.
-std::map<std::string, std::string> snapshot (const juce::File& folder)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-    {
-        const auto& file = entry.getFile();
-        struct stat info {};
-        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
-            continue;
-        std::string description = std::to_string (info.st_mode) + " " + std::to_string (info.st_size) + " "
-                                  + std::to_string (info.st_mtim.tv_sec) + "." + std::to_string (info.st_mtim.tv_nsec);
-        if (S_ISREG (info.st_mode))
-            description += " " + file.loadFileAsString().toStdString();
-        entries[file.getRelativePathFrom (folder).toStdString()] = description;
-    }
-    return entries;
 }
 
 struct Case

@@ -8,6 +8,7 @@
 #include "OnlineTestFixtures.h"
 #include "frame/QXVFolderManager.h"
 #include "support/HostRunner.h"
+#include "support/HostileFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -101,25 +102,6 @@ inline bool openGate (int milliseconds = 60000)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     }
     return true;
-}
-
-// Everything below a folder, links not followed: each entry's kind, size, time and bytes.
-inline std::map<std::string, std::string> snapshot (const juce::File& folder)
-{
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-    {
-        const auto& file = entry.getFile();
-        struct stat info {};
-        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
-            continue;
-        std::string description = std::to_string (info.st_mode) + " " + std::to_string (info.st_size) + " "
-                                  + std::to_string (info.st_mtim.tv_sec) + "." + std::to_string (info.st_mtim.tv_nsec);
-        if (S_ISREG (info.st_mode))
-            description += " " + file.loadFileAsString().toStdString();
-        entries[file.getRelativePathFrom (folder).toStdString()] = description;
-    }
-    return entries;
 }
 
 inline bool isLink (const juce::File& file)

@@ -8,11 +8,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace orbitone::test
 {
+// Everything below a folder, links not followed: each entry's kind, size, time and bytes.
+inline std::map<std::string, std::string> snapshot (const juce::File& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& file = entry.getFile();
+        struct stat info {};
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            continue;
+        std::string description = std::to_string (info.st_mode) + " " + std::to_string (info.st_size) + " "
+                                  + std::to_string (info.st_mtim.tv_sec) + "." + std::to_string (info.st_mtim.tv_nsec);
+        if (S_ISREG (info.st_mode))
+            description += " " + file.loadFileAsString().toStdString();
+        entries[file.getRelativePathFrom (folder).toStdString()] = description;
+    }
+    return entries;
+}
+
 enum class HostileKind
 {
     Nested,         // 100,000 levels of elements

@@ -114,6 +114,8 @@ int colourDistance (juce::Colour a, juce::Colour b);
 // Number of pixels whose colours differ by more than the tolerance; images of different sizes
 // count every pixel.
 int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance);
+// The contrast ratio of two colours as readability guidelines define it (1 to 21; text wants 4.5).
+double contrastRatio (juce::Colour a, juce::Colour b);
 // Mean perceived brightness (0..1) of the pixels of an area.
 float meanBrightness (const juce::Image& image, juce::Rectangle<int> area);
 } // namespace orbitone::test

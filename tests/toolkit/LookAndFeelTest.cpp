@@ -212,23 +212,6 @@ TEST (LookAndFeel, ScrollBarAndTooltipPaint)
     EXPECT_LE (firstTextColumn, 14);
 }
 
-namespace
-{
-double relativeLuminance (juce::Colour colour)
-{
-    const auto channel = [] (juce::uint8 value) {
-        const auto v = value / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel (colour.getRed()) + 0.7152 * channel (colour.getGreen()) + 0.0722 * channel (colour.getBlue());
-}
-
-double contrastRatio (juce::Colour a, juce::Colour b)
-{
-    const auto la = relativeLuminance (a), lb = relativeLuminance (b);
-    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
-}
-} // namespace
 
 // Every text a menu shows (items, the highlighted item, ticked items, section headers) keeps at
 // least 4.5:1 against the menu drawn behind it, measured on the painted pixels at scale 2 along
