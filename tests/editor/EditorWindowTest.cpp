@@ -349,7 +349,13 @@ TEST (EditorWindow, AHostScaleComesOnTopAndTheEditorsOwnLandsExactly)
         // A free resize by the host keeps the width's scale, its own rounding left alone.
         { "host 1.25, window dragged", [&] { wrapper.setHostScale (1.25f); wrapper.hostResizesWindow (1000, 578); }, { 800, 463 }, { 1000, 579 }, 800.0 / 746.0 },
         { "host 1.0 after the drag", [&] { wrapper.setHostScale (1.0f); }, { 800, 463 }, { 800, 463 }, 800.0 / 746.0 },
-        { "preset load at 1.0", [&] { settings.setSetting (SCALE, 1.0); processor->getMessageManagerInterface()->postMessage ("PRESET_LOAD_FINISHED"); }, { 746, 431 }, { 746, 431 }, 1.0 },
+        { "host 1.5, then a preset load at 1.0",
+          [&] {
+              wrapper.setHostScale (1.5f);
+              settings.setSetting (SCALE, 1.0);
+              processor->getMessageManagerInterface()->postMessage ("PRESET_LOAD_FINISHED");
+          },
+          { 746, 431 }, { 1119, 647 }, 1.0 },
     };
     for (const auto& step : steps)
     {
