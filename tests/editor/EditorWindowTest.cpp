@@ -12,6 +12,7 @@
 #include "support/DesktopActionsRecorder.h"
 #include "support/DisplayExtensions.h"
 #include "support/EditorUnderTest.h"
+#include "support/PluginInstances.h"
 #include "support/PointerWarp.h"
 #include "support/SanitizerBuild.h"
 #include "support/TemporaryDesktop.h"
@@ -37,6 +38,12 @@
 #include <gtest/gtest.h>
 
 using namespace orbitone::test;
+
+namespace juce
+{
+// Sizes in failure messages as WxH.
+inline void PrintTo (const Point<int>& size, std::ostream* stream) { *stream << size.x << "x" << size.y; }
+} // namespace juce
 
 namespace
 {
@@ -126,15 +133,15 @@ TEST (EditorWindow, OpensAtTheStoredScaleFittedToItsDisplay)
     };
     const Case cases[] {
         { "none on 1920x1080", fullHd, {}, { 746, 431 }, 1.0 },
-        { "none on 640x480", vga, {}, { 596, 344 }, 596.0 / 746.0 },
-        { "1.1 truncated", fullHd, 1.1, { 820, 474 }, 820.0 / 746.0 },
+        { "none on 640x480", vga, {}, { 596, 344 }, 0.8 },
+        { "1.1 truncated, kept exactly", fullHd, 1.1, { 820, 474 }, 1.1 },
         { "1.1 on 800x500", small, 1.1, { 746, 431 }, 1.0 },
-        { "an unsnapped ratio kept", fullHd, 1.34, { 999, 577 }, 999.0 / 746.0 },
+        { "an unsnapped ratio kept", fullHd, 1.34, { 999, 577 }, 1.34 },
         { "zero", fullHd, 0.0, { 746, 431 }, 1.0 },
         { "negative", fullHd, -1.5, { 746, 431 }, 1.0 },
         { "not a number", fullHd, "nan", { 746, 431 }, 1.0 },
         { "text", fullHd, "large", { 746, 431 }, 1.0 },
-        { "damaged on 640x480", vga, "-0", { 596, 344 }, 596.0 / 746.0 },
+        { "damaged on 640x480", vga, "-0", { 596, 344 }, 0.8 },
     };
 
     Plugin plugin;
@@ -150,11 +157,12 @@ TEST (EditorWindow, OpensAtTheStoredScaleFittedToItsDisplay)
         EXPECT_EQ (plugin.editor().getMainView()->getBounds(), juce::Rectangle<int> (0, 0, 746, 431)) << c.name;
     }
 
-    // A chosen scale is rounded where the opening truncated.
+    // A chosen scale is rounded where the opening truncated, and lands exactly.
     plugin.settings().setSetting (SCALE, 1.1);
     plugin.post ("EDITOR_SCALE_FACTOR_CHANGED");
     EXPECT_EQ (plugin.size(), Size (821, 474));
-    EXPECT_DOUBLE_EQ (plugin.storedScale(), 821.0 / 746.0);
+    EXPECT_EQ (plugin.storedScale(), 1.1);
+    EXPECT_EQ (plugin.editor().getMainView()->getTransform().mat00, 1.1f);
 
     // On a large display a request exactly between two factors takes the first.
     const ScopedDisplay display (fullHd);
@@ -244,6 +252,121 @@ TEST (EditorWindow, HostResizesKeepTheAspectAndLimits)
     plugin.settings().setSetting (SCALE, 1.25);
     plugin.post ("PRESET_LOAD_FINISHED");
     EXPECT_EQ (plugin.size(), Size (932, 539)) << "932.5 rounds to even";
+}
+
+// A host's wrapper as the VST2 one behaves: it holds the editor in a window of its own, gives the
+// editor the host's content scale as its transform, and measures the editor through it in whole
+// pixels both ways. Its window is the smallest area around the scaled editor; after a scale change,
+// or when the host resizes its window, it hands the editor the smallest area around that.
+class HostWrapperStandIn : public juce::Component
+{
+public:
+    explicit HostWrapperStandIn (juce::AudioProcessorEditor& editor) : mEditor (editor)
+    {
+        addAndMakeVisible (editor);
+        _followEditor();
+        setTopLeftPosition (40, 40);
+        addToDesktop (0);
+        setVisible (true);
+    }
+    ~HostWrapperStandIn() override
+    {
+        removeChildComponent (&mEditor);
+        removeFromDesktop();
+    }
+
+    void setHostScale (float scale)
+    {
+        const auto handed = mEditor.getLocalArea (this, getLocalBounds());
+        {
+            const juce::ScopedValueSetter<bool> sizing (mSizingEditor, true);
+            mEditor.setScaleFactor (scale);
+            mEditor.setBounds (handed.withPosition (0, 0));
+        }
+        _followEditor();
+    }
+
+    void hostResizesWindow (int width, int height)
+    {
+        {
+            const juce::ScopedValueSetter<bool> sizing (mSizingEditor, true);
+            setSize (width, height);
+            mEditor.setBounds (mEditor.getLocalArea (this, getLocalBounds()).withPosition (0, 0));
+        }
+        _followEditor();
+    }
+
+    void childBoundsChanged (juce::Component*) override
+    {
+        if (! mSizingEditor)
+            _followEditor();
+    }
+
+private:
+    void _followEditor()
+    {
+        const auto area = getLocalArea (&mEditor, mEditor.getLocalBounds());
+        setSize (area.getWidth(), area.getHeight());
+    }
+
+    juce::AudioProcessorEditor& mEditor;
+    bool mSizingEditor = false;
+};
+
+TEST (EditorWindow, AHostScaleComesOnTopAndTheEditorsOwnLandsExactly)
+{
+    const auto processor = makeProcessor();
+    auto& settings = *processor->getGlobalInfo();
+    settings.setSetting (SCALE, 1.0);
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor->createEditorIfNeeded());
+    auto& editor = *dynamic_cast<OrbitoneAudioProcessorEditor*> (created.get());
+    HostWrapperStandIn wrapper (editor);
+    pumpMessages (10);
+
+    const auto pick = [&] (double factor) {
+        settings.setSetting (SCALE, factor);
+        processor->getMessageManagerInterface()->postMessage ("EDITOR_SCALE_FACTOR_CHANGED");
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        Size own, window;
+        double stored;
+    };
+    // The scale a host sends multiplies the editor's own: its own size and scale stay, whatever
+    // the host's rounding, and the window is the smallest area around the two.
+    const Step steps[] {
+        { "host 1.25", [&] { wrapper.setHostScale (1.25f); }, { 746, 431 }, { 933, 539 }, 1.0 },
+        { "host 1.5", [&] { wrapper.setHostScale (1.5f); }, { 746, 431 }, { 1119, 647 }, 1.0 },
+        { "host 1.75", [&] { wrapper.setHostScale (1.75f); }, { 746, 431 }, { 1306, 755 }, 1.0 },
+        { "host 1.0", [&] { wrapper.setHostScale (1.0f); }, { 746, 431 }, { 746, 431 }, 1.0 },
+        { "host 1.25 again", [&] { wrapper.setHostScale (1.25f); }, { 746, 431 }, { 933, 539 }, 1.0 },
+        { "menu 1.1 under it", [&] { pick (1.1); }, { 821, 474 }, { 1027, 593 }, 1.1 },
+        { "host 1.5 over 1.1", [&] { wrapper.setHostScale (1.5f); }, { 821, 474 }, { 1232, 711 }, 1.1 },
+        { "host 1.0 under 1.1", [&] { wrapper.setHostScale (1.0f); }, { 821, 474 }, { 821, 474 }, 1.1 },
+        { "menu 1.0", [&] { pick (1.0); }, { 746, 431 }, { 746, 431 }, 1.0 },
+        // A free resize by the host keeps the width's scale, its own rounding left alone.
+        { "host 1.25, window dragged", [&] { wrapper.setHostScale (1.25f); wrapper.hostResizesWindow (1000, 578); }, { 800, 463 }, { 1000, 579 }, 800.0 / 746.0 },
+        { "host 1.0 after the drag", [&] { wrapper.setHostScale (1.0f); }, { 800, 463 }, { 800, 463 }, 800.0 / 746.0 },
+        { "host 1.5, then a preset load at 1.0",
+          [&] {
+              wrapper.setHostScale (1.5f);
+              settings.setSetting (SCALE, 1.0);
+              processor->getMessageManagerInterface()->postMessage ("PRESET_LOAD_FINISHED");
+          },
+          { 746, 431 }, { 1119, 647 }, 1.0 },
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        pumpMessages (5);
+        EXPECT_EQ (Size (editor.getWidth(), editor.getHeight()), step.own) << step.what;
+        EXPECT_EQ (Size (wrapper.getWidth(), wrapper.getHeight()), step.window) << step.what;
+        EXPECT_EQ ((double) settings.getSetting (SCALE, {}), step.stored) << step.what;
+        EXPECT_EQ (editor.getMainView()->getTransform().mat00, (float) step.stored) << step.what << ": the picture's scale";
+    }
+    created.reset();
 }
 
 TEST (EditorWindow, TheResizeCornerDragsAtTheFixedAspect)

@@ -7,6 +7,12 @@
 
 #include <limits>
 
+namespace juce
+{
+// Sizes in failure messages as WxH.
+inline void PrintTo (const Point<int>& size, std::ostream* stream) { *stream << size.x << "x" << size.y; }
+} // namespace juce
+
 namespace
 {
 const juce::Point<int> base { 746, 431 };
@@ -30,13 +36,13 @@ TEST (EditorScale, OpeningSizesAndStoredScales)
     const auto inf = std::numeric_limits<double>::infinity();
     const Case cases[] {
         { "none on a large display", {}, fullHd, { 746, 431 }, 1.0 },
-        { "none on 640x480", {}, vga, { 596, 344 }, 596.0 / 746.0 },
+        { "none on 640x480", {}, vga, { 596, 344 }, 0.8 },
         { "none without a display", {}, noDisplay, { 746, 431 }, 1.0 },
-        { "1.1 truncated", 1.1, fullHd, { 820, 474 }, 820.0 / 746.0 },
-        { "1.1 as text", "1.1", fullHd, { 820, 474 }, 820.0 / 746.0 },
+        { "1.1 truncated, kept exactly", 1.1, fullHd, { 820, 474 }, 1.1 },
+        { "1.1 as text", "1.1", fullHd, { 820, 474 }, 1.1 },
         { "1.1 too large for 800x500", 1.1, small, { 746, 431 }, 1.0 },
-        { "an unsnapped value kept", 1.0992, fullHd, { 820, 473 }, 820.0 / 746.0 },
-        { "the smallest limit kept", 0.5, fullHd, { 373, 215 }, 373.0 / 746.0 },
+        { "an unsnapped value kept", 1.0992, fullHd, { 820, 473 }, 1.0992 },
+        { "the smallest limit kept", 0.5, fullHd, { 373, 215 }, 0.5 },
         { "the largest limit shrunk to fit", 4.0, fullHd, { 1492, 862 }, 2.0 },
         { "zero", 0.0, fullHd, { 746, 431 }, 1.0 },
         { "negative", -1.5, fullHd, { 746, 431 }, 1.0 },
@@ -47,7 +53,7 @@ TEST (EditorScale, OpeningSizesAndStoredScales)
         { "text", "large", fullHd, { 746, 431 }, 1.0 },
         { "a number followed by text", "1.1x", fullHd, { 746, 431 }, 1.0 },
         { "empty text", "", fullHd, { 746, 431 }, 1.0 },
-        { "damaged on 640x480", "nan", vga, { 596, 344 }, 596.0 / 746.0 },
+        { "damaged on 640x480", "nan", vga, { 596, 344 }, 0.8 },
         { "a flag", true, fullHd, { 746, 431 }, 1.0 },
     };
 
@@ -104,6 +110,26 @@ TEST (EditorScale, FindsTheDisplayOfTheWindowCentre)
     const std::vector<Display> twins { { { 0, 0, 100, 100 }, { 0, 0, 100, 90 } }, { { 200, 0, 100, 100 }, { 200, 0, 100, 80 } } };
     EXPECT_EQ (QXVEditorScaleRules::findUsableArea ({ 150, 50 }, twins), juce::Rectangle<int> (200, 0, 100, 80));
     EXPECT_EQ (QXVEditorScaleRules::findUsableArea ({ 150, 50 }, {}), std::nullopt);
+}
+
+TEST (EditorScale, AHostTransformHandsBackTheSizeRoundedUpBothWays)
+{
+    struct Case
+    {
+        juce::Point<int> size;
+        float hostScale;
+        juce::Point<int> handedBack;
+    };
+    // Through 1.25: 746 x 431 is 932.5 x 538.75 host pixels, taken as 933 x 539, which are
+    // 746.4 x 431.2 editor pixels, taken as 747 x 432.
+    const Case cases[] {
+        { { 746, 431 }, 1.25f, { 747, 432 } }, { { 746, 431 }, 1.5f, { 746, 432 } }, { { 746, 431 }, 2.0f, { 746, 431 } },
+        { { 932, 539 }, 1.5f, { 932, 540 } },  { { 748, 432 }, 1.25f, { 748, 432 } }, { { 746, 431 }, 1.0f, { 746, 431 } },
+        { { 821, 474 }, 1.75f, { 822, 475 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (QXVEditorScaleRules::sizeThroughHostTransform (c.size, juce::AffineTransform::scale (c.hostScale)), c.handedBack)
+            << c.size.x << "x" << c.size.y << " through " << c.hostScale;
 }
 
 TEST (EditorScale, ScaleMessagesRoundWhereOpeningTruncates)

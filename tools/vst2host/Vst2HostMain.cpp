@@ -5,6 +5,7 @@
 #include "EditorCost.h"
 #include "EditorDrag.h"
 #include "EditorOpen.h"
+#include "EditorScale.h"
 #include "EditorScript.h"
 #include "HeldMessageThread.h"
 #include "LoadTime.h"
@@ -252,6 +253,10 @@ struct Options
     std::vector<std::pair<float, float>> clicks;
     int clickChunkMs = -1;
     std::string gate;
+    std::vector<ScaleRequest> scaleRequests;
+    int scaleBurst = 1;
+    unsigned scaleSeed = 1;
+    std::string scaleSnapshot;
     std::string locale;
 
     std::string in = "silence";
@@ -309,7 +314,8 @@ const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--bl
                                     "--channels-in", "--out", "--seconds", "--frames", "--block-pattern", "--zero-calls",
                                     "--times", "--instances", "--blocks", "--prepare", "--state-mid",
                                     "--load-stack", "--chunks", "--locale", "--edit-drag", "--drag-interrupt",
-                                    "--edit-script", "--edit-click", "--click-chunk-ms", "--gate" };
+                                    "--edit-script", "--edit-click", "--click-chunk-ms", "--gate", "--edit-scale",
+                                    "--scale-storm", "--scale-snapshot" };
 
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
@@ -458,6 +464,21 @@ std::string parseOptions (int argc, char** argv, Options& o)
             else if (v == "close") o.dragInterrupt = DragInterrupt::close;
             else if (v == "state") o.dragInterrupt = DragInterrupt::state;
             else return "bad --drag-interrupt " + v + " (none|close|state)";
+        }
+        else if (a == "--edit-scale")
+        {
+            if (! parseScaleRequests (v, o.scaleRequests, w))
+                return "bad --edit-scale: " + w;
+        }
+        else if (a == "--scale-snapshot") o.scaleSnapshot = v;
+        else if (a == "--scale-storm")
+        {
+            int count = 0, burst = 8, seed = 1;
+            if (std::sscanf (v.c_str(), "%d,%d,%d", &count, &burst, &seed) < 1 || count < 1 || count > 100000 || burst < 1 || seed < 0)
+                return "bad --scale-storm " + v + " (N[,BURST[,SEED]])";
+            o.scaleRequests = makeScaleStorm (count, (unsigned) seed);
+            o.scaleBurst = burst;
+            o.scaleSeed = (unsigned) seed;
         }
         else return "unknown option " + a;
     }
@@ -1024,6 +1045,10 @@ int runSession (const Options& o)
         kv ("editor.drag.reopen_result", drag.reopenResult);
         kv ("editor.drag.x_errors", drag.xErrors);
     }
+
+    if (! o.scaleRequests.empty())
+        for (const auto& [key, value] : scaleEditor (fx, o.scaleRequests, o.scaleBurst, o.scaleSeed, o.scaleSnapshot))
+            kv (key, value);
 
     if (! o.editScript.empty())
     {

@@ -118,19 +118,18 @@ std::optional<juce::Rectangle<int>> QXVEditorBase::_findUsableArea() const
     return QXVEditorScaleRules::findUsableArea (getScreenBounds().getCentre(), currentDisplays());
 }
 
-juce::Point<int> QXVEditorBase::_fitToDisplay (juce::Point<int> size, double requestedScale) const
+std::optional<double> QXVEditorBase::_fittingScale (juce::Point<int> size, double requestedScale) const
 {
     const auto usableArea = _findUsableArea();
     if (! usableArea.has_value() || mBaseWidth <= 0 || mBaseHeight <= 0 || ! QXVEditorScaleRules::exceedsDisplay (size, *usableArea))
-        return size;
-    return QXVEditorScaleRules::resizedSize (getBaseSize(), _snapToDefinedScaleFactorForDisplay (requestedScale));
+        return std::nullopt;
+    return _snapToDefinedScaleFactorForDisplay (requestedScale);
 }
 
 void QXVEditorBase::ensureAcceptableDimensionsForScreen()
 {
-    const auto size = _fitToDisplay ({ getWidth(), getHeight() }, getScaleFactor());
-    if (size != juce::Point<int> (getWidth(), getHeight()))
-        setSize (size.x, size.y);
+    if (const auto fitting = _fittingScale ({ getWidth(), getHeight() }, getScaleFactor()))
+        _showAtScale (*fitting, QXVEditorScaleRules::resizedSize (getBaseSize(), *fitting));
 }
 
 void QXVEditorBase::checkRenderEngine()
@@ -171,14 +170,24 @@ void QXVEditorBase::_resizeToScaleFactor()
 {
     if (mBaseWidth <= 0 || mBaseHeight <= 0)
         return;
-    const auto scale = getScaleFactor();
-    const auto requested = QXVEditorScaleRules::resizedSize (getBaseSize(), scale);
-    const auto size = _fitToDisplay (requested, scale);
-    setSize (size.x, size.y);
-    // A fitted window keeps its scale stored even when its size did not change.
-    auto* globalInfo = mProcessorInterface != nullptr ? mProcessorInterface->getGlobalInfo() : nullptr;
-    if (size != requested && globalInfo != nullptr)
-        globalInfo->setSetting (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, QXVEditorScaleRules::scaleForWidth (getBaseSize(), getWidth()));
+    auto scale = getScaleFactor();
+    if (const auto fitting = _fittingScale (QXVEditorScaleRules::resizedSize (getBaseSize(), scale), scale))
+        scale = *fitting;
+    _showAtScale (scale, QXVEditorScaleRules::resizedSize (getBaseSize(), scale));
+}
+
+void QXVEditorBase::_showAtScale (double scale, juce::Point<int> size)
+{
+    mShownScale = scale;
+    mShownSize = size;
+    if (auto* globalInfo = mProcessorInterface != nullptr ? mProcessorInterface->getGlobalInfo() : nullptr)
+        globalInfo->setSetting (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, scale);
+
+    // A window already of that size gets no resize, and its content the scale all the same.
+    if (size == juce::Point<int> (getWidth(), getHeight()))
+        resized();
+    else
+        setSize (size.x, size.y);
 }
 
 bool QXVEditorBase::_constrainToLimits()
@@ -225,14 +234,61 @@ void QXVEditorBase::paint (juce::Graphics& g) { g.fillAll (QXVInterfaceDefines::
 
 void QXVEditorBase::resized()
 {
+    // A window without its base size, or without a size, has no scale to keep.
+    const juce::Point<int> size (getWidth(), getHeight());
+    if (mBaseWidth <= 0 || size.x <= 0 || size == mShownSize)
+        return;
+
+    // The host's wrapper rounds the editor's own size through the host's transform: that size it
+    // keeps, or the scale would creep up a pixel at each host scale change.
+    if (_isHostRoundingOf (mShownSize, size))
+    {
+        setSize (mShownSize.x, mShownSize.y);
+        return;
+    }
     if (_constrainToLimits())
         return;
 
-    // A window without its base size, or without a size, has no scale to keep.
-    auto* globalInfo = mProcessorInterface != nullptr ? mProcessorInterface->getGlobalInfo() : nullptr;
-    if (globalInfo == nullptr || mBaseWidth <= 0 || getWidth() <= 0)
+    // A free resize, by the host or the corner: the scale is what the width stands for.
+    mShownScale = QXVEditorScaleRules::scaleForWidth (getBaseSize(), size.x);
+    mShownSize = size;
+    if (auto* globalInfo = mProcessorInterface != nullptr ? mProcessorInterface->getGlobalInfo() : nullptr)
+        globalInfo->setSetting (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, mShownScale);
+}
+
+bool QXVEditorBase::_isHostRoundingOf (juce::Point<int> size, juce::Point<int> handed) const
+{
+    if (size.x <= 0 || size.y <= 0)
+        return false;
+    for (const auto& transform : { getTransform(), mPreviousHostTransform })
+        if (! transform.isIdentity() && QXVEditorScaleRules::sizeThroughHostTransform (size, transform) == handed)
+            return true;
+    return false;
+}
+
+void QXVEditorBase::setScaleFactor (float newScale)
+{
+    mPreviousHostTransform = getTransform();
+    juce::AudioProcessorEditor::setScaleFactor (newScale);
+}
+
+void QXVEditorBase::_keepHostWindowInStep()
+{
+    // On Linux the VST2 wrapper sizes its window behind the back of the component that holds the
+    // editor, which keeps its old size until the window system reports the new one; JUCE puts the
+    // window back to that old size when it next makes the window's picture anew (after a few idle
+    // seconds), leaving a window of the old size around a picture of the new one. Once for each
+    // size the editor comes to need, the holder takes it before the frame is drawn; a host that
+    // then gives the window another size has the last word.
+    auto* holder = getParentComponent();
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_VST || holder == nullptr || ! holder->isOnDesktop())
         return;
-    globalInfo->setSetting (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, QXVEditorScaleRules::scaleForWidth (getBaseSize(), getWidth()));
+    const auto needed = holder->getLocalArea (this, getLocalBounds()).withPosition (0, 0);
+    if (needed == mHostWindowNeeded || needed.isEmpty())
+        return;
+    mHostWindowNeeded = needed;
+    if (holder->getLocalBounds() != needed)
+        holder->setSize (needed.getWidth(), needed.getHeight());
 }
 
 void QXVEditorBase::parentHierarchyChanged() { checkRenderEngine(); }

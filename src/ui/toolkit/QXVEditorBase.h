@@ -31,6 +31,9 @@ public:
     // a number within the window's limits, the default scale snapped for the display is stored
     // first.
     double getScaleFactor() const;
+    // The scale the window shows its content at: the one it last stored, and the one that goes with
+    // its size. A host's content scale comes on top of it, as a transform of the whole editor.
+    double getShownScale() const noexcept { return mShownScale; }
 
     // The window's size at scale 1, given by the product's editor; it also fixes the aspect ratio
     // and the size limits (half and four times the base size).
@@ -55,6 +58,8 @@ public:
     void paintOverChildren (juce::Graphics&) override {}
     void resized() override;
     void parentHierarchyChanged() override;
+    // A host's content scale: a transform of the whole editor, over the editor's own scale.
+    void setScaleFactor (float newScale) override;
 
     void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails&) override;
     void dragOperationEnded (const juce::DragAndDropTarget::SourceDetails&) override;
@@ -75,9 +80,12 @@ protected:
     // Resizes to the base size times the stored scale, rounded, keeping the position; a size too
     // large for the display is fitted to it as an opening window's is.
     void _resizeToScaleFactor();
-    // The size itself, or, when it is too large for the display the editor is on, the size of the
-    // defined scale nearest to the requested one that fits.
-    juce::Point<int> _fitToDisplay (juce::Point<int> size, double requestedScale) const;
+    // Shows the content at this scale in a window of this size (keeping the position) and stores
+    // the scale as it is: a scale set by the program lands exactly, whatever its size's rounding.
+    void _showAtScale (double scale, juce::Point<int> size);
+    // When a window of this size is too large for the display the editor is on: the defined scale
+    // nearest to the requested one that fits.
+    std::optional<double> _fittingScale (juce::Point<int> size, double requestedScale) const;
     // Puts a size the window must not take (from a host that sizes it directly) back within the
     // aspect ratio and limits; true when it had to, the nested resize having laid everything out.
     bool _constrainToLimits();
@@ -85,13 +93,29 @@ protected:
 private:
     int mBaseWidth = 0;
     int mBaseHeight = 0;
+    // The scale the content is shown at and the window size that goes with it; a resize to any
+    // other size (the host's or the corner's) shows the scale its width stands for.
+    double mShownScale = defaultScaleFactor;
+    juce::Point<int> mShownSize;
+    // The host's content scale before its latest change: the wrapper sizes the editor from what
+    // it had measured through it.
+    juce::AffineTransform mPreviousHostTransform;
+    // The size the window holding the editor was last brought to (see _keepHostWindowInStep).
+    juce::Rectangle<int> mHostWindowNeeded;
     juce::SharedResourcePointer<QXVLookAndFeel> mSharedLookAndFeel;
     QXVTooltipWindow mTooltipWindow { this, tooltipDelayMilliseconds };
     juce::DropShadower mTooltipShadower { juce::DropShadow (juce::Colours::black.withAlpha ((juce::uint8) 0x66), 10, { 0, 2 }) };
     juce::OpenGLContext mOpenGLContext;
     // Each frame, events that JUCE left waiting in the window system's queue (a closed popup's
     // expose, a press) are handed back to its loop, so they act on this frame, not at the next input.
-    juce::VBlankAttachment mQueuedEventsTick { this, [this] { QXVWindowSystemEvents::wakeForQueuedEvents (getPeer()); } };
+    juce::VBlankAttachment mQueuedEventsTick { this, [this] {
+        _keepHostWindowInStep();
+        QXVWindowSystemEvents::wakeForQueuedEvents (getPeer());
+    } };
 
+    // Whether the wrapper handed the editor this size for the one it has: it measures the editor
+    // through the host's transform (before or after its latest change) in whole pixels both ways.
+    bool _isHostRoundingOf (juce::Point<int> size, juce::Point<int> handed) const;
+    void _keepHostWindowInStep();
     void _takeScreenshot();
 };

@@ -101,13 +101,17 @@ QXVEditorScaleRules::Opening QXVEditorScaleRules::open (const juce::var& stored,
     // A damaged value is read as absent, so it is replaced by the snapped default and never
     // gives the window a size of zero or an undefined one.
     const double scale = readStoredScale (stored).value_or (snapToDefinedScaleFactor (1.0, baseSize, usableArea));
-    auto size = openingSize (baseSize, scale);
-    double storedScale = scaleForWidth (baseSize, size.x); // every resize stores its width's scale
+    const auto size = openingSize (baseSize, scale);
+    if (! usableArea.has_value() || ! exceedsDisplay (size, *usableArea))
+        return { size, scale };
 
-    if (usableArea.has_value() && exceedsDisplay (size, *usableArea))
-    {
-        size = resizedSize (baseSize, snapToDefinedScaleFactor (storedScale, baseSize, usableArea));
-        storedScale = scaleForWidth (baseSize, size.x);
-    }
-    return { size, storedScale };
+    const auto fitted = snapToDefinedScaleFactor (scale, baseSize, usableArea);
+    return { resizedSize (baseSize, fitted), fitted };
+}
+
+juce::Point<int> QXVEditorScaleRules::sizeThroughHostTransform (juce::Point<int> size, const juce::AffineTransform& hostTransform)
+{
+    const auto measured = juce::Rectangle<int> (size.x, size.y).transformedBy (hostTransform);
+    const auto handedBack = measured.transformedBy (hostTransform.inverted());
+    return { handedBack.getWidth(), handedBack.getHeight() };
 }

@@ -51,7 +51,13 @@ struct QXVEditorScaleRules
     // The scale a window of this width stands for.
     static double scaleForWidth (juce::Point<int> baseSize, int width) { return (double) width / (double) baseSize.x; }
 
-    // What an opening window does: its size, and the scale it leaves stored.
+    // The size a plug-in wrapper hands back to an editor of this size drawn through the host's
+    // transform: it measures the editor in its own pixels as the smallest whole-pixel area around
+    // it, and the editor in the editor's the same way, so a size can come back a pixel or two larger.
+    static juce::Point<int> sizeThroughHostTransform (juce::Point<int> size, const juce::AffineTransform& hostTransform);
+
+    // What an opening window does: its size, and the scale it leaves stored (the stored one, or the
+    // defined one it was fitted to).
     struct Opening
     {
         juce::Point<int> size;

@@ -29,8 +29,8 @@ OrbitoneAudioProcessorEditor::OrbitoneAudioProcessorEditor (juce::AudioProcessor
     mMainView->setBounds (0, 0, baseWidth, baseHeight);
 
     setBaseSize (baseWidth, baseHeight);
-    const auto opening = QXVEditorScaleRules::openingSize (getBaseSize(), getScaleFactor());
-    setSize (opening.x, opening.y);
+    const auto scale = getScaleFactor();
+    _showAtScale (scale, QXVEditorScaleRules::openingSize (getBaseSize(), scale));
     ensureAcceptableDimensionsForScreen();
 }
 
@@ -49,6 +49,6 @@ void OrbitoneAudioProcessorEditor::resized()
         return;
 
     // The main view keeps its own size at scale 1; the transform draws it at the window's size.
-    mMainView->setTransform (juce::AffineTransform::scale ((float) getScaleFactor()));
+    mMainView->setTransform (juce::AffineTransform::scale ((float) getShownScale()));
     mMainView->setBounds (0, 0, mMainView->getWidth(), mMainView->getHeight());
 }
