@@ -181,8 +181,8 @@ TEST (EditorGestures, TheReadoutAndThePadLetGoOfTheirDragsToo)
         EXPECT_EQ (countOf (recorder.events, "end"), 1) << recorder.events.joinIntoString (", ");
     }
 
-    // The filter pad writes each step as a gesture of its own, but must not go on writing its drag
-    // over a loaded state.
+    // The filter pad's drag holds one gesture on each parameter it moves, which a loaded state
+    // ends; the drag writes nothing over the state.
     EffectViewEditor plugin;
     auto& frequency = plugin.parameter (17);
     frequency.setValueNotifyingHost (0.3f);
@@ -198,8 +198,11 @@ TEST (EditorGestures, TheReadoutAndThePadLetGoOfTheirDragsToo)
     mouse.press (pad, handle);
     mouse.dragTo (pad, handle.translated (-20.0f, 0.0f), 8);
     ASSERT_GT (countOf (recorder.events, "value 17 "), 0) << "the pad's drag wrote";
+    ASSERT_EQ (countOf (recorder.events, "begin 17"), 1) << recorder.events.joinIntoString (", ");
+    ASSERT_EQ (countOf (recorder.events, "end"), 0) << "held open while the drag goes on";
     plugin.processor().setStateInformation (state.getData(), (int) state.getSize());
     pumpMessages (20);
+    EXPECT_EQ (countOf (recorder.events, "end 17"), 1) << "the load ended it: " << recorder.events.joinIntoString (", ");
     const int afterLoad = recorder.events.size();
     mouse.dragTo (pad, handle.translated (-60.0f, 0.0f), 8);
     mouse.release (pad, handle.translated (-60.0f, 0.0f));

@@ -73,9 +73,9 @@ void QXVParameterGesture::startDrag (juce::Component& heldComponent)
 
 void QXVParameterGesture::beginGesture (QXVParameter& parameter)
 {
-    if (! isDragging() || mParameter != nullptr)
+    if (! isDragging() || mParameters.contains (&parameter))
         return;
-    mParameter = &parameter;
+    mParameters.add (&parameter);
     parameter.beginChangeGesture();
 }
 
@@ -110,7 +110,7 @@ void QXVParameterGesture::_reset()
 
 void QXVParameterGesture::_endGesture()
 {
-    if (auto* parameter = std::exchange (mParameter, nullptr))
+    for (auto* parameter : std::exchange (mParameters, {}))
         parameter->endChangeGesture();
 }
 

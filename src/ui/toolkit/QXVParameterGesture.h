@@ -9,9 +9,9 @@
 class QXVParameter;
 class QXVProcessorInterface;
 
-// The one owner of a control's mouse drag and of the host change gesture that drag holds open on a
-// parameter. Every begin the host hears gets its end: at the release, or as soon as the drag loses
-// its control, whichever comes first. A drag loses its control when the control (or anything
+// The one owner of a control's mouse drag and of the host change gestures that drag holds open, one
+// on each parameter it moves. Every begin the host hears gets its end: at the release, or as soon as
+// the drag loses its control, whichever comes first. A drag loses its control when the control (or anything
 // holding it) is destroyed, hidden, disabled or taken out of its window, when it moves under the
 // pointer (the window resized or rescaled), when the press holding it is lost, when a preset or
 // sub-preset load takes the value away, or when the control is bound elsewhere. From then until
@@ -28,10 +28,10 @@ public:
     // A drag of the component starts. Calls nest within one press (a double-click's return to the
     // default runs inside the press's own drag): the drag lasts until as many ends.
     void startDrag (juce::Component& heldComponent);
-    // Opens the host gesture on the parameter, once per drag; nothing outside a drag or after it
-    // was taken away.
+    // Opens the host gesture on the parameter, once per parameter and drag; nothing outside a drag
+    // or after it was taken away.
     void beginGesture (QXVParameter& parameter);
-    // A drag ends; the outermost end closes the gesture.
+    // A drag ends; the outermost end closes its gestures.
     void endDrag();
     // Ends the drag now, as when its control went.
     void takeAway();
@@ -41,7 +41,7 @@ public:
     bool stillHeld();
 
     bool isDragging() const noexcept { return mDepth > 0 && ! mTakenAway; }
-    bool isGestureOpen() const noexcept { return mParameter != nullptr; }
+    bool isGestureOpen() const noexcept { return ! mParameters.isEmpty(); }
     bool wasTakenAway() const noexcept { return mTakenAway; }
 
     // Called when something took the drag away while the control lives on.
@@ -72,7 +72,7 @@ private:
 
     juce::Component::SafePointer<juce::Component> mHeld;
     juce::Array<juce::Component::SafePointer<juce::Component>> mWatched;
-    QXVParameter* mParameter = nullptr;
+    juce::Array<QXVParameter*> mParameters; // in the order their gestures began
     int mDepth = 0;
     bool mTakenAway = false;
     bool mWasShown = false;
