@@ -1,8 +1,9 @@
 // Drags with the display's real pointer in the editor that tools/vst2host opens through the
 // plug-in's VST2 entry: whatever the host does while the button is held, it hears as many
 // audioMasterEndEdit calls as audioMasterBeginEdit calls; a drag cut off by a loaded state writes
-// nothing over it; and one pad drag is one gesture on each parameter it moves. (In this folder so
-// that it has a display of its own to press on.)
+// nothing over it; a drag whose window was hidden ends there and the bare pointer writes nothing;
+// the first press after the window closed mid-drag acts; and one pad drag is one gesture on each
+// parameter it moves. (In this folder so that it has a display of its own to press on.)
 
 #include "support/HostRunner.h"
 #include "support/TestEnvironment.h"
@@ -84,7 +85,7 @@ TEST (EditorGesturesThroughTheVst2Entry, EveryBeginEditGetsItsEndEdit)
         std::string interrupt;
         std::vector<std::string> extra;
     };
-    const Case cases[] = { { "none", {} }, { "close", {} }, { "state", { "--state-mid", state } } };
+    const Case cases[] = { { "none", {} }, { "close", {} }, { "close-other", {} }, { "state", { "--state-mid", state } }, { "hide", {} } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.interrupt);
@@ -107,11 +108,20 @@ TEST (EditorGesturesThroughTheVst2Entry, EveryBeginEditGetsItsEndEdit)
         else
         {
             EXPECT_GT (atInterrupt, run.getDouble ("editor.drag.value_before") + 0.05) << "the drag moved the knob up";
-            EXPECT_EQ (atEnd, atInterrupt) << "nothing moved after the release";
+            EXPECT_EQ (atEnd, atInterrupt) << (c.interrupt == "hide" ? "the bare pointer moved nothing" : "nothing moved after the release");
         }
 
+        if (c.interrupt == "hide")
+            EXPECT_EQ (run.getInt ("editor.drag.end_edits_at_interrupt"), 1) << "the drag ended when its window was hidden";
         if (c.interrupt == "close")
             EXPECT_EQ (run.getInt ("editor.drag.reopen_result"), 1);
+        if (c.interrupt == "close" || c.interrupt == "close-other")
+        {
+            // The first press after the close, on the reopened editor or on the other instance's.
+            EXPECT_EQ (run.getInt ("editor.drag.second_begin_edits"), 1) << "the first press after the close began its gesture";
+            EXPECT_GT (run.getDouble ("editor.drag.second_value_after"), run.getDouble ("editor.drag.second_value_before") + 0.05)
+                << "and moved the knob";
+        }
     }
 }
 
@@ -122,7 +132,7 @@ TEST (EditorGesturesThroughTheVst2Entry, OnePadDragIsOneGesturePerParameter)
 
     // The press lands off the handle (the pad jumps there) and the drag goes up to the top: both the
     // filter's frequency and its width move.
-    for (const auto* interrupt : { "none", "close" })
+    for (const auto* interrupt : { "none", "close", "hide" })
     {
         SCOPED_TRACE (interrupt);
         const HostRun run = drag (FILTER_PAD, interrupt);

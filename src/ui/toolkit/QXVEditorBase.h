@@ -2,6 +2,7 @@
 
 #include "QXVEditorScaleRules.h"
 #include "QXVLookAndFeel.h"
+#include "QXVStalePressGuard.h"
 #include "QXVTooltipWindow.h"
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVProcessorAccess.h"
@@ -92,6 +93,10 @@ private:
     // Each frame, events that JUCE left waiting in the window system's queue (a closed popup's
     // expose, a press) are handed back to its loop, so they act on this frame, not at the next input.
     juce::VBlankAttachment mQueuedEventsTick { this, [this] { QXVWindowSystemEvents::wakeForQueuedEvents (getPeer()); } };
+    // A press whose release reached no window of ours (the window was hidden or closed while it
+    // was held) is ended, so no control follows the bare pointer and the next press, here or in
+    // another instance's editor, is a press.
+    QXVStalePressGuard mStalePressGuard { *this };
 
     void _takeScreenshot();
 };
