@@ -8,6 +8,7 @@
 #include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 #include "frame/QXVFolderManager.h"
+#include "platform/QXVPointerButtons.h"
 #include "ui/controls/QXVKnobContainer.h"
 #include "ui/controls/QXVValueReadoutSlider.h"
 #include "ui/views/QXVOrbitoneFilterDisplay.h"
@@ -35,6 +36,19 @@ juce::StringArray valuesAfter (const juce::StringArray& events, int from, int pa
         if (events[i].startsWith ("value " + juce::String (parameterIndex) + " "))
             values.add (events[i]);
     return values;
+}
+
+// While it lives, the window system reports no button held: the release of the press the test's
+// mouse holds went to no window (JUCE goes on believing it held).
+struct ReleasedElsewhere
+{
+    ReleasedElsewhere() { QXVPointerButtons::setSource ([] { return QXVPointerButtons::State::released; }); }
+    ~ReleasedElsewhere() { QXVPointerButtons::setSource (MouseDriver::windowSystemButtons); }
+};
+
+int draggingSources()
+{
+    return juce::Desktop::getInstance().getNumDraggingMouseSources();
 }
 
 // A press on a control and a drag half-way, still held.
@@ -181,8 +195,8 @@ TEST (EditorGestures, TheReadoutAndThePadLetGoOfTheirDragsToo)
         EXPECT_EQ (countOf (recorder.events, "end"), 1) << recorder.events.joinIntoString (", ");
     }
 
-    // The filter pad writes each step as a gesture of its own, but must not go on writing its drag
-    // over a loaded state.
+    // The filter pad's drag holds one gesture on each parameter it moves, which a loaded state
+    // ends; the drag writes nothing over the state.
     EffectViewEditor plugin;
     auto& frequency = plugin.parameter (17);
     frequency.setValueNotifyingHost (0.3f);
@@ -198,8 +212,11 @@ TEST (EditorGestures, TheReadoutAndThePadLetGoOfTheirDragsToo)
     mouse.press (pad, handle);
     mouse.dragTo (pad, handle.translated (-20.0f, 0.0f), 8);
     ASSERT_GT (countOf (recorder.events, "value 17 "), 0) << "the pad's drag wrote";
+    ASSERT_EQ (countOf (recorder.events, "begin 17"), 1) << recorder.events.joinIntoString (", ");
+    ASSERT_EQ (countOf (recorder.events, "end"), 0) << "held open while the drag goes on";
     plugin.processor().setStateInformation (state.getData(), (int) state.getSize());
     pumpMessages (20);
+    EXPECT_EQ (countOf (recorder.events, "end 17"), 1) << "the load ended it: " << recorder.events.joinIntoString (", ");
     const int afterLoad = recorder.events.size();
     mouse.dragTo (pad, handle.translated (-60.0f, 0.0f), 8);
     mouse.release (pad, handle.translated (-60.0f, 0.0f));
@@ -207,4 +224,85 @@ TEST (EditorGestures, TheReadoutAndThePadLetGoOfTheirDragsToo)
     EXPECT_TRUE (valuesAfter (recorder.events, afterLoad, 17).isEmpty()) << recorder.events.joinIntoString (", ");
     EXPECT_NEAR (frequency.getValue(), 0.3f, 1.0e-4f);
     EXPECT_EQ (countOf (recorder.events, "begin"), countOf (recorder.events, "end"));
+}
+
+TEST (EditorGestures, APressWhoseReleaseReachedNoWindowEndsAndTheNextPressActs)
+{
+    struct Case
+    {
+        const char* name;
+        int parameterIndex;
+        std::function<juce::Component&(EffectViewEditor&)> control;
+    };
+    const Case cases[] {
+        { "knob", fmAmount, [] (EffectViewEditor& p) -> juce::Component& { return p.view().mFMAmountKnob->mKnob; } },
+        { "readout", stereoPhaseOffset, [] (EffectViewEditor& p) -> juce::Component& { return p.view().mStereoReadout->mSlider; } },
+        { "pad", 18, [] (EffectViewEditor& p) -> juce::Component& { return *p.view().mFilterDisplay->getBandpassDisplay().mPad; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EffectViewEditor plugin;
+        auto& parameter = plugin.parameter (c.parameterIndex);
+        GestureRecorder recorder (plugin.processor());
+        HeldDrag drag (plugin, c.control (plugin));
+        ASSERT_EQ (countOf (recorder.events, "begin " + juce::String (c.parameterIndex)), 1) << recorder.events.joinIntoString (", ");
+        const int beforeLoss = recorder.events.size();
+        const float value = parameter.getValue();
+
+        {
+            // The next drag event JUCE delivers, as X11 delivers a bare motion after a lost release.
+            ReleasedElsewhere released;
+            drag.mouse.dragTo (drag.target, drag.start.translated (-40.0f, -10.0f), 1);
+            for (int i = beforeLoss; i < recorder.events.size(); ++i)
+                EXPECT_FALSE (recorder.events[i].startsWith ("value")) << "a drag no button makes writes nothing: " << recorder.events.joinIntoString (", ");
+            EXPECT_EQ (parameter.getValue(), value);
+            EXPECT_EQ (countOf (recorder.events, "begin"), countOf (recorder.events, "end")) << recorder.events.joinIntoString (", ");
+            EXPECT_EQ (draggingSources(), 0) << "the press was ended";
+        }
+        drag.mouse.releaseElsewhere();
+
+        // The next press is a press: it drags and is heard as a gesture of its own.
+        const int beforeNext = recorder.events.size();
+        HeldDrag next (plugin, c.control (plugin));
+        next.finish();
+        EXPECT_FALSE (valuesAfter (recorder.events, beforeNext, c.parameterIndex).isEmpty()) << recorder.events.joinIntoString (", ");
+        EXPECT_EQ (countOf (recorder.events, "begin"), countOf (recorder.events, "end")) << recorder.events.joinIntoString (", ");
+    }
+}
+
+TEST (EditorGestures, AWindowUnmappedMidDragEndsTheDrag)
+{
+    EffectViewEditor plugin;
+    GestureRecorder recorder (plugin.processor());
+    HeldDrag drag (plugin, plugin.view().mFMAmountKnob->mKnob);
+    ASSERT_EQ (countOf (recorder.events, "begin"), 1);
+
+    // What a desktop switch or a minimise does to the window; the button stays held.
+    auto* peer = plugin.editor().getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->setVisible (false);
+    EXPECT_TRUE (waitUntil ([] { return draggingSources() == 0; }, 10000)) << "the press was ended while the window was hidden";
+    EXPECT_EQ (countOf (recorder.events, "end"), 1) << recorder.events.joinIntoString (", ");
+    peer->setVisible (true);
+    drag.mouse.releaseElsewhere();
+    pumpMessages (20);
+}
+
+TEST (EditorGestures, APressOnAReadoutWhoseReleaseReachedNoWindowIsNoClick)
+{
+    EffectViewEditor plugin;
+    auto& readout = *plugin.view().mStereoReadout;
+    auto& mouse = plugin.host.mouse();
+    mouse.press (readout.mSlider, readout.mSlider.getLocalBounds().toFloat().getCentre());
+    pumpMessages (10);
+    {
+        ReleasedElsewhere released;
+        EXPECT_TRUE (waitUntil ([] { return draggingSources() == 0; }, 10000)) << "the press was ended";
+    }
+    mouse.releaseElsewhere();
+    pumpMessages (20);
+    EXPECT_FALSE (readout.mEditorLabel->isVisible()) << "a click opens the text field; a press released at no window does not";
+    EXPECT_TRUE (readout.mSlider.isVisible());
 }

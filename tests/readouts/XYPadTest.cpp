@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -151,17 +152,17 @@ TEST (XYPadMouse, PressOffTheHandleJumpsThereThenDragsRelativelyAndClamps)
     f.window->mouse().press (f.pad, press);
     EXPECT_NEAR (f.handleCentre().x, press.x, 0.5f);
     EXPECT_NEAR (f.handleCentre().y, press.y, 0.5f);
-    // Each write is a whole gesture of its own: frequency, then width.
-    EXPECT_EQ (recorder.events.size(), 6);
-    EXPECT_TRUE (recorder.events[0] == "begin 17" && recorder.events[2] == "end 17");
-    EXPECT_TRUE (recorder.events[3] == "begin 18" && recorder.events[5] == "end 18");
+    // The jump opens the drag's gestures, frequency then width, and leaves them open.
+    ASSERT_EQ (recorder.events.size(), 4) << recorder.events.joinIntoString (" | ").toStdString();
+    EXPECT_TRUE (recorder.events[0] == "begin 17" && recorder.events[1].startsWith ("value 17 "));
+    EXPECT_TRUE (recorder.events[2] == "begin 18" && recorder.events[3].startsWith ("value 18 "));
 
-    // Relative from there: the handle moves by the mouse's displacement.
+    // Relative from there: the handle moves by the mouse's displacement, within the same gestures.
     f.window->mouse().dragTo (f.pad, press + juce::Point<float> (-30.0f, -20.0f));
     EXPECT_NEAR (f.handleCentre().x, 120.0f, 0.5f);
     EXPECT_NEAR (f.handleCentre().y, 70.0f, 0.5f);
-    for (int i = 0; i < recorder.events.size(); i += 3)
-        EXPECT_TRUE (recorder.events[i].startsWith ("begin") && recorder.events[i + 2].startsWith ("end")) << recorder.events[i];
+    for (int i = 4; i < recorder.events.size(); ++i)
+        EXPECT_TRUE (recorder.events[i].startsWith ("value")) << recorder.events[i];
 
     // Far beyond the top-right corner: the parameters' own maxima.
     f.window->mouse().dragTo (f.pad, { 900.0f, -600.0f });
@@ -172,6 +173,12 @@ TEST (XYPadMouse, PressOffTheHandleJumpsThereThenDragsRelativelyAndClamps)
     EXPECT_FLOAT_EQ (f.parameter (filterWidth).getValue(), 0.0f);
     f.window->mouse().release (f.pad, { -900.0f, 900.0f });
     EXPECT_FALSE (f.pad.mIsDragging);
+    // One gesture per parameter for the whole drag, closed by the release.
+    EXPECT_EQ (recorder.events.size() - 2, recorder.events.indexOf ("end 17"));
+    EXPECT_EQ (recorder.events.size() - 1, recorder.events.indexOf ("end 18"));
+    for (const auto* kind : { "begin ", "end " })
+        for (const auto* index : { "17", "18" })
+            EXPECT_EQ (std::count (recorder.events.begin(), recorder.events.end(), juce::String (kind) + index), 1) << kind << index;
 
     // A press and release on the handle without movement writes nothing.
     recorder.events.clear();
@@ -188,6 +195,7 @@ TEST (XYPadMouse, CtrlDragMovesOnlyTheThirdParameterVerticallyAndTogglingReancho
     const auto start = f.handleCentre();
     const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
     auto& mouse = f.window->mouse();
+    GestureRecorder recorder (f.processor.processor());
 
     // Ctrl from the press: up by a quarter of the height adds 0.25 to Feedback; X still follows.
     mouse.press (f.pad, start, ctrl);
@@ -214,6 +222,13 @@ TEST (XYPadMouse, CtrlDragMovesOnlyTheThirdParameterVerticallyAndTogglingReancho
     EXPECT_NEAR (f.parameter (feedback).getValue(), 0.0f, 1e-4f); // 0.45 - 0.5, clamped
     EXPECT_FLOAT_EQ (f.parameter (filterWidth).getValue(), widthAfter);
     mouse.release (f.pad, start + juce::Point<float> (20.0f, -6.0f), ctrl);
+
+    // However often it re-anchored, the drag was one gesture on each parameter it moved.
+    for (const auto* index : { "15", "17", "18" })
+    {
+        EXPECT_EQ (std::count (recorder.events.begin(), recorder.events.end(), juce::String ("begin ") + index), 1) << index;
+        EXPECT_EQ (std::count (recorder.events.begin(), recorder.events.end(), juce::String ("end ") + index), 1) << index;
+    }
 }
 
 TEST (XYPadMouse, WheelOverTheHandleEditsFeedbackAndDoubleClickResetsTheBand)

@@ -8,7 +8,29 @@ namespace orbitone::test
 namespace
 {
 constexpr int gestureStep = 10; // milliseconds between the events of one gesture
+
+// One mouse for the whole test process, whichever window's driver moves it.
+bool anyButtonHeld = false;
 } // namespace
+
+bool MouseDriver::isAnyButtonHeld() noexcept { return anyButtonHeld; }
+
+QXVPointerButtons::State MouseDriver::windowSystemButtons()
+{
+    return anyButtonHeld ? QXVPointerButtons::State::held : QXVPointerButtons::queryWindowSystem();
+}
+
+MouseDriver::~MouseDriver()
+{
+    if (mButtons.isAnyMouseButtonDown())
+        anyButtonHeld = false;
+}
+
+void MouseDriver::_setButtons (juce::ModifierKeys buttons)
+{
+    mButtons = buttons.withOnlyMouseButtons();
+    anyButtonHeld = mButtons.isAnyMouseButtonDown();
+}
 
 juce::ComponentPeer& MouseDriver::_peer() const
 {
@@ -60,7 +82,7 @@ void MouseDriver::press (juce::Component& target, juce::Point<float> position, j
         _send (at, keys, gestureStep);
     // A fresh press comes later than the double-click timeout after the last one.
     mTime += juce::MouseEvent::getDoubleClickTimeout() + 100;
-    mButtons = buttons.withOnlyMouseButtons();
+    _setButtons (buttons);
     _send (at, keys.withFlags (mButtons.getRawFlags()), 0);
 }
 
@@ -78,7 +100,7 @@ void MouseDriver::release (juce::Component& target, juce::Point<float> position,
     const auto at = _inPeer (target, position);
     if (at != mLastPosition)
         _send (at, keys.withFlags (mButtons.getRawFlags()), gestureStep);
-    mButtons = {};
+    _setButtons ({});
     _send (at, keys, gestureStep);
 }
 
@@ -98,9 +120,9 @@ void MouseDriver::doubleClick (juce::Component& target, juce::Point<float> posit
     click (target, position, keys);
     // The second press well inside the double-click timeout, at the same place.
     const auto at = _inPeer (target, position);
-    mButtons = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    _setButtons (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     _send (at, keys.withFlags (mButtons.getRawFlags()), gestureStep * 5);
-    mButtons = {};
+    _setButtons ({});
     _send (at, keys, gestureStep);
 }
 

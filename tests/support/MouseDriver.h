@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/QXVPointerButtons.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orbitone::test
@@ -13,6 +15,8 @@ class MouseDriver
 {
 public:
     explicit MouseDriver (juce::Component& window) : mWindow (window) {}
+    // A driver that goes with its window holding a button leaves no button held for the next one.
+    ~MouseDriver();
 
     void move (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
     // Rests the mouse on a spot: moves there and puts the display's real pointer there too. JUCE
@@ -24,6 +28,16 @@ public:
     // Moves with the pressed buttons held, in equal steps from the last position.
     void dragTo (juce::Component& target, juce::Point<float> position, int steps = 8, juce::ModifierKeys keys = {});
     void release (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
+    // The buttons go up where no window hears it (a release made while the window was hidden or
+    // after it closed): nothing is sent, and JUCE goes on believing them held.
+    void releaseElsewhere() { _setButtons ({}); }
+
+    // Whether the test's mouse holds a button: the drivers stand in for the window system's pointer,
+    // which they do not press.
+    static bool isAnyButtonHeld() noexcept;
+    // What the window system reports of the buttons in tests (TestMain makes it so): held while a
+    // driver holds one, else what the display says (tests that press its real pointer).
+    static QXVPointerButtons::State windowSystemButtons();
 
     void click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {},
                 juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
@@ -44,6 +58,7 @@ private:
     juce::ComponentPeer& _peer() const;
     juce::Point<float> _inPeer (juce::Component& target, juce::Point<float> position) const;
     void _send (juce::Point<float> positionInPeer, juce::ModifierKeys modifiers, int millisecondsAfterLast);
+    void _setButtons (juce::ModifierKeys buttons);
 
     juce::Component& mWindow;
     juce::int64 mTime = juce::Time::currentTimeMillis();

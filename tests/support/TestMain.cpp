@@ -1,5 +1,6 @@
 // Test main: gives every test process a fresh temporary home, so no test touches the real support
 // folder, and owns JUCE's message manager on the main thread.
+#include "MouseDriver.h"
 #include "PointerWarp.h"
 #include "TestEnvironment.h"
 #include "WindowManagerAtoms.h"
@@ -116,6 +117,8 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // Tests press through the window's peer, not the display's pointer.
+    QXVPointerButtons::setSource (orbitone::test::MouseDriver::windowSystemButtons);
     const int result = RUN_ALL_TESTS();
 
     // Leave the temporary home for inspection only when something failed.

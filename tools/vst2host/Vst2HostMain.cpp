@@ -128,8 +128,10 @@ void printUsage (std::FILE* stream)
         "  --edit-script STEPS   after set-up, open the editor in a window of the host's on DISPLAY and run the\n"
         "                        steps with the display's real pointer and keyboard (tools/vst2host/EditorScript.h)\n"
         "  --drag-interrupt WHAT while the drag holds the button: none (released over the editor), close\n"
-        "                        (effEditClose, released, opened again) or state (effSetChunk of --state-mid\n"
-        "                        FILE, then dragged on and released)\n"
+        "                        (effEditClose, released, opened again and pressed again), close-other (as\n"
+        "                        close, the second press on a second instance's editor open beside it), state\n"
+        "                        (effSetChunk of --state-mid FILE, then dragged on and released) or hide (the\n"
+        "                        host's window unmapped, released, mapped again, the bare pointer moved over it)\n"
         "  --edit-click FX,FY    after set-up, open the editor in a window of the host's on DISPLAY and click\n"
         "                        there with the display's real pointer (XTest); repeatable, in order\n"
         "                        (editor.clicks.*)\n"
@@ -462,8 +464,10 @@ std::string parseOptions (int argc, char** argv, Options& o)
         {
             if (v == "none") o.dragInterrupt = DragInterrupt::none;
             else if (v == "close") o.dragInterrupt = DragInterrupt::close;
+            else if (v == "close-other") o.dragInterrupt = DragInterrupt::closeOther;
             else if (v == "state") o.dragInterrupt = DragInterrupt::state;
-            else return "bad --drag-interrupt " + v + " (none|close|state)";
+            else if (v == "hide") o.dragInterrupt = DragInterrupt::hide;
+            else return "bad --drag-interrupt " + v + " (none|close|close-other|state|hide)";
         }
         else if (a == "--edit-scale")
         {
@@ -1034,7 +1038,8 @@ int runSession (const Options& o)
 
     if (o.editDrag)
     {
-        const auto drag = dragInEditor (fx, o.dragX, o.dragY, o.dragInterrupt, midBytes, o.presetChunk);
+        const auto drag = dragInEditor (fx, o.dragX, o.dragY, o.dragInterrupt, midBytes, o.presetChunk,
+                                        [&library] { return library.createEffect(); });
         kv ("editor.drag.pressed", drag.pressed);
         kv ("editor.drag.open_result", drag.openResult);
         kv ("editor.drag.begin_edits_held", drag.beginEditsHeld);
@@ -1043,6 +1048,10 @@ int runSession (const Options& o)
         kvDouble ("editor.drag.value_at_interrupt", drag.valueAtInterrupt);
         kvDouble ("editor.drag.value_at_end", drag.valueAtEnd);
         kv ("editor.drag.reopen_result", drag.reopenResult);
+        kv ("editor.drag.end_edits_at_interrupt", drag.endEditsAtInterrupt);
+        kv ("editor.drag.second_begin_edits", drag.secondBeginEdits);
+        kvDouble ("editor.drag.second_value_before", drag.secondValueBefore);
+        kvDouble ("editor.drag.second_value_after", drag.secondValueAfter);
         kv ("editor.drag.x_errors", drag.xErrors);
     }
 

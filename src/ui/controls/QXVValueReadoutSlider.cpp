@@ -177,6 +177,9 @@ void QXVValueReadoutSlider::mouseUp (const juce::MouseEvent& e)
     if (! isEnabled() || e.mouseWasDraggedSinceMouseDown() || e.mods.isPopupMenu()
         || (isBoundToModulatableParameter() && e.mods.isCommandDown()))
         return;
+    // A press released away from the readout (or ended for a release that reached no window) is no click.
+    if (! getLocalBounds().toFloat().contains (e.getEventRelativeTo (this).position))
+        return;
 
     const auto clicks = e.getNumberOfClicks();
     if (clicks == 1 && ! mEditorLabel->isVisible())

@@ -180,8 +180,8 @@ void QXVXYPad::_writeCircular (juce::Point<float> position)
     if (mXParameter == nullptr || mYParameter == nullptr)
         return;
     const auto [xValue, yValue] = getMappedValuesFromXYCircular (position.x, position.y);
-    QXVXYPadHelpers::setParameterMappedValue (mXParameter, xValue);
-    QXVXYPadHelpers::setParameterMappedValue (mYParameter, yValue);
+    QXVXYPadHelpers::setParameterMappedValue (mXParameter, xValue, &mDrag);
+    QXVXYPadHelpers::setParameterMappedValue (mYParameter, yValue, &mDrag);
 }
 
 void QXVXYPad::mouseDown (const juce::MouseEvent& e)
@@ -190,28 +190,29 @@ void QXVXYPad::mouseDown (const juce::MouseEvent& e)
     // The event's own position, not the pointer's live one, which may have moved on since.
     const bool onHandle = _isOnHandle (e.position) && getLocalBounds().toFloat().contains (e.position);
 
+    if (! onHandle && ! mClickMovesHandle)
+    {
+        mIsDragging = false;
+        mIsZDrag = false;
+        return;
+    }
+
+    // The jump to the press belongs to the drag that follows it: one gesture from here to the release.
+    mDrag.startDrag (*this);
     if (! onHandle)
     {
-        if (! mClickMovesHandle)
-        {
-            mIsDragging = false;
-            mIsZDrag = false;
-            return;
-        }
-
         if (mIsCircular)
             _writeCircular (e.position);
         else
         {
             if (mXParameter != nullptr)
-                QXVXYPadHelpers::setParameterMappedValue (mXParameter, getMappedValueFromX (e.position.x));
+                QXVXYPadHelpers::setParameterMappedValue (mXParameter, getMappedValueFromX (e.position.x), &mDrag);
             if (mYParameter != nullptr)
-                QXVXYPadHelpers::setParameterMappedValue (mYParameter, getMappedValueFromY (e.position.y));
+                QXVXYPadHelpers::setParameterMappedValue (mYParameter, getMappedValueFromY (e.position.y), &mDrag);
         }
     }
 
     _anchorDrag (e.position, e.mods.isCommandDown());
-    mDrag.startDrag (*this);
 }
 
 void QXVXYPad::mouseDrag (const juce::MouseEvent& e)
@@ -236,18 +237,18 @@ void QXVXYPad::mouseDrag (const juce::MouseEvent& e)
         {
             const auto height = juce::jmax (1.0f, (float) getHeight());
             const auto z = juce::jlimit (0.0f, 1.0f, mZAtMouseDown + dy / height);
-            QXVXYPadHelpers::setParameterMappedValue (mZParameter, (float) QXVParameter::denormalise (mZParameter->getCurrentMapping(), z));
+            QXVXYPadHelpers::setParameterMappedValue (mZParameter, (float) QXVParameter::denormalise (mZParameter->getCurrentMapping(), z), &mDrag);
         }
         else if (mYParameter != nullptr)
         {
             const auto y = getYFromMappedValue ((float) QXVParameter::denormalise (mYParameter->getCurrentMapping(), mYAtMouseDown)) - dy;
-            QXVXYPadHelpers::setParameterMappedValue (mYParameter, getMappedValueFromY (y));
+            QXVXYPadHelpers::setParameterMappedValue (mYParameter, getMappedValueFromY (y), &mDrag);
         }
 
         if (mXParameter != nullptr)
         {
             const auto x = getXFromMappedValue ((float) QXVParameter::denormalise (mXParameter->getCurrentMapping(), mXAtMouseDown)) + dx;
-            QXVXYPadHelpers::setParameterMappedValue (mXParameter, getMappedValueFromX (x));
+            QXVXYPadHelpers::setParameterMappedValue (mXParameter, getMappedValueFromX (x), &mDrag);
         }
     }
 
@@ -281,10 +282,11 @@ void QXVXYPad::mouseMove (const juce::MouseEvent& e)
 
 void QXVXYPad::mouseDoubleClick (const juce::MouseEvent&)
 {
+    // JUCE calls this after the second release: each reset is a gesture of its own.
     if (mXParameter != nullptr)
-        QXVXYPadHelpers::setParameterNormValue (mXParameter, mXParameter->getDefaultValue());
+        QXVXYPadHelpers::setParameterNormValue (mXParameter, mXParameter->getDefaultValue(), &mDrag);
     if (mYParameter != nullptr)
-        QXVXYPadHelpers::setParameterNormValue (mYParameter, mYParameter->getDefaultValue());
+        QXVXYPadHelpers::setParameterNormValue (mYParameter, mYParameter->getDefaultValue(), &mDrag);
 }
 
 void QXVXYPad::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -86,8 +86,8 @@ protected:
     static float _snap (const QXVParameter* parameter, float mappedValue);
 
 private:
-    // The press's drag: it stops writing once something takes the pad away (each write is a host
-    // gesture of its own, so none is held open).
+    // The press's drag: one host gesture on each parameter it moves, from its first change to the
+    // release; it stops writing once something takes the pad away.
     QXVParameterGesture mDrag;
 
     void _anchorDrag (juce::Point<float> position, bool zDrag);

@@ -2,6 +2,7 @@
 
 #include "QXVEditorScaleRules.h"
 #include "QXVLookAndFeel.h"
+#include "QXVStalePressGuard.h"
 #include "QXVTooltipWindow.h"
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVProcessorAccess.h"
@@ -112,6 +113,10 @@ private:
         _keepHostWindowInStep();
         QXVWindowSystemEvents::wakeForQueuedEvents (getPeer());
     } };
+    // A press whose release reached no window of ours (the window was hidden or closed while it
+    // was held) is ended, so no control follows the bare pointer and the next press, here or in
+    // another instance's editor, is a press.
+    QXVStalePressGuard mStalePressGuard { *this };
 
     // Whether the wrapper handed the editor this size for the one it has: it measures the editor
     // through the host's transform (before or after its latest change) in whole pixels both ways.

@@ -3,6 +3,7 @@
 #include "frame/QXVMessageManagerInterface.h"
 #include "frame/QXVProcessorInterface.h"
 #include "parameters/QXVParameter.h"
+#include "platform/QXVPointerButtons.h"
 
 #include <utility>
 
@@ -73,9 +74,9 @@ void QXVParameterGesture::startDrag (juce::Component& heldComponent)
 
 void QXVParameterGesture::beginGesture (QXVParameter& parameter)
 {
-    if (! isDragging() || mParameter != nullptr)
+    if (! isDragging() || mParameters.contains (&parameter))
         return;
-    mParameter = &parameter;
+    mParameters.add (&parameter);
     parameter.beginChangeGesture();
 }
 
@@ -93,7 +94,7 @@ void QXVParameterGesture::takeAway()
 
 bool QXVParameterGesture::stillHeld()
 {
-    _check();
+    _check (true);
     return ! mTakenAway;
 }
 
@@ -110,7 +111,7 @@ void QXVParameterGesture::_reset()
 
 void QXVParameterGesture::_endGesture()
 {
-    if (auto* parameter = std::exchange (mParameter, nullptr))
+    for (auto* parameter : std::exchange (mParameters, {}))
         parameter->endChangeGesture();
 }
 
@@ -126,13 +127,13 @@ void QXVParameterGesture::_takeAway (bool tellControl)
         onTakenAway();
 }
 
-void QXVParameterGesture::_check()
+void QXVParameterGesture::_check (bool askWindowSystem)
 {
-    if (isDragging() && _hasLostHold())
+    if (isDragging() && _hasLostHold (askWindowSystem))
         _takeAway (true);
 }
 
-bool QXVParameterGesture::_hasLostHold() const
+bool QXVParameterGesture::_hasLostHold (bool askWindowSystem) const
 {
     auto* held = mHeld.getComponent();
     if (held == nullptr)
@@ -142,7 +143,10 @@ bool QXVParameterGesture::_hasLostHold() const
     if (mSourceIndex < 0)
         return false;
     const auto* source = juce::Desktop::getInstance().getMouseSource (mSourceIndex);
-    return source == nullptr || ! source->isDragging() || source->getComponentUnderMouse() != held || source->getLastMouseDownTime() != mPressTime;
+    if (source == nullptr || ! source->isDragging() || source->getComponentUnderMouse() != held || source->getLastMouseDownTime() != mPressTime)
+        return true;
+    // JUCE still holds the press; the window system may know that its release went elsewhere.
+    return askWindowSystem && QXVPointerButtons::query() == QXVPointerButtons::State::released;
 }
 
 juce::Rectangle<float> QXVParameterGesture::_areaInWindow (juce::Component& component)
@@ -184,7 +188,7 @@ void QXVParameterGesture::componentParentHierarchyChanged (juce::Component&)
 {
     if (! isDragging())
         return;
-    _check();
+    _check (false);
     // Still held: follow the component's new line of parents.
     if (isDragging())
         _watch();
