@@ -347,7 +347,17 @@ TEST (EditorPopups, TheResizeCornerShowsAGripAndTheTopBarNoFalseOne)
 TEST (EditorPopups, AnIdleEditorAsksTheWindowSystemNothingPerFrame)
 {
     Popups p;
-    pumpMessages (200);
+    // Events the display queued for this process before (an earlier test's windows on the same
+    // display) cost requests as they are handled: the measure starts once a fifth of a second has
+    // passed with fewer requests than a per-frame question would send in it (a component asking X
+    // something on every tick never gets there, and is caught below after the bound).
+    for (int settle = 0; settle < 25; ++settle)
+    {
+        const auto start = QXVWindowSystemEvents::getNextRequestSerial();
+        pumpMessages (200);
+        if (QXVWindowSystemEvents::getNextRequestSerial() - start < 10u)
+            break;
+    }
     // Half a second of frames (JUCE ticks at 100 Hz here) with nothing changing: JUCE's own
     // timers send a few requests (the tooltip window asks for the pointer); a component that asks
     // X something on every frame tick would send one per tick, for each such component.
