@@ -610,7 +610,8 @@ RULES = [
                         "posix_spawn", "posix_spawnp", "fork", "vfork", "wordexp"),
                  near=("throw std::system_error (errno, std::system_category());",)),
         ],
-        allowed={"platform/QXVXdgDesktopActions": "the gate: xdg-open with an argument list, through ChildProcess"},
+        allowed={"platform/QXVXdgDesktopActions": "the gate: xdg-open with an argument list, started through a helper process "
+                                                  "that ends at once, with nothing of the host open"},
     ),
     Rule(
         "dialog around the in-editor dialog",
