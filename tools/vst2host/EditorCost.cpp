@@ -3,6 +3,7 @@
 // closed and then open (embedded in a plain X window of the host, the host calling the editor's
 // idle as hosts do), and the X errors raised while it is open are counted.
 #include "EditorCost.h"
+#include "HostDisplay.h"
 #include "Vst2Plugin.h"
 
 #include <X11/Xlib.h>
@@ -19,16 +20,6 @@
 
 namespace
 {
-std::atomic<long long> xErrors { 0 };
-
-// A host's handler: an error is counted, never fatal (Xlib's own handler ends the process). A
-// plug-in shares the process's handler: JUCE installs none of its own inside a host.
-int countError (Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
-
 double processCpuSeconds()
 {
     rusage usage {};
@@ -58,7 +49,8 @@ void idleFor (const Vst2Effect* fx, Display* display, double seconds)
 int runEditorCost (const std::string& pluginPath, double seconds)
 {
     XInitThreads();
-    const auto previousHandler = XSetErrorHandler (countError);
+    // Counts the X errors of the whole run; the span with the editor open reports its own.
+    HostDisplay host;
 
     std::string error;
     Vst2Library library;
@@ -109,33 +101,31 @@ int runEditorCost (const std::string& pluginPath, double seconds)
     idleFor (nullptr, nullptr, seconds);
     const double closed = processCpuSeconds() - closedStart;
 
-    Display* display = XOpenDisplay (nullptr);
+    const bool hasDisplay = host.open (false);
+    Display* display = host.get();
     double open = -1.0;
     long long errors = -1;
-    if (display != nullptr)
+    if (hasDisplay)
     {
         ERect* rect = nullptr;
         fx.dispatch (effEditGetRect, 0, 0, &rect);
         const int width = rect != nullptr ? rect->right - rect->left : 746;
         const int height = rect != nullptr ? rect->bottom - rect->top : 431;
-        const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, (unsigned) std::max (width, 1),
-                                                 (unsigned) std::max (height, 1), 0, 0, 0);
-        XMapWindow (display, window);
-        XSync (display, False);
+        const auto window = host.makeWindow (width, height).id;
 
         fx.dispatch (effEditOpen, 0, 0, (void*) window);
         idleFor (&fx, display, 1.0);
 
-        xErrors = 0;
+        host.resetErrors();
         const double openStart = processCpuSeconds();
         idleFor (&fx, display, seconds);
         open = processCpuSeconds() - openStart;
-        errors = xErrors;
+        errors = host.errors();
 
         fx.dispatch (effEditClose);
         idleFor (&fx, display, 0.2);
-        XDestroyWindow (display, window);
-        XCloseDisplay (display);
+        host.destroyWindow (window);
+        host.close();
     }
 
     running = false;
@@ -143,8 +133,7 @@ int runEditorCost (const std::string& pluginPath, double seconds)
     fx.suspend();
     fx.close();
     library.release();
-    XSetErrorHandler (previousHandler);
 
     std::printf ("seconds=%g\ncpu.closed=%.3f\ncpu.open=%.3f\ncpu.editor=%.3f\nx_errors.open=%lld\n", seconds, closed, open, open - closed, errors);
-    return display != nullptr ? 0 : 1;
+    return hasDisplay ? 0 : 1;
 }

@@ -1,25 +1,13 @@
 #include "EditorDrag.h"
 #include "EditorOpen.h"
+#include "HostDisplay.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
 
 namespace
 {
-std::atomic<long long> xErrors { 0 };
-
-int countError (Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
-
 long long beginEditsSoFar()
 {
     return (long long) HostCallback::get().peekLog().beginEdits.size();
@@ -55,68 +43,13 @@ void settle (const Vst2Effect& fx, Display* display)
     }
 }
 
-// Idles until the editor's window is on screen under the pointer: the editor maps its window on
-// its own thread, and a press that came before would land on the host's window instead (bounded
-// generously, for a busy machine).
-bool waitUntilPointerOverEditor (const Vst2Effect& fx, Display* display, Window hostWindow)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (std::chrono::steady_clock::now() < deadline)
-    {
-        Window rootReturn = 0, child = 0;
-        int rootX = 0, rootY = 0, x = 0, y = 0;
-        unsigned int mask = 0;
-        XWindowAttributes attributes {};
-        if (XQueryPointer (display, hostWindow, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask) == True && child != 0
-            && XGetWindowAttributes (display, child, &attributes) != 0 && attributes.map_state == IsViewable)
-            return true;
-        idleEditorFor (fx, display, 0.02);
-    }
-    return false;
-}
-
-struct ScreenPoint
-{
-    int x = 0, y = 0;
-};
-
-// The display's own pointer, moved and pressed by the server: the editor gets the events exactly
-// as a user's, on its own connection.
-struct Pointer
-{
-    Display* display;
-
-    void moveTo (int x, int y) const
-    {
-        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XSync (display, False);
-    }
-    void button (bool down) const
-    {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-        XSync (display, False);
-    }
-};
-
 // A window of the host's at (left, 0) with the effect's editor in it, mapped and idled until shown.
-Window openEditorIn (const Vst2Effect& fx, Display* display, int left, int width, int height, long long& openResult)
+HostWindow openEditorIn (const Vst2Effect& fx, HostDisplay& host, int left, int width, int height, long long& openResult)
 {
-    const Window window = XCreateSimpleWindow (display, DefaultRootWindow (display), left, 0, (unsigned) width, (unsigned) height, 0, 0, 0);
-    XMapWindow (display, window);
-    XSync (display, False);
-    openResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window));
-    idleEditorFor (fx, display, 0.5);
+    const auto window = host.makeWindow (width, height, left);
+    openResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window.id));
+    idleEditorFor (fx, host.get(), 0.5);
     return window;
-}
-
-// The root position of (fx, fy), fractions of the window's size.
-ScreenPoint rootPosition (Display* display, Window window, float fractionX, float fractionY, int width, int height)
-{
-    ScreenPoint p;
-    Window child = 0;
-    XTranslateCoordinates (display, window, DefaultRootWindow (display), (int) (fractionX * (float) width), (int) (fractionY * (float) height), &p.x,
-                           &p.y, &child);
-    return p;
 }
 } // namespace
 
@@ -124,25 +57,15 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
                                 bool presetChunk, const std::function<AEffect*()>& makeOther)
 {
     EditorDragOutcome outcome;
-    Display* display = XOpenDisplay (nullptr);
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (display == nullptr || XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor) == False)
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
+    HostDisplay host;
+    if (! host.open (true))
         return outcome;
-    }
-    const auto previousHandler = XSetErrorHandler (countError);
-    xErrors = 0;
-
-    ERect* rect = nullptr;
-    fx.dispatch (effEditGetRect, 0, 0, &rect);
-    const int width = rect != nullptr ? std::max (1, rect->right - rect->left) : 1;
-    const int height = rect != nullptr ? std::max (1, rect->bottom - rect->top) : 1;
+    Display* display = host.get();
+    const auto [width, height] = HostDisplay::editorSize (fx);
 
     // The second instance's editor is open beside the first from the start.
     std::unique_ptr<Vst2Effect> other;
-    Window otherWindow = 0;
+    HostWindow otherWindow;
     if (interrupt == DragInterrupt::closeOther && makeOther)
     {
         if (auto* effect = makeOther())
@@ -152,15 +75,14 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             const auto& settings = HostCallback::get().settings;
             other->setup (settings.sampleRate, settings.blockSize, false);
             long long ignored = 0;
-            otherWindow = openEditorIn (*other, display, width + 20, width, height, ignored);
+            otherWindow = openEditorIn (*other, host, width + 20, width, height, ignored);
         }
     }
 
-    const Window window = openEditorIn (fx, display, 0, width, height, outcome.openResult);
-    const auto [x, y] = rootPosition (display, window, fractionX, fractionY, width, height);
-    const Pointer pointer { display };
-    const auto dragTo = [&, x = x, y = y] (int step) {
-        pointer.moveTo (x, y - 3 * step);
+    const auto window = openEditorIn (fx, host, 0, width, height, outcome.openResult);
+    const auto press = host.toScreen (window, fractionX, fractionY);
+    const auto dragTo = [&] (int step) {
+        host.moveTo ({ press.x, press.y - 3 * step });
         idleEditorFor (fx, display, 0.02);
     };
     const auto valueNow = [&] { return outcome.parameter >= 0 ? fx.getParameter (outcome.parameter) : -1.0f; };
@@ -169,10 +91,10 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
     for (int i = 0; i < fx.raw()->numParams; ++i)
         before.push_back (fx.getParameter (i));
 
-    pointer.moveTo (x, y);
-    waitUntilPointerOverEditor (fx, display, window);
+    host.moveTo (press);
+    host.waitUntilPointerOverEditor (fx, window.id);
     idleEditorFor (fx, display, 0.1);
-    pointer.button (true);
+    host.button (true);
     outcome.pressed = true;
     for (int step = 1; step <= 10; ++step)
         dragTo (step);
@@ -191,20 +113,20 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
 
     // A press and drag like the first, at the same place of another editor (or of the same one
     // opened again): what the host heard of it.
-    const auto pressAgain = [&] (const Vst2Effect& target, Window targetWindow) {
-        const auto [ax, ay] = rootPosition (display, targetWindow, fractionX, fractionY, width, height);
-        pointer.moveTo (ax, ay);
-        waitUntilPointerOverEditor (target, display, targetWindow);
+    const auto pressAgain = [&] (const Vst2Effect& target, const HostWindow& targetWindow) {
+        const auto again = host.toScreen (targetWindow, fractionX, fractionY);
+        host.moveTo (again);
+        host.waitUntilPointerOverEditor (target, targetWindow.id);
         idleEditorFor (target, display, 0.3);
         const auto begins = beginEditsSoFar();
         outcome.secondValueBefore = outcome.parameter >= 0 ? target.getParameter (outcome.parameter) : -1.0f;
-        pointer.button (true);
+        host.button (true);
         for (int step = 1; step <= 10; ++step)
         {
-            pointer.moveTo (ax, ay - 3 * step);
+            host.moveTo ({ again.x, again.y - 3 * step });
             idleEditorFor (target, display, 0.02);
         }
-        pointer.button (false);
+        host.button (false);
         settle (target, display);
         outcome.secondBeginEdits = beginEditsSoFar() - begins;
         outcome.secondValueAfter = outcome.parameter >= 0 ? target.getParameter (outcome.parameter) : -1.0f;
@@ -218,15 +140,15 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             idleEditorFor (fx, display, 0.2);
             outcome.endEditsAtInterrupt = endEditsSoFar();
             outcome.valueAtInterrupt = valueNow();
-            pointer.button (false);
+            host.button (false);
             idleEditorFor (fx, display, 0.2);
             if (interrupt == DragInterrupt::close)
             {
                 // Opened again, and pressed again once the pointer rests over it.
-                outcome.reopenResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window));
+                outcome.reopenResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window.id));
                 idleEditorFor (fx, display, 0.5);
-                pointer.moveTo (x + 4, y);
-                waitUntilPointerOverEditor (fx, display, window);
+                host.moveTo ({ press.x + 4, press.y });
+                host.waitUntilPointerOverEditor (fx, window.id);
                 idleEditorFor (fx, display, 0.3);
                 outcome.valueAtEnd = valueNow();
                 pressAgain (fx, window);
@@ -254,7 +176,7 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             outcome.valueAtInterrupt = valueNow();
             for (int step = 11; step <= 30; ++step)
                 dragTo (step);
-            pointer.button (false);
+            host.button (false);
             settle (fx, display);
             outcome.valueAtEnd = valueNow();
             break;
@@ -262,15 +184,15 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
 
         case DragInterrupt::hide:
             // What a desktop switch or a minimise does to the host's window.
-            XUnmapWindow (display, window);
+            XUnmapWindow (display, window.id);
             XSync (display, False);
             idleEditorFor (fx, display, 0.3);
             outcome.endEditsAtInterrupt = endEditsSoFar();
-            pointer.button (false);
+            host.button (false);
             idleEditorFor (fx, display, 0.3);
-            XMapWindow (display, window);
+            XMapWindow (display, window.id);
             XSync (display, False);
-            waitUntilPointerOverEditor (fx, display, window);
+            host.waitUntilPointerOverEditor (fx, window.id);
             idleEditorFor (fx, display, 0.3);
             outcome.valueAtInterrupt = valueNow();
             // The bare pointer crosses the window.
@@ -283,7 +205,7 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
         case DragInterrupt::none:
             for (int step = 11; step <= 20; ++step)
                 dragTo (step);
-            pointer.button (false);
+            host.button (false);
             settle (fx, display);
             outcome.valueAtInterrupt = valueNow();
             outcome.valueAtEnd = valueNow();
@@ -292,17 +214,16 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
 
     fx.dispatch (effEditClose);
     idleEditorFor (fx, display, 0.05);
-    XDestroyWindow (display, window);
+    host.destroyWindow (window.id);
     if (other != nullptr)
     {
         other->dispatch (effEditClose);
         idleEditorFor (*other, display, 0.05);
-        XDestroyWindow (display, otherWindow);
+        host.destroyWindow (otherWindow.id);
         other->close();
     }
 
-    XCloseDisplay (display);
-    XSetErrorHandler (previousHandler);
-    outcome.xErrors = xErrors;
+    host.close();
+    outcome.xErrors = host.errors();
     return outcome;
 }

@@ -1,23 +1,11 @@
 #include "EditorOpen.h"
+#include "HostDisplay.h"
 
 #include <X11/Xlib.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
-
-namespace
-{
-std::atomic<long long> xErrors { 0 };
-
-// A host's handler: an error is counted, never fatal (Xlib's own handler ends the process).
-int countError (Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
-} // namespace
 
 void idleEditorFor (const Vst2Effect& fx, void* hostDisplay, double seconds)
 {
@@ -47,31 +35,30 @@ EditorOpenOutcome openEditorOnce (const Vst2Effect& fx, bool withHostWindow, dou
         outcome.height = rect->bottom - rect->top;
     }
 
-    const auto previousHandler = withHostWindow ? XSetErrorHandler (countError) : nullptr;
-    xErrors = 0;
-    Display* display = withHostWindow ? XOpenDisplay (nullptr) : nullptr;
+    std::optional<HostDisplay> host;
     Window window = 0;
-    if (display != nullptr)
+    if (withHostWindow)
     {
-        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, (unsigned) std::max (outcome.width, 1),
-                                      (unsigned) std::max (outcome.height, 1), 0, 0, 0);
-        XMapWindow (display, window);
-        XSync (display, False);
-        outcome.hostWindow = true;
+        host.emplace();
+        if (host->open (false))
+        {
+            window = host->makeWindow (outcome.width, outcome.height).id;
+            outcome.hostWindow = true;
+        }
     }
+    Display* display = host.has_value() ? host->get() : nullptr;
 
     outcome.openResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window));
     idleEditorFor (fx, display, idleSeconds);
     outcome.closeResult = fx.dispatch (effEditClose);
     idleEditorFor (fx, display, 0.05);
 
-    if (display != nullptr)
+    if (host.has_value())
     {
-        XDestroyWindow (display, window);
-        XCloseDisplay (display);
+        if (display != nullptr)
+            host->destroyWindow (window);
+        host->close();
+        outcome.xErrors = host->errors();
     }
-    if (withHostWindow)
-        XSetErrorHandler (previousHandler);
-    outcome.xErrors = xErrors;
     return outcome;
 }

@@ -1,14 +1,13 @@
 #include "EditorScale.h"
 #include "EditorOpen.h"
+#include "HostDisplay.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -35,14 +34,6 @@ constexpr int gearLeft = 546, gearTop = 2, gearRight = 575, gearBottom = 27;
 // text laid out at another size and the animated displays keep it near 0.7 at small scales); one at
 // another scale, or clipped, near 0.
 constexpr double pictureMatch = 0.5;
-
-std::atomic<long long> xErrors { 0 };
-
-int countError (Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
 
 std::string number (double value)
 {
@@ -163,13 +154,15 @@ std::pair<double, double> compareWithReference (const Picture& shown, const Pict
 class ScaleSession
 {
 public:
-    ScaleSession (const Vst2Effect& effect, Display* xDisplay) : fx (effect), display (xDisplay), root (DefaultRootWindow (xDisplay))
+    ScaleSession (const Vst2Effect& effect, HostDisplay& hostDisplay)
+        : fx (effect), host (hostDisplay), display (hostDisplay.get()), root (DefaultRootWindow (display))
     {
         screenWidth = DisplayWidth (display, DefaultScreen (display));
         screenHeight = DisplayHeight (display, DefaultScreen (display));
     }
 
     const Vst2Effect& fx;
+    HostDisplay& host;
     Display* display;
     Window root;
     Window hostWindow = 0;
@@ -326,10 +319,7 @@ public:
 
     void sendKey (KeySym symbol)
     {
-        const auto code = XKeysymToKeycode (display, symbol);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        XSync (display, False);
+        host.key (symbol);
         idle (0.03);
     }
 
@@ -376,21 +366,16 @@ public:
         const Window editor = editorWindow();
         if (editor == 0 || now.windowWidth <= 0)
             return false;
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates (display, editor, root, (int) std::lround (gearX * now.windowWidth / (double) baseWidth),
-                               (int) std::lround (gearY * now.windowHeight / (double) baseHeight), &x, &y, &child);
+        const auto gear = host.toScreen (editor, (int) std::lround (gearX * now.windowWidth / (double) baseWidth),
+                                         (int) std::lround (gearY * now.windowHeight / (double) baseHeight));
 
         const int before = mappedTopLevelWindows();
-        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XSync (display, False);
+        host.moveTo (gear);
         idle (0.05);
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XSync (display, False);
+        host.button (true);
+        host.button (false);
         // Away from the editor, so that no tooltip opens; the keys go to the editor's window.
-        XTestFakeMotionEvent (display, -1, screenWidth - 1, screenHeight - 1, CurrentTime);
-        XSync (display, False);
+        host.moveTo ({ screenWidth - 1, screenHeight - 1 });
         if (! waitFor ([&] { return mappedTopLevelWindows() > before; }, 10.0))
             return false;
         XSetInputFocus (display, editor, RevertToParent, CurrentTime);
@@ -509,25 +494,18 @@ std::vector<std::pair<std::string, std::string>> scaleEditor (const Vst2Effect& 
                                                               int burstLength, unsigned seed, const std::string& snapshotPath)
 {
     std::vector<std::pair<std::string, std::string>> out;
-    Display* display = XOpenDisplay (nullptr);
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (display == nullptr || XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor) == False)
+    HostDisplay host;
+    if (! host.open (true))
     {
-        if (display != nullptr)
-            XCloseDisplay (display);
         out.emplace_back ("editor.scale.display", "0");
         return out;
     }
     out.emplace_back ("editor.scale.display", "1");
-    const auto previousHandler = XSetErrorHandler (countError);
-    xErrors = 0;
 
-    ScaleSession session (fx, display);
+    ScaleSession session (fx, host);
     const auto [width, height] = session.editorRect();
     out.emplace_back ("editor.scale.opened_rect", size (width, height));
-    session.hostWindow = XCreateSimpleWindow (display, session.root, 0, 0, (unsigned) std::max (width, 1), (unsigned) std::max (height, 1), 0, 0, 0);
-    XMapWindow (display, session.hostWindow);
-    XSync (display, False);
+    session.hostWindow = host.makeWindow (width, height).id;
     session.sizeRequestsSeen = HostCallback::get().peekLog().calls.size();
     out.emplace_back ("editor.scale.open_result", std::to_string (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (session.hostWindow))));
     session.waitFor ([&] { return session.editorWindow() != 0; }, 20.0);
@@ -563,10 +541,9 @@ std::vector<std::pair<std::string, std::string>> scaleEditor (const Vst2Effect& 
     }
 
     fx.dispatch (effEditClose);
-    idleEditorFor (fx, display, 0.05);
-    XDestroyWindow (display, session.hostWindow);
-    XCloseDisplay (display);
-    XSetErrorHandler (previousHandler);
-    out.emplace_back ("editor.scale.x_errors", std::to_string (xErrors.load()));
+    idleEditorFor (fx, host.get(), 0.05);
+    host.destroyWindow (session.hostWindow);
+    host.close();
+    out.emplace_back ("editor.scale.x_errors", std::to_string (host.errors()));
     return out;
 }

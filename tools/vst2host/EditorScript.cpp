@@ -1,14 +1,11 @@
 #include "EditorScript.h"
 #include "EditorOpen.h"
+#include "HostDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,14 +13,6 @@
 
 namespace
 {
-std::atomic<long long> xErrors { 0 };
-
-int countError (Display*, XErrorEvent*)
-{
-    ++xErrors;
-    return 0;
-}
-
 void print (const std::string& key, const std::string& value) { std::printf ("%s=%s\n", key.c_str(), value.c_str()); }
 
 bool parsePoint (const std::string& text, std::vector<double>& values, size_t count)
@@ -45,53 +34,6 @@ bool parsePoint (const std::string& text, std::vector<double>& values, size_t co
     }
     return values.size() == count;
 }
-
-struct Keyboard
-{
-    Display* display;
-
-    void key (KeySym symbol, bool shifted) const
-    {
-        const auto code = XKeysymToKeycode (display, symbol);
-        if (code == 0)
-            return;
-        const auto shift = XKeysymToKeycode (display, XK_Shift_L);
-        if (shifted)
-            XTestFakeKeyEvent (display, shift, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, True, CurrentTime);
-        XTestFakeKeyEvent (display, code, False, CurrentTime);
-        if (shifted)
-            XTestFakeKeyEvent (display, shift, False, CurrentTime);
-        XSync (display, False);
-    }
-
-    // Printable ASCII: the key symbol of a Latin-1 character is its code. Shift is held for the
-    // characters the key's first level does not give.
-    void type (char character) const
-    {
-        const auto symbol = (KeySym) (unsigned char) character;
-        const auto code = XKeysymToKeycode (display, symbol);
-        if (code == 0)
-            return;
-        key (symbol, XkbKeycodeToKeysym (display, code, 0, 0) != symbol);
-    }
-};
-
-struct Pointer
-{
-    Display* display;
-
-    void moveTo (int x, int y) const
-    {
-        XTestFakeMotionEvent (display, -1, x, y, CurrentTime);
-        XSync (display, False);
-    }
-    void button (bool down, unsigned int which = 1) const
-    {
-        XTestFakeButtonEvent (display, which, down ? True : False, CurrentTime);
-        XSync (display, False);
-    }
-};
 
 // The host's window as the display shows it, written as a binary PPM picture.
 bool writeWindowPicture (Display* display, Window window, const std::string& path)
@@ -185,44 +127,22 @@ std::string parseEditorScript (const std::string& text, std::vector<std::string>
 EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<std::string>& steps)
 {
     EditorScriptOutcome outcome;
-    Display* display = XOpenDisplay (nullptr);
-    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    if (display == nullptr || XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor) == False)
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
+    HostDisplay host;
+    if (! host.open (true))
         return outcome;
-    }
     outcome.ran = true;
-    const auto previousHandler = XSetErrorHandler (countError);
-    xErrors = 0;
-
-    ERect* rect = nullptr;
-    fx.dispatch (effEditGetRect, 0, 0, &rect);
-    const int width = rect != nullptr ? std::max (1, rect->right - rect->left) : 1;
-    const int height = rect != nullptr ? std::max (1, rect->bottom - rect->top) : 1;
-    const Window root = DefaultRootWindow (display);
-    const Window window = XCreateSimpleWindow (display, root, 0, 0, (unsigned) width, (unsigned) height, 0, 0, 0);
-    XMapWindow (display, window);
-    XSync (display, False);
-    outcome.openResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window));
+    Display* display = host.get();
+    const auto [width, height] = HostDisplay::editorSize (fx);
+    const auto window = host.makeWindow (width, height);
+    outcome.openResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window.id));
     idleEditorFor (fx, display, 0.5);
 
-    const Pointer pointer { display };
-    const Keyboard keyboard { display };
-    const auto toScreen = [&] (double fractionX, double fractionY) {
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates (display, window, root, (int) (fractionX * width), (int) (fractionY * height), &x, &y, &child);
-        return std::make_pair (x, y);
-    };
     const auto click = [&] (double fractionX, double fractionY, unsigned int button = 1) {
-        const auto [x, y] = toScreen (fractionX, fractionY);
-        pointer.moveTo (x, y);
+        host.moveTo (host.toScreen (window, fractionX, fractionY));
         idleEditorFor (fx, display, 0.1);
-        pointer.button (true, button);
+        host.button (true, button);
         idleEditorFor (fx, display, 0.05);
-        pointer.button (false, button);
+        host.button (false, button);
     };
 
     for (const auto& step : steps)
@@ -250,31 +170,31 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<std
         }
         else if (verb == "drag" && parsePoint (argument, values, 4))
         {
-            const auto [fromX, fromY] = toScreen (values[0], values[1]);
-            const auto [toX, toY] = toScreen (values[2], values[3]);
-            pointer.moveTo (fromX, fromY);
+            const auto from = host.toScreen (window, values[0], values[1]);
+            const auto to = host.toScreen (window, values[2], values[3]);
+            host.moveTo (from);
             idleEditorFor (fx, display, 0.1);
-            pointer.button (true);
+            host.button (true);
             for (int i = 1; i <= 20; ++i)
             {
-                pointer.moveTo (fromX + (toX - fromX) * i / 20, fromY + (toY - fromY) * i / 20);
+                host.moveTo ({ from.x + (to.x - from.x) * i / 20, from.y + (to.y - from.y) * i / 20 });
                 idleEditorFor (fx, display, 0.02);
             }
-            pointer.button (false);
+            host.button (false);
             idleEditorFor (fx, display, 0.2);
         }
         else if (verb == "type")
         {
             for (const auto character : argument)
             {
-                keyboard.type (character);
+                host.type (character);
                 idleEditorFor (fx, display, 0.02);
             }
             idleEditorFor (fx, display, 0.2);
         }
         else if (verb == "key")
         {
-            keyboard.key (XStringToKeysym (argument.c_str()), false);
+            host.key (XStringToKeysym (argument.c_str()));
             idleEditorFor (fx, display, 0.3);
         }
         else if (verb == "idle")
@@ -301,7 +221,7 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<std
         }
         else if (verb == "snap")
         {
-            print ("script.snap", writeWindowPicture (display, window, argument) ? argument : "failed");
+            print ("script.snap", writeWindowPicture (display, window.id, argument) ? argument : "failed");
         }
         else if (verb == "windows")
         {
@@ -318,10 +238,8 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<std
         }
     }
 
-    XDestroyWindow (display, window);
-    XSync (display, False);
-    XCloseDisplay (display);
-    XSetErrorHandler (previousHandler);
-    outcome.xErrors = xErrors;
+    host.destroyWindow (window.id);
+    host.close();
+    outcome.xErrors = host.errors();
     return outcome;
 }

@@ -1,0 +1,147 @@
+#include "HostDisplay.h"
+#include "EditorOpen.h"
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+namespace
+{
+std::atomic<long long> xErrors { 0 };
+
+int countError (Display*, XErrorEvent*)
+{
+    ++xErrors;
+    return 0;
+}
+} // namespace
+
+HostDisplay::HostDisplay() : mPreviousHandler (XSetErrorHandler (countError))
+{
+    xErrors = 0;
+}
+
+HostDisplay::~HostDisplay()
+{
+    close();
+    XSetErrorHandler (mPreviousHandler);
+}
+
+bool HostDisplay::open (bool withXTest)
+{
+    close();
+    mDisplay = XOpenDisplay (nullptr);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (mDisplay != nullptr && withXTest && XTestQueryExtension (mDisplay, &eventBase, &errorBase, &major, &minor) == False)
+        close();
+    return mDisplay != nullptr;
+}
+
+void HostDisplay::close()
+{
+    if (mDisplay != nullptr)
+        XCloseDisplay (mDisplay);
+    mDisplay = nullptr;
+}
+
+long long HostDisplay::errors() const
+{
+    return xErrors;
+}
+
+void HostDisplay::resetErrors()
+{
+    xErrors = 0;
+}
+
+std::pair<int, int> HostDisplay::editorSize (const Vst2Effect& fx)
+{
+    ERect* rect = nullptr;
+    fx.dispatch (effEditGetRect, 0, 0, &rect);
+    if (rect == nullptr)
+        return { 1, 1 };
+    return { std::max (1, rect->right - rect->left), std::max (1, rect->bottom - rect->top) };
+}
+
+HostWindow HostDisplay::makeWindow (int width, int height, int left)
+{
+    HostWindow window;
+    window.width = std::max (width, 1);
+    window.height = std::max (height, 1);
+    window.id = XCreateSimpleWindow (mDisplay, DefaultRootWindow (mDisplay), left, 0, (unsigned) window.width, (unsigned) window.height, 0, 0, 0);
+    XMapWindow (mDisplay, window.id);
+    XSync (mDisplay, False);
+    return window;
+}
+
+void HostDisplay::destroyWindow (Window window)
+{
+    XDestroyWindow (mDisplay, window);
+    XSync (mDisplay, False);
+}
+
+ScreenPoint HostDisplay::toScreen (Window window, int x, int y) const
+{
+    ScreenPoint point;
+    Window child = 0;
+    XTranslateCoordinates (mDisplay, window, DefaultRootWindow (mDisplay), x, y, &point.x, &point.y, &child);
+    return point;
+}
+
+void HostDisplay::moveTo (ScreenPoint point) const
+{
+    XTestFakeMotionEvent (mDisplay, -1, point.x, point.y, CurrentTime);
+    XSync (mDisplay, False);
+}
+
+void HostDisplay::button (bool down, unsigned int which) const
+{
+    XTestFakeButtonEvent (mDisplay, which, down ? True : False, CurrentTime);
+    XSync (mDisplay, False);
+}
+
+void HostDisplay::key (KeySym symbol, bool shifted) const
+{
+    const auto code = XKeysymToKeycode (mDisplay, symbol);
+    if (code == 0)
+        return;
+    const auto shift = XKeysymToKeycode (mDisplay, XK_Shift_L);
+    if (shifted)
+        XTestFakeKeyEvent (mDisplay, shift, True, CurrentTime);
+    XTestFakeKeyEvent (mDisplay, code, True, CurrentTime);
+    XTestFakeKeyEvent (mDisplay, code, False, CurrentTime);
+    if (shifted)
+        XTestFakeKeyEvent (mDisplay, shift, False, CurrentTime);
+    XSync (mDisplay, False);
+}
+
+void HostDisplay::type (char character) const
+{
+    // The key symbol of a Latin-1 character is its code.
+    const auto symbol = (KeySym) (unsigned char) character;
+    const auto code = XKeysymToKeycode (mDisplay, symbol);
+    if (code == 0)
+        return;
+    key (symbol, XkbKeycodeToKeysym (mDisplay, code, 0, 0) != symbol);
+}
+
+bool HostDisplay::waitUntilPointerOverEditor (const Vst2Effect& fx, Window hostWindow) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        Window rootReturn = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int mask = 0;
+        XWindowAttributes attributes {};
+        if (XQueryPointer (mDisplay, hostWindow, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask) == True && child != 0
+            && XGetWindowAttributes (mDisplay, child, &attributes) != 0 && attributes.map_state == IsViewable)
+            return true;
+        idleEditorFor (fx, mDisplay, 0.02);
+    }
+    return false;
+}
