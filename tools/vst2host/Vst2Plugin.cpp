@@ -27,6 +27,12 @@ HostCallback& HostCallback::get()
     return host;
 }
 
+// What a host does when a plug-in reports an IO change: reads its latency, on whichever thread the
+// report came. The plug-in's wrapper writes the field on the host's own thread (in resume), with
+// nothing between the two: the interface gives the host no other way. ThreadSanitizer is told of
+// this one read by name (tests/tsan-suppressions.txt), so every other race stays in view.
+static __attribute__ ((noinline)) int readInitialDelayOnIOChanged (const AEffect& effect) { return effect.initialDelay; }
+
 VstIntPtr VSTCALLBACK HostCallback::audioMaster (AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                                  void* ptr, float opt)
 {
@@ -214,7 +220,7 @@ VstIntPtr HostCallback::_handle (AEffect* effect, VstInt32 opcode, VstInt32 inde
         case audioMasterAutomate:  mLog.automations.push_back ({ index, opt }); break;
         case audioMasterBeginEdit: mLog.beginEdits.push_back (index); break;
         case audioMasterEndEdit:   mLog.endEdits.push_back (index); break;
-        case audioMasterIOChanged: mLog.ioChangedDelays.push_back (effect != nullptr ? effect->initialDelay : -1); break;
+        case audioMasterIOChanged: mLog.ioChangedDelays.push_back (effect != nullptr ? readInitialDelayOnIOChanged (*effect) : -1); break;
         case audioMasterCanDo:
             if (text != nullptr)
                 mLog.canDoQueries.emplace_back (text, (int) result);
