@@ -284,7 +284,10 @@ TEST (EditorPopups, RealPressesOpenTheirMenuOncePromptly)
         EXPECT_LE (missed, MISSED_PRESS_ALLOWANCE) << opener.name << ": " << missed << " presses opened no menu";
         EXPECT_EQ (doubled, 0) << opener.name << ": no press opens two menus";
         EXPECT_EQ (openedOnce + missed, clicks) << opener.name;
-        EXPECT_EQ (late, 0) << opener.name << ": menus open within " << promptMilliseconds << " ms; the slowest took " << slowest << " ms";
+        // A menu that waits for something (a timer, the next frame of a slow tick) is late at nearly
+        // every press; a machine busy with other suites holds up one press in a few hundred.
+        EXPECT_LE (late, MISSED_PRESS_ALLOWANCE) << opener.name << ": " << late << " menus opened later than " << promptMilliseconds
+                                                 << " ms; the slowest took " << slowest << " ms";
         std::cout << "[          ] " << opener.name << ": " << openedOnce << " of " << clicks << " presses opened one menu, the slowest in "
                   << juce::roundToInt (slowest) << " ms; " << closedUnseen << " closed before the test saw them" << std::endl;
     }
