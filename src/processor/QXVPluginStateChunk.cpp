@@ -55,8 +55,10 @@ const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, c
     return nullptr;
 }
 
-// The first child of exactly this name, as the preset load finds its sections in the tree.
-const juce::XmlElement* findChildExactly (const juce::XmlElement* parent, const juce::String& tagName)
+// The first child of exactly this name, as the preset load finds its sections in the tree (JUCE's
+// own look-up ignores letter case, and asserts when that is what made it match).
+template <typename Element>
+Element* findChildExactly (Element* parent, const juce::String& tagName)
 {
     if (parent != nullptr)
         for (auto* child : parent->getChildIterator())
@@ -208,13 +210,13 @@ std::vector<int> QXVPluginStateChunk::_hostSetIndices() const
 std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_withoutParameters (const juce::XmlElement& document, const std::vector<int>& indices)
 {
     auto copy = std::make_unique<juce::XmlElement> (document);
-    auto* appState = copy->getChildByName (APP_STATE_NAME);
-    auto* parameters = appState != nullptr ? appState->getChildByName (PresetSectionStrings[(int) PresetSection::Parameters]) : nullptr;
+    auto* appState = findChildExactly (copy.get(), APP_STATE_NAME);
+    auto* parameters = appState != nullptr ? findChildExactly (appState, PresetSectionStrings[(int) PresetSection::Parameters]) : nullptr;
     if (parameters == nullptr)
         return copy;
     for (const auto index : indices)
         if (auto* parameter = dynamic_cast<QXVParameter*> (_hostParameter (index)))
-            while (auto* entry = parameters->getChildByName (parameter->paramID))
+            while (auto* entry = findChildExactly (parameters, parameter->paramID))
                 parameters->removeChildElement (entry, true);
     return copy;
 }
@@ -222,10 +224,10 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_withoutParameters (const
 std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_withHostSets (const juce::XmlElement& document, const std::vector<int>& indices)
 {
     auto copy = std::make_unique<juce::XmlElement> (document);
-    auto* appState = copy->getChildByName (APP_STATE_NAME);
+    auto* appState = findChildExactly (copy.get(), APP_STATE_NAME);
     if (appState == nullptr)
         appState = copy->createNewChildElement (APP_STATE_NAME);
-    auto* parameters = appState->getChildByName (PresetSectionStrings[(int) PresetSection::Parameters]);
+    auto* parameters = findChildExactly (appState, PresetSectionStrings[(int) PresetSection::Parameters]);
     if (parameters == nullptr)
         parameters = appState->createNewChildElement (PresetSectionStrings[(int) PresetSection::Parameters]);
 
@@ -236,7 +238,7 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_withHostSets (const juce
         auto* parameter = dynamic_cast<QXVParameter*> (_hostParameter (index));
         if (parameter == nullptr)
             continue;
-        auto* entry = parameters->getChildByName (parameter->paramID);
+        auto* entry = findChildExactly (parameters, parameter->paramID);
         if (entry == nullptr)
             entry = parameters->createNewChildElement (parameter->paramID);
         const auto& mappings = parameter->getParamInfo().mappings;
@@ -256,9 +258,9 @@ void QXVPluginStateChunk::_makeBudget()
     // The document as this fresh instance writes it, with all the plug-in may add later: every
     // parameter and node property locked, every node bypassed.
     auto largest = _createDocument();
-    auto* appState = largest->getChildByName (APP_STATE_NAME);
-    auto* nodes = appState != nullptr ? appState->getChildByName (PresetSectionStrings[(int) PresetSection::NodeProperties]) : nullptr;
-    auto* session = largest->getChildByName (QXVSessionInfo::mSessionInfoChunkName);
+    auto* appState = findChildExactly (largest.get(), APP_STATE_NAME);
+    auto* nodes = appState != nullptr ? findChildExactly (appState, PresetSectionStrings[(int) PresetSection::NodeProperties]) : nullptr;
+    auto* session = findChildExactly (largest.get(), QXVSessionInfo::mSessionInfoChunkName.toString());
     if (session == nullptr)
         session = largest->createNewChildElement (QXVSessionInfo::mSessionInfoChunkName.toString());
 
@@ -271,7 +273,7 @@ void QXVPluginStateChunk::_makeBudget()
     {
         for (auto* node : graph->getNodeProcessors())
         {
-            auto* element = nodes->getChildByName (QXVNodeBaseDefines::getNodeName (node->getNodeID()));
+            auto* element = findChildExactly (nodes, QXVNodeBaseDefines::getNodeName (node->getNodeID()));
             if (element == nullptr)
                 continue;
             nodeNames.add (element->getTagName());
@@ -465,8 +467,8 @@ void QXVPluginStateChunk::_refreshMirror()
 std::vector<int> QXVPluginStateChunk::_mappingIndicesNamedIn (const juce::XmlElement& document)
 {
     auto indices = _currentMappingIndices();
-    const auto* appState = document.getChildByName (APP_STATE_NAME);
-    const auto* nodes = appState != nullptr ? appState->getChildByName (PresetSectionStrings[(int) PresetSection::NodeProperties]) : nullptr;
+    const auto* appState = findChildExactly (&document, APP_STATE_NAME);
+    const auto* nodes = appState != nullptr ? findChildExactly (appState, PresetSectionStrings[(int) PresetSection::NodeProperties]) : nullptr;
     auto* manager = mProcessor.getParameterManagerInterface();
     if (nodes == nullptr || manager == nullptr)
         return indices;
@@ -474,7 +476,7 @@ std::vector<int> QXVPluginStateChunk::_mappingIndicesNamedIn (const juce::XmlEle
     for (int index = 0; index < (int) indices.size(); ++index)
     {
         const auto& info = manager->getParameterForID (index)->getParamInfo();
-        const auto* node = nodes->getChildByName (QXVNodeBaseDefines::getNodeName (info.nodeID));
+        const auto* node = findChildExactly (nodes, QXVNodeBaseDefines::getNodeName (info.nodeID));
         if (node != nullptr && info.currentMappingPropertyID.isValid() && node->hasAttribute (info.currentMappingPropertyID.toString()))
             indices[(size_t) index] = node->getIntAttribute (info.currentMappingPropertyID.toString());
     }
@@ -546,8 +548,8 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createDocumentFromMirror
         }
 
         auto document = std::make_unique<juce::XmlElement> (*mirror->document);
-        if (auto* appState = document->getChildByName (APP_STATE_NAME))
-            if (auto* parameters = appState->getChildByName (PresetSectionStrings[(int) PresetSection::Parameters]))
+        if (auto* appState = findChildExactly (document.get(), APP_STATE_NAME))
+            if (auto* parameters = findChildExactly (appState, PresetSectionStrings[(int) PresetSection::Parameters]))
                 appState->replaceChildElement (parameters, _createParametersElement (mirror->mappingIndices).release());
         return document;
     }
@@ -567,7 +569,7 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createParametersElement 
         for (int index = 0; index < (int) mappingIndices.size(); ++index)
         {
             auto* parameter = manager->getParameterForID (index);
-            if (parameter == nullptr || ! child->hasTagName (parameter->paramID))
+            if (parameter == nullptr || child->getTagName() != parameter->paramID)
                 continue;
             const auto& mappings = parameter->getParamInfo().mappings;
             const auto& mapping = mappings.getReference (juce::jlimit (0, mappings.size() - 1, mappingIndices[(size_t) index]));
@@ -606,8 +608,8 @@ std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_createDocument()
     root.appendChild (appState, nullptr);
 
     auto document = QXVStoredXmlWriter::createXml (root);
-    if (auto* appStateElement = document->getChildByName (APP_STATE_NAME))
-        if (auto* parameters = appStateElement->getChildByName (PresetSectionStrings[(int) PresetSection::Parameters]))
+    if (auto* appStateElement = findChildExactly (document.get(), APP_STATE_NAME))
+        if (auto* parameters = findChildExactly (appStateElement, PresetSectionStrings[(int) PresetSection::Parameters]))
             appStateElement->replaceChildElement (parameters, _createParametersElement (_mappingIndicesNamedIn (*document)).release());
 
     if (auto* session = mProcessor.getSessionInfo(); session != nullptr && session->getValueTree().isValid())
@@ -649,7 +651,7 @@ void QXVPluginStateChunk::read (const void* data, int sizeInBytes)
         return;
 
     // Checked before anything changes: a refused chunk must not leave its session settings behind.
-    if (const auto* meta = document->getChildByName (META_NAME);
+    if (const auto* meta = findChildExactly (document.get(), META_NAME);
         meta != nullptr && ! _presetActions()._acceptPresetVersion (meta->getStringAttribute (VERSION_ATTRIBUTE, "0.0.0")))
         return;
 
