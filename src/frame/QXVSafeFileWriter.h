@@ -117,6 +117,9 @@ public:
     // the name or on the way is refused (LinkRefused) and left, and so is a folder (Failed); Ok
     // when nothing is there.
     static Result removeFile (const juce::File& file);
+    // Removes an empty folder at its name in a real folder reached without following a link; a
+    // link there, or a folder with anything in it, stays.
+    static Result removeEmptyFolder (const juce::File& folder);
     // Removes what lies directly in a real folder reached without following a link, except the
     // entries keep names: plain files, and links themselves (never what they point to). Folders,
     // and links to folders, are left. Listed and removed through one descriptor of the folder, so
@@ -124,9 +127,6 @@ public:
     // (LinkRefused) before anything is removed; otherwise the first removal that failed, and Ok
     // when everything but the kept is gone. A folder of more than MAX_LISTED_FOR_REMOVAL entries
     // is not emptied past them (Failed).
-    // Removes an empty folder at its name in a real folder reached without following a link; a
-    // link there, or a folder with anything in it, stays.
-    static Result removeEmptyFolder (const juce::File& folder);
     using KeepName = std::function<bool (const juce::String& name)>;
     static Result removeFilesIn (const juce::File& folder, const KeepName& keep);
     static constexpr int MAX_LISTED_FOR_REMOVAL = 100000;

@@ -19,17 +19,6 @@ constexpr int margin = 16;
 constexpr int rowHeight = 22;
 constexpr int buttonHeight = 39;
 
-// Letter case ignored in the ASCII range only: the extension and the patterns are ASCII.
-bool endsWithIgnoringAsciiCase (const std::string& text, const std::string& ending)
-{
-    if (ending.size() > text.size())
-        return false;
-    return std::equal (ending.rbegin(), ending.rend(), text.rbegin(), [] (char a, char b) {
-        const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
-        return lower (a) == lower (b);
-    });
-}
-
 // The text with its start replaced by an ellipsis until it fits the width.
 juce::String elideStart (const juce::String& text, const juce::Font& font, int width)
 {
@@ -201,7 +190,7 @@ std::string QXVFileDialogPanel::_nameInField() const
 {
     auto text = mNameField.getText().trim();
     const auto extension = mRequest.defaultExtension;
-    if (extension.isNotEmpty() && ! endsWithIgnoringAsciiCase (text.toStdString(), extension.toStdString()))
+    if (extension.isNotEmpty() && ! QXVFileDialogs::hasExtension (text.toStdString(), extension.toStdString()))
         text += extension;
 
     // The listed file the field was filled from, while the field still shows its name.
@@ -316,8 +305,6 @@ bool QXVFileDialogPanel::keyPressed (const juce::KeyPress& key)
     }
     return false;
 }
-
-void QXVFileDialogPanel::textEditorTextChanged (juce::TextEditor&) {}
 
 void QXVFileDialogPanel::textEditorReturnKeyPressed (juce::TextEditor&) { confirm(); }
 

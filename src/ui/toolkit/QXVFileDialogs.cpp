@@ -242,6 +242,14 @@ bool QXVFileDialogs::isUtf8 (const std::string& bytes)
     return true;
 }
 
+bool QXVFileDialogs::hasExtension (const std::string& name, const std::string& extension)
+{
+    if (extension.size() > name.size())
+        return false;
+    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
+    return std::equal (extension.rbegin(), extension.rend(), name.rbegin(), [&lower] (char a, char b) { return lower (a) == lower (b); });
+}
+
 juce::String QXVFileDialogs::displayNameOf (const std::string& bytes)
 {
     if (isUtf8 (bytes))

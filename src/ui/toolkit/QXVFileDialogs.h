@@ -73,4 +73,7 @@ public:
     // UTF-8 bytes as they are; any other name byte by byte as Latin-1, the encoding such names
     // most often come from.
     static juce::String displayNameOf (const std::string& bytes);
+    // Whether the name's bytes end with the extension, letter case ignored in the ASCII range only
+    // (extensions are ASCII; any other byte matches only itself).
+    static bool hasExtension (const std::string& name, const std::string& extension);
 };

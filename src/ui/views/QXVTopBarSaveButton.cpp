@@ -15,7 +15,6 @@
 #include "frame/QXVPresetManagerInterface.h"
 #include "presets/QXVSubPresetActions.h"
 
-#include <algorithm>
 
 namespace
 {
@@ -66,13 +65,7 @@ void QXVTopBarSaveButton::_launchSaveDialog()
 
 std::string QXVTopBarSaveButton::completeFileName (const std::string& chosenName)
 {
-    // The extension is ASCII: its letters match in either case, any other byte only itself.
-    const std::string extension = PRESET_EXTENSION;
-    const auto lower = [] (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; };
-    const bool hasExtension = chosenName.size() >= extension.size()
-                              && std::equal (extension.begin(), extension.end(), chosenName.end() - (std::ptrdiff_t) extension.size(),
-                                             [&lower] (char a, char b) { return lower (a) == lower (b); });
-    return hasExtension ? chosenName : chosenName + extension;
+    return QXVFileDialogs::hasExtension (chosenName, PRESET_EXTENSION) ? chosenName : chosenName + PRESET_EXTENSION;
 }
 
 size_t QXVTopBarSaveButton::getLongestPresetName (const juce::File& folder)
