@@ -165,7 +165,7 @@ class Typed:
 
     # The type's spellings, as a pattern.
     types: str
-    # Calls known to return one (the class's own functions declared to return one count too).
+    # Calls known to return one (the functions the code declares to return one count too).
     producers: tuple = ()
     # Ranges whose elements are of the type, for range-based for loops.
     ranges: tuple = ()
@@ -417,21 +417,17 @@ RULES = [
                  ("text = juce::XmlElement (\"PRESET\").toString();", "text = XmlElement { \"A\" }.createDocument ({});",
                   "XmlElement (\"A\").writeToFile (file, {});"),
                  names=("toString", "createDocument", "writeToFile")),
-            Door("an element found and written at once",
-                 r"\b(?:NAMES)\s*" + ARGS + r"\s*(?:\.|->)\s*(?:toString|createDocument|writeToFile)\s*\(",
-                 ("text = root.getChildByName (\"Icon\")->toString();", "text = xml.createNewChildElement (\"A\")->createDocument ({});",
-                  "text = root.getFirstChildElement()->toString();",
-                  "text = getChildElement (0)->toString();", "text = e.getNextElement()->toString();",
-                  "text = e.getChildByAttribute (\"id\", \"a\")->toString();", "text = doc.getDocumentElement()->toString();",
-                  "text = e.getNextElementWithTagName (\"A\")->toString();"),
-                 names=("getChildByName", "createNewChildElement", "getFirstChildElement", "getChildElement", "getNextElement",
-                        "getNextElementWithTagName", "getChildByAttribute", "getDocumentElement"),
-                 ),
             Door("an element returned and written at once",
                  r"\b{xml_function}\s*" + ARGS + r"\s*(?:(?:\.|->)\s*get\s*\(\s*\)\s*)?(?:\.|->)\s*(?:NAMES)\s*\(",
                  ("std::unique_ptr<juce::XmlElement> makeDocument();\ntext = makeDocument()->toString();",
                   "juce::XmlElement* QXVChunk::findSession (int index);\ntext = chunk.findSession (0)->createDocument ({});",
-                  "std::unique_ptr<juce::XmlElement> makeDocument();\nmakeDocument().get()->writeToFile (file, {});"),
+                  "std::unique_ptr<juce::XmlElement> makeDocument();\nmakeDocument().get()->writeToFile (file, {});",
+                  # JUCE's own calls that return an element.
+                  "text = root.getChildByName (\"Icon\")->toString();", "text = xml.createNewChildElement (\"A\")->createDocument ({});",
+                  "text = root.getFirstChildElement()->toString();",
+                  "text = getChildElement (0)->toString();", "text = e.getNextElement()->toString();",
+                  "text = e.getChildByAttribute (\"id\", \"a\")->toString();", "text = doc.getDocumentElement()->toString();",
+                  "text = e.getNextElementWithTagName (\"A\")->toString();"),
                  names=("toString", "createDocument", "writeToFile"),
                  near=("juce::String describe();\ntext = describe().toString();",)),
             Door("the reader's document written", r"(?:\.|->)\s*document\s*(?:\.|->)\s*(?:NAMES)\s*\(",
@@ -578,8 +574,8 @@ RULES = [
     Rule(
         "program started around the desktop actions",
         "start programs only through QXVDesktopActions (xdg-open with one argument list, never a shell, and a "
-        "recorder in the tests), and call nothing of JUCE that starts one for us: the child inherits the host's "
-        "descriptors, and JUCE starts it through a shell or waits for it",
+        "recorder in the tests), and call nothing of JUCE that starts one for us (its file chooser too, refused by the "
+        "dialog rule): the child inherits the host's descriptors, and JUCE starts it through a shell or waits for it",
         [
             Door("JUCE child process", r"\b(?:NAMES)\b",
                  ("auto process = std::make_unique<juce::ChildProcess>();", "class Worker : public juce::ChildProcessWorker {};",
@@ -597,9 +593,6 @@ RULES = [
                  ("const auto id = juce::SystemStats::getUniqueDeviceID();", "juce::LAMEEncoderAudioFormat lame (encoder);",
                   "juce::WebBrowserComponent browser;", "class Unlock : public juce::OnlineUnlockStatus {};"),
                  names=("getUniqueDeviceID", "LAMEEncoderAudioFormat", "WebBrowserComponent", "OnlineUnlockStatus")),
-            Door("JUCE's native file chooser", r"\bFileChooser\b",
-                 ('mChooser = std::make_unique<juce::FileChooser> ("Save", location, "*.xml");',),
-                 also=("dialog around the in-editor dialog",)),
             Door("C process call", FREE + r"(?:NAMES)\s*\(",
                  ('std::system ("xdg-open x");', 'popen ("ls", "r");', "execv (path, argv);", "execvp (file, argv);",
                   "execvpe (file, argv, envp);", "execve (path, argv, envp);", 'execl (path, "a", nullptr);',
@@ -621,8 +614,7 @@ RULES = [
         [
             Door("JUCE's file chooser", r"\bFileChooser\b",
                  ('mChooser = std::make_unique<juce::FileChooser> ("Save", location, "*.xml");',
-                  "FileChooser chooser (title);"),
-                 also=("program started around the desktop actions",)),
+                  "FileChooser chooser (title);")),
             Door("JUCE's file browser", r"\b(?:NAMES)\b(?!\s*::)",
                  ("auto browser = std::make_unique<juce::FileBrowserComponent> (flags, folder, nullptr, nullptr);",
                   "juce::FileChooserDialogBox box (title, {}, browser, false, colour);", "juce::FileTreeComponent tree (list);",
@@ -1015,7 +1007,8 @@ def declarations(kind):
 
 
 def returning_functions(folded_texts):
-    """For each kind in TYPED, the functions the code declares anywhere to return one."""
+    """For each kind in TYPED, the functions the code declares anywhere to return one (and the values
+    it builds with arguments, which read the same)."""
     functions = {}
     for kind in TYPED:
         declared = declarations(kind)
@@ -1030,9 +1023,9 @@ class TypedNames(dict):
     declares); forever, the names given -1; float_format, the names given a format with a
     floating-point conversion (literals: a call that returns the code with its literals kept)."""
 
-    def __init__(self, folded_unit, literals, functions=None):
+    def __init__(self, folded_unit, literals, functions):
         super().__init__()
-        self.folded, self.literals, self.functions = folded_unit, literals, functions or {}
+        self.folded, self.literals, self.functions = folded_unit, literals, functions
 
     def __missing__(self, key):
         if key == "forever":
@@ -1048,12 +1041,9 @@ class TypedNames(dict):
 
     def _values_and_producers(self, kind):
         typed, folded = TYPED[kind], self.folded
-        names, producers = set(), set(typed.producers) | self.functions.get(kind, set())
+        names, producers = set(), set(typed.producers) | self.functions[kind]
         types = "(?:" + typed.types + ")"
-        for match in declarations(kind).finditer(folded):
-            names.add(match.group(1))
-            if folded[match.end():match.end() + 2].lstrip().startswith("("):
-                producers.add(match.group(1))  # a function that returns one (or one built with arguments)
+        names.update(match.group(1) for match in declarations(kind).finditer(folded))
         if typed.ranges:
             loop = re.compile(r"\bfor\s*\(\s*(?:const\s+)?(?:auto|" + types + r")\s*(?:const\s*)?[*&]*\s*([A-Za-z_]\w*)\s*:"
                               r"[^;)]*?\b(?:" + "|".join(typed.ranges) + r")\b")
@@ -1080,7 +1070,16 @@ class TypedNames(dict):
         return names, producers
 
 
-def find_doors(sources_by_path, unit, functions=None):
+def counted_matches(door, regex, folded):
+    """The door's matches in folded code that count (not let pass by its unless, nor a declaration of
+    a free function's name), each with where its text begins past any leading space."""
+    for match in regex.finditer(folded):
+        if door.unless and re.search(door.unless, match.group()) or door.free and is_declaration(folded, match):
+            continue
+        yield match, match.start() + len(match.group()) - len(match.group().lstrip())
+
+
+def find_doors(sources_by_path, unit, functions):
     """Every door in the files of one class: (path, line number, rule, door); functions: what the
     whole code declares to return each kind of value."""
     found = []
@@ -1101,10 +1100,7 @@ def find_doors(sources_by_path, unit, functions=None):
                 if regex is None:
                     continue
                 folded, origin = source.literal_view() if door.literals else (source.folded, source.origin)
-                for match in regex.finditer(folded):
-                    if door.unless and re.search(door.unless, match.group()) or door.free and is_declaration(folded, match):
-                        continue
-                    start = match.start() + len(match.group()) - len(match.group().lstrip())
+                for _, start in counted_matches(door, regex, folded):
                     if door.literals and not source.is_code(origin[start]):
                         continue
                     found.append((relative, source.line_of(origin[start]), rule, door))
@@ -1215,12 +1211,6 @@ def self_test():
                                           _wrap(door.examples[0]))
                         if any(r is rule for _, r, _ in hits):
                             failures.append(f"rule '{rule.name}' reports {unit}{extension}, which its allow-list lets pass")
-
-        # Comments and strings are no code (the first proof, kept as it was).
-        quiet = os.path.join(root, "quiet")
-        _write(quiet, "Quiet.cpp", '// stopThread (1000);\nconst char* text = "std::stod (x)";\n/* juce::FileInputStream */\n')
-        if check_tree(quiet):
-            failures.append("a door in a comment or a string was reported")
     failures += self_test_layers()
     return failures
 
@@ -1290,13 +1280,8 @@ def _door_matches(text, door):
         return []
     folded = source.literal_view()[0] if door.literals else source.folded
     code = blank_comments_and_strings(text, keep_literals=door.literals)
-    found = []
-    for match in regex.finditer(folded):
-        if door.unless and re.search(door.unless, match.group()) or door.free and is_declaration(folded, match):
-            continue
-        start = match.start() + len(match.group()) - len(match.group().lstrip())
-        found.append((match.group(), _line_of_nth_mark(code, len(re.sub(r"\s", "", folded[:start])))))
-    return found
+    return [(match.group(), _line_of_nth_mark(code, len(re.sub(r"\s", "", folded[:start]))))
+            for match, start in counted_matches(door, regex, folded)]
 
 
 def _line_of_nth_mark(code, marks):
