@@ -34,11 +34,9 @@ EditorClicksOutcome clickInEditor (const Vst2Effect& fx, const std::vector<std::
     if (! host.open (true))
         return outcome;
     Display* display = host.get();
-    const auto [width, height] = HostDisplay::editorSize (fx);
-    const auto window = host.makeWindow (width, height);
-
-    outcome.openResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window.id));
-    idleEditorFor (fx, display, 0.5);
+    const auto editor = host.openEditor (fx);
+    const auto& window = editor.window;
+    outcome.openResult = editor.openResult;
     outcome.pressed = true;
 
     // With the editor open, the host's idle calls run the plug-in's message loop: a click's work
@@ -76,9 +74,7 @@ EditorClicksOutcome clickInEditor (const Vst2Effect& fx, const std::vector<std::
         loader.join();
     }
 
-    fx.dispatch (effEditClose);
-    idleEditorFor (fx, display, 0.05);
-    host.destroyWindow (window.id);
+    host.closeEditor (fx, window.id);
     host.close();
     outcome.xErrors = host.errors();
     return outcome;

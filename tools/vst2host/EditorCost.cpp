@@ -3,16 +3,17 @@
 // closed and then open (embedded in a plain X window of the host, the host calling the editor's
 // idle as hosts do), and the X errors raised while it is open are counted.
 #include "EditorCost.h"
+#include "EditorOpen.h"
 #include "HostDisplay.h"
 #include "Vst2Plugin.h"
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
@@ -26,23 +27,6 @@ double processCpuSeconds()
     getrusage (RUSAGE_SELF, &usage);
     return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6 + (double) usage.ru_stime.tv_sec
            + (double) usage.ru_stime.tv_usec * 1e-6;
-}
-
-// Calls the editor's idle every 10 ms for the given time, and reads the host window's own events.
-void idleFor (const Vst2Effect* fx, Display* display, double seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-        if (fx != nullptr)
-            fx->dispatch (effEditIdle);
-        while (display != nullptr && XPending (display) > 0)
-        {
-            XEvent event;
-            XNextEvent (display, &event);
-        }
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
 }
 } // namespace
 
@@ -96,9 +80,10 @@ int runEditorCost (const std::string& pluginPath, double seconds)
         }
     });
 
-    idleFor (nullptr, nullptr, 1.0);
+    // With the editor closed the host has nothing to idle: it only waits.
+    std::this_thread::sleep_for (std::chrono::seconds (1));
     const double closedStart = processCpuSeconds();
-    idleFor (nullptr, nullptr, seconds);
+    std::this_thread::sleep_for (std::chrono::duration<double> (seconds));
     const double closed = processCpuSeconds() - closedStart;
 
     const bool hasDisplay = host.open (false);
@@ -107,24 +92,17 @@ int runEditorCost (const std::string& pluginPath, double seconds)
     long long errors = -1;
     if (hasDisplay)
     {
-        ERect* rect = nullptr;
-        fx.dispatch (effEditGetRect, 0, 0, &rect);
-        const int width = rect != nullptr ? rect->right - rect->left : 746;
-        const int height = rect != nullptr ? rect->bottom - rect->top : 431;
-        const auto window = host.makeWindow (width, height).id;
-
-        fx.dispatch (effEditOpen, 0, 0, (void*) window);
-        idleFor (&fx, display, 1.0);
+        // A second in all for the editor to show before the span: half in the opening.
+        const auto window = host.openEditor (fx).window.id;
+        idleEditorFor (fx, display, 0.5);
 
         host.resetErrors();
         const double openStart = processCpuSeconds();
-        idleFor (&fx, display, seconds);
+        idleEditorFor (fx, display, seconds);
         open = processCpuSeconds() - openStart;
         errors = host.errors();
 
-        fx.dispatch (effEditClose);
-        idleFor (&fx, display, 0.2);
-        host.destroyWindow (window);
+        host.closeEditor (fx, window);
         host.close();
     }
 

@@ -42,15 +42,6 @@ void settle (const Vst2Effect& fx, Display* display)
             return;
     }
 }
-
-// A window of the host's at (left, 0) with the effect's editor in it, mapped and idled until shown.
-HostWindow openEditorIn (const Vst2Effect& fx, HostDisplay& host, int left, int width, int height, long long& openResult)
-{
-    const auto window = host.makeWindow (width, height, left);
-    openResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (window.id));
-    idleEditorFor (fx, host.get(), 0.5);
-    return window;
-}
 } // namespace
 
 EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fractionY, DragInterrupt interrupt, const std::string& stateBytes,
@@ -61,7 +52,6 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
     if (! host.open (true))
         return outcome;
     Display* display = host.get();
-    const auto [width, height] = HostDisplay::editorSize (fx);
 
     // The second instance's editor is open beside the first from the start.
     std::unique_ptr<Vst2Effect> other;
@@ -74,16 +64,18 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             other->open();
             const auto& settings = HostCallback::get().settings;
             other->setup (settings.sampleRate, settings.blockSize, false);
-            long long ignored = 0;
-            otherWindow = openEditorIn (*other, host, width + 20, width, height, ignored);
+            otherWindow = host.openEditor (*other, HostDisplay::editorSize (fx).first + 20).window;
         }
     }
 
-    const auto window = openEditorIn (fx, host, 0, width, height, outcome.openResult);
+    const auto editor = host.openEditor (fx);
+    const auto& window = editor.window;
+    outcome.openResult = editor.openResult;
     const auto press = host.toScreen (window, fractionX, fractionY);
-    const auto dragTo = [&] (int step) {
-        host.moveTo ({ press.x, press.y - 3 * step });
-        idleEditorFor (fx, display, 0.02);
+    // The pointer, held or not, moved to 3 pixels a step above origin, and the target idled to hear it.
+    const auto dragTo = [&] (const Vst2Effect& target, ScreenPoint origin, int step) {
+        host.moveTo ({ origin.x, origin.y - 3 * step });
+        idleEditorFor (target, display, 0.02);
     };
     const auto valueNow = [&] { return outcome.parameter >= 0 ? fx.getParameter (outcome.parameter) : -1.0f; };
 
@@ -97,7 +89,7 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
     host.button (true);
     outcome.pressed = true;
     for (int step = 1; step <= 10; ++step)
-        dragTo (step);
+        dragTo (fx, press, step);
 
     // The editor hears the press on its own thread: wait, generously, until the host has heard the
     // drag begin.
@@ -122,10 +114,7 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
         outcome.secondValueBefore = outcome.parameter >= 0 ? target.getParameter (outcome.parameter) : -1.0f;
         host.button (true);
         for (int step = 1; step <= 10; ++step)
-        {
-            host.moveTo ({ again.x, again.y - 3 * step });
-            idleEditorFor (target, display, 0.02);
-        }
+            dragTo (target, again, step);
         host.button (false);
         settle (target, display);
         outcome.secondBeginEdits = beginEditsSoFar() - begins;
@@ -175,7 +164,7 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             outcome.endEditsAtInterrupt = endEditsSoFar();
             outcome.valueAtInterrupt = valueNow();
             for (int step = 11; step <= 30; ++step)
-                dragTo (step);
+                dragTo (fx, press, step);
             host.button (false);
             settle (fx, display);
             outcome.valueAtEnd = valueNow();
@@ -197,14 +186,14 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             outcome.valueAtInterrupt = valueNow();
             // The bare pointer crosses the window.
             for (int step = 11; step <= 30; ++step)
-                dragTo (step);
+                dragTo (fx, press, step);
             settle (fx, display);
             outcome.valueAtEnd = valueNow();
             break;
 
         case DragInterrupt::none:
             for (int step = 11; step <= 20; ++step)
-                dragTo (step);
+                dragTo (fx, press, step);
             host.button (false);
             settle (fx, display);
             outcome.valueAtInterrupt = valueNow();
@@ -212,14 +201,10 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             break;
     }
 
-    fx.dispatch (effEditClose);
-    idleEditorFor (fx, display, 0.05);
-    host.destroyWindow (window.id);
+    host.closeEditor (fx, window.id);
     if (other != nullptr)
     {
-        other->dispatch (effEditClose);
-        idleEditorFor (*other, display, 0.05);
-        host.destroyWindow (otherWindow.id);
+        host.closeEditor (*other, otherWindow.id);
         other->close();
     }
 

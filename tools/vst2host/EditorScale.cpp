@@ -1,6 +1,7 @@
 #include "EditorScale.h"
 #include "EditorOpen.h"
 #include "HostDisplay.h"
+#include "OptionText.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,7 +18,6 @@
 #include <optional>
 #include <random>
 #include <sstream>
-#include <thread>
 #include <tuple>
 
 namespace
@@ -194,24 +194,11 @@ public:
         return { rect->right - rect->left, rect->bottom - rect->top };
     }
 
-    // The editor's window: the one the plug-in put into the host's window.
+    // The editor's window: the one the plug-in put into the host's window (the topmost shown).
     Window editorWindow() const
     {
-        Window rootReturn = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree (display, hostWindow, &rootReturn, &parent, &children, &count) != 0)
-        {
-            for (unsigned int i = 0; i < count; ++i)
-            {
-                XWindowAttributes attributes {};
-                if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-                    found = children[i];
-            }
-            if (children != nullptr)
-                XFree (children);
-        }
-        return found;
+        const auto shown = host.viewableChildren (hostWindow);
+        return shown.empty() ? 0 : shown.back();
     }
 
     std::pair<int, int> windowSize (Window window) const
@@ -235,15 +222,12 @@ public:
     // As hosts do, the host's window takes the size the editor asks for with audioMasterSizeWindow.
     void followSizeRequests()
     {
-        const auto log = HostCallback::get().peekLog();
+        const auto requests = HostCallback::get().peekSizeWindowRequests (sizeRequestsSeen);
+        sizeRequestsSeen += requests.size();
         std::optional<std::pair<int, int>> requested;
-        for (size_t i = sizeRequestsSeen; i < log.calls.size(); ++i)
-        {
-            int width = 0, height = 0;
-            if (std::sscanf (log.calls[i].c_str(), "size_window,%d,%d", &width, &height) == 2 && width > 0 && height > 0)
+        for (const auto& [width, height] : requests)
+            if (width > 0 && height > 0)
                 requested = std::make_pair (width, height);
-        }
-        sizeRequestsSeen = log.calls.size();
         if (requested.has_value())
         {
             XResizeWindow (display, hostWindow, (unsigned) requested->first, (unsigned) requested->second);
@@ -323,24 +307,11 @@ public:
         idle (0.03);
     }
 
+    // The top-level windows on screen besides the host's: a menu the editor opened, say.
     int mappedTopLevelWindows() const
     {
-        Window rootReturn = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        int mapped = 0;
-        if (XQueryTree (display, root, &rootReturn, &parent, &children, &count) != 0)
-        {
-            for (unsigned int i = 0; i < count; ++i)
-            {
-                XWindowAttributes attributes {};
-                if (children[i] != hostWindow && XGetWindowAttributes (display, children[i], &attributes) != 0
-                    && attributes.map_state == IsViewable)
-                    ++mapped;
-            }
-            if (children != nullptr)
-                XFree (children);
-        }
-        return mapped;
+        const auto shown = host.viewableChildren (root);
+        return (int) std::count_if (shown.begin(), shown.end(), [&] (Window window) { return window != hostWindow; });
     }
 
     bool waitFor (const std::function<bool()>& condition, double boundSeconds)
@@ -440,11 +411,8 @@ std::string describe (const ScaleRequest& r)
 bool parseScaleRequests (const std::string& text, std::vector<ScaleRequest>& requests, std::string& error)
 {
     requests.clear();
-    size_t start = 0;
-    while (start <= text.size())
+    for (const auto& whole : splitFields (text, ','))
     {
-        const auto comma = std::min (text.find (',', start), text.size());
-        const std::string whole = text.substr (start, comma - start);
         std::string item = whole;
         ScaleRequest r;
         for (const auto& [prefix, kind] : { std::make_pair (std::string ("menu:"), ScaleRequest::Kind::menu),
@@ -454,10 +422,8 @@ bool parseScaleRequests (const std::string& text, std::vector<ScaleRequest>& req
                 r.kind = kind;
                 item = item.substr (prefix.size());
             }
-        char* end = nullptr;
-        r.value = std::strtod (item.c_str(), &end);
         const bool isPause = r.kind == ScaleRequest::Kind::pause;
-        if (item.empty() || *end != 0 || ! std::isfinite (r.value) || (isPause ? r.value < 0.0 || r.value > 60.0 : r.value < 0.25 || r.value > 4.0))
+        if (! toDouble (item, r.value) || (isPause ? r.value < 0.0 || r.value > 60.0 : r.value < 0.25 || r.value > 4.0))
         {
             error = "bad item " + whole + " (a host scale 0.25..4, menu:FACTOR or pause:SECONDS up to 60)";
             return false;
@@ -468,7 +434,6 @@ bool parseScaleRequests (const std::string& text, std::vector<ScaleRequest>& req
             return false;
         }
         requests.push_back (r);
-        start = comma + 1;
     }
     return true;
 }
@@ -506,7 +471,7 @@ std::vector<std::pair<std::string, std::string>> scaleEditor (const Vst2Effect& 
     const auto [width, height] = session.editorRect();
     out.emplace_back ("editor.scale.opened_rect", size (width, height));
     session.hostWindow = host.makeWindow (width, height).id;
-    session.sizeRequestsSeen = HostCallback::get().peekLog().calls.size();
+    session.sizeRequestsSeen = HostCallback::get().peekLog().sizeWindowRequests.size();
     out.emplace_back ("editor.scale.open_result", std::to_string (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (session.hostWindow))));
     session.waitFor ([&] { return session.editorWindow() != 0; }, 20.0);
 
@@ -540,9 +505,7 @@ std::vector<std::pair<std::string, std::string>> scaleEditor (const Vst2Effect& 
         out.emplace_back ("editor.scale.snapshot", file.good() ? snapshotPath : std::string());
     }
 
-    fx.dispatch (effEditClose);
-    idleEditorFor (fx, host.get(), 0.05);
-    host.destroyWindow (session.hostWindow);
+    host.closeEditor (fx, session.hostWindow);
     host.close();
     out.emplace_back ("editor.scale.x_errors", std::to_string (host.errors()));
     return out;

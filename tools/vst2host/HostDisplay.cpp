@@ -84,6 +84,44 @@ void HostDisplay::destroyWindow (Window window)
     XSync (mDisplay, False);
 }
 
+HostEditor HostDisplay::openEditor (const Vst2Effect& fx, int left)
+{
+    HostEditor editor;
+    const auto [width, height] = editorSize (fx);
+    editor.window = makeWindow (width, height, left);
+    editor.openResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (editor.window.id));
+    idleEditorFor (fx, mDisplay, 0.5);
+    return editor;
+}
+
+void HostDisplay::closeEditor (const Vst2Effect& fx, Window window)
+{
+    fx.dispatch (effEditClose);
+    idleEditorFor (fx, mDisplay, 0.05);
+    destroyWindow (window);
+}
+
+bool HostDisplay::isViewable (Window window) const
+{
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes (mDisplay, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+std::vector<Window> HostDisplay::viewableChildren (Window parent) const
+{
+    std::vector<Window> viewable;
+    Window rootReturn = 0, parentReturn = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (mDisplay, parent, &rootReturn, &parentReturn, &children, &count) == 0)
+        return viewable;
+    for (unsigned int i = 0; i < count; ++i)
+        if (isViewable (children[i]))
+            viewable.push_back (children[i]);
+    if (children != nullptr)
+        XFree (children);
+    return viewable;
+}
+
 ScreenPoint HostDisplay::toScreen (Window window, int x, int y) const
 {
     ScreenPoint point;
@@ -137,9 +175,8 @@ bool HostDisplay::waitUntilPointerOverEditor (const Vst2Effect& fx, Window hostW
         Window rootReturn = 0, child = 0;
         int rootX = 0, rootY = 0, x = 0, y = 0;
         unsigned int mask = 0;
-        XWindowAttributes attributes {};
         if (XQueryPointer (mDisplay, hostWindow, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask) == True && child != 0
-            && XGetWindowAttributes (mDisplay, child, &attributes) != 0 && attributes.map_state == IsViewable)
+            && isViewable (child))
             return true;
         idleEditorFor (fx, mDisplay, 0.02);
     }

@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <utility>
+#include <vector>
 
 // A point on the screen, in the root window's pixels.
 struct ScreenPoint
@@ -17,6 +18,13 @@ struct HostWindow
 {
     Window id = 0;
     int width = 1, height = 1;
+};
+
+// An editor opened in a window of the host's, and what effEditOpen answered.
+struct HostEditor
+{
+    HostWindow window;
+    long long openResult = 0;
 };
 
 // The host's own connection to the X server DISPLAY names, as a host with a display holds beside
@@ -51,6 +59,15 @@ public:
     HostWindow makeWindow (int width, int height, int left = 0);
     void destroyWindow (Window window);
 
+    // A window of the editor's size at (left, 0) with the editor opened in it, idled for half a
+    // second: the editor shows its window on its own thread.
+    HostEditor openEditor (const Vst2Effect& fx, int left = 0);
+    // effEditClose, a short idle for the editor to let go of the window, then the window destroyed.
+    void closeEditor (const Vst2Effect& fx, Window window);
+
+    // The children of the window that are on screen, bottom to top.
+    std::vector<Window> viewableChildren (Window parent) const;
+
     // The screen position of a point of the window, in its pixels.
     ScreenPoint toScreen (Window window, int x, int y) const;
     // The screen position of (fractionX, fractionY), fractions of the window's width and height;
@@ -79,6 +96,8 @@ public:
     HostDisplay& operator= (const HostDisplay&) = delete;
 
 private:
+    bool isViewable (Window window) const;
+
     Display* mDisplay = nullptr;
     XErrorHandler mPreviousHandler = nullptr;
 };

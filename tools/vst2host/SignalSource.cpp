@@ -1,20 +1,10 @@
 #include "SignalSource.h"
+#include "OptionText.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
-bool parseNumber (const std::string& text, double& value)
-{
-    if (text.empty())
-        return false;
-
-    char* end = nullptr;
-    value = std::strtod (text.c_str(), &end);
-    return end != nullptr && *end == 0 && std::isfinite (value);
-}
-
 double dbToGain (double db)
 {
     return std::pow (10.0, db / 20.0);
@@ -41,8 +31,8 @@ bool SignalSource::parse (const std::string& spec, double sampleRate, std::strin
         const auto second = rest.find (':');
         double db = -6.0;
 
-        if (! parseNumber (rest.substr (0, second), mFrequency) || mFrequency < 0.0
-            || (second != std::string::npos && ! parseNumber (rest.substr (second + 1), db)))
+        if (! toDouble (rest.substr (0, second), mFrequency) || mFrequency < 0.0
+            || (second != std::string::npos && ! toDouble (rest.substr (second + 1), db)))
         {
             error = "bad sine signal '" + spec + "' (sine:FREQ[:DBFS])";
             return false;
@@ -57,7 +47,7 @@ bool SignalSource::parse (const std::string& spec, double sampleRate, std::strin
     {
         double frame = 0.0;
 
-        if (! rest.empty() && (! parseNumber (rest, frame) || frame < 0.0))
+        if (! rest.empty() && (! toDouble (rest, frame) || frame < 0.0))
         {
             error = "bad impulse signal '" + spec + "' (impulse[:FRAME])";
             return false;
@@ -72,7 +62,7 @@ bool SignalSource::parse (const std::string& spec, double sampleRate, std::strin
     {
         double db = -12.0;
 
-        if (! rest.empty() && ! parseNumber (rest, db))
+        if (! rest.empty() && ! toDouble (rest, db))
         {
             error = "bad noise signal '" + spec + "' (noise[:DBFS])";
             return false;

@@ -9,6 +9,7 @@
 #include "EditorScript.h"
 #include "HeldMessageThread.h"
 #include "LoadTime.h"
+#include "OptionText.h"
 #include "PeakFrequency.h"
 #include "SignalSource.h"
 #include "Vst2Plugin.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <atomic>
 #include <dirent.h>
-#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cmath>
@@ -139,6 +139,14 @@ void printUsage (std::FILE* stream)
         "                        of the host's while this one idles the editor (editor.clicks.set_chunk_ms)\n"
         "  --gate FILE           before each click and before effClose, wait (at most 2 min) until FILE\n"
         "                        exists and remove it: the caller says when to go on (gate.timeouts)\n"
+        "  --edit-scale REQUESTS after set-up, open the editor in a window of the host's on DISPLAY that follows\n"
+        "                        its size requests, and send host scales (0.25..4), menu picks (menu:FACTOR, one\n"
+        "                        of the settings menu's window sizes) and pauses (pause:SECONDS, up to 60), comma\n"
+        "                        separated, in order; looks at the editor after each (editor.scale.*)\n"
+        "  --scale-storm N[,BURST[,SEED]]  as --edit-scale with N random requests from SEED (default 1), sent\n"
+        "                        in bursts of up to BURST (default 8) with no wait between them\n"
+        "  --scale-snapshot FILE with --edit-scale or --scale-storm: the host's window as the display showed it\n"
+        "                        at the last look, as a binary PPM\n"
         "every session command also prints the process's attempts to reach an X server (after loading\n"
         "and at the end: x.connect_attempts, x.connect_attempt=ADDRESS)\n"
         "render (prints the levels, and the time spent inside the process calls: render.process_ms on the\n"
@@ -251,7 +259,7 @@ struct Options
     bool editDrag = false;
     float dragX = 0.0f, dragY = 0.0f;
     DragInterrupt dragInterrupt = DragInterrupt::none;
-    std::vector<std::string> editScript;
+    std::vector<EditorScriptStep> editScript;
     std::vector<std::pair<float, float>> clicks;
     int clickChunkMs = -1;
     std::string gate;
@@ -281,34 +289,6 @@ struct Options
 
     int chunks = 100000;
 };
-
-bool toLong (const std::string& s, long long& v)
-{
-    if (s.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtoll (s.c_str(), &end, 10);
-    return *end == 0 && errno == 0;
-}
-
-bool toDouble (const std::string& s, double& v)
-{
-    if (s.empty())
-        return false;
-    char* end = nullptr;
-    v = std::strtod (s.c_str(), &end);
-    return *end == 0 && std::isfinite (v);
-}
-
-bool toInt (const std::string& s, int& v, long long lo, long long hi)
-{
-    long long l;
-    if (! toLong (s, l) || l < lo || l > hi)
-        return false;
-    v = (int) l;
-    return true;
-}
 
 const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--block", "--tempo", "--speaker-in",
                                     "--speaker-out", "--state-in", "--state-out", "--program", "--rename", "--set",
@@ -345,6 +325,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
         };
         std::string v, w;
         long long l = 0;
+        std::vector<double> point;
 
         if (a == "--double") o.doublePrecision = true;
         else if (a == "--playing") o.playing = true;
@@ -404,15 +385,12 @@ std::string parseOptions (int argc, char** argv, Options& o)
         else if (a == "--block-pattern")
         {
             o.blockPattern.clear();
-            size_t start = 0;
-            while (start <= v.size())
+            for (const auto& field : splitFields (v, ','))
             {
-                const auto comma = std::min (v.find (',', start), v.size());
                 int size;
-                if (! toInt (v.substr (start, comma - start), size, 1, 1 << 20))
+                if (! toInt (field, size, 1, 1 << 20))
                     return "bad --block-pattern " + v;
                 o.blockPattern.push_back (size);
-                start = comma + 1;
             }
         }
         else if (a == "--zero-calls") { if (! toInt (v, o.zeroCalls, 0, 1000000)) return "bad --zero-calls " + v; }
@@ -435,14 +413,11 @@ std::string parseOptions (int argc, char** argv, Options& o)
         else if (a == "--chunks") { if (! toInt (v, o.chunks, 1, 10000000)) return "bad --chunks " + v; }
         else if (a == "--edit-drag")
         {
-            const auto comma = v.find (',');
-            double fx = 0.0, fy = 0.0;
-            if (comma == std::string::npos || ! toDouble (v.substr (0, comma), fx) || ! toDouble (v.substr (comma + 1), fy) || fx < 0.0
-                || fx > 1.0 || fy < 0.0 || fy > 1.0)
+            if (! parseFractions (v, 2, point))
                 return "bad --edit-drag " + v + " (FX,FY, fractions 0..1)";
             o.editDrag = true;
-            o.dragX = (float) fx;
-            o.dragY = (float) fy;
+            o.dragX = (float) point[0];
+            o.dragY = (float) point[1];
         }
         else if (a == "--edit-script")
         {
@@ -451,12 +426,9 @@ std::string parseOptions (int argc, char** argv, Options& o)
         }
         else if (a == "--edit-click")
         {
-            const auto comma = v.find (',');
-            double fx = 0.0, fy = 0.0;
-            if (comma == std::string::npos || ! toDouble (v.substr (0, comma), fx) || ! toDouble (v.substr (comma + 1), fy) || fx < 0.0
-                || fx > 1.0 || fy < 0.0 || fy > 1.0)
+            if (! parseFractions (v, 2, point))
                 return "bad --edit-click " + v + " (FX,FY, fractions 0..1)";
-            o.clicks.emplace_back ((float) fx, (float) fy);
+            o.clicks.emplace_back ((float) point[0], (float) point[1]);
         }
         else if (a == "--click-chunk-ms") { if (! toInt (v, o.clickChunkMs, 0, 600000)) return "bad --click-chunk-ms " + v; }
         else if (a == "--gate") o.gate = v;
@@ -473,12 +445,18 @@ std::string parseOptions (int argc, char** argv, Options& o)
         {
             if (! parseScaleRequests (v, o.scaleRequests, w))
                 return "bad --edit-scale: " + w;
+            // Sent one at a time, whatever a --scale-storm before it asked.
+            o.scaleBurst = 1;
+            o.scaleSeed = 1;
         }
         else if (a == "--scale-snapshot") o.scaleSnapshot = v;
         else if (a == "--scale-storm")
         {
+            const auto fields = splitFields (v, ',');
             int count = 0, burst = 8, seed = 1;
-            if (std::sscanf (v.c_str(), "%d,%d,%d", &count, &burst, &seed) < 1 || count < 1 || count > 100000 || burst < 1 || seed < 0)
+            constexpr int most = std::numeric_limits<int>::max();
+            if (fields.size() > 3 || ! toInt (fields[0], count, 1, 100000) || (fields.size() > 1 && ! toInt (fields[1], burst, 1, most))
+                || (fields.size() > 2 && ! toInt (fields[2], seed, 0, most)))
                 return "bad --scale-storm " + v + " (N[,BURST[,SEED]])";
             o.scaleRequests = makeScaleStorm (count, (unsigned) seed);
             o.scaleBurst = burst;

@@ -1,5 +1,6 @@
 #include "Vst2Plugin.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -88,6 +89,13 @@ HostCallback::Log HostCallback::peekLog()
 {
     std::lock_guard<std::mutex> g (mLock);
     return mLog;
+}
+
+std::vector<std::pair<int, int>> HostCallback::peekSizeWindowRequests (size_t first)
+{
+    std::lock_guard<std::mutex> g (mLock);
+    const auto& requests = mLog.sizeWindowRequests;
+    return { requests.begin() + (std::ptrdiff_t) std::min (first, requests.size()), requests.end() };
 }
 
 void HostCallback::setOtherThreadHook (OtherThreadHook hook)
@@ -220,6 +228,7 @@ VstIntPtr HostCallback::_handle (AEffect* effect, VstInt32 opcode, VstInt32 inde
         case audioMasterAutomate:  mLog.automations.push_back ({ index, opt }); break;
         case audioMasterBeginEdit: mLog.beginEdits.push_back (index); break;
         case audioMasterEndEdit:   mLog.endEdits.push_back (index); break;
+        case audioMasterSizeWindow: mLog.sizeWindowRequests.emplace_back (index, (int) value); break;
         case audioMasterIOChanged: mLog.ioChangedDelays.push_back (effect != nullptr ? readInitialDelayOnIOChanged (*effect) : -1); break;
         case audioMasterCanDo:
             if (text != nullptr)

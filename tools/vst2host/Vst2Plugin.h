@@ -55,6 +55,8 @@ public:
         std::vector<int> endEdits;
         std::vector<int> ioChangedDelays; // initialDelay as seen when each IO change arrived
         std::vector<std::pair<std::string, int>> canDoQueries;
+        // The width and height of every audioMasterSizeWindow, in order (calls stops growing).
+        std::vector<std::pair<int, int>> sizeWindowRequests;
         std::vector<std::string> calls; // every call, in order
         // The thread of every call: "audio" (inside a process call), "host" (the thread that
         // loaded the plug-in) or "other" (a thread of the plug-in's own, e.g. its message thread).
@@ -75,6 +77,9 @@ public:
 
     Log takeLog();
     Log peekLog();
+    // The log's size-window requests from the given one on: a host following them needs no copy of
+    // the rest of the log.
+    std::vector<std::pair<int, int>> peekSizeWindowRequests (size_t first);
 
     static const char* opcodeName (int opcode);
 
