@@ -6,6 +6,7 @@
 // that it has a display of its own to press on.)
 
 #include "support/HostRunner.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 
 #include "frame/QXVFolderManager.h"
@@ -137,12 +138,7 @@ TEST (EditorCloseThroughTheVst2Entry, TheFileAUserPicksIsTheFileWrittenWhateverI
     // DEFAULT.xml, so it is the first file listed.
     const auto user = QXVFolderManager::getUserSubPresetsFolder ("Orbitone").getFullPathName().toStdString();
     const auto picked = user + "/B\xe4sse.xml";
-    {
-        const int descriptor = ::open (picked.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE (descriptor, 0);
-        ASSERT_EQ (::write (descriptor, "old", 3), 3);
-        ::close (descriptor);
-    }
+    ASSERT_NO_FATAL_FAILURE (orbitone::test::writeFileNamedInRawBytes (picked, "old"));
     const auto defaultBefore = bytesOf (user + "/DEFAULT.xml");
 
     // Picked in the list, saved (Return), replaced (Return on the question).

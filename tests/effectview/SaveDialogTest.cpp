@@ -5,8 +5,8 @@
 // reads and its own file is replaced, and closing the editor takes the dialog with it.
 
 #include "EffectViewEditor.h"
+#include "support/HostileFiles.h"
 #include "support/UiHarness.h"
-#include "support/WindowPixels.h"
 #include "frame/QXVFolderManager.h"
 #include "online/QXVActionableIssueManagerInterface.h"
 #include "ui/toolkit/QXVFileDialogPanel.h"
@@ -190,12 +190,7 @@ TEST (SaveDialogInTheEditor, ANameListedInLatin1ReadsAsItLooksAndItsOwnFileIsRep
     SaveDialog p;
     const std::string latin1 = "B\xe4sse.xml";
     const auto path = p.user.getFullPathName().toStdString() + "/" + latin1;
-    {
-        const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE (descriptor, 0);
-        ASSERT_EQ (::write (descriptor, "old", 3), 3);
-        ::close (descriptor);
-    }
+    ASSERT_NO_FATAL_FAILURE (writeFileNamedInRawBytes (path, "old"));
     const auto shown = juce::String::fromUTF8 ("B\xc3\xa4sse.xml");
 
     auto& panel = p.open();

@@ -98,21 +98,7 @@ struct OutsideFolder
     ~OutsideFolder() { folder.deleteRecursively(); }
 
     // Adds a failure for every entry that went, changed or appeared.
-    void expectUntouched (const std::string& where) const
-    {
-        const auto after = snapshot (folder);
-        for (const auto& [path, description] : before)
-        {
-            const auto found = after.find (path);
-            if (found == after.end())
-                ADD_FAILURE() << where << ": " << path << " went";
-            else
-                EXPECT_EQ (found->second, description) << where << ": " << path << " changed";
-        }
-        for (const auto& [path, description] : after)
-            if (before.count (path) == 0)
-                ADD_FAILURE() << where << ": " << path << " appeared";
-    }
+    void expectUntouched (const std::string& where) const { expectSameEntries (before, snapshot (folder), where); }
 
     std::map<std::string, std::string> before;
 };

@@ -1,5 +1,6 @@
 #include "PresetBarFixture.h"
 #include "support/FileDialogsStandIn.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 #include "support/UnprivilegedChild.h"
 
@@ -379,12 +380,7 @@ TEST_F (SaveButton, AFileWhoseNameIsNotUtf8IsTheFileWritten)
     {
         SCOPED_TRACE (QXVFileDialogs::displayNameOf (name));
         const auto path = userFolder().getFullPathName().toStdString() + "/" + name;
-        {
-            const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ASSERT_GE (descriptor, 0);
-            ASSERT_EQ (::write (descriptor, "old", 3), 3);
-            ::close (descriptor);
-        }
+        ASSERT_NO_FATAL_FAILURE (writeFileNamedInRawBytes (path, "old"));
         const auto entriesBefore = userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories);
 
         const auto asked = dialogs.getRequests().size();
