@@ -125,18 +125,14 @@ class EditorScaleThroughTheVst2Entry : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv ("DISPLAY");
-        if (display == nullptr || *display == 0)
+        if (! orbitone::test::hasDisplay())
             GTEST_SKIP() << "needs an X server (DISPLAY)";
     }
 
     // The host on a machine of its own: the scale is a machine-wide setting.
     HostRun runScales (const std::vector<std::string>& options)
     {
-        const auto home = orbitone::test::getTemporaryHome().getNonexistentChildFile ("scale-machine", "");
-        EXPECT_TRUE (home.createDirectory());
-        return orbitone::test::runHostOnPlugin ("info", options, 600000,
-                                                { { "XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toStdString() } });
+        return orbitone::test::runHostOnPlugin ("info", options, 600000, orbitone::test::freshHome ("scale-machine"));
     }
 };
 } // namespace

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <thread>
@@ -27,12 +26,6 @@ const std::string CONTINUE_BUTTON { "0.6113,0.8457" };
 
 // No opener can be started: whatever the plug-in asks of the desktop, nothing is launched.
 const EnvironmentChanges NO_DESKTOP { { "PATH", std::string ("/nonexistent") } };
-
-bool hasDisplay()
-{
-    const char* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
 
 int scaled (int milliseconds) { return (int) (milliseconds * SANITIZER_SLOWDOWN); }
 } // namespace
