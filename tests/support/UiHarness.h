@@ -16,6 +16,12 @@
 
 #include <memory>
 
+namespace juce
+{
+// Sizes and positions in failure messages as XxY, wherever a test program compares them.
+inline void PrintTo (const Point<int>& point, std::ostream* stream) { *stream << point.x << "x" << point.y; }
+} // namespace juce
+
 namespace orbitone::test
 {
 // A processor interface with the real message bus and the real machine-wide settings, and
