@@ -6,33 +6,26 @@
 // that it has a display of its own to press on.)
 
 #include "support/HostRunner.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 
 #include "frame/QXVFolderManager.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using orbitone::test::HostRun;
+using orbitone::test::hasDisplay;
 
 namespace
 {
 // Where the editor's controls lie, as fractions of its width and height (746 x 431 at scale 1).
 const std::string SAVE_BUTTON { "0.6743,0.0325" };
 const std::string FREQUENCY_READOUT { "0.7694,0.6520" };
-// The first file listed in the save dialog, and its card's Cancel button.
+// The first file listed in the save dialog.
 const std::string FIRST_LISTED_FILE { "0.2936,0.2552" };
-const std::string DIALOG_CANCEL { "0.36,0.90" };
-
-bool hasDisplay()
-{
-    const char* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
 
 // A session of the editor, then the project closes: effEditClose, effMainsChanged 0, effClose and
 // the unload, as the host tool does after its steps.
@@ -137,12 +130,7 @@ TEST (EditorCloseThroughTheVst2Entry, TheFileAUserPicksIsTheFileWrittenWhateverI
     // DEFAULT.xml, so it is the first file listed.
     const auto user = QXVFolderManager::getUserSubPresetsFolder ("Orbitone").getFullPathName().toStdString();
     const auto picked = user + "/B\xe4sse.xml";
-    {
-        const int descriptor = ::open (picked.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE (descriptor, 0);
-        ASSERT_EQ (::write (descriptor, "old", 3), 3);
-        ::close (descriptor);
-    }
+    ASSERT_NO_FATAL_FAILURE (orbitone::test::writeFileNamedInRawBytes (picked, "old"));
     const auto defaultBefore = bytesOf (user + "/DEFAULT.xml");
 
     // Picked in the list, saved (Return), replaced (Return on the question).

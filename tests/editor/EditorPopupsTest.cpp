@@ -50,8 +50,6 @@ int countOpenMenus()
 
 struct Popups : EffectViewEditor
 {
-    QXVEffectPanelPresetBar& bar() { return *dynamic_cast<QXVEffectPanelPresetBar*> (view().getPresetBar()); }
-
     // A click somewhere no control lies: on the backplate below the preset bar's left end.
     void clickEmptyPlace() { host.mouse().click (editor(), { 4.0f, 395.0f }); }
 

@@ -39,12 +39,6 @@
 
 using namespace orbitone::test;
 
-namespace juce
-{
-// Sizes in failure messages as WxH.
-inline void PrintTo (const Point<int>& size, std::ostream* stream) { *stream << size.x << "x" << size.y; }
-} // namespace juce
-
 namespace
 {
 const auto& SCALE = QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR;

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 
 using orbitone::test::HostRun;
+using orbitone::test::hasDisplay;
 
 namespace
 {
@@ -36,23 +36,13 @@ std::string joined (const std::vector<std::string>& items)
     return text;
 }
 
-bool hasDisplay()
-{
-    const char* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
-
 // A drag at the spot, interrupted as asked. Each run has a home of its own, so that the editors
 // open at scale 1 (side by side on the display) whatever scale other tests stored.
 HostRun drag (const std::string& spot, const std::string& interrupt, const std::vector<std::string>& extra = {})
 {
-    static int runs = 0;
-    const auto home = orbitone::test::getTemporaryHome().getChildFile ("gesture-run-" + juce::String (++runs));
-    home.getChildFile (".config").createDirectory();
-    const auto path = home.getFullPathName().toStdString();
     std::vector<std::string> options { "--edit-drag", spot, "--drag-interrupt", interrupt };
     options.insert (options.end(), extra.begin(), extra.end());
-    return orbitone::test::runHostOnPlugin ("param", options, 60000, { { "HOME", path }, { "XDG_CONFIG_HOME", path + "/.config" } });
+    return orbitone::test::runHostOnPlugin ("param", options, 60000, orbitone::test::freshHome ("gesture-run"));
 }
 
 ::testing::AssertionResult pressed (const HostRun& run)

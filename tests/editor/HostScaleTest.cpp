@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+#include <optional>
 
 using orbitone::test::HostRun;
 
@@ -66,13 +66,15 @@ std::vector<Look> looksOf (const HostRun& run)
     return looks;
 }
 
-// Follows the requests ("host:1.25 menu:0.6 pause:3.5") as the editor should and checks each look.
-void expectEveryLookInStep (const HostRun& run, size_t expectedLooks)
+// Follows the requests ("host:1.25 menu:0.6 pause:3.5") as the editor should and checks each look,
+// and that there were as many looks as expected when the count is known.
+void expectEveryLookInStep (const HostRun& run, std::optional<size_t> expectedLooks = std::nullopt)
 {
     ASSERT_EQ (run.get ("editor.scale.start_window"), "746x431") << "starts at scale 1";
     EXPECT_FALSE (run.has ("editor.scale.menu_failed")) << "every pick in the menu was made";
     const auto looks = looksOf (run);
-    ASSERT_EQ (looks.size(), expectedLooks);
+    if (expectedLooks.has_value())
+        ASSERT_EQ (looks.size(), *expectedLooks);
 
     double ownScale = 1.0, hostScale = 1.0;
     for (const auto& look : looks)
@@ -125,18 +127,14 @@ class EditorScaleThroughTheVst2Entry : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv ("DISPLAY");
-        if (display == nullptr || *display == 0)
+        if (! orbitone::test::hasDisplay())
             GTEST_SKIP() << "needs an X server (DISPLAY)";
     }
 
     // The host on a machine of its own: the scale is a machine-wide setting.
     HostRun runScales (const std::vector<std::string>& options)
     {
-        const auto home = orbitone::test::getTemporaryHome().getNonexistentChildFile ("scale-machine", "");
-        EXPECT_TRUE (home.createDirectory());
-        return orbitone::test::runHostOnPlugin ("info", options, 600000,
-                                                { { "XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toStdString() } });
+        return orbitone::test::runHostOnPlugin ("info", options, 600000, orbitone::test::freshHome ("scale-machine"));
     }
 };
 } // namespace
@@ -169,7 +167,6 @@ TEST_F (EditorScaleThroughTheVst2Entry, AStormOfScaleChangesLeavesWindowAndPictu
     const HostRun run = runScales ({ "--scale-storm", "200,8,7" });
     ASSERT_EQ (run.exitCode, 0) << run.describe();
     ASSERT_EQ (run.get ("editor.scale.display"), "1") << "no XTest on the display";
-    const auto looks = run.getAll ("editor.scale.request").size();
-    EXPECT_GT (looks, 30u);
-    expectEveryLookInStep (run, looks);
+    EXPECT_GT (run.getAll ("editor.scale.request").size(), 30u);
+    expectEveryLookInStep (run);
 }

@@ -16,6 +16,7 @@
 #include "support/TestEnvironment.h"
 #include "ui/toolkit/QXVDropdown.h"
 #include "ui/views/OrbitoneAudioProcessorEditor.h"
+#include "ui/views/QXVEffectPanelPresetBar.h"
 #include "ui/views/QXVMainView.h"
 #include "ui/views/QXVOrbitoneView.h"
 
@@ -70,6 +71,7 @@ struct EffectViewEditor
     QXVGlobalInfoInterface& settings() { return *processorInterface().getGlobalInfo(); }
     OrbitoneAudioProcessorEditor& editor() { return *dynamic_cast<OrbitoneAudioProcessorEditor*> (host.editor()); }
     QXVOrbitoneView& view() { return *dynamic_cast<QXVOrbitoneView*> (editor().getMainView()->getEffectView()); }
+    QXVEffectPanelPresetBar& bar() { return *dynamic_cast<QXVEffectPanelPresetBar*> (view().getPresetBar()); }
     QXVOrbitoneNode& node()
     {
         return *dynamic_cast<QXVOrbitoneNode*> (processor().getAudioGraphManager()->getNodeProcessor (QXVOrbitoneNodeDefines::NODE_ID));
@@ -98,6 +100,20 @@ struct EffectViewEditor
     {
         host.mouse().click (target, target.getLocalBounds().toFloat().getCentre());
         pumpMessages (20);
+    }
+
+    // Keys as the window's peer hands them on, to whatever has the keyboard focus.
+    void type (const juce::String& text)
+    {
+        for (auto character : text)
+            editor().getPeer()->handleKeyPress (juce::KeyPress ((int) character, {}, character));
+        pumpMessages (50);
+    }
+
+    void press (const juce::KeyPress& key)
+    {
+        editor().getPeer()->handleKeyPress (key);
+        pumpMessages (50);
     }
 
     // Opens the dropdown's list with a click and clicks the item of that text in the menu window,

@@ -21,8 +21,6 @@ struct TypingFixture
     QXVParameterLabel& label = *knob.mNameLabel;
     QXVParameter& parameter = plugin.parameter (spread);
 
-    juce::ComponentPeer& peer() { return *plugin.editor().getPeer(); }
-
     // A click on the label opens its text field.
     juce::TextEditor* openField()
     {
@@ -34,19 +32,6 @@ struct TypingFixture
         pumpMessages (20);
         plugin.click (label);
         return label.getCurrentTextEditor();
-    }
-
-    void type (const juce::String& text)
-    {
-        for (auto character : text)
-            peer().handleKeyPress (juce::KeyPress ((int) character, {}, character));
-        pumpMessages (20);
-    }
-
-    void press (int keyCode)
-    {
-        peer().handleKeyPress (juce::KeyPress (keyCode));
-        pumpMessages (20);
     }
 
     float mapped() const { return (float) parameter.getCurrentMapping().range.convertFrom0to1 (parameter.getValue()); }
@@ -67,9 +52,9 @@ TEST (KnobLabelTyping, TypedTextReplacesTheShownValueAndLandsExactly)
     auto opened = renderComponent (f.plugin.editor());
     writeSnapshot (opened.getClippedImage (f.plugin.inEditor (f.knob).expanded (6)), "knob-label-field-open");
 
-    f.type ("25");
+    f.plugin.type ("25");
     EXPECT_EQ (field->getText(), "25");
-    f.press (juce::KeyPress::returnKey);
+    f.plugin.press (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_FALSE (f.label.isBeingEdited());
     EXPECT_FLOAT_EQ (f.mapped(), 0.25f) << "\"25\" gives 25 %, not 250 %";
     EXPECT_EQ (f.parameter.getText (f.parameter.getValue(), 1), "25%");
@@ -78,8 +63,8 @@ TEST (KnobLabelTyping, TypedTextReplacesTheShownValueAndLandsExactly)
     field = f.openField();
     ASSERT_NE (field, nullptr);
     EXPECT_EQ (field->getHighlightedRegion().getLength(), field->getText().length());
-    f.type ("-40");
-    f.press (juce::KeyPress::returnKey);
+    f.plugin.type ("-40");
+    f.plugin.press (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_FLOAT_EQ (f.mapped(), -0.4f);
 }
 
@@ -89,7 +74,7 @@ TEST (KnobLabelTyping, AutomationWhileTypingKeepsTheFieldAndReturnAppliesTheType
     auto* field = f.openField();
     ASSERT_NE (field, nullptr);
 
-    f.type ("3");
+    f.plugin.type ("3");
     // The host automates the parameter in steps while the user types, from the message thread and
     // from another thread.
     for (int step = 0; step < 10; ++step)
@@ -106,9 +91,9 @@ TEST (KnobLabelTyping, AutomationWhileTypingKeepsTheFieldAndReturnAppliesTheType
 
     ASSERT_TRUE (f.label.isBeingEdited()) << "automation closed the text field";
     ASSERT_EQ (f.label.getCurrentTextEditor(), field);
-    f.type ("3");
+    f.plugin.type ("3");
     EXPECT_EQ (field->getText(), "33");
-    f.press (juce::KeyPress::returnKey);
+    f.plugin.press (juce::KeyPress (juce::KeyPress::returnKey));
 
     EXPECT_FALSE (f.label.isBeingEdited());
     EXPECT_FLOAT_EQ (f.mapped(), 0.33f);
@@ -116,11 +101,11 @@ TEST (KnobLabelTyping, AutomationWhileTypingKeepsTheFieldAndReturnAppliesTheType
 
     // Escape drops the typing; the label then shows what the host set meanwhile.
     f.openField();
-    f.type ("7");
+    f.plugin.type ("7");
     f.parameter.setValueNotifyingHost (f.parameter.getValueForText ("-50"));
     pumpMessages (30);
     ASSERT_TRUE (f.label.isBeingEdited());
-    f.press (juce::KeyPress::escapeKey);
+    f.plugin.press (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (f.label.isBeingEdited());
     EXPECT_FLOAT_EQ (f.mapped(), -0.5f);
     EXPECT_EQ (f.label.getText(), "-50%");

@@ -5,8 +5,8 @@
 // reads and its own file is replaced, and closing the editor takes the dialog with it.
 
 #include "EffectViewEditor.h"
+#include "support/HostileFiles.h"
 #include "support/UiHarness.h"
-#include "support/WindowPixels.h"
 #include "frame/QXVFolderManager.h"
 #include "online/QXVActionableIssueManagerInterface.h"
 #include "ui/toolkit/QXVFileDialogPanel.h"
@@ -23,18 +23,6 @@ using namespace orbitone::test;
 
 namespace
 {
-// The strongest contrast of any pixel of the area against the pixel where its background shows:
-// what the text drawn there reaches at best.
-double strongestContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> background)
-{
-    const auto behind = image.getPixelAt (background.x, background.y);
-    double strongest = 1.0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            strongest = std::max (strongest, contrastRatio (image.getPixelAt (x, y), behind));
-    return strongest;
-}
-
 struct SaveDialog : EffectViewEditor
 {
     juce::File user = QXVFolderManager::getUserSubPresetsFolder ("Orbitone");
@@ -47,29 +35,14 @@ struct SaveDialog : EffectViewEditor
             user.getChildFile (name).replaceWithText ("<QXVOrbitoneNode/>");
     }
 
-    QXVEffectPanelPresetBar& bar() { return *dynamic_cast<QXVEffectPanelPresetBar*> (view().getPresetBar()); }
     QXVFileDialogPanel* dialog() { return findDescendant<QXVFileDialogPanel> (editor()); }
 
-    QXVFileDialogPanel& open()
+    // Presses the save button: the dialog it opened, or null.
+    QXVFileDialogPanel* open()
     {
         click (*bar().mSaveButton);
         pumpMessages (50);
-        auto* panel = dialog();
-        EXPECT_NE (panel, nullptr) << "the press opens the dialog in the editor";
-        return *panel;
-    }
-
-    void type (const juce::String& text)
-    {
-        for (auto character : text)
-            editor().getPeer()->handleKeyPress (juce::KeyPress ((int) character, {}, character));
-        pumpMessages (50);
-    }
-
-    void press (const juce::KeyPress& key)
-    {
-        editor().getPeer()->handleKeyPress (key);
-        pumpMessages (50);
+        return dialog();
     }
 
     // The card's listed row with this text, clicked.
@@ -96,7 +69,9 @@ struct SaveDialog : EffectViewEditor
 TEST (SaveDialogInTheEditor, OpensInsideTheEditorWithEveryTextReadableAndSavesTheTypedName)
 {
     SaveDialog p;
-    auto& panel = p.open();
+    auto* opened = p.open();
+    ASSERT_NE (opened, nullptr) << "the press opens the dialog in the editor";
+    auto& panel = *opened;
     EXPECT_EQ (panel.getParentComponent(), p.editor().getMainView()) << "over the main view, at the editor's scale";
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), p.desktopWindows) << "no window of its own";
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << "nothing modal that a host's close would wait for";
@@ -150,7 +125,9 @@ TEST (SaveDialogInTheEditor, ATakenNameIsAskedAboutOnceOnTheCardWhetherPickedOrT
     ASSERT_TRUE (preset.existsAsFile());
     const auto before = p.bytesOf (preset);
 
-    auto& panel = p.open();
+    auto* opened = p.open();
+    ASSERT_NE (opened, nullptr) << "the press opens the dialog in the editor";
+    auto& panel = *opened;
     p.clickRow (panel, "DEFAULT.xml");
     EXPECT_EQ (panel.getNameField().getText(), "DEFAULT.xml") << "a picked file fills the name";
     p.click (panel.getConfirmButton());
@@ -190,15 +167,12 @@ TEST (SaveDialogInTheEditor, ANameListedInLatin1ReadsAsItLooksAndItsOwnFileIsRep
     SaveDialog p;
     const std::string latin1 = "B\xe4sse.xml";
     const auto path = p.user.getFullPathName().toStdString() + "/" + latin1;
-    {
-        const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ASSERT_GE (descriptor, 0);
-        ASSERT_EQ (::write (descriptor, "old", 3), 3);
-        ::close (descriptor);
-    }
+    ASSERT_NO_FATAL_FAILURE (writeFileNamedInRawBytes (path, "old"));
     const auto shown = juce::String::fromUTF8 ("B\xc3\xa4sse.xml");
 
-    auto& panel = p.open();
+    auto* opened = p.open();
+    ASSERT_NE (opened, nullptr) << "the press opens the dialog in the editor";
+    auto& panel = *opened;
     p.clickRow (panel, shown);
     EXPECT_EQ (panel.getNameField().getText(), shown);
     p.press (juce::KeyPress (juce::KeyPress::returnKey));
@@ -221,7 +195,8 @@ TEST (SaveDialogInTheEditor, ClosingTheEditorTakesTheDialogWithItUnanswered)
     for (const bool asking : { false, true })
     {
         SCOPED_TRACE (asking ? "asking to replace" : "browsing");
-        juce::Component::SafePointer<QXVFileDialogPanel> panel (&p.open());
+        juce::Component::SafePointer<QXVFileDialogPanel> panel (p.open());
+        ASSERT_NE (panel.getComponent(), nullptr) << "the press opens the dialog in the editor";
         p.type (asking ? "DEFAULT" : "Unsaved");
         if (asking)
             p.press (juce::KeyPress (juce::KeyPress::returnKey));
@@ -239,7 +214,7 @@ TEST (SaveDialogInTheEditor, ClosingTheEditorTakesTheDialogWithItUnanswered)
 TEST (SaveDialogInTheEditor, AReadOnlyDiskIsToldAsSuchInTheNotification)
 {
     SaveDialog p;
-    p.open();
+    ASSERT_NE (p.open(), nullptr) << "the press opens the dialog in the editor";
     p.type ("On Read Only");
     // What a disk mounted read-only answers every write (SaveButton.AReadOnlyDiskIsNamedAsSuch
     // saves on a real one).

@@ -9,7 +9,6 @@
 #include "support/HeldFileLock.h"
 #include "support/TestEnvironment.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <future>

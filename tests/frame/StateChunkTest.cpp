@@ -508,7 +508,6 @@ TEST_F (StateChunk, WhatTheHostSetsAfterARestoreOutlivedItsWaitStandsWhenItLands
 
     juce::MemoryBlock savedMeanwhile;
     float readAtReturn = -1.0f;
-    std::atomic<bool> returned { false };
     std::thread hostThread ([&] {
         processor->setStateInformation (saved.getData(), (int) saved.getSize());
         readAtReturn = processor->getParameters()[0]->getValue();
@@ -516,10 +515,7 @@ TEST_F (StateChunk, WhatTheHostSetsAfterARestoreOutlivedItsWaitStandsWhenItLands
         processor->getParameters()[0]->setValueNotifyingHost (0.123f);
         processor->getParameters()[2]->setValueNotifyingHost (0.77f);
         processor->getStateInformation (savedMeanwhile);
-        returned = true;
     });
-    while (! returned.load())
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
     hostThread.join();
     EXPECT_FLOAT_EQ (readAtReturn, before) << "the restore is still pending";
     EXPECT_TRUE (Chunk::of (processor.get())->isRestorePending());

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,17 +94,7 @@ TEST (PlantedLinksThroughTheVst2Entry, NothingIsWrittenWhereALinkInTheSupportFol
 
         const auto after = snapshot (outsideFolder());
         EXPECT_EQ (after.size(), before.size()) << "entries appeared or went where the link points";
-        for (const auto& [path, description] : before)
-        {
-            const auto found = after.find (path);
-            if (found == after.end())
-                ADD_FAILURE() << path << " went";
-            else
-                EXPECT_EQ (found->second, description) << path << " changed";
-        }
-        for (const auto& [path, description] : after)
-            if (before.count (path) == 0)
-                ADD_FAILURE() << path << " appeared";
+        expectSameEntries (before, after, "where the link points");
 
         // The link itself is never followed into a removal; only a link in a file's own place may
         // be renamed or replaced inside the support folder.

@@ -3,14 +3,13 @@
 // profile returns and a close after an update check ends, both long before the lock is let go:
 // before, the load never came back from the entry and the close waited as long as the lock was held.
 #include "online/LocalHttpServer.h"
+#include "online/OnlineTestFixtures.h"
+#include "online/UpdateTestFixture.h"
 #include "support/HeldFileLock.h"
 #include "support/HostRunner.h"
 #include "support/TestEnvironment.h"
 
 #include "frame/QXVFolderManager.h"
-#include "frame/QXVGlobalInfo.h"
-#include "frame/QXVLogger.h"
-#include "online/QXVWebServiceEndpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +19,14 @@ namespace
 {
 // Far beyond the few seconds a run takes; a run still going then waits for the lock.
 constexpr int RUN_TIMEOUT_MS = 45000;
-const std::string LATEST_VERSION_PATH = "/api/v2/products/orbitone/versions/latest";
 
 juce::File settingsFile() { return QXVFolderManager::getAppFolder().getChildFile ("global.settings"); }
 juce::File lockFile() { return settingsFile().getSiblingFile ("global.settings.lock"); }
 
-void setWebServiceBase (const juce::String& base)
-{
-    QXVGlobalInfo info (nullptr);
-    info.setSetting (QXVWebServiceEndpoints::WEB_SERVICE_BASE_URL, base);
-}
-
 // How often the log tells of the held lock after the given size.
 int lockNoticesSince (juce::int64 logSize)
 {
-    juce::MemoryBlock bytes;
-    QXVLogger::getLogFile().loadFileAsData (bytes);
-    const auto text = juce::String::createStringFromData (static_cast<const char*> (bytes.getData()) + juce::jmin ((juce::int64) bytes.getSize(), logSize),
-                                                          (int) juce::jmax ((juce::int64) 0, (juce::int64) bytes.getSize() - logSize));
+    const auto text = logTextSince (logSize);
     int count = 0;
     for (int at = text.indexOf ("Another process holds the settings lock"); at >= 0; at = text.indexOf (at + 1, "Another process holds the settings lock"))
         ++count;
@@ -49,7 +38,7 @@ TEST (SettingsLockHost, AFreshLoadReturnsWhileAnotherProcessHoldsTheSettingsLock
 {
     settingsFile().deleteFile();
     ASSERT_TRUE (QXVFolderManager::getAppFolder().createDirectory());
-    const auto logSize = QXVLogger::getLogFile().getSize();
+    const auto logSize = logLength();
     HeldFileLock holder (lockFile());
     ASSERT_TRUE (holder.isHeld());
 

@@ -6,11 +6,11 @@
 #include "online/UpdateHostFixture.h"
 #include "support/SanitizerBuild.h"
 
-#include "online/QXVRequestBase.h"
 #include "platform/QXVSha256.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
 #include <thread>
 
@@ -62,13 +62,13 @@ TEST (UpdateFolderLinksThroughTheVst2Entry, TheCheckAtLoadRemovesNothingWhereALi
         host.join();
         ASSERT_EQ (run.exitCode, 0) << run.describe();
         EXPECT_TRUE (closed);
-        EXPECT_TRUE (concluded) << "the check says how it ended:\n" << logText();
-        EXPECT_GE (service.server.countRequestsTo (LATEST_PATH), 1);
+        EXPECT_TRUE (concluded) << "the check says how it ended:\n" << logTextSince (0);
+        EXPECT_GE (service.server.countRequestsTo (LATEST_VERSION_PATH), 1);
 
         outside.expectUntouched (nameOf (place));
-        EXPECT_TRUE (isLink (linkPlace (place))) << "the link is left as it was";
+        EXPECT_TRUE (linkPlace (place).isSymbolicLink()) << "the link is left as it was";
         // The log says what happened: a link refused, not only that something could not be written.
-        const auto log = logText();
+        const auto log = logTextSince (0);
         EXPECT_TRUE (log.contains ("a link is in the way, not followed")) << log;
         if (place == LinkAt::InstallerName)
             EXPECT_TRUE (log.contains ("update check: version 9.9.9 offered for download")) << log;
@@ -90,20 +90,20 @@ TEST (UpdateFolderLinksThroughTheVst2Entry, ACloseDuringTheInstallerHashEndsItAn
     std::thread host ([&run] { run = runGatedHost(); });
     // The hash starts as soon as the reply is in; the close comes once the log says it runs.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds ((int) (30000 * SANITIZER_SLOWDOWN));
-    while (service.server.countRequestsTo (LATEST_PATH) == 0 && std::chrono::steady_clock::now() < deadline)
+    while (service.server.countRequestsTo (LATEST_VERSION_PATH) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
     const bool hashing = waitForLog ("checking installer", (int) (2000 * SANITIZER_SLOWDOWN));
     const bool closed = openGate();
     host.join();
     ASSERT_EQ (run.exitCode, 0) << run.describe();
     EXPECT_TRUE (closed);
-    EXPECT_TRUE (hashing) << logText();
+    EXPECT_TRUE (hashing) << logTextSince (0);
     std::cout << "[ measured ] effClose during the check's hash of a 512 MiB installer: " << run.get ("close.ms") << " ms" << std::endl;
 
     EXPECT_TRUE (installerFile().existsAsFile()) << "a stopped hash is no mismatch: the installer stays";
     EXPECT_EQ (installerFile().getSize(), SPARSE_INSTALLER_BYTES);
-    const auto [hashed, size] = stoppedHashBytes (logText(), "installer");
-    EXPECT_EQ (size, SPARSE_INSTALLER_BYTES) << logText();
+    const auto [hashed, size] = stoppedHashBytes (logTextSince (0), "installer");
+    EXPECT_EQ (size, SPARSE_INSTALLER_BYTES) << logTextSince (0);
     EXPECT_GE (hashed, 0);
     EXPECT_LT (hashed, size) << "the stop ended the hash before its end";
     installerFile().getParentDirectory().deleteRecursively();

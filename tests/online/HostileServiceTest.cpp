@@ -32,7 +32,6 @@ using Status = QXVRequestCompletionStatus;
 
 namespace
 {
-const std::string PACKAGE_PATH = "/downloads/orbitone.tar.gz";
 const std::string PACKAGE_BYTES = std::string ("\x1f\x8b") + " package bytes " + std::string (300000, 'p');
 
 std::string packageHash() { return QXVSha256::hexOf (PACKAGE_BYTES.data(), PACKAGE_BYTES.size()).toStdString(); }

@@ -25,7 +25,6 @@ using namespace orbitone::test;
 
 namespace
 {
-const std::string PACKAGE_PATH = "/downloads/orbitone.tar.gz";
 const std::string PACKAGE_BYTES = std::string ("\x1f\x8b") + " package bytes " + std::string (100000, 'p');
 
 std::string replyFor (const std::string& version, const std::string& url, const std::string& sha256 = {}, const std::string& forced = {})
@@ -445,9 +444,7 @@ TEST (InstallerDownload, AStopDuringALargeInstallersHashEndsItAndKeepsTheInstall
         DesktopActionsRecorder desktop;
         f.replyLatest (200, replyFor ("1.3.0", f.server.getBaseURL().toStdString() + PACKAGE_PATH, packageHash()));
         const auto installer = QXVCheckForUpdateJob::getInstallerFile ("1.3.0");
-        ASSERT_TRUE (installer.getParentDirectory().createDirectory());
-        ASSERT_TRUE (installer.create());
-        ASSERT_EQ (::truncate (installer.getFullPathName().toRawUTF8(), size), 0);
+        ASSERT_TRUE (makeSparseInstaller (installer));
         const auto logStart = logLength();
 
         c.start (f);

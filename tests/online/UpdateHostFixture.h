@@ -6,33 +6,25 @@
 
 #include "LocalHttpServer.h"
 #include "OnlineTestFixtures.h"
+#include "UpdateTestFixture.h"
 #include "frame/QXVFolderManager.h"
 #include "support/HostRunner.h"
 #include "support/HostileFiles.h"
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <map>
 #include <string>
-#include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace orbitone::test::updatehost
 {
-inline const std::string LATEST_PATH = "/api/v2/products/orbitone/versions/latest";
-inline const std::string PACKAGE_PATH = "/downloads/orbitone.tar.gz";
 inline const juce::String VERSION = "9.9.9";
 inline const juce::String INSTALLER_NAME = "Orbitone v9.9.9.tar.gz";
-// The SHA-256 of 512 MiB of zero bytes: a sparse file of the largest size a download keeps.
-inline const std::string SPARSE_INSTALLER_SHA256 = "9acca8e8c22201155389f65abbf6bc9723edc7384ead80503839f49dcc56d767";
-inline constexpr juce::int64 SPARSE_INSTALLER_BYTES = (juce::int64) 512 * 1024 * 1024;
 
 inline juce::File updatesFolder() { return QXVFolderManager::getAppFolder().getChildFile ("Updates"); }
 inline juce::File versionFolder() { return updatesFolder().getChildFile (VERSION); }
 inline juce::File installerFile() { return versionFolder().getChildFile (INSTALLER_NAME); }
-inline juce::File logFile() { return QXVFolderManager::getAppFolder().getChildFile ("Logs").getChildFile ("Orbitone.log"); }
 inline juce::File gateFile() { return getTemporaryHome().getChildFile ("host.gate"); }
 
 // A service that offers VERSION, answers the health check and the usage events (so that no
@@ -64,50 +56,22 @@ struct UpdateService
                                       { "download_url_linux", server.getBaseURL().toStdString() + PACKAGE_PATH } };
         if (! sha256.empty())
             reply["sha256"] = sha256;
-        server.setReply (LATEST_PATH, { 200, reply.dump() });
+        server.setReply (LATEST_VERSION_PATH, { 200, reply.dump() });
         server.setReply (PACKAGE_PATH, { 200, packageBytes, 0, "application/gzip" });
     }
 };
 
-inline juce::String logText()
-{
-    juce::FileInputStream input (logFile());
-    if (! input.openedOk())
-        return {};
-    return input.readEntireStreamAsString();
-}
-
 // Waits (at most the given time) until the log holds the text.
 inline bool waitForLog (const juce::String& text, int milliseconds)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-    while (! logText().contains (text))
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-    }
-    return true;
+    return waitUntil ([&text] { return logTextSince (0).contains (text); }, milliseconds);
 }
 
 // Lets the host go on past its next gate, and waits (bounded) until it has.
 inline bool openGate (int milliseconds = 60000)
 {
     gateFile().replaceWithText ("go");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-    while (gateFile().exists())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-    return true;
-}
-
-inline bool isLink (const juce::File& file)
-{
-    struct stat info {};
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
+    return waitUntil ([] { return ! gateFile().exists(); }, milliseconds);
 }
 
 // What a link planted in the Updates folder points at: a folder of the user's outside the support
@@ -134,21 +98,7 @@ struct OutsideFolder
     ~OutsideFolder() { folder.deleteRecursively(); }
 
     // Adds a failure for every entry that went, changed or appeared.
-    void expectUntouched (const std::string& where) const
-    {
-        const auto after = snapshot (folder);
-        for (const auto& [path, description] : before)
-        {
-            const auto found = after.find (path);
-            if (found == after.end())
-                ADD_FAILURE() << where << ": " << path << " went";
-            else
-                EXPECT_EQ (found->second, description) << where << ": " << path << " changed";
-        }
-        for (const auto& [path, description] : after)
-            if (before.count (path) == 0)
-                ADD_FAILURE() << where << ": " << path << " appeared";
-    }
+    void expectUntouched (const std::string& where) const { expectSameEntries (before, snapshot (folder), where); }
 
     std::map<std::string, std::string> before;
 };
@@ -193,15 +143,6 @@ inline bool plantLink (LinkAt place, const OutsideFolder& outside)
     link.getParentDirectory().createDirectory();
     const auto target = place == LinkAt::InstallerName ? outside.folder.getChildFile (INSTALLER_NAME) : outside.folder;
     return ::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()) == 0;
-}
-
-// Makes the installer a sparse file of SPARSE_INSTALLER_BYTES zero bytes.
-inline bool makeSparseInstaller (const juce::File& file)
-{
-    if (! file.getParentDirectory().createDirectory())
-        return false;
-    file.deleteFile();
-    return file.create() && ::truncate (file.getFullPathName().toRawUTF8(), SPARSE_INSTALLER_BYTES) == 0;
 }
 
 // The host runs this long at most in these tests: each waits on its gates, at most two minutes each.

@@ -14,10 +14,25 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 namespace orbitone::test
 {
 inline const std::string LATEST_VERSION_PATH = "/api/v2/products/orbitone/versions/latest";
+inline const std::string PACKAGE_PATH = "/downloads/orbitone.tar.gz";
+
+// An installer of the largest size a download keeps, all zero bytes, and its SHA-256 (of 512 MiB).
+inline constexpr juce::int64 SPARSE_INSTALLER_BYTES = QXVRequestBase::MAX_DOWNLOAD_BYTES;
+inline const std::string SPARSE_INSTALLER_SHA256 = "9acca8e8c22201155389f65abbf6bc9723edc7384ead80503839f49dcc56d767";
+
+// Makes the file such an installer, sparse so that it takes no room on the disk.
+inline bool makeSparseInstaller (const juce::File& file)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+    file.deleteFile();
+    return file.create() && ::truncate (file.getFullPathName().toRawUTF8(), SPARSE_INSTALLER_BYTES) == 0;
+}
 
 // A processor pointed at a local web service, with the version settings and the Updates folder of
 // the machine reset. The start-up check has already met an unscripted (404) service and ended.

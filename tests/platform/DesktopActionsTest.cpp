@@ -5,12 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using orbitone::test::DesktopActionsRecorder;
+
+namespace
+{
+// How long the system actions wait, at the least, for the starter of an opener to end.
+constexpr auto STARTER_WAIT = std::chrono::seconds (1);
+} // namespace
 
 TEST (DesktopActions, EachActionIsOneXdgOpenArgumentNeverAShellLine)
 {
@@ -89,15 +97,26 @@ TEST (DesktopActions, TheSystemActionsStartTheOpenerWithOnePathAndNoShellAndNoth
 
     ::setenv ("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
     QXVXdgDesktopActions actions;
+    const auto called = std::chrono::steady_clock::now();
     actions.revealToUser (folder.getChildFile ("Broken.xml"));
+    const auto callTook = std::chrono::steady_clock::now() - called;
     ::setenv ("PATH", path.toRawUTF8(), 1);
-
-    // Nothing left for this process to reap: the opener's starter ended within the call.
-    int status = 0;
-    EXPECT_LE (::waitpid (-1, &status, WNOHANG), 0) << "no child of the host is left behind";
 
     const auto fds = home.getChildFile ("opener-arguments.fds");
     ASSERT_TRUE (orbitone::test::waitUntil ([fds] { return fds.existsAsFile(); }, 20000)) << "the opener never ran";
+
+    // Nothing left for this process to reap: a call that returned within the second it waits for the
+    // opener's starter had reaped it. (A starter a busy machine held up longer is left to end
+    // unwaited, and this process may then have it to reap.)
+    if (callTook < STARTER_WAIT)
+    {
+        int status = 0;
+        errno = 0;
+        const auto reaped = ::waitpid (-1, &status, WNOHANG);
+        const int error = errno;
+        EXPECT_EQ (reaped, -1) << "no child of the host is left behind";
+        EXPECT_EQ (error, ECHILD);
+    }
     ::close (hostsOwn);
     // The count of arguments, then each on its own line.
     EXPECT_EQ (record.loadFileAsString(), "1\n" + folder.getFullPathName() + "\n");

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <thread>
@@ -27,12 +26,6 @@ const std::string CONTINUE_BUTTON { "0.6113,0.8457" };
 
 // No opener can be started: whatever the plug-in asks of the desktop, nothing is launched.
 const EnvironmentChanges NO_DESKTOP { { "PATH", std::string ("/nonexistent") } };
-
-bool hasDisplay()
-{
-    const char* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
 
 int scaled (int milliseconds) { return (int) (milliseconds * SANITIZER_SLOWDOWN); }
 } // namespace
@@ -68,23 +61,23 @@ TEST (UpdateCardsThroughTheVst2Entry, DownloadRemovesNothingWhereALinkPoints)
         ASSERT_EQ (run.exitCode, 0) << run.describe();
         ASSERT_TRUE (offered && planted && clicked && closed);
         ASSERT_EQ (run.getInt ("editor.clicks.count"), 1);
-        EXPECT_EQ (service.server.countRequestsTo (LATEST_PATH), 2) << "\"Download\" asked the service again";
-        EXPECT_TRUE (downloadEnded) << logText();
+        EXPECT_EQ (service.server.countRequestsTo (LATEST_VERSION_PATH), 2) << "\"Download\" asked the service again";
+        EXPECT_TRUE (downloadEnded) << logTextSince (0);
 
         outside.expectUntouched (nameOf (place));
-        const auto log = logText();
+        const auto log = logTextSince (0);
         EXPECT_TRUE (log.contains ("a link is in the way, not followed")) << log;
         if (place == LinkAt::InstallerName)
         {
             // A link at the package's own name is replaced by the package, never followed.
             EXPECT_EQ (service.server.countRequestsTo (PACKAGE_PATH), 1);
-            EXPECT_FALSE (isLink (installerFile()));
+            EXPECT_FALSE (installerFile().isSymbolicLink());
             EXPECT_EQ (installerFile().loadFileAsString().toStdString(), packageBytes);
         }
         else
         {
             EXPECT_EQ (service.server.countRequestsTo (PACKAGE_PATH), 0);
-            EXPECT_TRUE (isLink (linkPlace (place))) << "the link is left as it was";
+            EXPECT_TRUE (linkPlace (place).isSymbolicLink()) << "the link is left as it was";
         }
     }
 }
@@ -125,14 +118,14 @@ TEST (UpdateCardsThroughTheVst2Entry, ContinueLeavesTheMessageThreadFreeAndTheCl
     const bool closed = openGate (scaled (60000));
     host.join();
     ASSERT_EQ (run.exitCode, 0) << run.describe();
-    ASSERT_TRUE (changed && clicked && closed) << logText();
+    ASSERT_TRUE (changed && clicked && closed) << logTextSince (0);
     ASSERT_EQ (run.getInt ("editor.clicks.count"), 2);
     std::cout << "[ measured ] effSetChunk 0.2 s after \"Continue\": " << run.get ("editor.clicks.set_chunk_ms") << " ms; effClose then: "
               << run.get ("close.ms") << " ms" << std::endl;
-    EXPECT_TRUE (offered) << "the check offered the installer in place:\n" << logText();
+    EXPECT_TRUE (offered) << "the check offered the installer in place:\n" << logTextSince (0);
     EXPECT_NEAR (run.getDouble ("param.8.value"), saved.getDouble ("set.8"), 1.0e-4) << "the project's state was restored";
 
-    const auto log = logText();
+    const auto log = logTextSince (0);
     EXPECT_TRUE (log.contains ("checking installer")) << "\"Continue\" checked the installer:\n" << log;
     EXPECT_TRUE (installerFile().existsAsFile()) << "a check the close stopped is no mismatch: the installer stays";
     EXPECT_EQ (installerFile().getSize(), SPARSE_INSTALLER_BYTES);

@@ -1,5 +1,6 @@
 #include "PresetBarFixture.h"
 #include "support/FileDialogsStandIn.h"
+#include "support/HostileFiles.h"
 #include "support/TestEnvironment.h"
 #include "support/UnprivilegedChild.h"
 
@@ -10,16 +11,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <grp.h>
 #include <map>
-#include <pwd.h>
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace orbitone::test;
 using namespace orbitone::test::presetbar;
@@ -40,10 +37,6 @@ constexpr int CANNOT_ENTER_NAMESPACE = 77;
 // exits with CANNOT_ENTER_NAMESPACE when the namespace cannot be made.
 int runInOwnMountNamespace (const char* variable, const char* gtestFilter)
 {
-    char self[4096] {};
-    const auto length = ::readlink ("/proc/self/exe", self, sizeof (self) - 1);
-    if (length <= 0)
-        return -1;
     const pid_t probe = ::fork();
     if (probe == 0)
     {
@@ -56,24 +49,7 @@ int runInOwnMountNamespace (const char* variable, const char* gtestFilter)
     ::waitpid (probe, &status, 0);
     if (! WIFEXITED (status) || WEXITSTATUS (status) != 0)
         return CANNOT_ENTER_NAMESPACE << 8;
-
-    auto assignment = std::string (variable) + "=1";
-    std::vector<char*> environment;
-    for (auto** entry = environ; *entry != nullptr; ++entry)
-        environment.push_back (*entry);
-    environment.push_back (assignment.data());
-    environment.push_back (nullptr);
-    auto filter = std::string ("--gtest_filter=") + gtestFilter;
-    char unshare[] = "unshare", options[] = "-rm";
-    char* const arguments[] = { unshare, options, self, filter.data(), nullptr };
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::execvpe (unshare, arguments, environment.data());
-        ::_exit (127);
-    }
-    ::waitpid (child, &status, 0);
-    return status;
+    return orbitone::test::runThisProgramAgain (std::string (variable) + "=1", gtestFilter, { "unshare", "-rm" });
 }
 
 class SaveButton : public PresetBar
@@ -379,12 +355,7 @@ TEST_F (SaveButton, AFileWhoseNameIsNotUtf8IsTheFileWritten)
     {
         SCOPED_TRACE (QXVFileDialogs::displayNameOf (name));
         const auto path = userFolder().getFullPathName().toStdString() + "/" + name;
-        {
-            const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            ASSERT_GE (descriptor, 0);
-            ASSERT_EQ (::write (descriptor, "old", 3), 3);
-            ::close (descriptor);
-        }
+        ASSERT_NO_FATAL_FAILURE (writeFileNamedInRawBytes (path, "old"));
         const auto entriesBefore = userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories);
 
         const auto asked = dialogs.getRequests().size();

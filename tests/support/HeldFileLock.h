@@ -55,8 +55,15 @@ public:
     // Whether the child still runs, and so still holds the lock.
     bool isStillHeld()
     {
+        if (mChild <= 0)
+            return false;
         int status = 0;
-        return mHeld && mChild > 0 && ::waitpid (mChild, &status, WNOHANG) == 0;
+        if (::waitpid (mChild, &status, WNOHANG) == 0)
+            return mHeld;
+        // Reaped, or gone: its pid may soon be another process's, which release() must not kill.
+        mChild = -1;
+        mHeld = false;
+        return false;
     }
 
     // Ends the child: the system drops its lock.

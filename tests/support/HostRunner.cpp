@@ -1,5 +1,8 @@
 #include "HostRunner.h"
+#include "TestEnvironment.h"
 #include "TestPaths.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -161,6 +164,20 @@ std::string pluginPath()
 #else
     return {};
 #endif
+}
+
+bool hasDisplay()
+{
+    const char* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+}
+
+EnvironmentChanges freshHome (const std::string& name)
+{
+    const auto home = getTemporaryHome().getNonexistentChildFile (name, "", false);
+    const auto config = home.getChildFile (".config");
+    EXPECT_TRUE (config.createDirectory()) << "a fresh home at " << home.getFullPathName();
+    return { { "HOME", home.getFullPathName().toStdString() }, { "XDG_CONFIG_HOME", config.getFullPathName().toStdString() } };
 }
 
 HostRun runHost (const std::vector<std::string>& arguments, int timeoutMilliseconds, const EnvironmentChanges& environmentChanges)

@@ -38,6 +38,13 @@ std::string pluginPath();
 // Variables the host runs with in place of this process's own: a value sets one, none removes it.
 using EnvironmentChanges = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
+// Whether a display is named (DISPLAY) for the host to open the editor on.
+bool hasDisplay();
+
+// A home of the host's own, new and empty below this process's temporary home and named after
+// name: HOME and XDG_CONFIG_HOME for a run that must not meet the settings other runs stored.
+EnvironmentChanges freshHome (const std::string& name);
+
 // Runs the host with the given arguments (not including the program name).
 HostRun runHost (const std::vector<std::string>& arguments, int timeoutMilliseconds = 60000,
                  const EnvironmentChanges& environmentChanges = {});

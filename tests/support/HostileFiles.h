@@ -3,8 +3,10 @@
 // Files a hostile or unlucky user can leave in the support folder, each made by one call: the
 // cases that once crashed, hung or stalled a host loading the plug-in.
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,35 @@ inline std::map<std::string, std::string> snapshot (const juce::File& folder)
         entries[file.getRelativePathFrom (folder).toStdString()] = description;
     }
     return entries;
+}
+
+// Adds a failure, named after where, for every entry of the earlier snapshot that went or changed
+// and every entry that appeared.
+inline void expectSameEntries (const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after,
+                               const std::string& where)
+{
+    for (const auto& [path, description] : before)
+    {
+        const auto found = after.find (path);
+        if (found == after.end())
+            ADD_FAILURE() << where << ": " << path << " went";
+        else
+            EXPECT_EQ (found->second, description) << where << ": " << path << " changed";
+    }
+    for (const auto& [path, description] : after)
+        if (before.count (path) == 0)
+            ADD_FAILURE() << where << ": " << path << " appeared";
+}
+
+// Writes the bytes to the file at path, whose name is taken as raw bytes (juce::File would read a
+// name that is not UTF-8 otherwise). Fails the test when the file cannot be written.
+inline void writeFileNamedInRawBytes (const std::string& path, const std::string& bytes)
+{
+    const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE (descriptor, 0) << path;
+    const auto written = ::write (descriptor, bytes.data(), bytes.size());
+    ::close (descriptor);
+    ASSERT_EQ (written, (ssize_t) bytes.size()) << path;
 }
 
 enum class HostileKind

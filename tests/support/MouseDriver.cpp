@@ -13,8 +13,6 @@ constexpr int gestureStep = 10; // milliseconds between the events of one gestur
 bool anyButtonHeld = false;
 } // namespace
 
-bool MouseDriver::isAnyButtonHeld() noexcept { return anyButtonHeld; }
-
 QXVPointerButtons::State MouseDriver::windowSystemButtons()
 {
     return anyButtonHeld ? QXVPointerButtons::State::held : QXVPointerButtons::queryWindowSystem();

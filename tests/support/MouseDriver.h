@@ -32,9 +32,6 @@ public:
     // after it closed): nothing is sent, and JUCE goes on believing them held.
     void releaseElsewhere() { _setButtons ({}); }
 
-    // Whether the test's mouse holds a button: the drivers stand in for the window system's pointer,
-    // which they do not press.
-    static bool isAnyButtonHeld() noexcept;
     // What the window system reports of the buttons in tests (TestMain makes it so): held while a
     // driver holds one, else what the display says (tests that press its real pointer).
     static QXVPointerButtons::State windowSystemButtons();

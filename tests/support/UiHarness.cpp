@@ -174,6 +174,16 @@ double contrastRatio (juce::Colour a, juce::Colour b)
     return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
 }
 
+double strongestContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> background)
+{
+    const auto behind = image.getPixelAt (background.x, background.y);
+    double strongest = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            strongest = std::max (strongest, contrastRatio (image.getPixelAt (x, y), behind));
+    return strongest;
+}
+
 float meanBrightness (const juce::Image& image, juce::Rectangle<int> area)
 {
     area = area.getIntersection (image.getBounds());

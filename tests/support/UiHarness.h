@@ -16,6 +16,12 @@
 
 #include <memory>
 
+namespace juce
+{
+// Sizes and positions in failure messages as XxY, wherever a test program compares them.
+inline void PrintTo (const Point<int>& point, std::ostream* stream) { *stream << point.x << "x" << point.y; }
+} // namespace juce
+
 namespace orbitone::test
 {
 // A processor interface with the real message bus and the real machine-wide settings, and
@@ -116,6 +122,9 @@ int colourDistance (juce::Colour a, juce::Colour b);
 int countDifferingPixels (const juce::Image& a, const juce::Image& b, int tolerance);
 // The contrast ratio of two colours as readability guidelines define it (1 to 21; text wants 4.5).
 double contrastRatio (juce::Colour a, juce::Colour b);
+// The strongest contrast of any pixel of the area against the pixel where its background shows:
+// what a text drawn there reaches at best.
+double strongestContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Point<int> background);
 // Mean perceived brightness (0..1) of the pixels of an area.
 float meanBrightness (const juce::Image& image, juce::Rectangle<int> area);
 } // namespace orbitone::test

@@ -3,6 +3,7 @@
 // The child side of tests that must run as an unprivileged user (root passes every access check):
 // the parent starts this test program afresh with "uid:gid" in an environment variable, and the
 // child hands its own temporary home to that user and drops to it before doing anything else.
+// The same fresh start serves tests that need a launcher in front of them (a namespace of their own).
 
 #include "TestEnvironment.h"
 
@@ -47,6 +48,40 @@ inline bool becomeUserNamedIn (const char* variable)
     return true;
 }
 
+// Runs the tests matching gtestFilter in a fresh copy of this program with the assignment
+// ("NAME=value") added to its environment, behind the launcher's words when there are any (its
+// program found on PATH, e.g. { "unshare", "-rm" }). Returns the child's wait status, -1 when this
+// program's path cannot be read.
+inline int runThisProgramAgain (std::string assignment, const char* gtestFilter, std::vector<std::string> launcher = {})
+{
+    // Its own path: behind a launcher, /proc/self/exe would name the launcher.
+    char self[4096] {};
+    if (::readlink ("/proc/self/exe", self, sizeof (self) - 1) <= 0)
+        return -1;
+    auto filter = std::string ("--gtest_filter=") + gtestFilter;
+    std::vector<char*> environment;
+    for (auto** entry = environ; *entry != nullptr; ++entry)
+        environment.push_back (*entry);
+    environment.push_back (assignment.data());
+    environment.push_back (nullptr);
+    std::vector<char*> arguments;
+    for (auto& word : launcher)
+        arguments.push_back (word.data());
+    arguments.push_back (self);
+    arguments.push_back (filter.data());
+    arguments.push_back (nullptr);
+
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::execvpe (arguments[0], arguments.data(), environment.data());
+        ::_exit (127);
+    }
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    return status;
+}
+
 // The parent side: runs the tests matching gtestFilter in a fresh copy of this program, with
 // "uid:gid" of the user "nobody" in the given variable. Returns the child's wait status.
 inline int runAsUnprivilegedChild (const char* variable, const char* gtestFilter)
@@ -54,24 +89,6 @@ inline int runAsUnprivilegedChild (const char* variable, const char* gtestFilter
     const auto* nobody = ::getpwnam ("nobody");
     const auto uid = nobody != nullptr ? nobody->pw_uid : (uid_t) 65534;
     const auto gid = nobody != nullptr ? nobody->pw_gid : (gid_t) 65534;
-    auto assignment = std::string (variable) + "=" + std::to_string (uid) + ":" + std::to_string (gid);
-    auto filter = std::string ("--gtest_filter=") + gtestFilter;
-    std::vector<char*> environment;
-    for (auto** entry = environ; *entry != nullptr; ++entry)
-        environment.push_back (*entry);
-    environment.push_back (assignment.data());
-    environment.push_back (nullptr);
-    char program[] = "/proc/self/exe";
-    char* const arguments[] = { program, filter.data(), nullptr };
-
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::execve (program, arguments, environment.data());
-        ::_exit (127);
-    }
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    return status;
+    return runThisProgramAgain (std::string (variable) + "=" + std::to_string (uid) + ":" + std::to_string (gid), gtestFilter);
 }
 } // namespace orbitone::test

@@ -244,11 +244,7 @@ TEST (LookAndFeel, MenuTextsKeepReadableContrast)
             // The background right of the text on the item's middle row; the strongest pixel of
             // the text, inside the highlight's pill and right of the tick.
             const int row = (top + itemHeight / 2) * scale;
-            const auto background = image.getPixelAt ((width - 20) * scale, row);
-            double strongest = 1.0;
-            for (int y = (top + 5) * scale; y < (top + itemHeight - 5) * scale; ++y)
-                for (int x = 34 * scale; x < 110 * scale; ++x)
-                    strongest = std::max (strongest, contrastRatio (image.getPixelAt (x, y), background));
-            EXPECT_GE (strongest, 4.5) << c.what << " at y " << top;
+            const auto text = juce::Rectangle<int>::leftTopRightBottom (34 * scale, (top + 5) * scale, 110 * scale, (top + itemHeight - 5) * scale);
+            EXPECT_GE (strongestContrast (image, text, { (width - 20) * scale, row }), 4.5) << c.what << " at y " << top;
         }
 }

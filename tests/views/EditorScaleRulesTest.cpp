@@ -1,17 +1,12 @@
 // The editor window's scale: stored values read back, snapping to the defined factors that fit a
 // display, and the size an opening window takes.
 
+#include "support/UiHarness.h"
 #include "ui/toolkit/QXVEditorScaleRules.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
-
-namespace juce
-{
-// Sizes in failure messages as WxH.
-inline void PrintTo (const Point<int>& size, std::ostream* stream) { *stream << size.x << "x" << size.y; }
-} // namespace juce
 
 namespace
 {
