@@ -1,3 +1,4 @@
+#include "ShifterCoreSteps.h"
 #include "SignalAnalysis.h"
 
 #include <engine/dsp/QXVOrbitoneTestAccess.h>
@@ -55,7 +56,7 @@ Render render (QXVOrbitone& core, const std::vector<float>& input, int settle, c
     {
         float l = input[i], r = input[i];
         const auto sc = sidechain != nullptr ? (*sidechain)[i] : 0.0f;
-        core.processSample (l, r, sc, sc);
+        processCoreSample (core, l, r, sc, sc);
         if ((int) i >= settle)
         {
             out.left.push_back (l);
@@ -132,11 +133,11 @@ TEST (QXVOrbitone, FeedbackRepeatsEveryDelayPlusOneSampleWithTheLoopGain)
     Access::delay (*crossed).mRamps[QXVSimpleDelay::RightTimeRamp].jump ((float) delay / (float) RATE);
     Access::delay (*crossed).mRamps[QXVSimpleDelay::FeedbackGainRamp].jump (gain);
     float l = 1.0f, r = 0.0f;
-    crossed->processSample (l, r, 0.0f, 0.0f);
+    processCoreSample (*crossed, l, r, 0.0f, 0.0f);
     for (int i = 1; i <= delay + 1; ++i)
     {
         l = r = 0.0f;
-        crossed->processSample (l, r, 0.0f, 0.0f);
+        processCoreSample (*crossed, l, r, 0.0f, 0.0f);
     }
     EXPECT_NEAR (r, gain, 1.0e-5f);
     EXPECT_NEAR (l, 0.0f, 1.0e-6f);
@@ -192,7 +193,7 @@ TEST (QXVOrbitone, SoftSyncNoiseAndInputSources)
     auto core = makeCore (RingModulation, 100.0f);
     Access::settings (*core).mSoftSyncActive = true;
     float l = 0.0f, r = -0.0f;
-    core->processSample (l, r, 0.0f, 0.0f);
+    processCoreSample (*core, l, r, 0.0f, 0.0f);
     EXPECT_GT (Access::ampModulator (*core).mOscillators[0].mFrequency, 0.0f);
     EXPECT_LT (Access::ampModulator (*core).mOscillators[1].mFrequency, 0.0f);
 
@@ -201,7 +202,7 @@ TEST (QXVOrbitone, SoftSyncNoiseAndInputSources)
     for (int i = 0; i < 1000; ++i)
     {
         l = r = 0.3f;
-        noisy->processSample (l, r, 0.0f, 0.0f);
+        processCoreSample (*noisy, l, r, 0.0f, 0.0f);
         ASSERT_EQ (Access::fmSignal (*noisy)[0], Access::fmSignal (*noisy)[1]);
     }
     EXPECT_NE (Access::fmSignal (*noisy)[0], 0.0f);
@@ -216,7 +217,7 @@ TEST (QXVOrbitone, NonFiniteStateResetsTheCoreAndTheLongestDelayNeverReadsItsOwn
         for (auto x : inputs)
         {
             float l = x, r = -x;
-            core->processSample (l, r, x, x);
+            processCoreSample (*core, l, r, x, x);
             ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << x;
         }
     // A non-finite value in the loop's state does not survive one sample.
@@ -226,7 +227,7 @@ TEST (QXVOrbitone, NonFiniteStateResetsTheCoreAndTheLongestDelayNeverReadsItsOwn
         Access::delay (*core).mOutput = { { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() } };
         Access::fmSignal (*core) = { { std::numeric_limits<float>::quiet_NaN(), 1.0f } };
         float l = 0.5f, r = 0.5f;
-        core->processSample (l, r, 0.0f, 0.0f);
+        processCoreSample (*core, l, r, 0.0f, 0.0f);
         EXPECT_TRUE (std::isfinite (l) && std::isfinite (r)) << filtered;
         EXPECT_TRUE (std::isfinite (Access::delay (*core).mOutput[0]) && std::isfinite (Access::delay (*core).mOutput[1])) << filtered;
         EXPECT_TRUE (std::isfinite (Access::fmSignal (*core)[0]) && std::isfinite (Access::fmSignal (*core)[1])) << filtered;
@@ -256,7 +257,7 @@ TEST (QXVOrbitone, TimelinePositionPlacesLfoAndOscillatorPhases)
     Access::lfos (*core)[0].mRate = 1.0;
     Access::lfos (*core)[1].mRate = 4.0;
     float l = 0.0f, r = 0.0f;
-    core->processSample (l, r, 0.0f, 0.0f); // the shifter takes its frequencies
+    processCoreSample (*core, l, r, 0.0f, 0.0f); // the shifter takes its frequencies
     const double position = 0.3 * RATE;
     const auto runningPhase = Access::shifter (*core).mPhase[0];
     core->setTimeInSamples (position, false);
@@ -346,12 +347,12 @@ TEST (QXVOrbitone, BlockProcessingMatchesSampleBySampleProcessing)
                 }
                 const int length = std::min (1000, (int) input.size() - start);
                 for (int i = start; i < start + length; ++i)
-                    cores[0]->processSample (left[0][(size_t) i], right[0][(size_t) i], sidechain[(size_t) i], sidechain[(size_t) i]);
+                    processCoreSample (*cores[0], left[0][(size_t) i], right[0][(size_t) i], sidechain[(size_t) i], sidechain[(size_t) i]);
                 // Host-like pieces of uneven lengths.
                 for (int i = start, piece = 0; i < start + length; ++piece)
                 {
                     const int n = std::min (start + length - i, piece % 2 == 0 ? 333 : 97);
-                    cores[1]->processBlock (left[1].data() + i, right[1].data() + i, sidechain.data() + i, sidechain.data() + i, n);
+                    processCoreBlock (*cores[1], left[1].data() + i, right[1].data() + i, sidechain.data() + i, sidechain.data() + i, n);
                     i += n;
                 }
             }
@@ -391,9 +392,9 @@ TEST (QXVOrbitone, SoundAfterSettledSilenceMatchesSampleBySampleProcessing)
 
         std::array<std::vector<float>, 2> left { { input, input } }, right { { input, input } };
         for (size_t i = 0; i < input.size(); ++i)
-            cores[0]->processSample (left[0][i], right[0][i], 0.0f, 0.0f);
+            processCoreSample (*cores[0], left[0][i], right[0][i], 0.0f, 0.0f);
         for (int i = 0; i < (int) input.size(); i += 512)
-            cores[1]->processBlock (left[1].data() + i, right[1].data() + i, nullptr, nullptr, std::min (512, (int) input.size() - i));
+            processCoreBlock (*cores[1], left[1].data() + i, right[1].data() + i, nullptr, nullptr, std::min (512, (int) input.size() - i));
 
         int mismatches = 0;
         for (size_t i = 0; i < input.size(); ++i)
@@ -425,8 +426,8 @@ TEST (QXVOrbitone, OscillatorStepsAtTheEdgeOfTheCycleMatchSampleBySampleProcessi
         const auto input = makeNoise (256, 31u, 0.5f);
         std::array<std::vector<float>, 2> left { { input, input } }, right { { input, input } };
         for (size_t i = 0; i < input.size(); ++i)
-            cores[0]->processSample (left[0][i], right[0][i], 0.0f, 0.0f);
-        cores[1]->processBlock (left[1].data(), right[1].data(), nullptr, nullptr, (int) input.size());
+            processCoreSample (*cores[0], left[0][i], right[0][i], 0.0f, 0.0f);
+        processCoreBlock (*cores[1], left[1].data(), right[1].data(), nullptr, nullptr, (int) input.size());
 
         int mismatches = 0;
         for (size_t i = 0; i < input.size(); ++i)
@@ -467,9 +468,9 @@ TEST (QXVOrbitone, AntiFoldStatesFollowSampleBySampleProcessingIntoSilence)
                 for (int i = start; i < start + block; ++i)
                 {
                     float l = input[(size_t) i], r = input[(size_t) i];
-                    cores[0]->processSample (l, r, 0.0f, 0.0f);
+                    processCoreSample (*cores[0], l, r, 0.0f, 0.0f);
                 }
-                cores[1]->processBlock (left.data() + start, right.data() + start, nullptr, nullptr, block);
+                processCoreBlock (*cores[1], left.data() + start, right.data() + start, nullptr, nullptr, block);
 
                 bool same = true, cleared = true;
                 float largest = 0.0f;
@@ -525,9 +526,9 @@ TEST (QXVOrbitone, FMSignalFollowsSampleBySampleProcessingThroughItsGuards)
         for (int i = start; i < start + block; ++i)
         {
             float l = input[(size_t) i], r = input[(size_t) i];
-            cores[0]->processSample (l, r, 0.0f, 0.0f);
+            processCoreSample (*cores[0], l, r, 0.0f, 0.0f);
         }
-        cores[1]->processBlock (left.data() + start, right.data() + start, nullptr, nullptr, block);
+        processCoreBlock (*cores[1], left.data() + start, right.data() + start, nullptr, nullptr, block);
 
         const auto near = [] (double expected, double actual) { return std::abs (expected - actual) <= 1.0e-4 * std::abs (expected); };
         bool same = true, cleared = true;
@@ -582,9 +583,9 @@ TEST (QXVOrbitone, FeedbackBandPassStatesFollowSampleBySampleProcessingIntoSilen
         for (int i = start; i < start + block; ++i)
         {
             float l = input[(size_t) i], r = input[(size_t) i];
-            cores[0]->processSample (l, r, 0.0f, 0.0f);
+            processCoreSample (*cores[0], l, r, 0.0f, 0.0f);
         }
-        cores[1]->processBlock (left.data() + start, right.data() + start, nullptr, nullptr, block);
+        processCoreBlock (*cores[1], left.data() + start, right.data() + start, nullptr, nullptr, block);
 
         const auto states = [] (QXVOrbitone& core) {
             std::array<double, 8> s {};

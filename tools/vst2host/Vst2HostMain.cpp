@@ -71,7 +71,7 @@ void printUsage (std::FILE* stream)
         "  soak        load, process and unload repeatedly (--times N)\n"
         "  reprepare   one instance prepared again for each --prepare RATE:BLOCK, an impulse through each\n"
         "  open-close  --times N instances opened, run --blocks K blocks, wait --settle-ms, closed one by\n"
-        "              one in one loaded library; prints the longest and median close and the process's\n"
+        "              one in one loaded library (each close after --gate, when given); prints the longest and median close and the process's\n"
         "              threads, open files and resident memory before the first cycle, after the first tenth\n"
         "              and at the end (after --wait-ms), and when it was done (open_close.done_ms, from the\n"
         "              start of main: what the process takes beyond it is its exit)\n"
@@ -1434,6 +1434,7 @@ int runOpenClose (const Options& o)
         return fail (EXIT_LOAD, error);
 
     const int baselineCycle = std::max (1, o.times / 10);
+    int gateTimeouts = 0;
     std::vector<double> closeMs;
     closeMs.reserve ((size_t) std::max (0, o.times));
     for (int cycle = 0; cycle < o.times; ++cycle)
@@ -1458,6 +1459,8 @@ int runOpenClose (const Options& o)
             buffers.process();
         }
         sleepMs (o.settleMs);
+        if (! o.gate.empty() && ! waitForGate (o.gate, fx, nullptr))
+            ++gateTimeouts;
 
         const auto start = std::chrono::steady_clock::now();
         fx.suspend();
@@ -1477,6 +1480,8 @@ int runOpenClose (const Options& o)
     std::sort (closeMs.begin(), closeMs.end());
     kvDouble ("open_close.median_close_ms", closeMs.empty() ? 0.0 : closeMs[closeMs.size() / 2]);
     kv ("open_close.cycles", o.times);
+    if (! o.gate.empty())
+        kv ("gate.timeouts", gateTimeouts);
     library.release();
     kvDouble ("open_close.done_ms", std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - PROCESS_START).count());
     kv ("result", "ok");
