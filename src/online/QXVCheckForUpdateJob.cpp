@@ -63,8 +63,17 @@ QXVThreadPoolJobBase::JobStatus QXVCheckForUpdateJob::runJob()
 
     const auto offered = "update check: version " + latest;
     QXVFolderManager::val (folder, true);
-    if (const auto cleaned = _cleanVersionFolder (folder, installer); cleaned != QXVSafeFileWriter::Result::Ok)
+    if (const auto cleaned = _cleanVersionFolder (folder, installer, [this] { return shouldExit(); });
+        cleaned != QXVSafeFileWriter::Result::Ok)
     {
+        // A close meanwhile: the rest is left for the next check.
+        if (shouldExit())
+        {
+            processor->getLogStream() << logInfo << offered << " not offered: the cleaning of its folder " << folder.getFullPathName()
+                                      << " stopped at a close";
+            return jobHasFinished;
+        }
+
         processor->getLogStream() << logWarn << offered << " not offered: its folder " << folder.getFullPathName()
                                   << " was not cleaned, " << QXVSafeFileWriter::describe (cleaned);
         if (auto* issues = processor->getActionableIssueManager())
@@ -176,12 +185,16 @@ void QXVCheckForUpdateJob::removeInstaller (QXVProcessorInterface* processor, co
     logInstallerLine (processor, QXVLogLevel::WARN_LEVEL, "installer " + installer.getFullPathName() + " " + reason + outcome);
 }
 
-QXVSafeFileWriter::Result QXVCheckForUpdateJob::_cleanVersionFolder (const juce::File& folder, const juce::File& installer)
+QXVSafeFileWriter::Result QXVCheckForUpdateJob::_cleanVersionFolder (const juce::File& folder, const juce::File& installer,
+                                                                     const QXVSafeFileWriter::ShouldStop& shouldStop)
 {
-    return QXVSafeFileWriter::removeFilesIn (folder, [&folder, name = installer.getFileName()] (const juce::String& entry) {
-        // Another instance may be writing a temporary file right now.
-        return entry.equalsIgnoreCase (name) || QXVRequestBase::isTemporaryFileInUse (folder.getChildFile (entry));
-    });
+    return QXVSafeFileWriter::removeFilesIn (
+        folder,
+        [&folder, name = installer.getFileName()] (const juce::String& entry) {
+            // Another instance may be writing a temporary file right now.
+            return entry.equalsIgnoreCase (name) || QXVRequestBase::isTemporaryFileInUse (folder.getChildFile (entry));
+        },
+        shouldStop);
 }
 
 juce::MemoryBlock QXVCheckForUpdateJob::encodeChangelog (const juce::String& changelog)

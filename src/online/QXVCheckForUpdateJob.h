@@ -67,6 +67,7 @@ private:
     // Removes everything directly in the folder but the installer and the temporary files other
     // writers may still be filling, through the writer's walk: a link at the Updates folder or at
     // the version's folder refuses the whole (LinkRefused), and a link inside goes itself, never
-    // what it points to.
-    static QXVSafeFileWriter::Result _cleanVersionFolder (const juce::File& folder, const juce::File& installer);
+    // what it points to. A stop ends it between two entries (a folder may hold 100,000).
+    static QXVSafeFileWriter::Result _cleanVersionFolder (const juce::File& folder, const juce::File& installer,
+                                                          const QXVSafeFileWriter::ShouldStop& shouldStop);
 };
