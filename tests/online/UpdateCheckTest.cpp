@@ -147,6 +147,11 @@ TEST (UpdateCheck, RepliesThatAreNotUtf8AreRefusedAsTheyArrived)
         { "a sequence cut short", replyWith ("1.9.0", "notes \xe2\x82") },
         { "past U+10FFFF", replyWith ("1.9.0", "\xf4\x90\x80\x80") },
         { "a Latin-1 changelog", replyWith ("1.9.0", "caf\xe9") },
+        { "a UTF-16 reply with its mark", [&replyWith] {
+              std::string bytes = "\xff\xfe";
+              for (const char c : replyWith ("1.9.0", "x"))
+                  bytes += std::string { c, '\0' };
+              return bytes; }() },
     };
     for (const auto& c : cases)
     {
