@@ -42,7 +42,8 @@ public:
         bool isAccepted() const noexcept { return refusal == Refusal::None; }
     };
 
-    // The whole of the bytes is the document, UTF-8 (a byte-order mark allowed).
+    // The whole of the bytes is the document, UTF-8 (a byte-order mark allowed), as JSON one program
+    // hands another is: UTF-16, with its mark or without, is refused as not JSON.
     static Result parse (const char* bytes, size_t length, const Limits& limits);
     // A plain file of at most the limit's size (see QXVRegularFileReader), then parse.
     static Result readFile (const juce::File& file, const Limits& limits);

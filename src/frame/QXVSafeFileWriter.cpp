@@ -513,8 +513,12 @@ QXVSafeFileWriter::Result QXVSafeFileWriter::removeFile (const juce::File& file)
     return Result::Ok;
 }
 
-QXVSafeFileWriter::Result QXVSafeFileWriter::removeFilesIn (const juce::File& folderFile, const KeepName& keep)
+QXVSafeFileWriter::Result QXVSafeFileWriter::removeFilesIn (const juce::File& folderFile, const KeepName& keep, const ShouldStop& shouldStop)
 {
+    const auto stopAsked = [&shouldStop] { return shouldStop != nullptr && shouldStop(); };
+    // Asked once every this many entries while listing, which costs far less per entry than a removal.
+    constexpr size_t LISTED_BETWEEN_STOP_QUESTIONS = 256;
+
     const Folder folder (folderFile, false);
     if (! folder.isOpen())
         return folder.getResult();
@@ -538,7 +542,8 @@ QXVSafeFileWriter::Result QXVSafeFileWriter::removeFilesIn (const juce::File& fo
         {
             if (std::strcmp (entry->d_name, ".") == 0 || std::strcmp (entry->d_name, "..") == 0)
                 continue;
-            if (names.size() >= (size_t) MAX_LISTED_FOR_REMOVAL)
+            if (names.size() >= (size_t) MAX_LISTED_FOR_REMOVAL
+                || (names.size() % LISTED_BETWEEN_STOP_QUESTIONS == 0 && stopAsked()))
             {
                 listedAll = false;
                 break;
@@ -552,6 +557,11 @@ QXVSafeFileWriter::Result QXVSafeFileWriter::removeFilesIn (const juce::File& fo
     bool removedAny = false;
     for (const auto& name : names)
     {
+        if (stopAsked())
+        {
+            result = Result::Failed;
+            break;
+        }
         if (keep != nullptr && keep (juce::String::fromUTF8 (name.c_str())))
             continue;
         const auto* rawName = name.c_str();

@@ -126,9 +126,12 @@ public:
     // a link swapped in meanwhile leads nowhere. A link on the way to the folder is refused
     // (LinkRefused) before anything is removed; otherwise the first removal that failed, and Ok
     // when everything but the kept is gone. A folder of more than MAX_LISTED_FOR_REMOVAL entries
-    // is not emptied past them (Failed).
+    // is not emptied past them (Failed). shouldStop, when given, is asked between entries, listed
+    // or removed: once it answers true the rest stays and the result is Failed, so a close never
+    // waits for a huge folder.
     using KeepName = std::function<bool (const juce::String& name)>;
-    static Result removeFilesIn (const juce::File& folder, const KeepName& keep);
+    using ShouldStop = std::function<bool()>;
+    static Result removeFilesIn (const juce::File& folder, const KeepName& keep, const ShouldStop& shouldStop = {});
     static constexpr int MAX_LISTED_FOR_REMOVAL = 100000;
 
     // A new file with these bytes, under its name only once complete; never replaces anything.

@@ -15,6 +15,8 @@
 #include "frame/QXVVersion.h"
 #include "frame/QXVVersionHelpers.h"
 
+#include <sys/stat.h>
+
 const juce::StringArray QXVCheckForUpdateJob::NO_AUTO_UPDATE { "Quarnell", "Plenora", "Velmora", "Tessaline" };
 
 QXVCheckForUpdateJob::QXVCheckForUpdateJob (QXVProcessorInterface* processorInterface)
@@ -63,8 +65,17 @@ QXVThreadPoolJobBase::JobStatus QXVCheckForUpdateJob::runJob()
 
     const auto offered = "update check: version " + latest;
     QXVFolderManager::val (folder, true);
-    if (const auto cleaned = _cleanVersionFolder (folder, installer); cleaned != QXVSafeFileWriter::Result::Ok)
+    if (const auto cleaned = _cleanVersionFolder (folder, installer, [this] { return shouldExit(); });
+        cleaned != QXVSafeFileWriter::Result::Ok)
     {
+        // A close meanwhile: the rest is left for the next check.
+        if (shouldExit())
+        {
+            processor->getLogStream() << logInfo << offered << " not offered: the cleaning of its folder " << folder.getFullPathName()
+                                      << " stopped at a close";
+            return jobHasFinished;
+        }
+
         processor->getLogStream() << logWarn << offered << " not offered: its folder " << folder.getFullPathName()
                                   << " was not cleaned, " << QXVSafeFileWriter::describe (cleaned);
         if (auto* issues = processor->getActionableIssueManager())
@@ -76,24 +87,22 @@ QXVThreadPoolJobBase::JobStatus QXVCheckForUpdateJob::runJob()
         written != QXVSafeFileWriter::Result::Ok)
         processor->getLogStream() << logWarn << "changelog of version " << latest << " not written: " << QXVSafeFileWriter::describe (written);
 
-    // Only the file at the installer's own name in the real folder is the installer: a link there is
-    // never read, offered or removed.
-    const bool linked = QXVSafeFileWriter::isBehindLink (installer);
-    if (linked)
-        processor->getLogStream() << logWarn << "installer " << installer.getFullPathName()
-                                  << " not used: " << QXVSafeFileWriter::describe (QXVSafeFileWriter::Result::LinkRefused);
-    else if (installer.existsAsFile())
+    // Only a package that matches is offered; one that does not goes, and the download card takes
+    // its place. A stop (the instance closes) leaves it as it is.
+    const auto state = examineInstaller (processor, installer, reply->sha256);
+    if (state == InstallerState::Stopped)
+        return jobHasFinished;
+    if (state == InstallerState::NotRemoved)
     {
-        // A package that does not match the reply's hash is not offered: it goes, and the download
-        // card takes its place. A stop (the instance closes) leaves it as it is.
-        const auto hash = checkExpectedHash (processor, installer, reply->sha256);
-        if (hash == HashCheck::Stopped)
-            return jobHasFinished;
-        if (hash == HashCheck::Differs)
-            removeInstaller (processor, installer, "does not match its sha256");
+        // As for any other file the folder kept: the user is told, and nothing is offered.
+        processor->getLogStream() << logWarn << offered << " not offered: its folder " << folder.getFullPathName()
+                                  << " keeps an installer that does not match";
+        if (auto* issues = processor->getActionableIssueManager())
+            issues->addActionableIssue (std::make_shared<QXVIssues::DiskPermissionsFailed> (processor, folder), true, true);
+        return jobHasFinished;
     }
 
-    const bool inPlace = ! linked && installer.exists();
+    const bool inPlace = state == InstallerState::InPlace;
     std::shared_ptr<QXVIssues::IssueBase> card;
     if (inPlace)
         card = std::make_shared<QXVIssues::InstallNewVersion> (processor, installer, latest, forced, reply->sha256);
@@ -124,11 +133,46 @@ juce::File QXVCheckForUpdateJob::getInstallerFile (const juce::String& version)
     return folder.getChildFile ("Orbitone v" + version + ".tar.gz");
 }
 
+namespace
+{
+// Which file stands at a name, and in which state: a file replaced or rewritten since gives another.
+struct FileIdentity
+{
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified, changed;
+
+    bool operator== (const FileIdentity& other) const noexcept
+    {
+        return device == other.device && inode == other.inode && size == other.size && modified.tv_sec == other.modified.tv_sec
+               && modified.tv_nsec == other.modified.tv_nsec && changed.tv_sec == other.changed.tv_sec
+               && changed.tv_nsec == other.changed.tv_nsec;
+    }
+    bool operator!= (const FileIdentity& other) const noexcept { return ! operator== (other); }
+};
+
+// The regular file with content at the name itself (a link there is not followed); nothing for
+// anything else: no file, a folder, a pipe, a socket, a device, an empty file.
+std::optional<FileIdentity> plainFileAt (const juce::File& file)
+{
+    struct stat info {};
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size <= 0)
+        return std::nullopt;
+    return FileIdentity { info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim };
+}
+
+bool anythingAt (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+}
+} // namespace
+
 bool QXVCheckForUpdateJob::isVerifiedInstaller (const juce::File& file, const juce::String& version)
 {
     const auto expected = getInstallerFile (version);
-    return expected != juce::File() && file == expected && ! QXVSafeFileWriter::isBehindLink (file) && file.existsAsFile()
-           && file.getSize() > 0;
+    return expected != juce::File() && file == expected && ! QXVSafeFileWriter::isBehindLink (file) && plainFileAt (file).has_value();
 }
 
 namespace
@@ -168,20 +212,65 @@ QXVCheckForUpdateJob::HashCheck QXVCheckForUpdateJob::checkExpectedHash (QXVProc
     return digest.outcome == QXVSha256::StreamDigest::Outcome::Complete && digest.hex == expected ? HashCheck::Matches : HashCheck::Differs;
 }
 
-void QXVCheckForUpdateJob::removeInstaller (QXVProcessorInterface* processor, const juce::File& installer, const juce::String& reason)
+QXVSafeFileWriter::Result QXVCheckForUpdateJob::removeInstaller (QXVProcessorInterface* processor, const juce::File& installer,
+                                                                  const juce::String& reason)
 {
     const auto removed = QXVSafeFileWriter::removeFile (installer);
     const auto outcome = removed == QXVSafeFileWriter::Result::Ok ? juce::String ("; removed")
                                                                   : "; not removed: " + QXVSafeFileWriter::describe (removed);
     logInstallerLine (processor, QXVLogLevel::WARN_LEVEL, "installer " + installer.getFullPathName() + " " + reason + outcome);
+    return removed;
 }
 
-QXVSafeFileWriter::Result QXVCheckForUpdateJob::_cleanVersionFolder (const juce::File& folder, const juce::File& installer)
+QXVCheckForUpdateJob::InstallerState QXVCheckForUpdateJob::examineInstaller (QXVProcessorInterface* processor, const juce::File& installer,
+                                                                             const juce::String& expectedSha256, const juce::String& what,
+                                                                             std::function<bool()> shouldStop)
 {
-    return QXVSafeFileWriter::removeFilesIn (folder, [&folder, name = installer.getFileName()] (const juce::String& entry) {
-        // Another instance may be writing a temporary file right now.
-        return entry.equalsIgnoreCase (name) || QXVRequestBase::isTemporaryFileInUse (folder.getChildFile (entry));
-    });
+    const auto notUsed = [processor, &installer] (const juce::String& why)
+    { logInstallerLine (processor, QXVLogLevel::WARN_LEVEL, "installer " + installer.getFullPathName() + " not used: " + why); };
+
+    if (QXVSafeFileWriter::isBehindLink (installer))
+    {
+        notUsed (QXVSafeFileWriter::describe (QXVSafeFileWriter::Result::LinkRefused));
+        return InstallerState::NotAPackage;
+    }
+    const auto looked = plainFileAt (installer);
+    if (! looked.has_value())
+    {
+        if (! anythingAt (installer))
+            return InstallerState::Missing;
+        notUsed ("no file with content is there");
+        return InstallerState::NotAPackage;
+    }
+
+    const auto hash = checkExpectedHash (processor, installer, expectedSha256, what, std::move (shouldStop));
+    if (hash == HashCheck::Stopped)
+        return InstallerState::Stopped;
+    // The reading opened the name afresh: what it read, and what a removal would take, must be the
+    // file looked at, still as it was.
+    if (plainFileAt (installer) != looked)
+    {
+        notUsed ("it changed while it was read" + what + "; kept");
+        return InstallerState::Changed;
+    }
+    if (hash == HashCheck::Differs)
+    {
+        const auto removed = removeInstaller (processor, installer, "does not match its sha256");
+        return removed == QXVSafeFileWriter::Result::Ok ? InstallerState::Removed : InstallerState::NotRemoved;
+    }
+    return InstallerState::InPlace;
+}
+
+QXVSafeFileWriter::Result QXVCheckForUpdateJob::_cleanVersionFolder (const juce::File& folder, const juce::File& installer,
+                                                                     const QXVSafeFileWriter::ShouldStop& shouldStop)
+{
+    return QXVSafeFileWriter::removeFilesIn (
+        folder,
+        [&folder, name = installer.getFileName()] (const juce::String& entry) {
+            // Another instance may be writing a temporary file right now.
+            return entry.equalsIgnoreCase (name) || QXVRequestBase::isTemporaryFileInUse (folder.getChildFile (entry));
+        },
+        shouldStop);
 }
 
 juce::MemoryBlock QXVCheckForUpdateJob::encodeChangelog (const juce::String& changelog)

@@ -46,7 +46,26 @@ public:
                                         const juce::String& what = {}, std::function<bool()> shouldStop = {});
     // Removes an installer that did not match, through the writer's walk (never through a link),
     // and logs why and whether it went.
-    static void removeInstaller (QXVProcessorInterface* processor, const juce::File& installer, const juce::String& reason);
+    static QXVSafeFileWriter::Result removeInstaller (QXVProcessorInterface* processor, const juce::File& installer,
+                                                      const juce::String& reason);
+
+    // What stands at an installer's name, and what a look at it did.
+    enum class InstallerState
+    {
+        InPlace,     // a non-empty regular file that matches the sha256 named (or none was), unchanged while read
+        Missing,     // nothing there
+        NotAPackage, // a link, a folder, a pipe, a socket, a device or an empty file: left as it is
+        Removed,     // it did not match, and went
+        NotRemoved,  // it did not match, and its folder refused the removal
+        Changed,     // replaced or rewritten while it was read: kept, since nothing was learnt of the new one
+        Stopped      // asked to stop before the end of the reading: unknown, and kept
+    };
+    // The one look that decides whether an installer may be offered or opened: at its own name, no
+    // link followed, only a regular file with content is read against expectedSha256 (what and
+    // shouldStop as for checkExpectedHash); one that does not match is removed, and one that is no
+    // longer the file that was read is not taken. What is not used is logged.
+    static InstallerState examineInstaller (QXVProcessorInterface* processor, const juce::File& installer, const juce::String& expectedSha256,
+                                            const juce::String& what = {}, std::function<bool()> shouldStop = {});
 
     // Writes the changelog with CR LF line breaks through a temporary file, cut to at most
     // MAX_CHANGELOG_BYTES of UTF-8 at a character boundary.
@@ -67,6 +86,7 @@ private:
     // Removes everything directly in the folder but the installer and the temporary files other
     // writers may still be filling, through the writer's walk: a link at the Updates folder or at
     // the version's folder refuses the whole (LinkRefused), and a link inside goes itself, never
-    // what it points to.
-    static QXVSafeFileWriter::Result _cleanVersionFolder (const juce::File& folder, const juce::File& installer);
+    // what it points to. A stop ends it between two entries (a folder may hold 100,000).
+    static QXVSafeFileWriter::Result _cleanVersionFolder (const juce::File& folder, const juce::File& installer,
+                                                          const QXVSafeFileWriter::ShouldStop& shouldStop);
 };

@@ -59,17 +59,19 @@ void QXVDownloadUpdateJob::_download()
         return _fail ("the folder of version " + version + " (" + installer.getParentDirectory().getFullPathName()
                           + ") is refused: " + QXVSafeFileWriter::describe (QXVSafeFileWriter::Result::LinkRefused),
                       version, forced, downloadFailedText());
+    using InstallerState = QXVCheckForUpdateJob::InstallerState;
     if (QXVSafeFileWriter::isBehindLink (installer))
         processor->getLogStream() << logWarn << "installer " << installer.getFullPathName() << " not used: "
                                   << QXVSafeFileWriter::describe (QXVSafeFileWriter::Result::LinkRefused) << "; the download replaces the link";
-    else if (installer.existsAsFile())
+    else
     {
-        const auto hash = QXVCheckForUpdateJob::checkExpectedHash (processor, installer, reply->sha256);
-        if (hash == QXVCheckForUpdateJob::HashCheck::Stopped)
+        // Only a package that matches saves the download; anything else at its name is replaced by
+        // it, or, in a folder that refuses, the download fails and says why.
+        const auto state = QXVCheckForUpdateJob::examineInstaller (processor, installer, reply->sha256);
+        if (state == InstallerState::Stopped)
             return;
-        if (hash == QXVCheckForUpdateJob::HashCheck::Matches)
+        if (state == InstallerState::InPlace)
             return _complete (installer, version, forced, reply->sha256);
-        QXVCheckForUpdateJob::removeInstaller (processor, installer, "does not match its sha256");
     }
 
     if (! QXVWebServiceEndpoints::isAcceptableDownloadAddress (reply->downloadURL))
@@ -93,14 +95,15 @@ void QXVDownloadUpdateJob::_download()
         return _fail ("the installer download failed", version, forced, problem);
     }
 
-    const auto hash = QXVCheckForUpdateJob::checkExpectedHash (processor, installer, reply->sha256);
-    if (hash == QXVCheckForUpdateJob::HashCheck::Stopped)
+    // What was fetched is offered as what a later look would offer: a package with content that
+    // matches, still the file that was read.
+    const auto state = QXVCheckForUpdateJob::examineInstaller (processor, installer, reply->sha256);
+    if (state == InstallerState::Stopped)
         return;
-    if (hash == QXVCheckForUpdateJob::HashCheck::Differs)
-    {
-        QXVCheckForUpdateJob::removeInstaller (processor, installer, "does not match its sha256");
-        return _fail ("the installer does not match its sha256", version, forced, downloadDamagedText());
-    }
+    if (state != InstallerState::InPlace)
+        return _fail (state == InstallerState::Removed || state == InstallerState::NotRemoved ? "the installer does not match its sha256"
+                                                                                              : "the downloaded installer is no package",
+                      version, forced, downloadDamagedText());
 
     _complete (installer, version, forced, reply->sha256);
 }

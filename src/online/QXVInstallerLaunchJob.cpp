@@ -22,14 +22,15 @@ QXVInstallerLaunchJob::QXVInstallerLaunchJob (QXVProcessorInterface* processorIn
 QXVThreadPoolJobBase::JobStatus QXVInstallerLaunchJob::runJob()
 {
     auto* processor = getProcessorInterface();
-    using HashCheck = QXVCheckForUpdateJob::HashCheck;
-    const auto hash = QXVCheckForUpdateJob::checkExpectedHash (processor, mInstaller, mExpectedSha256, " before opening it",
+    using InstallerState = QXVCheckForUpdateJob::InstallerState;
+    // The click looked at the file; it may have been swapped or altered since.
+    const auto state = QXVCheckForUpdateJob::examineInstaller (processor, mInstaller, mExpectedSha256, " before opening it",
                                                               [this] { return shouldExit(); });
-    if (hash == HashCheck::Stopped)
+    if (state == InstallerState::Stopped)
         return jobHasFinished;
-    if (hash == HashCheck::Differs)
+    if (state != InstallerState::InPlace)
     {
-        QXVCheckForUpdateJob::removeInstaller (processor, mInstaller, "does not match its sha256");
+        processor->getLogStream() << logError << "installer " << mInstaller.getFullPathName() << " not opened: it is missing or damaged";
         _fail (QXVUpdateCardHelpers::installerUnusableText());
         return jobHasFinished;
     }

@@ -87,7 +87,6 @@ TEST (GuardedJsonReader, RefusesBytesThatAreNotUtf8)
         { "a lone continuation byte", "{\"type\":\"\x80\"}" },
         { "past U+10FFFF", "{\"type\":\"\xf4\x90\x80\x80\"}" },
         { "a raw byte after the value", "{}\xff" },
-        { "a UTF-16 byte-order mark", "\xff\xfe{\0}\0" },
     };
 
     const auto folder = juce::File::createTempFile ("json-utf8");
@@ -155,5 +154,69 @@ TEST (GuardedJsonReader, ReadsOnlyPlainFilesOfBoundedSize)
     const auto link = folder.getChildFile ("link.json");
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (link, true));
     EXPECT_EQ (Reader::readFile (link, LIMITS).refusal, Refusal::NotRegularFile);
+    folder.deleteRecursively();
+}
+
+// JSON that one program hands another is UTF-8, a byte-order mark tolerated; that is all the
+// service's replies and the packs' metadata are read as. A UTF-16 document, with its mark or
+// without, in either byte order, is refused whole as no JSON, never decoded into another text,
+// and counts as a careless writer's, not a hostile one's.
+TEST (GuardedJsonReader, RefusesUtf16DocumentsWithOrWithoutAMark)
+{
+    // One object of the plane most text lives in, one with a character that UTF-16 writes as a pair.
+    const juce::String texts[] = {
+        juce::String::fromUTF8 ("{\"changelog\":\"caf\xc3\xa9 \xe2\x99\xaa\",\"version\":\"1.3.0\"}"),
+        juce::String::fromUTF8 ("{\"changelog\":\"\xf0\x9f\x8e\xb5\",\"version\":\"1.3.0\"}"),
+    };
+    const auto utf16 = [] (const juce::String& text, bool bigEndian, bool marked) {
+        std::string bytes;
+        const auto put = [&bytes, bigEndian] (juce::uint16 unit) {
+            const char high = (char) (unit >> 8), low = (char) (unit & 0xff);
+            bytes += bigEndian ? std::string { high, low } : std::string { low, high };
+        };
+        if (marked)
+            put (0xfeff);
+        for (auto* unit = text.toUTF16().getAddress(); *unit != 0; ++unit)
+            put ((juce::uint16) *unit);
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        bool bigEndian, marked;
+    } encodings[] = {
+        { "little-endian with its mark", false, true },
+        { "little-endian without a mark", false, false },
+        { "big-endian with its mark", true, true },
+        { "big-endian without a mark", true, false },
+    };
+
+    const auto folder = juce::File::createTempFile ("json-utf16");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("metadata.json");
+    for (const auto& text : texts)
+    {
+        for (const auto& encoding : encodings)
+        {
+            SCOPED_TRACE (encoding.name + (": " + text.toStdString()));
+            const auto bytes = utf16 (text, encoding.bigEndian, encoding.marked);
+            const auto parsed = Reader::parse (bytes.data(), bytes.size(), LIMITS);
+            EXPECT_EQ (parsed.refusal, Refusal::NotJson) << Reader::describe (parsed.refusal);
+            EXPECT_TRUE (parsed.value.is_null());
+            ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+            const auto read = Reader::readFile (file, LIMITS);
+            EXPECT_EQ (read.refusal, Refusal::NotJson) << Reader::describe (read.refusal);
+            EXPECT_FALSE (Reader::isHostile (read.refusal));
+        }
+
+        // The same document in UTF-8, with the mark and without, reads whole.
+        const auto utf8 = text.toStdString();
+        for (const auto& bytes : { utf8, "\xef\xbb\xbf" + utf8 })
+        {
+            const auto read = Reader::parse (bytes.data(), bytes.size(), LIMITS);
+            ASSERT_TRUE (read.isAccepted()) << Reader::describe (read.refusal);
+            EXPECT_EQ (read.value.dump(), utf8) << "keys in the order the library writes them";
+        }
+    }
     folder.deleteRecursively();
 }

@@ -2,7 +2,8 @@
 // against a loopback service offering a newer version: wherever the link stands (the Updates folder,
 // the version's folder, the installer's name), nothing where it points is removed or changed (a
 // hidden file and the user's own file of the installer's name included), the link stays, and the log
-// says a link was refused. A stop at close ends a long installer hash at once and keeps the file.
+// says a link was refused. A stop at close ends a long installer hash at once and keeps the file,
+// and ends the cleaning of a huge version folder.
 #include "online/UpdateHostFixture.h"
 #include "support/SanitizerBuild.h"
 
@@ -11,8 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <filesystem>
 #include <iostream>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace orbitone::test;
 using namespace orbitone::test::updatehost;
@@ -107,4 +112,52 @@ TEST (UpdateFolderLinksThroughTheVst2Entry, ACloseDuringTheInstallerHashEndsItAn
     EXPECT_GE (hashed, 0);
     EXPECT_LT (hashed, size) << "the stop ended the hash before its end";
     installerFile().getParentDirectory().deleteRecursively();
+}
+
+// 100,000 files left in the version's folder: the check's cleaning removes them one by one for
+// seconds. A close meanwhile ends it at its next file, as it ends a hash: the close does not wait
+// for the whole removal, the rest stays for the next check, and nothing is offered.
+TEST (UpdateFolderLinksThroughTheVst2Entry, ACloseDuringTheCleaningOfAHugeVersionFolderEndsIt)
+{
+    constexpr int files = 100000;
+    UpdateService service;
+    service.offer ({});
+    const auto folder = versionFolder().getFullPathName().toStdString();
+    ASSERT_TRUE (versionFolder().createDirectory());
+    for (int i = 0; i < files; ++i)
+    {
+        const auto path = folder + "/stale " + std::to_string (i);
+        const int descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE (descriptor, 0) << path;
+        ::close (descriptor);
+    }
+    const auto modified = [&folder] {
+        struct stat info {};
+        ::stat (folder.c_str(), &info);
+        return std::make_pair (info.st_mtim.tv_sec, info.st_mtim.tv_nsec);
+    };
+    const auto filled = modified();
+
+    HostRun run;
+    std::thread host ([&run] { run = runGatedHost(); });
+    // The first removal changes the folder's time; the close comes then.
+    const bool removing = waitUntil ([&] { return modified() != filled; }, (int) (30000 * SANITIZER_SLOWDOWN));
+    const bool closed = openGate();
+    host.join();
+    ASSERT_EQ (run.exitCode, 0) << run.describe();
+    EXPECT_TRUE (removing) << logTextSince (0);
+    EXPECT_TRUE (closed);
+
+    int left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator (folder))
+        left += entry.path().filename().string().rfind ("stale ", 0) == 0 ? 1 : 0;
+    std::cout << "[ measured ] effClose during the cleaning of " << files << " files: " << run.get ("close.ms") << " ms, " << left
+              << " files left" << std::endl;
+    // The pool joins the job at close: files left mean the job itself ended the removal early.
+    EXPECT_GT (left, 0) << "the close waited for the whole removal";
+    const auto log = logTextSince (0);
+    EXPECT_TRUE (log.contains ("update check: version 9.9.9 not offered: the cleaning of its folder")
+                 && log.contains ("stopped at a close")) << log;
+    EXPECT_FALSE (log.contains ("update check: version 9.9.9 offered")) << log;
+    std::filesystem::remove_all (updatesFolder().getFullPathName().toStdString());
 }

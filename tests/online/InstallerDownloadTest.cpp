@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <sys/wait.h>
@@ -461,5 +462,44 @@ TEST (InstallerDownload, AStopDuringALargeInstallersHashEndsItAndKeepsTheInstall
         EXPECT_EQ (line.fromFirstOccurrenceOf (" of ", false, false).getLargeIntValue(), size);
         EXPECT_LT (hashed, size) << "the stop ended the reading before its end";
         installer.getParentDirectory().deleteRecursively();
+    }
+}
+
+// Only a package with content is taken as already downloaded or as downloaded: a pipe or an empty
+// file at its name is replaced by the download, a folder there makes the download fail (it is
+// attempted), and an empty package from the service is no package. No sha256 names any of them.
+TEST (InstallerDownload, OnlyAPackageWithContentIsTakenAsTheInstaller)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+        std::string served;
+        bool installed;
+    };
+    const Case cases[] = {
+        { "a FIFO at its name", [] (const juce::File& file) { return ::mkfifo (file.getFullPathName().toRawUTF8(), 0600) == 0; },
+          PACKAGE_BYTES, true },
+        { "an empty file at its name", [] (const juce::File& file) { return file.create().wasOk(); }, PACKAGE_BYTES, true },
+        { "a folder at its name", [] (const juce::File& file) { return file.createDirectory().wasOk(); }, PACKAGE_BYTES, false },
+        { "an empty package served", [] (const juce::File&) { return true; }, "", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DownloadFixture f;
+        f.server.setReply (PACKAGE_PATH, { 200, c.served, 0, "application/gzip" });
+        f.replyLatest (200, replyFor ("1.3.0", f.url().toStdString()));
+        ASSERT_TRUE (f.installer().getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (f.installer()));
+
+        f.runDownload();
+
+        EXPECT_EQ (f.server.countRequestsTo (PACKAGE_PATH), 1) << "the download is attempted";
+        EXPECT_EQ (f.queued<QXVIssues::InstallNewVersion>().size(), c.installed ? 1u : 0u);
+        EXPECT_EQ (f.queued<QXVIssues::DownloadNewVersion>().size(), c.installed ? 0u : 1u);
+        if (c.installed)
+            EXPECT_EQ (f.installer().getSize(), (juce::int64) PACKAGE_BYTES.size());
+        std::filesystem::remove_all (f.installer().getParentDirectory().getFullPathName().toStdString());
     }
 }
