@@ -121,6 +121,7 @@ TEST (EditorGesturesThroughTheVst2Entry, EveryBeginEditGetsItsEndEdit)
         ASSERT_EQ (run.getInt ("editor.drag.begin_edits_held"), 1) << "the press began one gesture";
         ASSERT_EQ (run.getInt ("editor.drag.parameter"), frequency) << "the press landed on the frequency knob";
 
+        ASSERT_GE (run.getInt ("am.begin_edit.count"), 1) << "the host printed the gestures it heard";
         EXPECT_EQ (run.getInt ("am.end_edit.count"), run.getInt ("am.begin_edit.count"));
         for (const auto& index : run.getAll ("am.end_edit.event"))
             EXPECT_EQ (index, std::to_string (frequency));
@@ -135,7 +136,8 @@ TEST (EditorGesturesThroughTheVst2Entry, EveryBeginEditGetsItsEndEdit)
         else
         {
             EXPECT_GT (atInterrupt, run.getDouble ("editor.drag.value_before") + 0.05) << "the drag moved the knob up";
-            EXPECT_EQ (atEnd, atInterrupt) << (c.interrupt == "hide" ? "the bare pointer moved nothing" : "nothing moved after the release");
+            const bool barePointer = c.interrupt == "hide" || c.interrupt == "none";
+            EXPECT_EQ (atEnd, atInterrupt) << (barePointer ? "the bare pointer moved nothing" : "nothing moved after the release");
         }
 
         if (c.interrupt == "hide")
@@ -165,6 +167,7 @@ TEST (EditorGesturesThroughTheVst2Entry, OnePadDragIsOneGesturePerParameter)
         const HostRun run = drag (FILTER_PAD, interrupt);
         ASSERT_TRUE (pressed (run));
 
+        ASSERT_GE (run.getInt ("am.begin_edit.count"), 1) << "the host printed the gestures it heard";
         EXPECT_EQ (run.getInt ("am.end_edit.count"), run.getInt ("am.begin_edit.count"));
         // The first press's gestures: each parameter at most once, every begin with its end.
         const auto held = (size_t) run.getInt ("editor.drag.begin_edits_held");
@@ -207,7 +210,8 @@ TEST (EditorGesturesThroughTheVst2Entry, ADoubleClickReturnsToTheDefaultInsideIt
         { "filter width readout at its default", FILTER_WIDTH_READOUT, 18, true },
         { "stereo width readout at its default", STEREO_WIDTH_READOUT, 10, true },
     };
-    std::vector<std::string> options { "--click-fence", FM_AMOUNT_KNOB, "--set-early", "9=0.9", "--set-early", "8=0.125", "--set-early", "17=0.2" };
+    std::vector<std::string> options { "--click-fence", FM_AMOUNT_KNOB, "--set-early", "9=0.9",
+                                       "--set-early", "8=0.125", "--set-early", "17=0.2" };
     for (const auto& c : cases)
         options.insert (options.end(), { "--edit-double-click", c.spot });
     const HostRun run = orbitone::test::runHostOnPlugin ("param", options, 120000, orbitone::test::freshHome ("double-click-run"));

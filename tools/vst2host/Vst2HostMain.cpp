@@ -306,8 +306,8 @@ const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--bl
                                     "--channels-in", "--out", "--seconds", "--frames", "--block-pattern", "--zero-calls",
                                     "--times", "--instances", "--blocks", "--prepare", "--state-mid",
                                     "--load-stack", "--chunks", "--locale", "--edit-drag", "--drag-interrupt",
-                                    "--edit-script", "--edit-click", "--edit-double-click", "--click-fence", "--set-early", "--click-chunk-ms", "--gate", "--edit-scale",
-                                    "--scale-storm", "--scale-snapshot" };
+                                    "--edit-script", "--edit-click", "--click-chunk-ms", "--gate", "--edit-scale",
+                                    "--scale-storm", "--scale-snapshot", "--edit-double-click", "--click-fence", "--set-early" };
 
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
