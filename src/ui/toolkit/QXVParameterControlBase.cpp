@@ -47,20 +47,19 @@ bool QXVParameterControlBase::approximatelyEqual (float a, float b) noexcept
            || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
 
-bool QXVParameterControlBase::writeParameterAsGesture (float normalisedValue)
+void QXVParameterControlBase::writeParameterAsGesture (float normalisedValue)
 {
     if (! mIsConnected || mParameter == nullptr || ! std::isfinite (normalisedValue))
-        return false;
+        return;
 
     const auto value = std::clamp (normalisedValue, 0.0f, 1.0f);
     if (approximatelyEqual (value, mParameter->getValue()))
-        return false;
+        return;
 
     mParameter->beginChangeGesture();
     mParameter->setValue (value);
     mParameter->sendValueChangedMessageToListeners (value);
     mParameter->endChangeGesture();
-    return true;
 }
 
 void QXVParameterControlBase::_disconnect()

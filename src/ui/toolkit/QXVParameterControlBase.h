@@ -27,9 +27,8 @@ public:
 
     // A click's write (a reset, a typed value, a button's new state): the bound parameter is set
     // inside a gesture of its own (begin, value, end), so that hosts recording in touch or latch
-    // mode keep it. A value the parameter already holds is not written: the host hears nothing of
-    // it. Returns whether it wrote.
-    bool writeParameterAsGesture (float normalisedValue);
+    // mode keep it. A value the parameter already holds is not written: the host hears nothing of it.
+    void writeParameterAsGesture (float normalisedValue);
     // Equal within float rounding: a difference no larger than the smallest normal float, or than
     // float epsilon times the larger magnitude; values that are not finite compare exactly.
     static bool approximatelyEqual (float a, float b) noexcept;
