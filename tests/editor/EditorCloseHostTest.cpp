@@ -31,13 +31,17 @@ const std::string FIRST_LISTED_FILE { "0.2936,0.2552" };
 // the unload, as the host tool does after its steps.
 HostRun runSession (const std::string& steps) { return orbitone::test::runHostOnPlugin ("param", { "--edit-script", steps }, 120000); }
 
-std::vector<std::string> parameters (const HostRun& run, int count)
+// Every parameter's value as the host printed it at its params step number `step` (0 first); empty
+// when that step printed fewer than all 19.
+std::vector<std::string> parameters (const HostRun& run, size_t step)
 {
     std::vector<std::string> values;
     for (int i = 0; i < 19; ++i)
     {
         const auto all = run.getAll ("script.param." + std::to_string (i));
-        values.push_back (all.size() > (size_t) count ? all[(size_t) count] : "missing");
+        if (all.size() <= step)
+            return {};
+        values.push_back (all[step]);
     }
     return values;
 }
@@ -116,8 +120,12 @@ TEST (EditorCloseThroughTheVst2Entry, AClosedEditorIsGoneEvenWhileTheHostKeepsAs
         EXPECT_EQ (windows[0], c.windowsOpen);
         EXPECT_EQ (windows[1], "0") << "no window of the plug-in after effEditClose";
         EXPECT_GT (session.getInt ("script.rect_answers"), 0) << "the host was answered: a fresh editor may be sized";
-        EXPECT_EQ (parameters (session, 1), parameters (session, 0)) << "nothing changes a parameter once the editor is closed";
-        EXPECT_EQ (session.getInt ("am.begin_edit.count", 0), 0);
+        const auto whileOpen = parameters (session, 0);
+        const auto afterClose = parameters (session, 1);
+        ASSERT_EQ (whileOpen.size(), 19u) << "the host printed every parameter while the editor was open";
+        ASSERT_EQ (afterClose.size(), 19u) << "and after the drags where it was";
+        EXPECT_EQ (afterClose, whileOpen) << "nothing changes a parameter once the editor is closed";
+        EXPECT_EQ (session.getInt ("am.begin_edit.count"), 0);
     }
 }
 

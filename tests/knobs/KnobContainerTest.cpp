@@ -199,35 +199,43 @@ TEST (KnobContainer, AutomationWhileHeldDoesNotMoveItAndTheWheelTurnsIt)
 }
 
 // Whatever way the mouse moves the knob, the host hears each edit inside one gesture: a begin, the
-// values, an end, never a second begin before the end.
+// values, an end, never a second begin before the end. A double-click's return to the default is
+// written once, inside its gesture (the container's own answer finds the value there already); at
+// the default already, nothing is written at all.
 TEST (KnobContainer, EveryMouseEditIsOneWellFormedGesture)
 {
     ContainerFixture f;
     const auto centre = f.knobCentre();
+    const auto defaultValue = f.parameter().getDefaultValue();
     auto& mouse = f.window->mouse();
     struct Case
     {
         const char* name;
         std::function<void()> edit;
-        // The container's own answer to a double-click writes the default once more, outside any gesture.
-        int valuesOutside;
+        float from;
+        int values; // -1: any number of them
     };
     const Case cases[] = {
-        { "drag", [&] { mouse.drag (f.knob(), centre, centre.translated (0.0f, -40.0f)); }, 0 },
-        { "double-click", [&] { f.window->doubleClick (f.knob(), centre); }, 1 },
-        { "alt-click", [&] { f.window->click (f.knob(), centre, juce::ModifierKeys::altModifier); }, 0 },
-        { "wheel", [&] { mouse.wheel (f.knob(), centre, 0.25f); }, 0 },
+        { "drag", [&] { mouse.drag (f.knob(), centre, centre.translated (0.0f, -40.0f)); }, 0.9f, -1 },
+        { "double-click", [&] { f.window->doubleClick (f.knob(), centre); }, 0.9f, 1 },
+        { "alt-click", [&] { f.window->click (f.knob(), centre, juce::ModifierKeys::altModifier); }, 0.9f, 1 },
+        { "wheel", [&] { mouse.wheel (f.knob(), centre, 0.25f); }, 0.9f, -1 },
+        { "double-click at the default", [&] { f.window->doubleClick (f.knob(), centre); }, defaultValue, 0 },
+        { "alt-click at the default", [&] { f.window->click (f.knob(), centre, juce::ModifierKeys::altModifier); }, defaultValue, 0 },
     };
     for (const auto& c : cases)
     {
-        f.parameter().setValue (0.9f);
+        f.parameter().setValue (c.from);
         mouse.wait (600);
         GestureRecorder recorder (f.processor.processor());
         c.edit();
         pumpMessages (20);
         const auto events = recorder.events.joinIntoString (", ");
-        EXPECT_NE (f.parameter().getValue(), 0.9f) << c.name << " edited";
-        int open = 0, values = 0;
+        if (c.from != defaultValue)
+            EXPECT_NE (f.parameter().getValue(), c.from) << c.name << " edited";
+        else
+            EXPECT_EQ (f.parameter().getValue(), defaultValue) << c.name << " kept the default";
+        int open = 0, inside = 0;
         for (const auto& e : recorder.events)
         {
             if (e.startsWith ("begin"))
@@ -235,10 +243,12 @@ TEST (KnobContainer, EveryMouseEditIsOneWellFormedGesture)
             else if (e.startsWith ("end"))
                 EXPECT_EQ (--open, 0) << c.name << ": " << events;
             else
-                values += open == 1 ? 1 : 0;
+                inside += open == 1 ? 1 : 0;
         }
         EXPECT_EQ (open, 0) << c.name << ": " << events;
-        EXPECT_EQ (values + c.valuesOutside, f.count (recorder.events, "value")) << c.name << " wrote inside its gesture: " << events;
+        EXPECT_EQ (inside, f.count (recorder.events, "value")) << c.name << " wrote inside its gesture: " << events;
+        if (c.values >= 0)
+            EXPECT_EQ (f.count (recorder.events, "value"), c.values) << c.name << ": " << events;
     }
 }
 

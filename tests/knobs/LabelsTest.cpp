@@ -96,7 +96,7 @@ TEST (ParameterLabel, ShowsNameValueModulatedValueAndLockMarks)
     EXPECT_EQ (f.label.getText(), "25% Random");
 }
 
-TEST (ParameterLabel, TypedValueIsWrittenInOneGestureAndTyposKeepTheValue)
+TEST (ParameterLabel, TypedValueIsWrittenInOneGestureAndTyposOrTheSameValueWriteNothing)
 {
     LabelFixture f;
     juce::Component parent;
@@ -130,6 +130,12 @@ TEST (ParameterLabel, TypedValueIsWrittenInOneGestureAndTyposKeepTheValue)
     EXPECT_EQ (recorder.events.joinIntoString (", "), "begin 11, value 11 " + juce::String (expected, 3) + ", end 11");
     EXPECT_FALSE (f.label.isBeingEdited());
     EXPECT_EQ (f.label.getText(), "Amount") << "pointer outside: the name";
+
+    // The value it holds already, typed again: nothing for the host.
+    recorder.events.clear();
+    ASSERT_TRUE (type ("50", false));
+    EXPECT_NEAR (f.parameter.getValue(), expected, 1.0e-6f);
+    EXPECT_TRUE (recorder.events.isEmpty()) << recorder.events.joinIntoString (", ");
 
     recorder.events.clear();
     ASSERT_TRUE (type ("abc", true));

@@ -102,6 +102,12 @@ TEST (ParameterOptionsMenu, ResetRestoresTheDefaultInsideOneGesture)
     EXPECT_EQ (recorder.events.joinIntoString (", "),
                "begin 11, value 11 " + juce::String (f.parameter.getDefaultValue(), 3) + ", end 11");
 
+    // At the default already, the host hears nothing.
+    recorder.events.clear();
+    QXVParameterOptionsPopupMenu::applyChoice (QXVParameterOptionsPopupMenu::ResetItem, f.control, f.control);
+    EXPECT_FLOAT_EQ (f.parameter.getValue(), f.parameter.getDefaultValue());
+    EXPECT_TRUE (recorder.events.isEmpty()) << recorder.events.joinIntoString (", ");
+
     // Unbound controls and dismissed menus change nothing.
     recorder.events.clear();
     f.parameter.setValue (0.8f);

@@ -3,6 +3,7 @@
 #include "HostDisplay.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,19 @@ void settle (const Vst2Effect& fx, Display* display)
         else if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds (300))
             return;
     }
+}
+
+// Idles until the condition holds; false after the bound (20 s, generous for a busy machine).
+bool idleUntil (const Vst2Effect& fx, Display* display, const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! condition())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        idleEditorFor (fx, display, 0.02);
+    }
+    return true;
 }
 } // namespace
 
@@ -91,11 +105,8 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
     for (int step = 1; step <= 10; ++step)
         dragTo (fx, press, step);
 
-    // The editor hears the press on its own thread: wait, generously, until the host has heard the
-    // drag begin.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while ((beginEditsSoFar() == 0 || automationsSoFar() == 0) && std::chrono::steady_clock::now() < deadline)
-        idleEditorFor (fx, display, 0.02);
+    // The editor hears the press on its own thread: wait until the host has heard the drag begin.
+    idleUntil (fx, display, [] { return beginEditsSoFar() > 0 && automationsSoFar() > 0; });
     settle (fx, display);
     const auto held = HostCallback::get().peekLog();
     outcome.beginEditsHeld = (long long) held.beginEdits.size();
@@ -111,11 +122,14 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
         host.waitUntilPointerOverEditor (target, targetWindow.id);
         idleEditorFor (target, display, 0.3);
         const auto begins = beginEditsSoFar();
+        const auto automations = automationsSoFar();
         outcome.secondValueBefore = outcome.parameter >= 0 ? target.getParameter (outcome.parameter) : -1.0f;
         host.button (true);
         for (int step = 1; step <= 10; ++step)
             dragTo (target, again, step);
         host.button (false);
+        // As for the first press: the editor may hear it late.
+        idleUntil (target, display, [&] { return beginEditsSoFar() > begins && automationsSoFar() > automations; });
         settle (target, display);
         outcome.secondBeginEdits = beginEditsSoFar() - begins;
         outcome.secondValueAfter = outcome.parameter >= 0 ? target.getParameter (outcome.parameter) : -1.0f;
@@ -175,7 +189,8 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             // What a desktop switch or a minimise does to the host's window.
             XUnmapWindow (display, window.id);
             XSync (display, False);
-            idleEditorFor (fx, display, 0.3);
+            // The editor hears of it on its own thread: wait for the end of its gesture.
+            idleUntil (fx, display, [] { return endEditsSoFar() >= beginEditsSoFar(); });
             outcome.endEditsAtInterrupt = endEditsSoFar();
             host.button (false);
             idleEditorFor (fx, display, 0.3);
@@ -197,6 +212,10 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             host.button (false);
             settle (fx, display);
             outcome.valueAtInterrupt = valueNow();
+            // The bare pointer goes back down across the knob.
+            for (int step = 19; step >= 0; --step)
+                dragTo (fx, press, step);
+            settle (fx, display);
             outcome.valueAtEnd = valueNow();
             break;
     }

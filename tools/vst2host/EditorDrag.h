@@ -27,7 +27,7 @@ struct EditorDragOutcome
     float valueBefore = -1.0f;   // its value before the press
     float valueAtInterrupt = -1.0f; // its value right after the interrupt (none: after the release; hide: once
                                     // released and shown again, before the pointer moves over the window)
-    float valueAtEnd = -1.0f;       // and after the release (hide: after the pointer moved)
+    float valueAtEnd = -1.0f;       // and after the release (none and hide: after the bare pointer moved on)
     long long reopenResult = 0;
     // close and closeOther: the second press, on the reopened editor or on the other instance's, dragged
     // the same way: the begin edits it made and its parameter's value before and after it.

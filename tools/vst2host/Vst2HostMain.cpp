@@ -3,6 +3,7 @@
 
 #include "EditorClicks.h"
 #include "EditorCost.h"
+#include "EditorDoubleClick.h"
 #include "EditorDrag.h"
 #include "EditorOpen.h"
 #include "EditorScale.h"
@@ -135,6 +136,12 @@ void printUsage (std::FILE* stream)
         "  --edit-click FX,FY    after set-up, open the editor in a window of the host's on DISPLAY and click\n"
         "                        there with the display's real pointer (XTest); repeatable, in order\n"
         "                        (editor.clicks.*)\n"
+        "  --edit-double-click FX,FY  after set-up, open the editor in a window of the host's on DISPLAY and\n"
+        "                        double-click there with the display's real pointer (XTest), each double-click\n"
+        "                        followed by a press on --click-fence; repeatable, in order (editor.double_click.*)\n"
+        "  --click-fence FX,FY   a control whose press is a gesture on a parameter of its own: once the host\n"
+        "                        hears that gesture end, everything the double-click before it did has arrived\n"
+        "  --set-early I=V       setParameter(I, V) right after set-up, before any editor opens (repeatable)\n"
         "  --click-chunk-ms MS   MS after the last press, effSetChunk of --state-mid FILE from another thread\n"
         "                        of the host's while this one idles the editor (editor.clicks.set_chunk_ms)\n"
         "  --gate FILE           before each click and before effClose, wait (at most 2 min) until FILE\n"
@@ -261,6 +268,9 @@ struct Options
     DragInterrupt dragInterrupt = DragInterrupt::none;
     std::vector<EditorScriptStep> editScript;
     std::vector<std::pair<float, float>> clicks;
+    std::vector<std::pair<float, float>> doubleClicks;
+    std::vector<double> clickFence;
+    std::vector<std::pair<int, float>> earlySets;
     int clickChunkMs = -1;
     std::string gate;
     std::vector<ScaleRequest> scaleRequests;
@@ -297,7 +307,7 @@ const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--bl
                                     "--times", "--instances", "--blocks", "--prepare", "--state-mid",
                                     "--load-stack", "--chunks", "--locale", "--edit-drag", "--drag-interrupt",
                                     "--edit-script", "--edit-click", "--click-chunk-ms", "--gate", "--edit-scale",
-                                    "--scale-storm", "--scale-snapshot" };
+                                    "--scale-storm", "--scale-snapshot", "--edit-double-click", "--click-fence", "--set-early" };
 
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
@@ -366,6 +376,15 @@ std::string parseOptions (int argc, char** argv, Options& o)
                 return "bad --set " + v + " (INDEX=VALUE)";
             o.sets.emplace_back (index, (float) value);
         }
+        else if (a == "--set-early")
+        {
+            const auto eq = v.find ('=');
+            int index;
+            double value;
+            if (eq == std::string::npos || ! toInt (v.substr (0, eq), index, 0, 1 << 20) || ! toDouble (v.substr (eq + 1), value))
+                return "bad --set-early " + v + " (INDEX=VALUE)";
+            o.earlySets.emplace_back (index, (float) value);
+        }
         else if (a == "--string2param")
         {
             int index;
@@ -430,6 +449,17 @@ std::string parseOptions (int argc, char** argv, Options& o)
                 return "bad --edit-click " + v + " (FX,FY, fractions 0..1)";
             o.clicks.emplace_back ((float) point[0], (float) point[1]);
         }
+        else if (a == "--edit-double-click")
+        {
+            if (! parseFractions (v, 2, point))
+                return "bad --edit-double-click " + v + " (FX,FY, fractions 0..1)";
+            o.doubleClicks.emplace_back ((float) point[0], (float) point[1]);
+        }
+        else if (a == "--click-fence")
+        {
+            if (! parseFractions (v, 2, o.clickFence))
+                return "bad --click-fence " + v + " (FX,FY, fractions 0..1)";
+        }
         else if (a == "--click-chunk-ms") { if (! toInt (v, o.clickChunkMs, 0, 600000)) return "bad --click-chunk-ms " + v; }
         else if (a == "--gate") o.gate = v;
         else if (a == "--drag-interrupt")
@@ -477,6 +507,8 @@ std::string parseOptions (int argc, char** argv, Options& o)
         return "--drag-interrupt state needs --edit-drag and --state-mid FILE";
     if (o.clickChunkMs >= 0 && (o.clicks.empty() || o.stateMid.empty()))
         return "--click-chunk-ms needs --edit-click and --state-mid FILE";
+    if (! o.doubleClicks.empty() && o.clickFence.empty())
+        return "--edit-double-click needs --click-fence FX,FY";
 
     return {};
 }
@@ -1011,6 +1043,17 @@ int runSession (const Options& o)
     fx.setup (o.rate, maxBlockSize (o), o.doublePrecision);
     setSpeakers (o, fx);
 
+    for (const auto& [index, value] : o.earlySets)
+    {
+        if (index >= effect->numParams)
+        {
+            kv ("set_early.refused", index);
+            continue;
+        }
+        fx.setParameter (index, value);
+        kvDouble ("set_early." + std::to_string (index), fx.getParameter (index));
+    }
+
     if (o.editOpen)
         printEditorOpen (openEditorOnce (fx, o.hostWindow, 0.2));
 
@@ -1043,6 +1086,20 @@ int runSession (const Options& o)
         kv ("editor.script.ran", script.ran);
         kv ("editor.script.open_result", script.openResult);
         kv ("editor.script.x_errors", script.xErrors);
+    }
+
+    if (! o.doubleClicks.empty())
+    {
+        const auto doubles = doubleClickInEditor (fx, o.doubleClicks, { (float) o.clickFence[0], (float) o.clickFence[1] });
+        kv ("editor.double_click.pressed", doubles.pressed);
+        kv ("editor.double_click.open_result", doubles.openResult);
+        kv ("editor.double_click.fence_parameter", doubles.fenceParameter);
+        for (size_t i = 0; i < doubles.calls.size(); ++i)
+        {
+            kv ("editor.double_click.fenced", doubles.fenced[i] ? 1 : 0);
+            kv ("editor.double_click.calls", doubles.calls[i]);
+        }
+        kv ("editor.double_click.x_errors", doubles.xErrors);
     }
 
     if (! o.clicks.empty())

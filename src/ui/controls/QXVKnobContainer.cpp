@@ -265,7 +265,11 @@ void QXVKnobContainer::mouseDoubleClick (const juce::MouseEvent& e)
     if (! mIsConnected || mParameter == nullptr || e.originalComponent != &mKnob || mods.isShiftDown() || mods.isCtrlDown()
         || mods.isAltDown() || mods.isCommandDown() || mods.isRightButtonDown())
         return;
-    mParameter->setMappedValueIgnoringListenerNotifyingHost (mParameter->getCurrentMapping().defaultValue, nullptr);
+    // JUCE tells the listeners after the knob's own return to the default, whose gesture has ended
+    // by now: the value is written again only when that return did not land on it, and then in a
+    // gesture of its own.
+    const auto& mapping = mParameter->getCurrentMapping();
+    writeParameterAsGesture (QXVParameter::normalise (mapping, mapping.defaultValue));
 }
 
 void QXVKnobContainer::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -152,13 +152,7 @@ void QXVParameterLabel::textWasChanged()
         // alone; the label then shows the unchanged value again instead of jumping anywhere.
         const auto mapped = mParameter->getCurrentMapping().textToValue (typed);
         if (std::isfinite (mapped))
-        {
-            const auto value = mParameter->getValueForText (typed);
-            mParameter->beginChangeGesture();
-            mParameter->setValue (value);
-            mParameter->sendValueChangedMessageToListeners (value);
-            mParameter->endChangeGesture();
-        }
+            writeParameterAsGesture (mParameter->getValueForText (typed));
     }
 
     // Asked before the editor goes: the pointer lies over the editor, a child of the label.

@@ -46,13 +46,7 @@ void QXVThreeStateButton::mouseDown (const juce::MouseEvent&)
     const bool toParameter = mParameter != nullptr;
     const bool toProperty = ! mPropertyID.isNull();
     if (toParameter)
-    {
-        const float value = QXVParameter::normalise (mParameter->getCurrentMapping(), (double) next);
-        mParameter->beginChangeGesture();
-        mParameter->setValue (value);
-        mParameter->sendValueChangedMessageToListeners (value);
-        mParameter->endChangeGesture();
-    }
+        writeParameterAsGesture (QXVParameter::normalise (mParameter->getCurrentMapping(), (double) next));
     if (toProperty)
         setCurrentPropertyValue (juce::var (next));
     if (! toParameter && ! toProperty)

@@ -1,5 +1,4 @@
 #include "QXVValueReadoutSlider.h"
-#include "QXVXYPadHelpers.h"
 
 #include "frame/QXVProcessorInterface.h"
 #include "frame/QXVSessionInfo.h"
@@ -239,7 +238,7 @@ void QXVValueReadoutSlider::resized()
 void QXVValueReadoutSlider::_writeParameter (float normalisedValue)
 {
     // A press makes the slider re-set its value through the mapping; float rounding alone is no edit.
-    if (QXVXYPadHelpers::approximatelyEqual (normalisedValue, mParameter->getValue()))
+    if (approximatelyEqual (normalisedValue, mParameter->getValue()))
         return;
 
     // A drag opens its gesture with its first real change and keeps it open until it ends (or
@@ -255,10 +254,7 @@ void QXVValueReadoutSlider::_writeParameter (float normalisedValue)
         mParameter->sendValueChangedMessageToListeners (normalisedValue);
         return;
     }
-    mParameter->beginChangeGesture();
-    mParameter->setValue (normalisedValue);
-    mParameter->sendValueChangedMessageToListeners (normalisedValue);
-    mParameter->endChangeGesture();
+    writeParameterAsGesture (normalisedValue);
 }
 
 void QXVValueReadoutSlider::InnerSlider::mouseDrag (const juce::MouseEvent& e)
@@ -295,11 +291,7 @@ void QXVValueReadoutSlider::sliderDragEnded (juce::Slider*)
 
 void QXVValueReadoutSlider::_resetParameter()
 {
-    const auto value = mParameter->getDefaultValue();
-    mParameter->beginChangeGesture();
-    mParameter->setValue (value);
-    mParameter->sendValueChangedMessageToListeners (value);
-    mParameter->endChangeGesture();
+    writeParameterAsGesture (mParameter->getDefaultValue());
 }
 
 void QXVValueReadoutSlider::_resetProperty()

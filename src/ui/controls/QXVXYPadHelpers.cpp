@@ -1,20 +1,15 @@
 #include "QXVXYPadHelpers.h"
 
 #include "parameters/QXVParameter.h"
+#include "ui/toolkit/QXVParameterControlBase.h"
 #include "ui/toolkit/QXVParameterGesture.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 bool QXVXYPadHelpers::approximatelyEqual (float a, float b) noexcept
 {
-    if (! (std::isfinite (a) && std::isfinite (b)))
-        return a == b;
-
-    const auto difference = std::abs (a - b);
-    return difference <= std::numeric_limits<float>::min()
-           || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+    return QXVParameterControlBase::approximatelyEqual (a, b);
 }
 
 void QXVXYPadHelpers::setParameterMappedValue (QXVParameter* parameter, float mappedValue, QXVParameterGesture* drag)

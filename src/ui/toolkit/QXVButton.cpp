@@ -119,11 +119,7 @@ void QXVButton::clicked()
     const bool value = getToggleState() != mInverted;
     if (mParameter != nullptr)
     {
-        const float normalised = value ? 1.0f : 0.0f;
-        mParameter->beginChangeGesture();
-        mParameter->setValue (normalised);
-        mParameter->sendValueChangedMessageToListeners (normalised);
-        mParameter->endChangeGesture();
+        writeParameterAsGesture (value ? 1.0f : 0.0f);
     }
     else if (! mPropertyID.isNull())
     {

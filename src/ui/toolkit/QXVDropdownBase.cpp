@@ -60,13 +60,7 @@ void QXVDropdownBase::comboBoxChanged (juce::ComboBox*)
         processor->waitForFadeout();
 
     if (mIsConnected && mParameter != nullptr)
-    {
-        const auto normalised = (float) mParameter->getCurrentMapping().range.convertTo0to1 ((double) value);
-        mParameter->beginChangeGesture();
-        mParameter->setValue (normalised);
-        mParameter->sendValueChangedMessageToListeners (normalised);
-        mParameter->endChangeGesture();
-    }
+        writeParameterAsGesture ((float) mParameter->getCurrentMapping().range.convertTo0to1 ((double) value));
 
     if (! mPropertyID.isNull())
         _writeProperty (value);

@@ -5,6 +5,10 @@
 #include "frame/QXVSharedDefines.h"
 #include "parameters/QXVParameterManagerInterface.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 QXVParameterControlBase::QXVParameterControlBase (QXVProcessorInterface* processorInterface)
     : mProcessorInterface (processorInterface)
 {
@@ -31,6 +35,31 @@ void QXVParameterControlBase::dragTakenAway()
 {
     if (mIsConnected && mParameter != nullptr)
         updateFromParameter (mParameter->getValue(), mParameter->getMappedValue());
+}
+
+bool QXVParameterControlBase::approximatelyEqual (float a, float b) noexcept
+{
+    if (! (std::isfinite (a) && std::isfinite (b)))
+        return a == b;
+
+    const auto difference = std::abs (a - b);
+    return difference <= std::numeric_limits<float>::min()
+           || difference <= std::numeric_limits<float>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+
+void QXVParameterControlBase::writeParameterAsGesture (float normalisedValue)
+{
+    if (! mIsConnected || mParameter == nullptr || ! std::isfinite (normalisedValue))
+        return;
+
+    const auto value = std::clamp (normalisedValue, 0.0f, 1.0f);
+    if (approximatelyEqual (value, mParameter->getValue()))
+        return;
+
+    mParameter->beginChangeGesture();
+    mParameter->setValue (value);
+    mParameter->sendValueChangedMessageToListeners (value);
+    mParameter->endChangeGesture();
 }
 
 void QXVParameterControlBase::_disconnect()

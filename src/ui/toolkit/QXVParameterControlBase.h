@@ -25,6 +25,14 @@ public:
     // A drag of this control lost its control and its press is still held: nothing may be written.
     bool isDragTakenAway() const noexcept { return mGesture != nullptr && mGesture->wasTakenAway(); }
 
+    // A click's write (a reset, a typed value, a button's new state): the bound parameter is set
+    // inside a gesture of its own (begin, value, end), so that hosts recording in touch or latch
+    // mode keep it. A value the parameter already holds is not written: the host hears nothing of it.
+    void writeParameterAsGesture (float normalisedValue);
+    // Equal within float rounding: a difference no larger than the smallest normal float, or than
+    // float epsilon times the larger magnitude; values that are not finite compare exactly.
+    static bool approximatelyEqual (float a, float b) noexcept;
+
     void parameterChanged (const juce::String& parameterID) override;
     void parameterMappingChanged (const juce::String& parameterID) override;
     void modulatorConnectionChanged (const juce::String& parameterID, int modulatorIndex) override;

@@ -92,15 +92,7 @@ void QXVParameterOptionsPopupMenu::applyChoice (int choice, QXVParameterControlB
 
         case ResetItem:
             if (control.mIsConnected && control.mParameter != nullptr)
-            {
-                // One gesture around the write, so hosts recording in touch or latch keep it.
-                auto* parameter = control.mParameter;
-                const auto value = parameter->getDefaultValue();
-                parameter->beginChangeGesture();
-                parameter->setValue (value);
-                parameter->sendValueChangedMessageToListeners (value);
-                parameter->endChangeGesture();
-            }
+                control.writeParameterAsGesture (control.mParameter->getDefaultValue());
             break;
 
         case LockItem:
