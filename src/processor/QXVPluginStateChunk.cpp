@@ -180,8 +180,8 @@ juce::AudioProcessorParameter* QXVPluginStateChunk::_hostParameter (int index)
 //==============================================================================
 void QXVPluginStateChunk::parameterValueChanged (int parameterIndex, float newValue)
 {
-    // Any thread, the audio thread too: atomics only. What the late restore changes itself, on the
-    // message thread, is not the host's.
+    // Any thread, the audio thread too: atomics only. What the restore changes itself as it lands, on
+    // the message thread, is not the host's.
     if (! mFollowingHostSets.load (std::memory_order_acquire) || parameterIndex < 0 || parameterIndex >= mNumHostSets)
         return;
     if (mIsLanding.load (std::memory_order_acquire) && mayTouchStateTrees())
@@ -189,6 +189,13 @@ void QXVPluginStateChunk::parameterValueChanged (int parameterIndex, float newVa
     auto& set = mHostSets[(size_t) parameterIndex];
     set.value.store (newValue, std::memory_order_relaxed);
     set.isSet.store (true, std::memory_order_release);
+    set.count.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void QXVPluginStateChunk::_followHostSetsAnew()
+{
+    _stopFollowingHostSets();
+    mFollowingHostSets = true;
 }
 
 void QXVPluginStateChunk::_stopFollowingHostSets()
@@ -205,20 +212,6 @@ std::vector<int> QXVPluginStateChunk::_hostSetIndices() const
         if (mHostSets[(size_t) index].isSet.load (std::memory_order_acquire))
             indices.push_back (index);
     return indices;
-}
-
-std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_withoutParameters (const juce::XmlElement& document, const std::vector<int>& indices)
-{
-    auto copy = std::make_unique<juce::XmlElement> (document);
-    auto* appState = findChildExactly (copy.get(), APP_STATE_NAME);
-    auto* parameters = appState != nullptr ? findChildExactly (appState, PresetSectionStrings[(int) PresetSection::Parameters]) : nullptr;
-    if (parameters == nullptr)
-        return copy;
-    for (const auto index : indices)
-        if (auto* parameter = dynamic_cast<QXVParameter*> (_hostParameter (index)))
-            while (auto* entry = findChildExactly (parameters, parameter->paramID))
-                parameters->removeChildElement (entry, true);
-    return copy;
 }
 
 std::unique_ptr<juce::XmlElement> QXVPluginStateChunk::_withHostSets (const juce::XmlElement& document, const std::vector<int>& indices)
@@ -517,7 +510,7 @@ void QXVPluginStateChunk::write (juce::MemoryBlock& destination)
         }
     }
 
-    // The state the restore will leave: the pending one, with what the host set since it returned.
+    // The state the restore will leave: the pending one, with what the host set since it arrived.
     if (pending != nullptr)
     {
         QXVStoredXmlWriter::toBinary (*_withHostSets (*pending, setSince), destination);
@@ -662,29 +655,25 @@ void QXVPluginStateChunk::read (const void* data, int sizeInBytes)
         return;
     }
 
-    // A restore the host makes supersedes what it set before it.
-    if (mayTouchStateTrees())
-    {
-        {
-            const juce::ScopedLock lock (mPendingLock);
-            mPendingDocument.reset();
-            mPendingBlock.reset();
-            _stopFollowingHostSets();
-        }
-        _restore (*document);
-        return;
-    }
-
-    const auto* posted = document.get();
+    // A restore the host makes supersedes what it set before it. What the host sets from now on, on
+    // any thread (while this call waits, after it returned, or while the restore is applied), is its
+    // newer word: the restore lands with it, and a state saved meanwhile holds it.
     {
         const juce::ScopedLock lock (mPendingLock);
         mPendingBlock.replaceAll (data, (size_t) sizeInBytes);
         mPendingDocument = std::move (document);
-        _stopFollowingHostSets();
+        _followHostSetsAnew();
+    }
+
+    if (mayTouchStateTrees())
+    {
+        _applyPendingRestore();
+        return;
     }
 
     // The host reads parameters and texts, and sets parameters, as soon as this returns: the
-    // restore is applied on the message thread before then, and nothing is left to land later.
+    // restore is applied on the message thread before then. Past the wait (a message thread held up
+    // by the host, or by the plug-in itself) the host goes on without it, and it lands later.
     auto applied = std::make_shared<juce::WaitableEvent> (true);
     juce::WeakReference<QXVPluginStateChunk> weakThis (this);
     const bool isPosted = juce::MessageManager::callAsync ([weakThis, applied] {
@@ -692,14 +681,8 @@ void QXVPluginStateChunk::read (const void* data, int sizeInBytes)
             chunk->_applyPendingRestore();
         applied->signal();
     });
-    if (! isPosted || applied->wait (RESTORE_WAIT_MILLISECONDS))
-        return;
-
-    // The message thread is held up: the host goes on without the restore, and what it sets from
-    // now on is its own newer word, which the restore must not undo when it lands.
-    const juce::ScopedLock lock (mPendingLock);
-    if (mPendingDocument.get() == posted)
-        mFollowingHostSets = true;
+    if (isPosted)
+        applied->wait (RESTORE_WAIT_MILLISECONDS);
 }
 
 void QXVPluginStateChunk::_applyPendingRestore()
@@ -714,18 +697,15 @@ void QXVPluginStateChunk::_applyPendingRestore()
     if (document == nullptr)
         return;
 
-    // A restore that outlived the host's wait leaves what the host set since as the host set it.
+    // What the host set since the chunk arrived is applied with it, on the mappings it names, before
+    // the output fades in again: the state a save meanwhile held.
     mIsLanding = true;
     if (const auto setSince = _hostSetIndices(); setSince.empty())
         _restore (*document);
     else
-        _restore (*_withoutParameters (*document, setSince));
+        _restore (*_withHostSets (*document, setSince));
     mIsLanding = false;
-    // Set again what the host set while the restore ran, or that a mapping the restore switched
-    // converted.
-    for (const auto index : _hostSetIndices())
-        if (auto* parameter = _hostParameter (index))
-            parameter->setValue (mHostSets[(size_t) index].value.load (std::memory_order_relaxed));
+    _reapplyHostSets();
 
     // Cleared only now, so a chunk asked for during the restore is still the pending one; a restore
     // that arrived meanwhile stays pending for its own call.
@@ -735,6 +715,27 @@ void QXVPluginStateChunk::_applyPendingRestore()
         mPendingDocument.reset();
         mPendingBlock.reset();
         _stopFollowingHostSets();
+    }
+}
+
+void QXVPluginStateChunk::_reapplyHostSets()
+{
+    // What the host set while the restore ran may have been written over by it. A set is noted only
+    // once its value is stored: one noted while this writes is written again.
+    constexpr int attempts = 100;
+    for (const auto index : _hostSetIndices())
+    {
+        auto* parameter = _hostParameter (index);
+        if (parameter == nullptr)
+            continue;
+        auto& set = mHostSets[(size_t) index];
+        for (int attempt = 0; attempt < attempts; ++attempt)
+        {
+            const auto count = set.count.load (std::memory_order_acquire);
+            parameter->setValue (set.value.load (std::memory_order_relaxed));
+            if (set.count.load (std::memory_order_acquire) == count)
+                break;
+        }
     }
 }
 

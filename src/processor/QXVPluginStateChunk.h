@@ -22,7 +22,9 @@ class QXVProcessorInterface;
 // Hosts save and restore from threads of their own. A restore arriving off the message thread is
 // checked at once, then applied on the message thread, where the preset load fades the output out
 // around it, and the host's call returns once it is applied; a chunk asked for while it is pending
-// is the pending one, so the host never sees a half-restored state.
+// is the pending one, so the host never sees a half-restored state. What the host sets from the
+// moment a restore arrives is its newer word: the restore lands with it, and a chunk asked for
+// meanwhile holds it.
 //
 // The state trees belong to the message thread. A save from any other thread takes them from a
 // copy the message thread renews after every change (the mirror), and only the parameters, which
@@ -55,8 +57,8 @@ public:
 
     // How long a restore from another thread waits for the message thread to apply it. Past that
     // (a message thread held up by the host, or by the plug-in itself) the host's call returns and
-    // the restore still happens, later; what the host sets from then on stands when it lands, and a
-    // chunk asked for meanwhile holds it too.
+    // the restore still happens, later. What the host sets after the chunk arrived, during the wait
+    // or after it, stands when it lands, and a chunk asked for meanwhile holds it too.
     static constexpr int RESTORE_WAIT_MILLISECONDS = 5000;
 
     // The document of a block, or null when the block is not one: too short, wrong magic number, a
@@ -102,18 +104,20 @@ private:
     juce::MemoryBlock mPendingBlock;
     std::shared_ptr<const juce::XmlElement> mPendingDocument;
 
-    // The values the host set, by parameter index, after its call returned with the restore still
-    // pending. Written by whichever thread the host sets from (the audio thread too): atomics only.
+    // The values the host set, by parameter index, since the pending restore arrived. Written by
+    // whichever thread the host sets from (the audio thread too): atomics only. The count grows
+    // with each set, once its value is noted.
     struct HostSet
     {
         std::atomic<bool> isSet { false };
         std::atomic<float> value { 0.0f };
+        std::atomic<juce::uint32> count { 0 };
     };
     std::unique_ptr<HostSet[]> mHostSets;
     int mNumHostSets = 0;
-    // On from the moment a host's call returns without its restore until the restore has landed.
+    // On from the moment a restore arrives until it has landed.
     std::atomic<bool> mFollowingHostSets { false };
-    // While the message thread applies a late restore: the changes it makes itself are not the host's.
+    // While the message thread applies a restore: the changes it makes itself are not the host's.
     std::atomic<bool> mIsLanding { false };
 
     // The whole document as of the message thread's last change, with the mapping each parameter
@@ -161,12 +165,13 @@ private:
     void _applyPendingRestore();
 
     // Call with the pending lock held.
+    void _followHostSetsAnew();
     void _stopFollowingHostSets();
     std::vector<int> _hostSetIndices() const;
-    // The document without the parameters the host set since; the pending one with the values the
-    // host set since.
-    std::unique_ptr<juce::XmlElement> _withoutParameters (const juce::XmlElement& document, const std::vector<int>& indices);
+    // The pending document with the values the host set since it arrived.
     std::unique_ptr<juce::XmlElement> _withHostSets (const juce::XmlElement& document, const std::vector<int>& indices);
+    // Message thread, once a restore has landed: sets again what the host set while it ran.
+    void _reapplyHostSets();
     juce::AudioProcessorParameter* _hostParameter (int index);
 
     void parameterValueChanged (int parameterIndex, float newValue) override;

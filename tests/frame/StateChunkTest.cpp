@@ -18,6 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <thread>
@@ -104,6 +106,63 @@ void changeEverything (OrbitoneAudioProcessor& processor)
     record.name = "Bright Shift";
     record.identifier = "1234-abcd";
     record.packName = "Factory";
+}
+
+// A call a host makes from a thread of its own, done when this returns.
+void onHostThread (const std::function<void()>& call)
+{
+    std::thread thread (call);
+    thread.join();
+}
+
+// A host's call still under way on a thread of its own; joined at the latest when this goes (a
+// restore waits a bounded time for the message thread).
+class HostCall
+{
+public:
+    explicit HostCall (std::function<void()> call) : mThread ([this, call = std::move (call)] {
+        call();
+        mReturned = true;
+    })
+    {
+    }
+    ~HostCall() { mThread.join(); }
+    bool hasReturned() const { return mReturned.load(); }
+
+private:
+    std::atomic<bool> mReturned { false };
+    std::thread mThread;
+};
+
+// Waits for the predicate without running the message loop: this test's thread keeps the message
+// thread held meanwhile.
+bool waitHoldingTheMessageThread (const std::function<bool()>& predicate, int timeoutMilliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMilliseconds);
+    while (! predicate())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return predicate();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+juce::MemoryBlock stateWithEveryParameterAt (float value)
+{
+    auto source = makeProcessor();
+    for (auto* parameter : source->getParameters())
+        parameter->setValueNotifyingHost (value);
+    return stateOf (*source);
+}
+
+float unmappedValueIn (const juce::MemoryBlock& block, int index, juce::AudioProcessor& processor)
+{
+    const auto document = documentOf (block);
+    const auto* parameters = document != nullptr ? document->getChildByName ("App_State")->getChildByName ("Parameters") : nullptr;
+    const auto* entry = parameters != nullptr ? parameters->getChildByName (dynamic_cast<QXVParameter*> (processor.getParameters()[index])->paramID)
+                                              : nullptr;
+    return entry != nullptr ? (float) entry->getDoubleAttribute ("unmapped_value", -1.0) : -1.0f;
 }
 
 class StateChunk : public ::testing::Test
@@ -469,23 +528,17 @@ TEST_F (StateChunk, ARestoreFromAnotherThreadIsAppliedOnTheMessageThreadBeforeTh
     auto document = documentOf (saved);
     const auto hostBlock = rawBlock (document->toString (juce::XmlElement::TextFormat()));
 
-    std::atomic<bool> returned { false };
-    std::thread hostThread ([&] {
-        processor->setStateInformation (hostBlock.getData(), (int) hostBlock.getSize());
-        returned = true;
-    });
+    HostCall restore ([&] { processor->setStateInformation (hostBlock.getData(), (int) hostBlock.getSize()); });
 
     // The message thread has not run yet: the host's call waits, and a state asked for meanwhile
     // is the pending one.
-    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    ASSERT_TRUE (waitHoldingTheMessageThread ([&] { return Chunk::of (processor.get())->isRestorePending(); }, 10000));
     juce::MemoryBlock pending;
-    std::thread readerThread ([&] { processor->getStateInformation (pending); });
-    readerThread.join();
-    EXPECT_FALSE (returned.load()) << "the host's call returns only once the restore is applied";
+    onHostThread ([&] { processor->getStateInformation (pending); });
+    EXPECT_FALSE (restore.hasReturned()) << "the host's call returns only once the restore is applied";
     EXPECT_EQ (pending, hostBlock) << "a state asked for meanwhile is the pending one";
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return returned.load(); }, 3000));
-    hostThread.join();
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return restore.hasReturned(); }, 3000));
     EXPECT_FLOAT_EQ (processor->getParameters()[0]->getValue(), 0.25f) << "applied when the call returned";
     orbitone::test::expectSameState (canonical, stateOf (*processor));
 
@@ -547,6 +600,106 @@ TEST_F (StateChunk, WhatTheHostSetsAfterARestoreOutlivedItsWaitStandsWhenItLands
     again.join();
     ASSERT_TRUE (againInTime);
     EXPECT_FLOAT_EQ (processor->getParameters()[0]->getValue(), 0.42f);
+}
+
+// The message thread is held (this test's thread pumps only when it says so) while restores from host
+// threads wait: what the host sets after a restore arrived stands when it lands, and a state saved
+// meanwhile holds it. A second restore arriving during the wait is the host's newer word on what it
+// holds, sets made before it included; what the host sets after it stands again, also on a parameter
+// whose mapping the restore switches while the open editor has switches convert values.
+TEST_F (StateChunk, WhatTheHostSetsWhileARestoreWaitsStandsWhenItLands)
+{
+    const auto first = stateWithEveryParameterAt (0.42f);
+    auto secondDocument = documentOf (stateWithEveryParameterAt (0.6f));
+    secondDocument->getChildByName ("App_State")->getChildByName ("Node_Properties")->getChildByName ("QXVOrbitoneNode_Main")->setAttribute (
+        "FrequencyCurrentMapping", 1);
+    const auto second = blockOf (*secondDocument);
+    auto& parameters = processor->getParameters();
+    auto* frequency = dynamic_cast<QXVParameter*> (parameters[8]);
+    frequency->setMappingConversionActive (true);
+    ASSERT_EQ (frequency->getCurrentMappingIndex(), 0);
+    // The output fades back in with the values that stand, never with the chunk's first.
+    std::vector<float> valuesAtLoadFinished;
+    QXVMessageListener listener (processor.get());
+    listener.onMessage = [&] (const QXVMessage*) { valuesAtLoadFinished = { parameters[5]->getValue(), frequency->getValue() }; };
+    listener.listenToMessage ("PRESET_LOAD_FINISHED");
+    auto* chunk = Chunk::of (processor.get());
+
+    HostCall firstRestore ([&] { processor->setStateInformation (first.getData(), (int) first.getSize()); });
+    ASSERT_TRUE (waitHoldingTheMessageThread ([&] { return chunk->isRestorePending(); }, 10000));
+    // Automation that stops during the wait, and a set on another parameter.
+    onHostThread ([&] {
+        for (const auto value : { 0.2f, 0.25f, 0.123f })
+            parameters[0]->setValueNotifyingHost (value);
+        parameters[2]->setValueNotifyingHost (0.77f);
+    });
+    juce::MemoryBlock savedMeanwhile;
+    onHostThread ([&] { processor->getStateInformation (savedMeanwhile); });
+    EXPECT_FLOAT_EQ (unmappedValueIn (savedMeanwhile, 0, *processor), 0.123f);
+    EXPECT_FLOAT_EQ (unmappedValueIn (savedMeanwhile, 2, *processor), 0.77f);
+    EXPECT_FLOAT_EQ (unmappedValueIn (savedMeanwhile, 5, *processor), 0.42f);
+
+    HostCall secondRestore ([&] { processor->setStateInformation (second.getData(), (int) second.getSize()); });
+    ASSERT_TRUE (waitHoldingTheMessageThread (
+        [&] {
+            juce::MemoryBlock pending;
+            processor->getStateInformation (pending);
+            return pending == second;
+        },
+        10000));
+    onHostThread ([&] {
+        parameters[5]->setValueNotifyingHost (0.9f);
+        frequency->setValueNotifyingHost (0.3f);
+    });
+    EXPECT_FALSE (firstRestore.hasReturned() || secondRestore.hasReturned()) << "both restores still wait for the message thread";
+
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return firstRestore.hasReturned() && secondRestore.hasReturned(); }, 10000));
+    EXPECT_FALSE (chunk->isRestorePending());
+    const std::map<int, float> setLast { { 5, 0.9f }, { 8, 0.3f } };
+    for (int index = 0; index < (int) parameters.size(); ++index)
+        EXPECT_FLOAT_EQ (parameters[index]->getValue(), setLast.count (index) != 0 ? setLast.at (index) : 0.6f) << "parameter " << index;
+    EXPECT_EQ (valuesAtLoadFinished, std::vector<float> ({ 0.9f, 0.3f }));
+    ASSERT_EQ (frequency->getCurrentMappingIndex(), 1);
+    const auto& notes = frequency->getCurrentMapping();
+    EXPECT_FLOAT_EQ (frequency->getMappedValue(), QXVParameter::snap (notes, QXVParameter::denormalise (notes, 0.3f)));
+}
+
+// A host thread sets a parameter while the restore is being applied on the message thread, whether the
+// host's call came on that thread or on another: the set stands, and a state saved on another thread
+// meanwhile is the restored one with that set.
+TEST_F (StateChunk, WhatTheHostSetsWhileARestoreIsAppliedStands)
+{
+    const auto saved = stateWithEveryParameterAt (0.42f);
+    for (const bool fromAnotherThread : { false, true })
+    {
+        SCOPED_TRACE (fromAnotherThread ? "the host's call on another thread" : "the host's call on the message thread");
+        auto target = makeProcessor();
+        auto& parameters = target->getParameters();
+        juce::MemoryBlock savedMeanwhile;
+        QXVMessageListener listener (target.get());
+        listener.onMessage = [&] (const QXVMessage*) {
+            onHostThread ([&] {
+                parameters[4]->setValueNotifyingHost (0.9f);
+                target->getStateInformation (savedMeanwhile);
+            });
+        };
+        listener.listenToMessage ("PRESET_LOAD_STARTED");
+
+        if (fromAnotherThread)
+        {
+            HostCall restore ([&] { target->setStateInformation (saved.getData(), (int) saved.getSize()); });
+            ASSERT_TRUE (orbitone::test::waitUntil ([&] { return restore.hasReturned(); }, 10000));
+        }
+        else
+        {
+            target->setStateInformation (saved.getData(), (int) saved.getSize());
+        }
+
+        for (int index = 0; index < (int) parameters.size(); ++index)
+            EXPECT_FLOAT_EQ (parameters[index]->getValue(), index == 4 ? 0.9f : 0.42f) << "parameter " << index;
+        EXPECT_FLOAT_EQ (unmappedValueIn (savedMeanwhile, 4, *target), 0.9f);
+        EXPECT_FLOAT_EQ (unmappedValueIn (savedMeanwhile, 5, *target), 0.42f);
+    }
 }
 
 namespace

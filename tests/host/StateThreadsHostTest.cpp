@@ -8,6 +8,7 @@
 #include "processor/QXVPluginStateChunk.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -76,29 +77,73 @@ TEST (StateThreadsHost, ARestoreIsCompleteWhenTheHostsCallReturns)
 }
 
 // The plug-in's message thread is held past effSetChunk's wait: the host's answer to the latency the
-// plug-in reports from that thread waits until the host has restored, read and set (as a host whose
-// answer takes a lock its own thread holds meanwhile). The call returns with the restore pending; the
-// value the host sets then stands when the restore lands, and every other value is the chunk's.
-TEST (StateThreadsHost, ASetMadeAfterARestoreOutlivedItsWaitStands)
+// plug-in reports from that thread waits until the host is done (as a host whose answer takes a lock
+// its own thread holds). While the call still waits, a second host thread changes parameters: one by
+// automation that stops (three sets), one by a single set, one through effString2Parameter; then it
+// saves. After the call has returned with the restore pending, the host sets one more. When the
+// restore lands (the latency it changes is reported from the plug-in's message thread), each change
+// the host made after the chunk arrived stands, every other value is the chunk's, and the state saved
+// inside the wait is the one that stands.
+TEST (StateThreadsHost, WhatTheHostSetsDuringOrAfterARestoresWaitStandsWhenItLands)
 {
-    const auto saved = temporaryFile ("all-at-0.42.chunk");
+    const auto saved = temporaryFile ("all-at-0.42.chunk"), restored = temporaryFile ("all-at-0.42-oversampled.chunk");
+    const auto meanwhile = temporaryFile ("saved-inside-the-wait.chunk"), landed = temporaryFile ("saved-once-landed.chunk");
     std::vector<std::string> everyParameter;
     for (int index = 0; index < 19; ++index)
         everyParameter.insert (everyParameter.end(), { "--set", std::to_string (index) + "=0.42" });
     everyParameter.insert (everyParameter.end(), { "--state-out", saved });
     ASSERT_EQ (orbitone::test::runHostOnPlugin ("chunk-save", everyParameter).exitCode, 0);
 
+    // Another oversampling changes the latency, which the plug-in reports once the restore has landed.
+    // Bytes after the text make a size no state of the plug-in's own has: the second host thread knows
+    // the pending chunk by its size before it reads an answer.
+    auto document = documentAt (saved);
+    ASSERT_NE (document, nullptr);
+    document->getChildByName ("App_State")->getChildByName ("Global_Properties")->setAttribute ("OversamplingFactor", 2);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*document, block);
+    block.append (std::string (4096, '\0').data(), 4096);
+    ASSERT_TRUE (juce::File (restored).replaceWithData (block.getData(), block.getSize()));
+
     const HostRun run = orbitone::test::runHostOnPlugin (
-        "chunk-load", { "--state-in", saved, "--hold-message-thread", "--set", "0=0.123", "--set", "7=0.77", "--settle-ms", "2000" });
+        "chunk-load", { "--state-in", restored, "--hold-message-thread", "--set-during-wait", "3=0.2", "--set-during-wait", "3=0.3",
+                        "--set-during-wait", "3=0.35", "--set-during-wait", "8=0.123", "--string2param-during-wait", "0", "-6",
+                        "--state-during-wait", meanwhile, "--set", "7=0.77", "--await-latency-report", "--state-out", landed });
     ASSERT_EQ (run.exitCode, 0) << run.describe();
     ASSERT_EQ (run.getInt ("hold.held"), 1) << "the plug-in's message thread was held";
+    ASSERT_EQ (run.getInt ("during_wait.pending_seen"), 1) << "the second host thread saw the chunk pending";
+    ASSERT_EQ (run.getInt ("during_wait.inside"), 1) << "its changes and its save were made while effSetChunk waited";
     EXPECT_GE (run.getDouble ("state_in.ms"), (double) QXVPluginStateChunk::RESTORE_WAIT_MILLISECONDS - 50.0) << "the restore outlived the wait";
+    ASSERT_EQ (run.getInt ("hold.reported_again"), 1) << "the restore landed";
+    EXPECT_NEAR (run.getDouble ("during_wait.set.0"), 54.0 / 72.0, 1e-5) << "-6 dB on -60..12 dB";
 
-    EXPECT_NEAR (run.getDouble ("param.0.value"), 0.123, 1e-6) << "the host's set stands";
-    EXPECT_NEAR (run.getDouble ("param.7.value"), 0.77, 1e-6) << "the host's set stands";
-    for (int index = 1; index < 19; ++index)
-        if (index != 7)
-            EXPECT_NEAR (run.getDouble ("param." + std::to_string (index) + ".value"), 0.42, 1e-6) << "parameter " << index << " restored";
+    // What stands: the host's last word on each parameter it changed, the chunk's on every other.
+    const std::map<int, double> changed { { 0, 54.0 / 72.0 }, { 3, 0.35 }, { 8, 0.123 }, { 7, 0.77 } };
+    const auto expected = [&changed] (int index) { return changed.count (index) != 0 ? changed.at (index) : 0.42; };
+    for (int index = 0; index < 19; ++index)
+        EXPECT_NEAR (run.getDouble ("param." + std::to_string (index) + ".value"), expected (index), 1e-5) << "parameter " << index;
+
+    // Saved inside the wait: the state the restore leaves, with the changes made so far (not yet the
+    // set made after the wait). Saved once landed: the same, with that set.
+    const auto inside = documentAt (meanwhile), once = documentAt (landed);
+    ASSERT_NE (inside, nullptr);
+    ASSERT_NE (once, nullptr);
+    const auto unmappedValues = [] (juce::XmlElement& chunk) {
+        std::vector<double> values;
+        for (auto* entry : chunk.getChildByName ("App_State")->getChildByName ("Parameters")->getChildIterator())
+            values.push_back (entry->getDoubleAttribute ("unmapped_value", -1.0));
+        return values;
+    };
+    const auto insideValues = unmappedValues (*inside), onceValues = unmappedValues (*once);
+    ASSERT_EQ (insideValues.size(), 19u);
+    ASSERT_EQ (onceValues.size(), 19u);
+    for (int index = 0; index < 19; ++index)
+    {
+        EXPECT_NEAR (insideValues[(size_t) index], index == 7 ? 0.42 : expected (index), 1e-5) << "saved inside the wait: parameter " << index;
+        EXPECT_NEAR (onceValues[(size_t) index], expected (index), 1e-5) << "saved once landed: parameter " << index;
+    }
+    for (auto* chunk : { inside.get(), once.get() })
+        EXPECT_EQ (chunk->getChildByName ("App_State")->getChildByName ("Global_Properties")->getIntAttribute ("OversamplingFactor"), 2);
 }
 
 // A worker thread saves while another thread sets every parameter and a third restores two

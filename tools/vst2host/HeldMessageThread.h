@@ -17,6 +17,11 @@ public:
     // Whether the plug-in's thread is held by now; waits up to the time given for it.
     bool waitUntilHeld (int timeoutMilliseconds);
     void letGo();
+    // Whether the plug-in has sent another audioMasterIOChanged from a thread of its own since the
+    // hold; waits up to the time given for it. JUCE's wrapper posts a latency change to the plug-in's
+    // message thread and reports it from there: a restore that changes the latency, applied on that
+    // thread, has landed when its report arrives.
+    bool waitForNextReport (int timeoutMilliseconds);
 
     HeldMessageThread (const HeldMessageThread&) = delete;
     HeldMessageThread& operator= (const HeldMessageThread&) = delete;
@@ -29,6 +34,7 @@ private:
         std::condition_variable changed;
         bool held = false;
         bool letGo = false;
+        int reportsSinceHeld = 0;
     };
     std::shared_ptr<State> mState = std::make_shared<State>();
 };

@@ -10,6 +10,7 @@
 #include "EditorScript.h"
 #include "HeldMessageThread.h"
 #include "LoadTime.h"
+#include "RestoreWaitChanges.h"
 #include "OptionText.h"
 #include "PeakFrequency.h"
 #include "SignalSource.h"
@@ -104,6 +105,15 @@ void printUsage (std::FILE* stream)
         "                        from a thread of its own only once effSetChunk, the state_in reads and the\n"
         "                        --set calls are done (hold.held), as a host whose answer takes a lock its\n"
         "                        own thread holds meanwhile; then --settle-ms and the rest as usual\n"
+        "  --set-during-wait I=V  with --hold-message-thread: a second host thread waits until the chunk is\n"
+        "                        pending (effGetChunk answers with it; give a chunk of a size no other state\n"
+        "                        has), then calls setParameter(I, V) while effSetChunk waits (repeatable,\n"
+        "                        in order with --string2param-during-wait); during_wait.*\n"
+        "  --string2param-during-wait I TEXT  the same with effString2Parameter\n"
+        "  --state-during-wait FILE  the chunk that thread saves after its changes, still inside the wait\n"
+        "  --await-latency-report  with --hold-message-thread: after letting go, wait up to a minute for the\n"
+        "                        plug-in's next audioMasterIOChanged from its own thread (hold.reported_again):\n"
+        "                        a restore that changes the latency has landed when it arrives\n"
         "  --preset-chunk        use program chunks (index 1) instead of bank chunks\n"
         "  --program N           effSetProgram\n"
         "  --rename TEXT         effSetProgramName\n"
@@ -263,6 +273,9 @@ struct Options
     bool editOpen = false;
     bool hostWindow = false;
     bool holdMessageThread = false;
+    std::vector<RestoreWaitChanges::Change> changesDuringWait;
+    std::string stateDuringWait;
+    bool awaitLatencyReport = false;
     bool editDrag = false;
     float dragX = 0.0f, dragY = 0.0f;
     DragInterrupt dragInterrupt = DragInterrupt::none;
@@ -307,7 +320,8 @@ const std::string VALUE_OPTIONS[] { "--entry", "--host-version", "--rate", "--bl
                                     "--times", "--instances", "--blocks", "--prepare", "--state-mid",
                                     "--load-stack", "--chunks", "--locale", "--edit-drag", "--drag-interrupt",
                                     "--edit-script", "--edit-click", "--click-chunk-ms", "--gate", "--edit-scale",
-                                    "--scale-storm", "--scale-snapshot", "--edit-double-click", "--click-fence", "--set-early" };
+                                    "--scale-storm", "--scale-snapshot", "--edit-double-click", "--click-fence", "--set-early",
+                                    "--set-during-wait", "--string2param-during-wait", "--state-during-wait" };
 
 // Returns an empty string on success, else what was wrong.
 std::string parseOptions (int argc, char** argv, Options& o)
@@ -349,6 +363,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
         else if (a == "--edit-open") o.editOpen = true;
         else if (a == "--host-window") o.hostWindow = true;
         else if (a == "--hold-message-thread") o.holdMessageThread = true;
+        else if (a == "--await-latency-report") o.awaitLatencyReport = true;
         else if (std::find (std::begin (VALUE_OPTIONS), std::end (VALUE_OPTIONS), a) == std::end (VALUE_OPTIONS))
             return "unknown option " + a;
         else if (! next (v)) return "option " + a + " needs a value";
@@ -392,6 +407,25 @@ std::string parseOptions (int argc, char** argv, Options& o)
                 return "bad --string2param (INDEX TEXT)";
             o.string2params.emplace_back (index, w);
         }
+        else if (a == "--set-during-wait")
+        {
+            const auto eq = v.find ('=');
+            RestoreWaitChanges::Change change;
+            double value;
+            if (eq == std::string::npos || ! toInt (v.substr (0, eq), change.index, 0, 1 << 20) || ! toDouble (v.substr (eq + 1), value))
+                return "bad --set-during-wait " + v + " (INDEX=VALUE)";
+            change.value = (float) value;
+            o.changesDuringWait.push_back (change);
+        }
+        else if (a == "--string2param-during-wait")
+        {
+            RestoreWaitChanges::Change change;
+            change.isText = true;
+            if (! toInt (v, change.index, 0, 1 << 20) || ! next (change.text))
+                return "bad --string2param-during-wait (INDEX TEXT)";
+            o.changesDuringWait.push_back (change);
+        }
+        else if (a == "--state-during-wait") o.stateDuringWait = v;
         else if (a == "--can-do") o.canDos.push_back (v);
         else if (a == "--settle-ms") { if (! toInt (v, o.settleMs, 0, 600000)) return "bad --settle-ms " + v; }
         else if (a == "--wait-ms") { if (! toInt (v, o.waitMs, 0, 600000)) return "bad --wait-ms " + v; }
@@ -501,6 +535,8 @@ std::string parseOptions (int argc, char** argv, Options& o)
         return "chunk-save needs --state-out FILE";
     if (o.holdMessageThread && o.stateIn.empty())
         return "--hold-message-thread needs --state-in FILE";
+    if ((! o.changesDuringWait.empty() || ! o.stateDuringWait.empty() || o.awaitLatencyReport) && ! o.holdMessageThread)
+        return "--set-during-wait, --string2param-during-wait, --state-during-wait and --await-latency-report need --hold-message-thread";
     if (o.command == "chunk-load" && o.stateIn.empty())
         return "chunk-load needs --state-in FILE";
     if (o.dragInterrupt == DragInterrupt::state && (! o.editDrag || o.stateMid.empty()))
@@ -1117,6 +1153,8 @@ int runSession (const Options& o)
         kv ("editor.clicks.x_errors", clicks.xErrors);
     }
 
+    bool stateDuringWaitWritten = true;
+
     // The plug-in reports its latency once resumed, from its own message thread, which the host's
     // answer then holds.
     std::unique_ptr<HeldMessageThread> held;
@@ -1129,11 +1167,25 @@ int runSession (const Options& o)
 
     if (! o.stateIn.empty())
     {
+        std::unique_ptr<RestoreWaitChanges> duringWait;
+        if (! o.changesDuringWait.empty() || ! o.stateDuringWait.empty())
+            duringWait = std::make_unique<RestoreWaitChanges> (fx, stateBytes, o.presetChunk, o.changesDuringWait);
         VstIntPtr result = 0;
         runWithStack (o.loadStackKib, "state_in.ms", [&] {
             result = fx.dispatch (effSetChunk, o.presetChunk ? 1 : 0, (VstIntPtr) stateBytes.size(),
                                   stateBytes.empty() ? nullptr : stateBytes.data());
         });
+        if (duringWait != nullptr)
+        {
+            const auto outcome = duringWait->finish();
+            kv ("during_wait.pending_seen", outcome.pendingSeen ? 1 : 0);
+            kv ("during_wait.polls", outcome.polls);
+            for (const auto& [index, value] : outcome.valuesAfter)
+                kvDouble ("during_wait.set." + std::to_string (index), value);
+            kv ("during_wait.inside", outcome.insideWait ? 1 : 0);
+            stateDuringWaitWritten = o.stateDuringWait.empty()
+                                     || writeFile (o.stateDuringWait, outcome.savedMeanwhile.data(), outcome.savedMeanwhile.size());
+        }
         kv ("state_in.bytes", (long long) stateBytes.size());
         kv ("state_in.hash", hashBytes (stateBytes.data(), stateBytes.size()));
         kv ("state_in.result", result);
@@ -1168,6 +1220,8 @@ int runSession (const Options& o)
     }
 
     int code = EXIT_OK;
+    if (! stateDuringWaitWritten)
+        code = fail (EXIT_RUNTIME, "cannot write state file: " + o.stateDuringWait);
 
     // Out-of-range indices are refused rather than passed on: the effect is still closed properly.
     for (const auto& [index, value] : o.sets)
@@ -1196,7 +1250,11 @@ int runSession (const Options& o)
     }
 
     if (held != nullptr)
+    {
         held->letGo();
+        if (o.awaitLatencyReport)
+            kv ("hold.reported_again", held->waitForNextReport (60000) ? 1 : 0);
+    }
 
     if (code == EXIT_OK)
         sleepMs (o.settleMs);
