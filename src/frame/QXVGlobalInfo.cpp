@@ -50,6 +50,7 @@ public:
         // Never a blocking wait: tries without blocking until the bound, a stop, or a failure the
         // file system gives for locks it does not keep.
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + (lockHeldElsewhere ? 0.0 : (double) QXVGlobalInfo::LOCK_WAIT_MILLISECONDS);
+        bool stopped = false;
         for (;;)
         {
             if (::flock (mDescriptor, LOCK_EX | LOCK_NB) == 0)
@@ -61,7 +62,8 @@ public:
                 continue;
             if (errno != EWOULDBLOCK)
                 return;
-            if (juce::Time::getMillisecondCounterHiRes() >= deadline || isStopRequested())
+            stopped = isStopRequested();
+            if (stopped || juce::Time::getMillisecondCounterHiRes() >= deadline)
                 break;
             std::this_thread::sleep_for (std::chrono::milliseconds (LOCK_RETRY_MILLISECONDS));
         }
@@ -69,8 +71,12 @@ public:
         lockHeldElsewhere = true;
         // The settings load before the logger has made its folder: the note must not be lost.
         QXVFolderManager::val (QXVLogger::getLogFile().getParentDirectory(), true);
-        QXVLogger::writeToLogStaticOnce ("Another process holds the settings lock: settings are saved without it. path=" + lockFile.getFullPathName(),
-                                         QXVLogLevel::WARN_LEVEL);
+        const auto path = lockFile.getFullPathName();
+        if (stopped)
+            QXVLogger::writeToLogStaticOnce ("A stop ended the wait for the settings lock another process holds: settings are saved without it. path=" + path,
+                                             QXVLogLevel::WARN_LEVEL);
+        else
+            QXVLogger::writeToLogStaticOnce ("Another process holds the settings lock: settings are saved without it. path=" + path, QXVLogLevel::WARN_LEVEL);
     }
 
     ~ScopedSettingsFileLock()
