@@ -476,7 +476,7 @@ TEST_F (GlobalInfo, ALockAnotherProcessKeepsBoundsTheSaveAndHoldsUpNoReader)
 // and an editor of the same instance opens (a load) while that save waits: the load shows what the
 // file holds, and the value just set stays, in memory, in the file the waiting save writes and after
 // a later save.
-TEST_F (GlobalInfo, ASetWhoseSaveWaitsSurvivesALoadMeanwhile)
+TEST_F (GlobalInfo, ALockAnotherProcessKeepsMakesNoLoadForgetASetWhoseSaveWaits)
 {
     QXVGlobalInfo info (nullptr);
     orbitone::test::HeldFileLock holder (lockFileOf (settingsFile()));
@@ -504,7 +504,7 @@ TEST_F (GlobalInfo, ASetWhoseSaveWaitsSurvivesALoadMeanwhile)
 // the message thread (a window size, a menu toggle) returns before that wait is over, for the same
 // instance or another. The waiting save writes its change too, also when its instance is deleted
 // before that.
-TEST_F (GlobalInfo, AMessageThreadSaveWaitsForNoOtherThreadsWaitForTheLock)
+TEST_F (GlobalInfo, ALockAnotherProcessKeepsHoldsUpNoMessageThreadSaveBehindAnotherThreadsWait)
 {
     enum class MessageSide
     {
