@@ -221,7 +221,8 @@ void QXVGlobalInfo::loadFromDisk()
             const auto features = mGlobalValueTree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
             for (const auto& key : mDevFeaturesKeptByLoads)
                 if (features.hasProperty (key))
-                    tree.getOrCreateChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE, nullptr).setProperty (key, features.getProperty (key), nullptr);
+                    tree.getOrCreateChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE, nullptr)
+                        .setProperty (key, features.getProperty (key), nullptr);
 
             // Assignment keeps this member's listeners and sends no property callbacks.
             mGlobalValueTree = tree;
