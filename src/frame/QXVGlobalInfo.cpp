@@ -8,6 +8,7 @@
 #include "QXVStoredXmlWriter.h"
 #include "QXVThreadPoolJobBase.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -19,13 +20,6 @@
 
 namespace
 {
-// Serialises the read-merge-write of the shared file between the instances of this process.
-juce::CriticalSection& settingsFileLock()
-{
-    static juce::CriticalSection lock;
-    return lock;
-}
-
 constexpr int LOCK_RETRY_MILLISECONDS = 10;
 
 // Set when a wait ran out, cleared when the lock is taken again. While a holder stays stuck, each
@@ -56,6 +50,7 @@ public:
         // Never a blocking wait: tries without blocking until the bound, a stop, or a failure the
         // file system gives for locks it does not keep.
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + (lockHeldElsewhere ? 0.0 : (double) QXVGlobalInfo::LOCK_WAIT_MILLISECONDS);
+        bool stopped = false;
         for (;;)
         {
             if (::flock (mDescriptor, LOCK_EX | LOCK_NB) == 0)
@@ -67,7 +62,8 @@ public:
                 continue;
             if (errno != EWOULDBLOCK)
                 return;
-            if (juce::Time::getMillisecondCounterHiRes() >= deadline || isStopRequested())
+            stopped = isStopRequested();
+            if (stopped || juce::Time::getMillisecondCounterHiRes() >= deadline)
                 break;
             std::this_thread::sleep_for (std::chrono::milliseconds (LOCK_RETRY_MILLISECONDS));
         }
@@ -75,8 +71,12 @@ public:
         lockHeldElsewhere = true;
         // The settings load before the logger has made its folder: the note must not be lost.
         QXVFolderManager::val (QXVLogger::getLogFile().getParentDirectory(), true);
-        QXVLogger::writeToLogStaticOnce ("Another process holds the settings lock: settings are saved without it. path=" + lockFile.getFullPathName(),
-                                         QXVLogLevel::WARN_LEVEL);
+        const auto path = lockFile.getFullPathName();
+        if (stopped)
+            QXVLogger::writeToLogStaticOnce ("A stop ended the wait for the settings lock another process holds: settings are saved without it. path=" + path,
+                                             QXVLogLevel::WARN_LEVEL);
+        else
+            QXVLogger::writeToLogStaticOnce ("Another process holds the settings lock: settings are saved without it. path=" + path, QXVLogLevel::WARN_LEVEL);
     }
 
     ~ScopedSettingsFileLock()
@@ -114,8 +114,8 @@ SettingsRead readSettingsTree (const juce::File& file)
 juce::File damagedCopyOf (const juce::File& file) { return file.getSiblingFile (file.getFileName() + ".damaged"); }
 
 // Reports a damaged settings file and moves it aside, over any older damaged one, so that the
-// defaults written in its place do not destroy what a user may still want back. Call with both
-// settings file locks held.
+// defaults written in its place do not destroy what a user may still want back. Called by the
+// saving thread, with the file lock held when it could be taken.
 void setAsideDamagedFile (const juce::File& file)
 {
     // The settings load before the logger has made its folder: the report must not be lost.
@@ -130,6 +130,29 @@ void setAsideDamagedFile (const juce::File& file)
 }
 } // namespace
 
+struct QXVGlobalInfo::SaveQueue
+{
+    struct Entry
+    {
+        QXVGlobalInfo* owner = nullptr; // null once its instance is deleted: then its last snapshot
+        Snapshot orphaned;
+        juce::File file;
+    };
+
+    // Never held across a wait or file I/O, nor taken with an instance's lock held; an instance's
+    // lock is taken inside it.
+    juce::CriticalSection lock;
+    std::vector<Entry> waiting; // in the order the saves were asked for
+    juce::Array<QXVGlobalInfo*> beingWritten; // instances whose snapshots the saving thread writes now
+    bool saving = false; // a thread writes what is waiting
+};
+
+QXVGlobalInfo::SaveQueue& QXVGlobalInfo::_saveQueue()
+{
+    static SaveQueue queue;
+    return queue;
+}
+
 QXVGlobalInfo::QXVGlobalInfo (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface)
 {
     mGlobalValueTree.addListener (this);
@@ -141,7 +164,23 @@ QXVGlobalInfo::QXVGlobalInfo (QXVProcessorInterface* processorInterface) : QXVPr
     setDefaultSetting (QXVGlobalInfoDefines::ENABLE_OPEN_GL, false);
 }
 
-QXVGlobalInfo::~QXVGlobalInfo() { mGlobalValueTree.removeListener (this); }
+QXVGlobalInfo::~QXVGlobalInfo()
+{
+    // A save this instance asked for and another thread has not written yet is still written: the
+    // saving thread takes the changes from here.
+    auto& queue = _saveQueue();
+    {
+        const juce::ScopedLock lock (queue.lock);
+        for (auto& entry : queue.waiting)
+            if (entry.owner == this)
+            {
+                entry.orphaned = _takeSnapshot();
+                entry.owner = nullptr;
+            }
+        queue.beingWritten.removeAllInstancesOf (this);
+    }
+    mGlobalValueTree.removeListener (this);
+}
 
 juce::File QXVGlobalInfo::getGlobalSettingsFile()
 {
@@ -152,38 +191,47 @@ void QXVGlobalInfo::loadFromDisk()
 {
     const auto file = getGlobalSettingsFile();
 
-    // The file is read without the settings lock, which threads that only read a setting take. A
-    // change made meanwhile on another thread may already be saved, or not: the file is read again,
-    // so the load never hides it.
-    for (int attempt = 1;; ++attempt)
+    // The file is read without the settings lock, which threads that only read a setting take. It may
+    // not hold yet what this instance changed: what waits for a save (perhaps one that waits for the
+    // file lock), or is changed or saved while the file is read. Those keys keep their values here.
     {
-        const auto changesBefore = mChangeCount.load();
-        const bool exists = file.exists();
-        SettingsRead loaded;
-        if (exists)
-        {
-            loaded = readSettingsTree (file);
-            if (loaded.damaged)
-            {
-                // Another process may have replaced the file meanwhile: decide under the file locks.
-                const juce::ScopedLock fileLock (settingsFileLock());
-                const ScopedSettingsFileLock processLock (file);
-                loaded = readSettingsTree (file);
-                if (loaded.damaged)
-                    setAsideDamagedFile (file);
-            }
-        }
-
         const juce::ScopedLock lock (mLock);
-        if (mChangeCount.load() != changesBefore && attempt < 3)
-            continue;
+        ++mLoadsUnderway;
+        for (const auto& key : mChangedKeys)
+            mKeysKeptByLoads.addIfNotAlreadyThere (key);
+        for (const auto& key : mChangedDevFeatures)
+            mDevFeaturesKeptByLoads.addIfNotAlreadyThere (key);
+    }
 
+    const bool exists = file.exists();
+    const auto loaded = exists ? readSettingsTree (file) : SettingsRead {};
+
+    {
+        const juce::ScopedLock lock (mLock);
         if (loaded.tree.isValid())
         {
+            auto tree = loaded.tree;
+            for (const auto& key : mKeysKeptByLoads)
+            {
+                if (mGlobalValueTree.hasProperty (key))
+                    tree.setProperty (key, mGlobalValueTree.getProperty (key), nullptr);
+                else
+                    tree.removeProperty (key, nullptr);
+            }
+            const auto features = mGlobalValueTree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+            for (const auto& key : mDevFeaturesKeptByLoads)
+                if (features.hasProperty (key))
+                    tree.getOrCreateChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE, nullptr)
+                        .setProperty (key, features.getProperty (key), nullptr);
+
             // Assignment keeps this member's listeners and sends no property callbacks.
-            mGlobalValueTree = loaded.tree;
-            mChangedKeys.clear();
-            mChangedDevFeatures.clear();
+            mGlobalValueTree = tree;
+        }
+
+        if (--mLoadsUnderway == 0)
+        {
+            mKeysKeptByLoads.clear();
+            mDevFeaturesKeptByLoads.clear();
         }
 
         if (exists && mGlobalValueTree.hasProperty (QXVGlobalInfoDefines::FRAME_RATE_INDEX))
@@ -199,92 +247,187 @@ void QXVGlobalInfo::loadFromDisk()
         {
             mDevFeaturesModeOn = false;
         }
-        return;
     }
+
+    // Another process may have replaced a damaged file meanwhile: a save decides under the file
+    // lock, and sets it aside when it still is.
+    if (loaded.damaged)
+        saveToDisk();
 }
 
-juce::ValueTree QXVGlobalInfo::_mergeWithFileOnDisk (const juce::File& file, const Snapshot& snapshot)
+QXVGlobalInfo::Snapshot QXVGlobalInfo::_takeSnapshot() const
+{
+    const juce::ScopedLock lock (mLock);
+    return { mGlobalValueTree.createCopy(), mChangedKeys, mChangedDevFeatures };
+}
+
+juce::ValueTree QXVGlobalInfo::_mergeWithFileOnDisk (const juce::File& file, const std::vector<Snapshot>& snapshots)
 {
     auto read = readSettingsTree (file);
     if (read.damaged)
         setAsideDamagedFile (file);
 
-    auto onDisk = read.tree;
-    if (! onDisk.isValid())
-        return snapshot.tree;
+    // Without a file to merge with, the first instance's whole tree is written.
+    auto merged = read.tree.isValid() ? read.tree : snapshots.front().tree;
 
-    for (const auto& key : snapshot.changedKeys)
+    // In the order the saves were asked for: a later change of a key wins.
+    for (const auto& snapshot : snapshots)
     {
-        if (snapshot.tree.hasProperty (key))
-            onDisk.setProperty (key, snapshot.tree.getProperty (key), nullptr);
-        else
-            onDisk.removeProperty (key, nullptr);
-    }
-
-    const auto devFeatures = snapshot.tree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
-    if (devFeatures.isValid())
-    {
-        auto diskFeatures = onDisk.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
-        if (! diskFeatures.isValid())
+        for (const auto& key : snapshot.changedKeys)
         {
-            onDisk.appendChild (devFeatures.createCopy(), nullptr);
+            if (snapshot.tree.hasProperty (key))
+                merged.setProperty (key, snapshot.tree.getProperty (key), nullptr);
+            else
+                merged.removeProperty (key, nullptr);
+        }
+
+        const auto devFeatures = snapshot.tree.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+        if (! devFeatures.isValid())
+            continue;
+        auto mergedFeatures = merged.getChildWithName (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE);
+        if (! mergedFeatures.isValid())
+        {
+            merged.appendChild (devFeatures.createCopy(), nullptr);
         }
         else
         {
             for (const auto& key : snapshot.changedDevFeatures)
                 if (devFeatures.hasProperty (key))
-                    diskFeatures.setProperty (key, devFeatures.getProperty (key), nullptr);
+                    mergedFeatures.setProperty (key, devFeatures.getProperty (key), nullptr);
         }
     }
 
-    return onDisk;
+    return merged;
 }
 
 void QXVGlobalInfo::saveToDisk()
 {
-    // The settings lock is held only to copy the tree and to note the outcome: reading, merging and
-    // writing the file, and waiting for another process's hold on it, block no thread that only
-    // reads a setting.
     const auto file = getGlobalSettingsFile();
     QXVFolderManager::verifyReadWriteAccess (file);
 
-    // One save of this process at a time, each copying the tree inside: a later save never writes
-    // older values than an earlier one.
-    const juce::ScopedLock fileLock (settingsFileLock());
-    const ScopedSettingsFileLock processLock (file);
-    Snapshot snapshot;
+    // One thread of this process saves at a time, for every instance. A save asked for meanwhile, on
+    // any thread, is left to that thread and returns at once: no thread waits for another's wait for
+    // the file lock, nor for its file I/O. The saving thread copies each tree only once it holds the
+    // file lock, so it never writes older values than were asked for.
+    auto& queue = _saveQueue();
     {
-        const juce::ScopedLock lock (mLock);
-        snapshot.tree = mGlobalValueTree.createCopy();
-        snapshot.changedKeys = mChangedKeys;
-        snapshot.changedDevFeatures = mChangedDevFeatures;
+        const juce::ScopedLock lock (queue.lock);
+        const bool alreadyWaiting = std::any_of (queue.waiting.begin(), queue.waiting.end(),
+                                                 [this, &file] (const SaveQueue::Entry& entry) { return entry.owner == this && entry.file == file; });
+        if (! alreadyWaiting)
+            queue.waiting.push_back ({ this, {}, file });
+        if (queue.saving)
+            return;
+        queue.saving = true;
     }
-    const auto merged = _mergeWithFileOnDisk (file, snapshot);
+    _writeQueuedSaves (this);
+}
 
-    // What the next load could not read is not written: the file stays as it is, with the user's
-    // settings, and the ones in memory last the session.
-    const auto text = QXVStoredXmlWriter::toText (merged);
-    if (const auto refusal = QXVStoredXmlWriter::check (text, SETTINGS_LIMITS); refusal != QXVGuardedXmlReader::Refusal::None)
+void QXVGlobalInfo::_writeQueuedSaves (QXVGlobalInfo* caller)
+{
+    auto& queue = _saveQueue();
+    for (;;)
     {
-        QXVLogger::writeToLogStaticOnce ("global.settings not saved: it could not be read back ("
-                                             + QXVGuardedXmlReader::describe (refusal) + "). path=" + file.getFullPathName(),
-                                         QXVLogLevel::ERROR_LEVEL);
-        return;
-    }
+        juce::File file;
+        {
+            const juce::ScopedLock lock (queue.lock);
+            if (queue.waiting.empty())
+            {
+                queue.saving = false;
+                return;
+            }
+            file = queue.waiting.front().file;
+        }
 
-    // A complete new file is renamed over the old one, so a reader in any process sees the old
-    // settings or the new ones; a link in its place is replaced, never followed.
-    const auto written = QXVSafeFileWriter::replaceFileWithText (file, text);
-    if (written != QXVSafeFileWriter::Result::Ok)
-    {
-        _reportSaveFailure (file, written);
-        return;
-    }
+        // Waits, while another process holds the lock, with no lock of this process held.
+        const ScopedSettingsFileLock processLock (file);
 
+        // Each pass writes every save asked for until it began.
+        for (;;)
+        {
+            std::vector<Snapshot> snapshots;
+            juce::Array<QXVGlobalInfo*> owners;
+            {
+                const juce::ScopedLock lock (queue.lock);
+                for (auto entry = queue.waiting.begin(); entry != queue.waiting.end();)
+                {
+                    if (entry->file != file)
+                    {
+                        ++entry;
+                        continue;
+                    }
+                    owners.add (entry->owner);
+                    snapshots.push_back (entry->owner != nullptr ? entry->owner->_takeSnapshot() : std::move (entry->orphaned));
+                    entry = queue.waiting.erase (entry);
+                }
+                queue.beingWritten = owners;
+            }
+            if (snapshots.empty())
+                break;
+
+            // What the next load could not read is not written: the file stays as it is, with the
+            // user's settings, and the ones in memory last the session.
+            const auto text = QXVStoredXmlWriter::toText (_mergeWithFileOnDisk (file, snapshots));
+            if (const auto refusal = QXVStoredXmlWriter::check (text, SETTINGS_LIMITS); refusal != QXVGuardedXmlReader::Refusal::None)
+            {
+                QXVLogger::writeToLogStaticOnce ("global.settings not saved: it could not be read back ("
+                                                     + QXVGuardedXmlReader::describe (refusal) + "). path=" + file.getFullPathName(),
+                                                 QXVLogLevel::ERROR_LEVEL);
+                const juce::ScopedLock lock (queue.lock);
+                queue.beingWritten.clear();
+                continue;
+            }
+
+            // A complete new file is renamed over the old one, so a reader in any process sees the
+            // old settings or the new ones; a link in its place is replaced, never followed.
+            const auto written = QXVSafeFileWriter::replaceFileWithText (file, text);
+
+            bool isNewFailure = false;
+            bool callerWritten = false;
+            {
+                const juce::ScopedLock lock (queue.lock);
+                for (int i = 0; i < owners.size(); ++i)
+                {
+                    if (owners[i] == nullptr || ! queue.beingWritten.contains (owners[i]))
+                    {
+                        isNewFailure = isNewFailure || written != QXVSafeFileWriter::Result::Ok;
+                        continue;
+                    }
+                    isNewFailure = owners[i]->_noteSaveOutcome (snapshots[(size_t) i], written) || isNewFailure;
+                    callerWritten = callerWritten || owners[i] == caller;
+                }
+                queue.beingWritten.clear();
+            }
+
+            if (written == QXVSafeFileWriter::Result::Ok)
+                continue;
+            // Every change of a setting saves: the same failure is logged and shown once, not at each.
+            if (isNewFailure)
+                QXVLogger::writeToLogStatic ("Settings not saved (" + QXVSafeFileWriter::describe (written) + "): " + file.getFullPathName(),
+                                             QXVLogLevel::ERROR_LEVEL);
+            // Only the instance whose save this thread runs is sure to outlive the telling; another's
+            // failure is told by a later save of its own.
+            if (callerWritten)
+                caller->_tellSaveFailure (file, written);
+        }
+    }
+}
+
+bool QXVGlobalInfo::_noteSaveOutcome (const Snapshot& snapshot, QXVSafeFileWriter::Result result)
+{
     const juce::ScopedLock lock (mLock);
-    _forgetSavedChanges (snapshot);
-    mSaveFailure = QXVSafeFileWriter::Result::Ok;
+    if (result == QXVSafeFileWriter::Result::Ok)
+    {
+        _forgetSavedChanges (snapshot);
+        mSaveFailure = QXVSafeFileWriter::Result::Ok;
+        mSaveFailureTold = false;
+        return false;
+    }
+    if (result == mSaveFailure)
+        return false;
+    mSaveFailure = result;
     mSaveFailureTold = false;
+    return true;
 }
 
 void QXVGlobalInfo::_forgetSavedChanges (const Snapshot& snapshot)
@@ -302,34 +445,19 @@ void QXVGlobalInfo::_forgetSavedChanges (const Snapshot& snapshot)
             mChangedDevFeatures.removeFirstMatchingValue (key);
 }
 
-void QXVGlobalInfo::_reportSaveFailure (const juce::File& file, QXVSafeFileWriter::Result result)
+void QXVGlobalInfo::_tellSaveFailure (const juce::File& file, QXVSafeFileWriter::Result result)
 {
-    // Every change of a setting saves: the same failure is logged and shown once, not at each one.
-    bool isNewCause = false;
-    {
-        const juce::ScopedLock lock (mLock);
-        if (result != mSaveFailure)
-        {
-            isNewCause = true;
-            mSaveFailure = result;
-            mSaveFailureTold = false;
-        }
-    }
-    if (isNewCause)
-        QXVLogger::writeToLogStatic ("Settings not saved (" + QXVSafeFileWriter::describe (result) + "): " + file.getFullPathName(),
-                                     QXVLogLevel::ERROR_LEVEL);
-
     // Without a support folder it may write, nothing can be saved, and the plug-in says so in a
     // notice of its own.
     const auto root = QXVFolderManager::getRootFolder();
     if (! root.isDirectory() || ::access (root.getFullPathName().toRawUTF8(), W_OK) != 0)
         return;
 
-    // Saves run one at a time (the file lock), so nobody else tells between the check and the note.
+    // Saves run one at a time (one saving thread), so nobody else tells between the check and the note.
     SaveFailureReporter reporter;
     {
         const juce::ScopedLock lock (mLock);
-        if (mSaveFailureTold || mSaveFailureReporter == nullptr)
+        if (mSaveFailure != result || mSaveFailureTold || mSaveFailureReporter == nullptr)
             return;
         reporter = mSaveFailureReporter;
     }
@@ -424,18 +552,21 @@ void QXVGlobalInfo::setDevFeatureValue (const juce::Identifier& key, bool value)
 
 void QXVGlobalInfo::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& key)
 {
+    // Direct edits of the live tree are saved with the next save, like those through setSetting.
+    const juce::ScopedLock lock (mLock);
     if (tree == mGlobalValueTree)
     {
-        // Direct edits of the live tree are saved with the next save, like those through setSetting.
-        ++mChangeCount;
         mChangedKeys.addIfNotAlreadyThere (key);
+        if (mLoadsUnderway > 0)
+            mKeysKeptByLoads.addIfNotAlreadyThere (key);
         if (key == QXVGlobalInfoDefines::FRAME_RATE_INDEX)
             _updateFrameRate();
     }
     else if (tree.getParent() == mGlobalValueTree && tree.hasType (QXVGlobalInfoDefines::DEV_FEATURES_VALUE_TREE))
     {
-        ++mChangeCount;
         mChangedDevFeatures.addIfNotAlreadyThere (key);
+        if (mLoadsUnderway > 0)
+            mDevFeaturesKeptByLoads.addIfNotAlreadyThere (key);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // The settings that belong to the user's machine rather than to one session, kept in one
 // "GLOBAL_INFO" tree and saved to "global.settings" in the product folder. Every instance has its
@@ -37,8 +38,8 @@ public:
 
     // Tells the user that the settings could not be saved, and why; false when nobody can be told
     // yet. Notifications stand above this service, so the processor hands it this once it exists;
-    // until then a failing save is only logged, and a later one tells. Called on the saving thread,
-    // without the settings lock.
+    // until then a failing save is only logged, and a later one tells. Called on the thread of a save
+    // of this instance, without the settings lock.
     using SaveFailureReporter = std::function<bool (const juce::File& file, QXVSafeFileWriter::Result result)>;
     void setSaveFailureReporter (SaveFailureReporter reporter);
 
@@ -57,12 +58,20 @@ private:
         juce::Array<juce::Identifier> changedKeys;
         juce::Array<juce::Identifier> changedDevFeatures;
     };
+    // The saves this process asked for, written by one thread at a time (see saveToDisk).
+    struct SaveQueue;
+    static SaveQueue& _saveQueue();
 
     void _updateFrameRate();
-    static juce::ValueTree _mergeWithFileOnDisk (const juce::File& file, const Snapshot& snapshot);
+    Snapshot _takeSnapshot() const;
+    // Writes what the queue holds, until it is empty; run by the one thread that saves.
+    static void _writeQueuedSaves (QXVGlobalInfo* caller);
+    static juce::ValueTree _mergeWithFileOnDisk (const juce::File& file, const std::vector<Snapshot>& snapshots);
+    // The outcome of a save that wrote this snapshot; true when its failure is one not logged yet.
+    bool _noteSaveOutcome (const Snapshot& snapshot, QXVSafeFileWriter::Result result);
     void _forgetSavedChanges (const Snapshot& snapshot);
-    // Logs a failed save and tells the user, once for each cause until a save succeeds again.
-    void _reportSaveFailure (const juce::File& file, QXVSafeFileWriter::Result result);
+    // Tells the user that a save failed, once for each cause until a save succeeds again.
+    void _tellSaveFailure (const juce::File& file, QXVSafeFileWriter::Result result);
 
     juce::ValueTree mGlobalValueTree { "GLOBAL_INFO" };
     // Read by frame-paced drawing on any thread.
@@ -74,13 +83,17 @@ private:
     // change other keys. Held only while the tree and the notes below are read or changed, never
     // across file I/O or a wait for the settings file's lock.
     juce::CriticalSection mLock;
-    // Counts changes of the tree, so that a load notices one made while it read the file.
-    std::atomic<juce::uint32> mChangeCount { 0 };
 
     // Keys this instance changed since its last save. A save writes only these over what is on disk,
     // so a key another instance changed meanwhile is not reverted.
     juce::Array<juce::Identifier> mChangedKeys;
     juce::Array<juce::Identifier> mChangedDevFeatures;
+
+    // A load keeps this instance's own value of every key that the file it reads may not hold yet:
+    // those waiting for a save when it began, and those changed while it read.
+    int mLoadsUnderway = 0;
+    juce::Array<juce::Identifier> mKeysKeptByLoads;
+    juce::Array<juce::Identifier> mDevFeaturesKeptByLoads;
 
     // Why the saves since the last good one failed, and whether the user has been told. While the
     // plug-in is being built there is no notification queue yet: a later failing save tells.

@@ -9,8 +9,10 @@
 #include "support/HeldFileLock.h"
 #include "support/TestEnvironment.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 #include <gtest/gtest.h>
@@ -368,6 +370,39 @@ bool isOpenHere (const juce::File& file)
     return false;
 }
 
+juce::File lockFileOf (const juce::File& settings) { return settings.getSiblingFile ("global.settings.lock"); }
+
+// A call on a thread of its own, as the update check saves on a pool thread.
+class OnAnotherThread
+{
+public:
+    explicit OnAnotherThread (std::function<void()> call) : mDone (std::async (std::launch::async, std::move (call))) {}
+    ~OnAnotherThread() { wait(); }
+
+    bool hasReturned() const { return mDone.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }
+    void wait()
+    {
+        if (mDone.valid())
+            mDone.get();
+    }
+
+private:
+    std::future<void> mDone;
+};
+
+// Whether the call is seen waiting for the settings lock: the lock file open, and the call not yet
+// returned after that.
+bool waitsForTheLock (const OnAnotherThread& save, const juce::File& lockFile)
+{
+    bool waits = false;
+    orbitone::test::waitUntil ([&] {
+        const bool returned = save.hasReturned();
+        waits = isOpenHere (lockFile) && ! save.hasReturned();
+        return waits || returned;
+    }, 30000);
+    return waits;
+}
+
 long voluntarySwitchesOfThisThread()
 {
     rusage usage {};
@@ -388,12 +423,20 @@ TEST_F (GlobalInfo, ALockAnotherProcessKeepsBoundsTheSaveAndHoldsUpNoReader)
 
     std::promise<void> savedPromise;
     auto saved = savedPromise.get_future();
+    std::atomic<double> saveMilliseconds { 0.0 };
     std::thread saver ([&] {
+        const auto start = std::chrono::steady_clock::now();
         info.setSetting ("LAST_KNOWN_VERSION", "1.3.0");
+        saveMilliseconds = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
         savedPromise.set_value();
     });
-    // The save has the lock file open: it waits for the lock.
-    const bool saverWaits = orbitone::test::waitUntil ([&] { return isOpenHere (lockFile) || saved.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 30000);
+    // The save waits for the lock: the lock file is open while the save has not returned.
+    bool saverWaits = false;
+    orbitone::test::waitUntil ([&] {
+        const bool returned = saved.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
+        saverWaits = isOpenHere (lockFile) && saved.wait_for (std::chrono::seconds (0)) != std::future_status::ready;
+        return saverWaits || returned;
+    }, 30000);
 
     // A reader meanwhile neither blocks (a thread that waits for a lock gives up the processor of its
     // own accord; one the machine merely holds up does not) nor reads an older value.
@@ -409,9 +452,11 @@ TEST_F (GlobalInfo, ALockAnotherProcessKeepsBoundsTheSaveAndHoldsUpNoReader)
         holder.release();
     saver.join();
 
-    EXPECT_TRUE (saverWaits);
+    EXPECT_TRUE (saverWaits) << "the save did not wait for the lock";
     ASSERT_TRUE (readerReturned) << "a reader waited for the save";
     EXPECT_TRUE (saverReturned) << "the save waited for as long as the other process held the lock";
+    // Nothing stops it, so it waits out its bound (a busy machine can only make that longer).
+    EXPECT_GE (saveMilliseconds.load(), QXVGlobalInfo::LOCK_WAIT_MILLISECONDS - 1.0) << "the save gave up before its bound";
     const auto [value, blocked] = read.get();
     EXPECT_EQ (value, "1.3.0");
     EXPECT_EQ (blocked, 0) << "the reader waited for a lock the save held";
@@ -425,6 +470,73 @@ TEST_F (GlobalInfo, ALockAnotherProcessKeepsBoundsTheSaveAndHoldsUpNoReader)
     for (const auto& line : readLogLines())
         told += line.contains ("Another process holds the settings lock") ? 1 : 0;
     EXPECT_EQ (told, 1);
+}
+
+// The update check sets a version on its pool thread while another process holds the settings lock,
+// and an editor of the same instance opens (a load) while that save waits: the load shows what the
+// file holds, and the value just set stays, in memory, in the file the waiting save writes and after
+// a later save.
+TEST_F (GlobalInfo, ALockAnotherProcessKeepsMakesNoLoadForgetASetWhoseSaveWaits)
+{
+    QXVGlobalInfo info (nullptr);
+    orbitone::test::HeldFileLock holder (lockFileOf (settingsFile()));
+    ASSERT_TRUE (holder.isHeld());
+    // Another process's change.
+    writeSettings ("<GLOBAL_INFO TOOLTIP_STATE=\"1\" FRAME_RATE_INDEX=\"2\" CRASH_LOG=\"0\" ENABLE_OPEN_GL=\"0\" EDITOR_SCALE_FACTOR=\"1.25\"/>");
+
+    OnAnotherThread update ([&] { info.setSetting ("LAST_KNOWN_VERSION", "1.3.0"); });
+    ASSERT_TRUE (waitsForTheLock (update, lockFileOf (settingsFile())));
+    info.loadFromDisk();
+    const bool loadedWhileTheSaveWaited = ! update.hasReturned();
+    holder.release();
+    update.wait();
+
+    ASSERT_TRUE (loadedWhileTheSaveWaited) << "the load did not overlap the save";
+    EXPECT_EQ (info.getSetting ("LAST_KNOWN_VERSION", {}).toString(), "1.3.0") << "in memory";
+    EXPECT_EQ (readBack().getProperty ("LAST_KNOWN_VERSION").toString(), "1.3.0") << "on disk";
+    info.setSetting ("TOOLTIP_STATE", false);
+    EXPECT_EQ (readBack().getProperty ("LAST_KNOWN_VERSION").toString(), "1.3.0") << "after a later save";
+    EXPECT_EQ ((double) info.getSetting ("EDITOR_SCALE_FACTOR", 0.0), 1.25) << "the load showed the file";
+    EXPECT_EQ ((double) readBack().getProperty ("EDITOR_SCALE_FACTOR"), 1.25);
+}
+
+// While a save on another thread waits for another process's hold on the settings lock, a save on
+// the message thread (a window size, a menu toggle) returns before that wait is over, for the same
+// instance or another. The waiting save writes its change too, also when its instance is deleted
+// before that.
+TEST_F (GlobalInfo, ALockAnotherProcessKeepsHoldsUpNoMessageThreadSaveBehindAnotherThreadsWait)
+{
+    enum class MessageSide
+    {
+        SameInstance,
+        AnotherInstance,
+        AnotherInstanceDeletedMeanwhile
+    };
+    for (const auto side : { MessageSide::SameInstance, MessageSide::AnotherInstance, MessageSide::AnotherInstanceDeletedMeanwhile })
+    {
+        SCOPED_TRACE ((int) side);
+        removeSupportFolder();
+        QXVLogger::getLogFile().create();
+        auto pool = std::make_unique<QXVGlobalInfo> (nullptr);
+        auto other = side == MessageSide::SameInstance ? nullptr : std::make_unique<QXVGlobalInfo> (nullptr);
+        auto& editor = other != nullptr ? *other : *pool;
+        orbitone::test::HeldFileLock holder (lockFileOf (settingsFile()));
+        ASSERT_TRUE (holder.isHeld());
+
+        OnAnotherThread update ([&] { pool->setSetting ("LAST_KNOWN_VERSION", "1.3.0"); });
+        ASSERT_TRUE (waitsForTheLock (update, lockFileOf (settingsFile())));
+        editor.setSetting ("EDITOR_SCALE_FACTOR", 1.75);
+        const bool returnedWhileTheOtherWaited = ! update.hasReturned();
+        if (side == MessageSide::AnotherInstanceDeletedMeanwhile)
+            other.reset();
+        holder.release();
+        update.wait();
+
+        EXPECT_TRUE (returnedWhileTheOtherWaited) << "the message thread's save waited for the other thread's wait";
+        EXPECT_EQ ((double) readBack().getProperty ("EDITOR_SCALE_FACTOR"), 1.75);
+        EXPECT_EQ (readBack().getProperty ("LAST_KNOWN_VERSION").toString(), "1.3.0");
+        EXPECT_EQ ((double) pool->getSetting ("EDITOR_SCALE_FACTOR", 0.0), side == MessageSide::SameInstance ? 1.75 : 0.0);
+    }
 }
 
 namespace

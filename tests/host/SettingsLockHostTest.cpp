@@ -1,7 +1,8 @@
 // Another process holds the machine-wide settings lock and never lets it go, as a frozen or debugged
 // host, or one on a hung network home, does. Through the plug-in's VST2 entry, a load on a fresh
-// profile returns and a close after an update check ends, both long before the lock is let go:
-// before, the load never came back from the entry and the close waited as long as the lock was held.
+// profile waits for the lock once, and a close after an update check ends the wait of the check's
+// save: before, the load never came back from the entry and the close waited as long as the lock was
+// held.
 #include "online/LocalHttpServer.h"
 #include "online/OnlineTestFixtures.h"
 #include "online/UpdateTestFixture.h"
@@ -10,31 +11,44 @@
 #include "support/TestEnvironment.h"
 
 #include "frame/QXVFolderManager.h"
+#include "frame/QXVGlobalInfo.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orbitone::test;
 
 namespace
 {
-// Far beyond the few seconds a run takes; a run still going then waits for the lock.
+// Only a run that waits for the lock with no bound reaches it: what a run must do is checked by the
+// events its log records.
 constexpr int RUN_TIMEOUT_MS = 45000;
+
+const juce::String WAIT_RAN_OUT = "Another process holds the settings lock";
+const juce::String STOP_ENDED_WAIT = "A stop ended the wait for the settings lock";
 
 juce::File settingsFile() { return QXVFolderManager::getAppFolder().getChildFile ("global.settings"); }
 juce::File lockFile() { return settingsFile().getSiblingFile ("global.settings.lock"); }
 
-// How often the log tells of the held lock after the given size.
-int lockNoticesSince (juce::int64 logSize)
+int countOf (const juce::String& log, const juce::String& text)
 {
-    const auto text = logTextSince (logSize);
     int count = 0;
-    for (int at = text.indexOf ("Another process holds the settings lock"); at >= 0; at = text.indexOf (at + 1, "Another process holds the settings lock"))
+    for (int at = log.indexOf (text); at >= 0; at = log.indexOf (at + 1, text))
         ++count;
     return count;
 }
+
+// When the first log line holding the text was written, by the time the line itself carries.
+std::optional<juce::Time> loggedAt (const juce::String& log, const juce::String& text)
+{
+    for (const auto& line : juce::StringArray::fromLines (log))
+        if (line.contains (text) && line.startsWithChar ('['))
+            return juce::Time::fromISO8601 (line.substring (1, line.indexOfChar (']')));
+    return std::nullopt;
+}
 } // namespace
 
-TEST (SettingsLockHost, AFreshLoadReturnsWhileAnotherProcessHoldsTheSettingsLock)
+TEST (SettingsLockHost, AFreshLoadWaitsForTheLockOnceWhileAnotherProcessHoldsIt)
 {
     settingsFile().deleteFile();
     ASSERT_TRUE (QXVFolderManager::getAppFolder().createDirectory());
@@ -55,31 +69,59 @@ TEST (SettingsLockHost, AFreshLoadReturnsWhileAnotherProcessHoldsTheSettingsLock
     ASSERT_NE (saved, nullptr);
     for (const auto* key : { "TOOLTIP_STATE", "FRAME_RATE_INDEX", "CRASH_LOG", "ENABLE_OPEN_GL", "LOG_LEVEL" })
         EXPECT_TRUE (saved->hasAttribute (key)) << key;
-    EXPECT_EQ (lockNoticesSince (logSize), 1);
+    const auto log = logTextSince (logSize);
+    EXPECT_EQ (countOf (log, WAIT_RAN_OUT), 1);
+
+    // The first default's save waits out the bound, and each later save tries once: the other defaults
+    // are saved and the instance's log begun in far less than the two waits three of them would add.
+    const auto waitRanOut = loggedAt (log, WAIT_RAN_OUT);
+    const auto logBegun = loggedAt (log, "BEGIN LOG");
+    ASSERT_TRUE (waitRanOut.has_value() && logBegun.has_value()) << log;
+    EXPECT_LT ((*logBegun - *waitRanOut).inMilliseconds(), 2 * QXVGlobalInfo::LOCK_WAIT_MILLISECONDS) << "a later save waited for the lock too";
 }
 
-TEST (SettingsLockHost, ACloseAfterAnUpdateCheckEndsWhileAnotherProcessHoldsTheSettingsLock)
+TEST (SettingsLockHost, ACloseAfterAnUpdateCheckEndsTheWaitOfItsSave)
 {
-    // A first load without the lock stores the defaults, so the update check's save is the first
-    // the next run makes.
+    // A first load without the lock stores the defaults, so the update check's saves are the first
+    // the next runs make.
     settingsFile().deleteFile();
     ASSERT_EQ (runHostOnPlugin ("info", {}, RUN_TIMEOUT_MS).exitCode, 0);
 
     LocalHttpServer server;
-    server.setReply (LATEST_VERSION_PATH, { 200, R"({"version":"1.3.0","changelog":"notes"})" });
     setWebServiceBase (server.getBaseURL());
     HeldFileLock holder (lockFile());
     ASSERT_TRUE (holder.isHeld());
 
-    // The check stores the version it heard of (a save that meets the lock) and the instance closes
-    // while that save may still wait.
-    const auto run = runHostOnPlugin ("open-close", { "--times", "1", "--blocks", "8", "--settle-ms", "1000" }, RUN_TIMEOUT_MS);
-    EXPECT_TRUE (holder.isStillHeld()) << "the host was done while the lock was still held";
+    // The check stores the version it heard of, a save that meets the lock, and the instance closes a
+    // second after it opened: the close ends the save's wait (or the save, when it comes after the
+    // close, does not wait). A run on a machine so busy that the close came after the wait had run out
+    // on its own shows nothing, and is made again.
+    bool stopEndedTheWait = false;
+    for (int attempt = 1; attempt <= 3 && ! stopEndedTheWait; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        // A version not stored yet, so that storing it saves.
+        const auto version = "1.3." + juce::String (attempt);
+        server.setReply (LATEST_VERSION_PATH, { 200, R"({"version":")" + version.toStdString() + R"(","changelog":"notes"})" });
+        const auto logSize = logLength();
+        const auto requestsBefore = server.countRequestsTo (LATEST_VERSION_PATH);
+        const auto run = runHostOnPlugin ("open-close", { "--times", "1", "--blocks", "8", "--settle-ms", "1000" }, RUN_TIMEOUT_MS);
+        ASSERT_TRUE (holder.isStillHeld()) << "the lock was let go during the run";
+        ASSERT_FALSE (run.timedOut) << "the close waited for the lock";
+        ASSERT_EQ (run.exitCode, 0) << run.describe();
+
+        const auto log = logTextSince (logSize);
+        stopEndedTheWait = server.countRequestsTo (LATEST_VERSION_PATH) > requestsBefore && log.contains (STOP_ENDED_WAIT);
+        if (stopEndedTheWait)
+        {
+            EXPECT_FALSE (log.contains (WAIT_RAN_OUT)) << "a save waited out the bound after the close";
+            // Saved without the lock all the same.
+            const auto saved = juce::XmlDocument::parse (settingsFile());
+            ASSERT_NE (saved, nullptr);
+            EXPECT_EQ (saved->getStringAttribute ("LAST_KNOWN_VERSION"), version);
+        }
+    }
     holder.release();
     setWebServiceBase ({});
-
-    ASSERT_FALSE (run.timedOut) << "the close waited for the lock";
-    ASSERT_EQ (run.exitCode, 0) << run.describe();
-    EXPECT_GT (server.countRequestsTo (LATEST_VERSION_PATH), 0) << "the update check ran";
-    EXPECT_LT (run.getDouble ("open_close.longest_close_ms"), RUN_TIMEOUT_MS / 2.0);
+    EXPECT_TRUE (stopEndedTheWait) << "no close ended the wait of the update check's save";
 }
