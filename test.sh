@@ -77,6 +77,11 @@ end_tree() {
     kill "$pid" 2>/dev/null || true
 }
 
+# Names a step of the run and how far into the run it starts.
+announce() {
+    echo "== $* (at ${SECONDS} s)"
+}
+
 display_pids=()
 background_pids=()
 display_spec="$(mktemp)"
@@ -150,6 +155,7 @@ build_suite() {
 # Runs a built folder's tests with CTest and counts them.
 test_suite() {
     local folder="$1" window_suites
+    announce "tests of $folder"
     if ((${#display_pids[@]} == 0)); then
         window_suites="$(cat "$folder"/tests/orbitone_tests_*_suites.cmake | grep -c 'RESOURCE_GROUPS displays' || true)"
         start_displays "$((window_suites < test_jobs ? window_suites : test_jobs))" "$display_spec"
@@ -199,7 +205,7 @@ start_fuzzers() {
     # Preset files reach the same reader through their own loaders: half the time is enough.
     local preset_seconds=$(((seconds + 1) / 2))
     fuzz_logs="$(mktemp -d)"
-    echo "== libFuzzer: state-chunk restore for ${seconds} s, preset and sub-preset files for ${preset_seconds} s, beside the next pass"
+    announce "libFuzzer: state-chunk restore for ${seconds} s, preset and sub-preset files for ${preset_seconds} s, beside the next pass"
     start_background "$fuzz_logs/state.status" run_fuzzer orbitone_fuzz_state_chunk state_chunk "$seconds" >"$fuzz_logs/state" 2>&1
     fuzz_state_pid=$!
     start_background "$fuzz_logs/preset.status" run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_seconds" >"$fuzz_logs/preset" 2>&1
@@ -259,26 +265,61 @@ while read -r module filter; do
     tsan_groups+=("$module $filter")
 done < tests/tsan-tests.txt
 
-# Builds the ThreadSanitizer test programs that hold the groups, its output kept in a log.
-# (Built beside the AddressSanitizer tests, even at a lower priority, it slowed them by more than
-# it saved on two cores.)
+# Builds the ThreadSanitizer test programs that hold the groups.
 build_tsan_programs() {
     local modules
     modules="$(printf '%s\n' "${tsan_groups[@]}" | cut -d' ' -f1 | sort -u)"
     # shellcheck disable=SC2046 # one target a module
-    cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $modules) >build/tsan.build.log 2>&1
+    cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $modules)
 }
 
-echo "== optimised build"
+# On a machine with cores to spare, the next pass builds while this pass's tests run: most of them
+# wait for a child process, a reply or a window's next frame. The build runs at a lower priority,
+# its output kept in a log that is shown only if it fails. (On two cores it slowed the tests by
+# more than it saved.) ORBITONE_BUILD_AHEAD=0 or 1 decides it.
+build_ahead="${ORBITONE_BUILD_AHEAD:-$((jobs >= 6 ? 1 : 0))}"
+asan_build_pid=""
+tsan_build_pid=""
+run_niced() {
+    renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
+    "$@"
+}
+start_build_ahead() {
+    local folder="$1"
+    shift
+    start_background "$folder.build.status" run_niced "$@" >"$folder.build.log" 2>&1
+}
+# Waits for a build started ahead, or builds now; stops the run if the build failed.
+finish_build() {
+    local folder="$1" pid="$2"
+    shift 2
+    if [[ -n "$pid" ]]; then
+        await_background "$pid" "$folder.build.status" || { cat "$folder.build.log"; echo "test.sh: building $folder failed"; exit 1; }
+    else
+        "$@" || { echo "test.sh: building $folder failed"; exit 1; }
+    fi
+}
+
+announce "optimised build"
 build_suite build/test
+if [[ "$sanitize" != "0" && "$build_ahead" == "1" ]]; then
+    await_configured "$asan_configure" build/asan
+    start_build_ahead build/asan build_suite build/asan
+    asan_build_pid=$!
+fi
 test_suite build/test
 
 if [[ "$sanitize" != "0" ]]; then
-    echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+    announce "AddressSanitizer + UndefinedBehaviorSanitizer build"
     export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     await_configured "$asan_configure" build/asan
-    build_suite build/asan
+    finish_build build/asan "$asan_build_pid" build_suite build/asan
+    if [[ "$tsan" != "0" && "$build_ahead" == "1" ]]; then
+        await_configured "$tsan_configure" build/tsan
+        start_build_ahead build/tsan build_tsan_programs
+        tsan_build_pid=$!
+    fi
     test_suite build/asan
     drop_test_programs build/asan/tests
     fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
@@ -288,9 +329,9 @@ if [[ "$sanitize" != "0" ]]; then
 fi
 
 if [[ "$tsan" != "0" ]]; then
-    echo "== ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt"
+    announce "ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt"
     await_configured "$tsan_configure" build/tsan
-    build_tsan_programs || { cat build/tsan.build.log; echo "test.sh: building build/tsan failed"; exit 1; }
+    finish_build build/tsan "$tsan_build_pid" build_tsan_programs
     # The groups run side by side, with at most $test_jobs at once: a group of window tests on an X
     # server of its own (numbered apart, so that no two start on the same one), the others on the
     # first display the other passes started. Each group's output is printed whole when it ends.
@@ -337,4 +378,4 @@ fi
 
 [[ -z "$fuzz_logs" ]] || finish_fuzzers
 
-echo "test.sh: ${passed} passed, 0 failed, ${skipped} skipped"
+echo "test.sh: ${passed} passed, 0 failed, ${skipped} skipped, in ${SECONDS} s"
