@@ -178,6 +178,12 @@ QXVFileDialogs::Answer::Answer (const juce::File& file)
     }
 }
 
+juce::File QXVFileDialogs::childFile (const juce::File& folder, const juce::String& name)
+{
+    const auto path = folder.getFullPathName();
+    return juce::File (path.endsWithChar ('/') ? path + name : path + "/" + name);
+}
+
 QXVFileDialogs& QXVFileDialogs::get()
 {
     if (auto* dialogs = installedDialogs.load (std::memory_order_acquire))
