@@ -49,14 +49,14 @@ struct Home
     bool holdsPreset (const char* name) const { return at (name).loadFileAsString().contains ("<QXVOrbitoneNode"); }
     juce::String logText() const { return log.loadFileAsString(); }
     // The user folder's entries in name order, but the DEFAULT.xml the plug-in makes at its first run.
-    juce::StringArray entries() const
+    juce::String entries() const
     {
         juce::StringArray names;
         for (const auto& entry : user.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
             if (entry.getFileName() != "DEFAULT.xml")
                 names.add (entry.getFileName());
         names.sort (false);
-        return names;
+        return names.joinIntoString (", ");
     }
 
     // The steps, then the editor closed and the plug-in unloaded.
@@ -108,7 +108,7 @@ TEST (SaveDialogThroughTheVst2Entry, AClickOutsideTheCardLeavesTheKeyboardWithTh
         EXPECT_TRUE (home.holdsPreset ("Kept.xml"));
         EXPECT_FALSE (home.logText().contains ("Empty preset name"));
         EXPECT_EQ (home.at ("Alpha.xml").loadFileAsString(), "old");
-        EXPECT_EQ (home.entries(), juce::StringArray ({ "Alpha.xml", "Kept.xml" }));
+        EXPECT_EQ (home.entries(), "Alpha.xml, Kept.xml");
     }
 }
 
@@ -132,7 +132,7 @@ TEST (SaveDialogThroughTheVst2Entry, ANameThatHoldsAPathSeparatorIsRefusedAsANam
         EXPECT_SESSION_RAN (session);
         EXPECT_EQ (session.get ("script.wait_text"), "found") << "refused as a name, in the notification's words:\n" << home.logText();
         EXPECT_FALSE (home.logText().contains ("DOES NOT EXIST")) << "no folder is looked for: the name is at fault";
-        EXPECT_EQ (home.entries(), juce::StringArray()) << "nothing written, no folder made";
+        EXPECT_EQ (home.entries(), "") << "nothing written, no folder made";
         EXPECT_FALSE (home.user.getParentDirectory().getChildFile ("Escaped.xml").exists());
     }
 
@@ -142,7 +142,7 @@ TEST (SaveDialogThroughTheVst2Entry, ANameThatHoldsAPathSeparatorIsRefusedAsANam
     EXPECT_SESSION_RAN (session);
     EXPECT_EQ (session.get ("script.wait_file"), "found") << home.logText();
     EXPECT_TRUE (home.holdsPreset ("~Pad.xml"));
-    EXPECT_EQ (home.entries(), juce::StringArray ({ "~Pad.xml" }));
+    EXPECT_EQ (home.entries(), "~Pad.xml");
 }
 
 TEST (SaveDialogThroughTheVst2Entry, AfterArrowKeysEveryKeyAndButtonSavesTheOneSelectedName)
@@ -180,7 +180,7 @@ TEST (SaveDialogThroughTheVst2Entry, AfterArrowKeysEveryKeyAndButtonSavesTheOneS
         EXPECT_EQ (session.get ("script.wait_text"), "found") << c.aimed << " was saved";
         for (const auto* file : files)
             EXPECT_EQ (home.holdsPreset (file), std::string (file) == c.aimed) << file;
-        EXPECT_EQ (home.entries(), juce::StringArray ({ "Alpha.xml", "Beta.xml", "Zeta.xml" }));
+        EXPECT_EQ (home.entries(), "Alpha.xml, Beta.xml, Zeta.xml");
     }
 }
 
@@ -202,6 +202,6 @@ TEST (SaveDialogThroughTheVst2Entry, LettersTypedAfterTabReachTheNameField)
         EXPECT_SESSION_RAN (session);
         EXPECT_EQ (session.get ("script.wait_file"), "found") << "every letter reached the name field";
         EXPECT_TRUE (home.holdsPreset ("Abcd.xml"));
-        EXPECT_EQ (home.entries(), juce::StringArray ({ "Abcd.xml", "Alpha.xml" })) << "no other name saved";
+        EXPECT_EQ (home.entries(), "Abcd.xml, Alpha.xml") << "no other name saved";
     }
 }

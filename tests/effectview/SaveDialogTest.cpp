@@ -270,7 +270,7 @@ struct SaveDialogWithChoices : SaveDialog
     }
 
     // Where the control with the keyboard is, by the names tests use.
-    juce::String focused (QXVFileDialogPanel& panel)
+    std::string focused (QXVFileDialogPanel& panel)
     {
         const std::pair<juce::Component*, const char*> controls[] = { { &panel.getNameField(), "name" },
                                                                         { &panel.getList(), "list" },
@@ -281,7 +281,7 @@ struct SaveDialogWithChoices : SaveDialog
             if (control->hasKeyboardFocus (true))
                 return name;
         auto* other = juce::Component::getCurrentlyFocusedComponent();
-        return other == nullptr ? "nothing" : "elsewhere: " + juce::String (typeid (*other).name());
+        return other == nullptr ? "nothing" : "elsewhere: " + std::string (typeid (*other).name());
     }
 };
 } // namespace
@@ -310,7 +310,7 @@ TEST (SaveDialogInTheEditor, TheNameFieldKeepsTheKeyboardWhateverIsClickedOrShow
              EXPECT_EQ (p.focused (panel), "list");
              p.host.mouse().click (panel, { 20.0f, 200.0f });
          } },
-        { "a click on the Up button's neighbour, the folder's path", [&] { p.host.mouse().click (panel, card.getTopLeft().toFloat() + juce::Point<float> (200.0f, 55.0f)); } },
+        { "a click on the folder's path", [&] { p.host.mouse().click (panel, card.getTopLeft().toFloat() + juce::Point<float> (200.0f, 55.0f)); } },
         { "a notification that shows behind the dialog", [&] {
              auto* processor = &p.processorInterface();
              processor->getActionableIssueManager()->addActionableIssue (
@@ -371,7 +371,7 @@ TEST (SaveDialogInTheEditor, TheListsChoiceAndTheNameAreOneWhicheverKeyOrButtonS
         SCOPED_TRACE (step.key.getTextDescription());
         p.press (step.key);
         EXPECT_EQ (list.getSelectedRow(), p.rowOf (panel, step.highlighted));
-        EXPECT_EQ (field.getText(), step.name);
+        EXPECT_EQ (field.getText(), juce::String (step.name));
     }
 
     // The Save button asks of the highlighted file, as Return does.
@@ -428,7 +428,8 @@ TEST (SaveDialogInTheEditor, TabGoesRoundTheControlsWithAVisibleMarkAndLettersRe
                            { "cancel", &panel.getCancelButton() },
                            { "confirm", &panel.getConfirmButton() },
                            { "name", &field } };
-    juce::String typed;
+    juce::String typed ("Pad ");
+    p.type (typed);
     for (int tabs = 1; tabs <= (int) std::size (round); ++tabs)
     {
         const auto& stop = round[tabs - 1];
@@ -483,4 +484,37 @@ TEST (SaveDialogInTheEditor, TabGoesRoundTheControlsWithAVisibleMarkAndLettersRe
     p.press (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_FALSE (panel.isAskingToReplace()) << "Return on No is no";
     EXPECT_EQ (field.getText(), "DEFAULT");
+}
+
+TEST (SaveDialogInTheEditor, AnOpenDialogGivesTheKeyboardToItsListAndKeepsTabOnTheCard)
+{
+    SaveDialogWithChoices p;
+    QXVFileDialogs::Request request;
+    request.title = "Open";
+    request.initialLocation = p.user;
+    request.filePatterns = "*.xml";
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    request.owner = p.bar().mSaveButton.get();
+    request.processorInterface = &p.processorInterface();
+    juce::File opened;
+    QXVFileDialogs::get().launch (request, [&opened] (const QXVFileDialogs::Answer& answer) { opened = answer.getFile(); });
+    pumpMessages (50);
+    auto* panel = p.dialog();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (p.focused (*panel), "list");
+
+    for (const auto* expected : { "up", "cancel", "confirm", "list" })
+    {
+        p.press (juce::KeyPress (juce::KeyPress::tabKey));
+        EXPECT_EQ (p.focused (*panel), expected);
+    }
+    p.type ("q");
+    p.host.mouse().click (*panel, { 20.0f, 200.0f });
+    pumpMessages (20);
+    EXPECT_EQ (p.focused (*panel), "list") << "a click outside the card gives the keyboard back to the list";
+    p.press (juce::KeyPress (juce::KeyPress::homeKey));
+    p.press (juce::KeyPress (juce::KeyPress::downKey));
+    p.press (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (50);
+    EXPECT_EQ (opened, p.user.getChildFile ("Alpha.xml")) << "the highlighted file is opened";
 }
