@@ -9,6 +9,8 @@
 #include "support/UiHarness.h"
 #include "frame/QXVFolderManager.h"
 #include "online/QXVActionableIssueManagerInterface.h"
+#include "online/QXVIssueIcons.h"
+#include "online/QXVNotification.h"
 #include "ui/toolkit/QXVFileDialogPanel.h"
 #include "ui/toolkit/QXVInterfaceDefines.h"
 #include "frame/QXVSafeFileWriter.h"
@@ -17,6 +19,7 @@
 #include "ui/views/QXVTopBarSaveButton.h"
 
 #include <fcntl.h>
+#include <typeinfo>
 #include <unistd.h>
 
 using namespace orbitone::test;
@@ -239,4 +242,279 @@ TEST (SaveDialogInTheEditor, AReadOnlyDiskIsToldAsSuchInTheNotification)
     EXPECT_GE (strongestContrast (image, { card.getX() + 24, card.getY() + 168, card.getWidth() - 48, 50 }, { card.getX() + 10, card.getY() + 190 }), 4.5)
         << "the message is readable";
     EXPECT_FALSE (p.user.getChildFile ("On Read Only.xml").exists());
+}
+
+namespace
+{
+// The dialog over a folder holding a sub-folder and three presets, listed as "Sub/", "Alpha.xml",
+// "Bright Lead.xml", "DEFAULT.xml".
+struct SaveDialogWithChoices : SaveDialog
+{
+    SaveDialogWithChoices()
+    {
+        // Only these, whatever earlier tests of this process saved.
+        for (const auto& entry : user.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+            if (! entry.getFileName().equalsIgnoreCase ("DEFAULT.xml") && entry.getFileName() != "Bright Lead.xml")
+                entry.deleteRecursively (false);
+        user.getChildFile ("Alpha.xml").replaceWithText ("old");
+        user.getChildFile ("Sub").createDirectory();
+    }
+
+    int rowOf (QXVFileDialogPanel& panel, const juce::String& shown)
+    {
+        const auto& rows = panel.getRows();
+        for (int row = 0; row < (int) rows.size(); ++row)
+            if (rows[(size_t) row].displayName == shown)
+                return row;
+        return -1;
+    }
+
+    // Where the control with the keyboard is, by the names tests use.
+    std::string focused (QXVFileDialogPanel& panel)
+    {
+        const std::pair<juce::Component*, const char*> controls[] = { { &panel.getNameField(), "name" },
+                                                                        { &panel.getList(), "list" },
+                                                                        { &panel.getUpButton(), "up" },
+                                                                        { &panel.getCancelButton(), "cancel" },
+                                                                        { &panel.getConfirmButton(), "confirm" } };
+        for (const auto& [control, name] : controls)
+            if (control->hasKeyboardFocus (true))
+                return name;
+        auto* other = juce::Component::getCurrentlyFocusedComponent();
+        return other == nullptr ? "nothing" : "elsewhere: " + std::string (typeid (*other).name());
+    }
+};
+} // namespace
+
+TEST (SaveDialogInTheEditor, TheNameFieldKeepsTheKeyboardWhateverIsClickedOrShownOutsideTheCard)
+{
+    SaveDialogWithChoices p;
+    auto* opened = p.open();
+    ASSERT_NE (opened, nullptr);
+    auto& panel = *opened;
+    auto& field = panel.getNameField();
+    const auto card = panel.getCardBounds();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        { "a click on the dimmed view", [&] { p.host.mouse().click (panel, { 20.0f, 200.0f }); } },
+        { "a right-click on the dimmed view", [&] { p.host.mouse().rightClick (panel, { 20.0f, 200.0f }); } },
+        { "a double-click on the dimmed view", [&] { p.host.mouse().doubleClick (panel, { 700.0f, 14.0f }); } },
+        { "a click on the card beside its title", [&] { p.host.mouse().click (panel, card.getTopLeft().toFloat() + juce::Point<float> (30.0f, 24.0f)); } },
+        { "a file picked, then a click on the dimmed view", [&] {
+             p.clickRow (panel, "Alpha.xml");
+             EXPECT_EQ (p.focused (panel), "list");
+             p.host.mouse().click (panel, { 20.0f, 200.0f });
+         } },
+        { "a click on the folder's path", [&] { p.host.mouse().click (panel, card.getTopLeft().toFloat() + juce::Point<float> (200.0f, 55.0f)); } },
+        { "a notification that shows behind the dialog", [&] {
+             auto* processor = &p.processorInterface();
+             processor->getActionableIssueManager()->addActionableIssue (
+                 std::make_shared<QXVIssues::Notification> (processor, "Update available", "A new version is ready.", "", QXVIssueIcons::getUrgentIcon()),
+                 true, true);
+         } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        field.setText ("", juce::dontSendNotification);
+        c.act();
+        pumpMessages (50);
+        EXPECT_EQ (p.focused (panel), "name");
+        p.type ("Kept");
+        // After a file was picked, its name without the extension is what typing replaces.
+        EXPECT_TRUE (field.getText() == "Kept" || field.getText() == "Kept.xml") << field.getText();
+        ASSERT_EQ (p.dialog(), &panel) << "the dialog is still up";
+    }
+    p.press (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (50);
+    EXPECT_TRUE (p.user.getChildFile ("Kept.xml").existsAsFile());
+}
+
+TEST (SaveDialogInTheEditor, TheListsChoiceAndTheNameAreOneWhicheverKeyOrButtonSaves)
+{
+    SaveDialogWithChoices p;
+    auto* opened = p.open();
+    ASSERT_NE (opened, nullptr);
+    auto& panel = *opened;
+    auto& field = panel.getNameField();
+    auto& list = panel.getList();
+    ASSERT_EQ (p.rowOf (panel, "Sub"), 0);
+    ASSERT_EQ (p.rowOf (panel, "Alpha.xml"), 1);
+    ASSERT_EQ (p.rowOf (panel, "Bright Lead.xml"), 2);
+
+    // Every key that moves the highlight fills the name, as a click does, its name highlighted
+    // without the extension so that typing replaces it.
+    p.clickRow (panel, "Alpha.xml");
+    EXPECT_EQ (field.getHighlightedRegion(), juce::Range<int> (0, 5));
+    struct Step
+    {
+        juce::KeyPress key;
+        const char* highlighted;
+        const char* name;
+    };
+    const Step steps[] = {
+        { juce::KeyPress (juce::KeyPress::downKey), "Bright Lead.xml", "Bright Lead.xml" },
+        { juce::KeyPress (juce::KeyPress::endKey), "DEFAULT.xml", "DEFAULT.xml" },
+        { juce::KeyPress (juce::KeyPress::upKey), "Bright Lead.xml", "Bright Lead.xml" },
+        { juce::KeyPress (juce::KeyPress::pageUpKey), "Sub", "Bright Lead.xml" }, // a folder leaves the name
+        { juce::KeyPress (juce::KeyPress::pageDownKey), "DEFAULT.xml", "DEFAULT.xml" },
+        { juce::KeyPress (juce::KeyPress::homeKey), "Sub", "DEFAULT.xml" },
+        { juce::KeyPress (juce::KeyPress::downKey), "Alpha.xml", "Alpha.xml" },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.key.getTextDescription());
+        p.press (step.key);
+        EXPECT_EQ (list.getSelectedRow(), p.rowOf (panel, step.highlighted));
+        EXPECT_EQ (field.getText(), juce::String (step.name));
+    }
+
+    // The Save button asks of the highlighted file, as Return does.
+    p.press (juce::KeyPress (juce::KeyPress::downKey));
+    p.click (panel.getConfirmButton());
+    ASSERT_TRUE (panel.isAskingToReplace());
+    EXPECT_EQ (p.focused (panel), "confirm") << "Replace has the keyboard, and shows it";
+    p.click (panel.getCancelButton());
+    EXPECT_EQ (p.focused (panel), "name");
+    EXPECT_EQ (field.getText(), "Bright Lead.xml");
+
+    // A highlighted folder is opened by the Save button as by Return.
+    p.clickRow (panel, "Sub");
+    p.click (panel.getConfirmButton());
+    EXPECT_EQ (panel.getFolder(), p.user.getChildFile ("Sub"));
+    EXPECT_FALSE (panel.isAskingToReplace());
+    p.click (panel.getUpButton());
+    ASSERT_EQ (panel.getFolder(), p.user);
+
+    // A name typed over the picked one is the choice: the highlight goes.
+    p.clickRow (panel, "Alpha.xml");
+    p.type ("Fresh");
+    EXPECT_EQ (field.getText(), "Fresh.xml");
+    EXPECT_EQ (list.getSelectedRow(), -1);
+
+    // Down, then Save and yes: the file highlighted is the file replaced.
+    p.clickRow (panel, "Alpha.xml");
+    p.press (juce::KeyPress (juce::KeyPress::downKey));
+    p.click (panel.getConfirmButton());
+    ASSERT_TRUE (panel.isAskingToReplace());
+    p.press (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (50);
+    EXPECT_EQ (p.dialog(), nullptr);
+    EXPECT_NE (p.bytesOf (p.user.getChildFile ("Bright Lead.xml")), "<QXVOrbitoneNode/>");
+    EXPECT_EQ (p.bytesOf (p.user.getChildFile ("Alpha.xml")), "old");
+    EXPECT_FALSE (p.user.getChildFile ("Fresh.xml").exists());
+}
+
+TEST (SaveDialogInTheEditor, TabGoesRoundTheControlsWithAVisibleMarkAndLettersReachTheName)
+{
+    SaveDialogWithChoices p;
+    auto* opened = p.open();
+    ASSERT_NE (opened, nullptr);
+    auto& panel = *opened;
+    auto& field = panel.getNameField();
+
+    struct Stop
+    {
+        const char* name;
+        juce::Component* control;
+    };
+    const Stop round[] = { { "list", &panel.getList() },
+                           { "up", &panel.getUpButton() },
+                           { "cancel", &panel.getCancelButton() },
+                           { "confirm", &panel.getConfirmButton() },
+                           { "name", &field } };
+    juce::String typed ("Pad ");
+    p.type (typed);
+    for (int tabs = 1; tabs <= (int) std::size (round); ++tabs)
+    {
+        const auto& stop = round[tabs - 1];
+        SCOPED_TRACE (stop.name);
+        for (int i = 0; i < tabs; ++i)
+            p.press (juce::KeyPress (juce::KeyPress::tabKey));
+        ASSERT_EQ (p.focused (panel), stop.name);
+
+        // The mark frames the control, in a colour that stands out from the card.
+        const auto mark = panel.getFocusMarkBounds();
+        ASSERT_FALSE (mark.isEmpty());
+        EXPECT_TRUE (mark.expanded (5).contains (stop.control->getBounds()) || stop.control->getBounds().contains (mark));
+        const auto image = renderComponent (p.editor());
+        if (tabs == 1)
+            writeSnapshot (image, "save-dialog-focus-on-list-after-tab");
+        if (tabs == 4)
+            writeSnapshot (image, "save-dialog-focus-on-save-after-four-tabs");
+        const auto edge = p.editor().getLocalPoint (&panel, juce::Point<int> (mark.getX() + 1, mark.getCentreY()));
+        EXPECT_TRUE (pixelNear (image, edge.x, edge.y, QXVFileDialogPanel::getFocusMarkColour(), 24));
+        // Against the card outside it or the control inside it, whichever it lies on.
+        const auto outside = p.editor().getLocalPoint (&panel, juce::Point<int> (mark.getX() - 3, mark.getCentreY()));
+        const auto inside = p.editor().getLocalPoint (&panel, juce::Point<int> (mark.getX() + 6, mark.getCentreY()));
+        const auto markColour = image.getPixelAt (edge.x, edge.y);
+        EXPECT_GE (juce::jmax (contrastRatio (markColour, image.getPixelAt (outside.x, outside.y)),
+                               contrastRatio (markColour, image.getPixelAt (inside.x, inside.y))),
+                   3.0)
+            << "the mark stands out";
+
+        const juce::String letter = juce::String::charToString ((juce::juce_wchar) ('a' + tabs));
+        p.type (letter);
+        typed += letter;
+        EXPECT_EQ (field.getText(), typed) << "the letter reached the name field";
+        EXPECT_EQ (p.focused (panel), "name");
+    }
+
+    // Backwards, and while the dialog asks before replacing: the focus never leaves the card.
+    p.press (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (p.focused (panel), "confirm");
+    p.press (juce::KeyPress (juce::KeyPress::backspaceKey));
+    EXPECT_EQ (field.getText(), typed.dropLastCharacters (1)) << "Backspace too edits the name";
+    field.setText ("DEFAULT", juce::dontSendNotification);
+    p.press (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (panel.isAskingToReplace());
+    for (const auto* expected : { "cancel", "confirm", "cancel" })
+    {
+        p.press (juce::KeyPress (juce::KeyPress::tabKey));
+        EXPECT_EQ (p.focused (panel), expected);
+        EXPECT_FALSE (panel.getFocusMarkBounds().isEmpty());
+    }
+    p.type ("x");
+    EXPECT_TRUE (panel.isAskingToReplace()) << "a letter answers nothing";
+    p.press (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_FALSE (panel.isAskingToReplace()) << "Return on No is no";
+    EXPECT_EQ (field.getText(), "DEFAULT");
+}
+
+TEST (SaveDialogInTheEditor, AnOpenDialogGivesTheKeyboardToItsListAndKeepsTabOnTheCard)
+{
+    SaveDialogWithChoices p;
+    QXVFileDialogs::Request request;
+    request.title = "Open";
+    request.initialLocation = p.user;
+    request.filePatterns = "*.xml";
+    request.flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    request.owner = p.bar().mSaveButton.get();
+    request.processorInterface = &p.processorInterface();
+    juce::File opened;
+    QXVFileDialogs::get().launch (request, [&opened] (const QXVFileDialogs::Answer& answer) { opened = answer.getFile(); });
+    pumpMessages (50);
+    auto* panel = p.dialog();
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (p.focused (*panel), "list");
+
+    for (const auto* expected : { "up", "cancel", "confirm", "list" })
+    {
+        p.press (juce::KeyPress (juce::KeyPress::tabKey));
+        EXPECT_EQ (p.focused (*panel), expected);
+    }
+    p.type ("q");
+    p.host.mouse().click (*panel, { 20.0f, 200.0f });
+    pumpMessages (20);
+    EXPECT_EQ (p.focused (*panel), "list") << "a click outside the card gives the keyboard back to the list";
+    p.press (juce::KeyPress (juce::KeyPress::homeKey));
+    p.press (juce::KeyPress (juce::KeyPress::downKey));
+    p.press (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (50);
+    EXPECT_EQ (opened, p.user.getChildFile ("Alpha.xml")) << "the highlighted file is opened";
 }

@@ -76,7 +76,7 @@ protected:
     static long longestName() { return ::pathconf (userFolder().getFullPathName().toRawUTF8(), _PC_NAME_MAX) - 4; }
 
     // Presses the save button and gives the dialog the answer; an empty file cancels.
-    void saveAs (const juce::File& answer)
+    void saveAs (const QXVFileDialogs::Answer& answer)
     {
         const auto asked = dialogs.getRequests().size();
         click (*bar->mSaveButton);
@@ -181,7 +181,7 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
     struct Row
     {
         const char* label;
-        juce::File answer;
+        QXVFileDialogs::Answer answer;
         juce::String title;      // the notification queued; empty: none
         juce::String message;    // its text, when the row checks it
         bool withoutAccess = false;
@@ -198,6 +198,11 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
           "Preset names cannot contain \":?\"" },
         { "a forbidden name in a folder typed into the dialog", group.getChildFile ("New/a?.xml"), "Incompatible preset name",
           "Preset names cannot contain \"?\"" },
+        // A name typed with "/" in it is a name's fault too, not a folder to look for.
+        { "a slash", { userFolder(), "a/b.xml" }, "Incompatible preset name", "Preset names cannot contain \"/\"" },
+        { "a slash and a colon", { userFolder(), "x/y:z.xml" }, "Incompatible preset name", "Preset names cannot contain \":/\"" },
+        { "a slash leading out of the folder", { userFolder(), "../Out.xml" }, "Incompatible preset name", {} },
+        { "a slash below a folder that exists", { userFolder(), "Sub/Mine.xml" }, "Incompatible preset name", {} },
         { "blanks", userFolder().getChildFile ("   .xml"), "Empty preset name", "Enter a name for your preset, and try again." },
         { "blanks without the extension", userFolder().getChildFile ("   "), "Empty preset name", {} },
         { "no access", userFolder().getChildFile ("Mine.xml"), "Incorrect folder permissions", {}, true },
@@ -216,6 +221,7 @@ TEST_F (SaveButton, RefusedOrFailedSavesKeepTheNameAndTheFilesAndPostNothing)
           "Preset name too long", {} },
     };
 
+    ASSERT_TRUE (userFolder().getChildFile ("Sub").createDirectory());
     for (const auto& row : rows)
     {
         SCOPED_TRACE (row.label);
@@ -371,6 +377,22 @@ TEST_F (SaveButton, AFileWhoseNameIsNotUtf8IsTheFileWritten)
         EXPECT_EQ (subPresetName(), QXVFileDialogs::displayNameOf (name).upToLastOccurrenceOf (".xml", false, true));
     }
     EXPECT_TRUE (queuedTitles().isEmpty());
+}
+
+TEST_F (SaveButton, ANameIsSavedAsTheNameItIsNeverReadAsAPath)
+{
+    // A leading tilde is a user's home to a path, and ".." the folder above: in a name, letters.
+    for (const auto* name : { "~Pad.xml", "~.xml", "..xml", "~root.xml" })
+    {
+        SCOPED_TRACE (name);
+        saveAs (QXVFileDialogs::Answer (userFolder(), name));
+        EXPECT_TRUE (queuedTitles().isEmpty()) << queuedTitles().joinIntoString (", ");
+        const juce::File saved (userFolder().getFullPathName() + "/" + name);
+        EXPECT_TRUE (saved.loadFileAsString().contains ("<QXVOrbitoneNode")) << saved.getFullPathName();
+        EXPECT_EQ (subPresetName(), juce::String (name).dropLastCharacters (4));
+        clearQueue();
+    }
+    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFiles), 4);
 }
 
 // A disk mounted read-only takes no preset whatever its permissions say (root passes every access

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -24,7 +27,9 @@ enum class Argument
     point,
     twoPoints,
     text,
-    milliseconds
+    milliseconds,
+    path,
+    pathAndText
 };
 
 struct Verb
@@ -34,11 +39,16 @@ struct Verb
     Argument argument;
 };
 
-constexpr Verb verbs[] { { "click", Action::click, Argument::point },       { "rclick", Action::rightClick, Argument::point },
-                         { "drag", Action::drag, Argument::twoPoints },     { "type", Action::type, Argument::text },
-                         { "key", Action::key, Argument::text },            { "idle", Action::idle, Argument::milliseconds },
-                         { "close", Action::close, Argument::none },        { "poll-rect", Action::pollRect, Argument::milliseconds },
-                         { "windows", Action::windows, Argument::none },    { "params", Action::params, Argument::none } };
+constexpr Verb verbs[] { { "click", Action::click, Argument::point },           { "rclick", Action::rightClick, Argument::point },
+                         { "dclick", Action::doubleClick, Argument::point },    { "drag", Action::drag, Argument::twoPoints },
+                         { "type", Action::type, Argument::text },              { "key", Action::key, Argument::text },
+                         { "idle", Action::idle, Argument::milliseconds },      { "close", Action::close, Argument::none },
+                         { "poll-rect", Action::pollRect, Argument::milliseconds }, { "windows", Action::windows, Argument::none },
+                         { "params", Action::params, Argument::none },          { "wait-file", Action::waitFile, Argument::path },
+                         { "wait-text", Action::waitText, Argument::pathAndText } };
+
+// How long a wait step idles the editor for what it waits for: only a broken build takes so long.
+constexpr double WAIT_BOUND_SECONDS = 30.0;
 
 // Reads one step; false when its verb is unknown or its argument malformed.
 bool parseStep (const std::string& text, EditorScriptStep& step)
@@ -61,6 +71,16 @@ bool parseStep (const std::string& text, EditorScriptStep& step)
             case Argument::milliseconds:
                 step.milliseconds = std::atoll (step.argument.c_str());
                 return step.milliseconds > 0 && step.milliseconds <= 600000;
+            case Argument::path:         return ! step.argument.empty();
+            case Argument::pathAndText:
+            {
+                const auto bar = step.argument.find ('|');
+                if (bar == std::string::npos)
+                    return false;
+                step.expectedText = step.argument.substr (bar + 1);
+                step.argument = step.argument.substr (0, bar);
+                return ! step.argument.empty() && ! step.expectedText.empty();
+            }
         }
     }
     return false;
@@ -87,6 +107,27 @@ int countOwnWindows (const HostDisplay& host)
         }
     }
     return own;
+}
+
+bool fileExists (const std::string& path)
+{
+    struct stat info {};
+    return ::stat (path.c_str(), &info) == 0;
+}
+
+bool fileHolds (const std::string& path, const std::string& text)
+{
+    std::ifstream file (path, std::ios::binary);
+    const std::string bytes { std::istreambuf_iterator<char> (file), std::istreambuf_iterator<char>() };
+    return bytes.find (text) != std::string::npos;
+}
+
+// A key named as X names it, with "Shift+" before the name for Shift held around it.
+void pressNamedKey (const HostDisplay& host, const std::string& name)
+{
+    const std::string shiftPrefix = "Shift+";
+    const bool shifted = name.rfind (shiftPrefix, 0) == 0;
+    host.key (XStringToKeysym ((shifted ? name.substr (shiftPrefix.size()) : name).c_str()), shifted);
 }
 } // namespace
 
@@ -124,6 +165,18 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<Edi
         host.button (false, button);
     };
 
+    // Idles the editor until the condition holds or the bound passes; whether it held.
+    const auto idleUntil = [&] (const auto& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (WAIT_BOUND_SECONDS);
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            idleEditorFor (fx, display, 0.02);
+        }
+        return true;
+    };
+
     for (const auto& step : steps)
     {
         print ("script.step", step.text);
@@ -138,6 +191,15 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<Edi
             case Action::rightClick:
                 click (points[0], points[1], 3);
                 idleEditorFor (fx, display, 0.3);
+                break;
+
+            case Action::doubleClick:
+                click (points[0], points[1], 1);
+                idleEditorFor (fx, display, 0.05);
+                host.button (true);
+                idleEditorFor (fx, display, 0.05);
+                host.button (false);
+                idleEditorFor (fx, display, 0.2);
                 break;
 
             case Action::drag:
@@ -167,7 +229,7 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<Edi
                 break;
 
             case Action::key:
-                host.key (XStringToKeysym (step.argument.c_str()));
+                pressNamedKey (host, step.argument);
                 idleEditorFor (fx, display, 0.3);
                 break;
 
@@ -207,6 +269,14 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<Edi
                     std::snprintf (value, sizeof (value), "%.6f", (double) fx.getParameter (i));
                     print ("script.param." + std::to_string (i), value);
                 }
+                break;
+
+            case Action::waitFile:
+                print ("script.wait_file", idleUntil ([&] { return fileExists (step.argument); }) ? "found" : "missing");
+                break;
+
+            case Action::waitText:
+                print ("script.wait_text", idleUntil ([&] { return fileHolds (step.argument, step.expectedText); }) ? "found" : "missing");
                 break;
         }
     }

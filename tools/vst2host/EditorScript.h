@@ -9,15 +9,21 @@
 // display's real pointer and keyboard (XTest). Steps, separated by ';':
 //   click:FX,FY        press and release at (FX, FY), fractions of the editor's width and height
 //   rclick:FX,FY       the same with the right button (a menu's click)
+//   dclick:FX,FY       a double-click there: two presses and releases in quick succession
 //   drag:FX,FY,TX,TY   press at the first point, move to the second in steps, release
 //   type:TEXT          type the text (ASCII letters, digits and punctuation)
-//   key:NAME           press and release a key named as X names it (Return, Escape, Tab, BackSpace)
+//   key:NAME           press and release a key named as X names it (Return, Escape, Tab, BackSpace,
+//                      Down, End); "Shift+NAME" holds Shift around it
 //   idle:MS            idle the editor for MS milliseconds
 //   close              effEditClose, as a host does when its project closes
 //   poll-rect:MS       ask for the editor's size (effEditGetRect) every 10 ms for MS milliseconds,
 //                      as hosts do while laying out their windows
 //   windows            print the windows of this process that are on screen (script.windows=N)
 //   params             print every parameter's value (script.param.I=V)
+//   wait-file:PATH     idle the editor until a file stands at PATH (at most 30 s); prints
+//                      script.wait_file=found or missing
+//   wait-text:PATH|TEXT  idle the editor until the file at PATH holds TEXT (at most 30 s); prints
+//                      script.wait_text=found or missing
 // Every step is printed as it runs (script.step=...). The host's window stays until the script
 // ends; the editor is closed then, unless a close step did.
 struct EditorScriptStep
@@ -26,6 +32,7 @@ struct EditorScriptStep
     {
         click,
         rightClick,
+        doubleClick,
         drag,
         type,
         key,
@@ -33,12 +40,15 @@ struct EditorScriptStep
         close,
         pollRect,
         windows,
-        params
+        params,
+        waitFile,
+        waitText
     };
     Action action = Action::idle;
     std::string text;            // the step as written
-    std::string argument;        // type: the text; key: the key's name
-    std::vector<double> points;  // click and rclick: FX,FY; drag: FX,FY,TX,TY
+    std::string argument;        // type: the text; key: the key's name; wait-file and wait-text: PATH
+    std::string expectedText;    // wait-text: TEXT
+    std::vector<double> points;  // click, rclick and dclick: FX,FY; drag: FX,FY,TX,TY
     long long milliseconds = 0;  // idle and poll-rect
 };
 

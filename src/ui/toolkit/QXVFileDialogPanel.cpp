@@ -59,7 +59,11 @@ QXVFileDialogPanel::QXVFileDialogPanel (QXVProcessorInterface* processorInterfac
       mCancelButton (processorInterface),
       mConfirmButton (processorInterface)
 {
-    setWantsKeyboardFocus (true);
+    // The card itself never holds the keyboard: a click on it or on the dimmed view gives the
+    // keyboard back to the control it belongs to (takeKeyboard), and Tab stays among the controls.
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     mUpButton.setClickingTogglesState (false);
     mUpButton.setButtonStyle (QXVButtonStyle::FlatSVG);
@@ -73,6 +77,20 @@ QXVFileDialogPanel::QXVFileDialogPanel (QXVProcessorInterface* processorInterfac
     mUpButton.setTooltip ("Folder above");
     mUpButton.onClick = [this] { showFolder (mFolder.getParentDirectory()); };
     addAndMakeVisible (mUpButton);
+
+    // Tab reaches every control, in reading order from the name; a click on a button leaves the
+    // keyboard where it was.
+    mNameField.setExplicitFocusOrder (1);
+    mList.setExplicitFocusOrder (2);
+    mUpButton.setExplicitFocusOrder (3);
+    mCancelButton.setExplicitFocusOrder (4);
+    mConfirmButton.setExplicitFocusOrder (5);
+    for (auto* button : { &mUpButton, &mCancelButton, &mConfirmButton })
+    {
+        button->setWantsKeyboardFocus (true);
+        button->setMouseClickGrabsKeyboardFocus (false);
+    }
+    mList.addKeyListener (&mTypingIntoName);
 
     mList.setRowHeight (rowHeight);
     mList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
@@ -99,10 +117,13 @@ QXVFileDialogPanel::QXVFileDialogPanel (QXVProcessorInterface* processorInterfac
     mQuestionIcon.setData (icon.first, (size_t) icon.second);
 
     showFolder (request.initialLocation);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 QXVFileDialogPanel::~QXVFileDialogPanel()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    mList.removeKeyListener (&mTypingIntoName);
     mNameField.removeListener (this);
     mList.setModel (nullptr);
 }
@@ -157,11 +178,31 @@ void QXVFileDialogPanel::selectRow (int row)
     if (! juce::isPositiveAndBelow (row, (int) mRows.size()))
         return;
     mList.selectRow (row);
-    if (mSaveMode && ! mRows[(size_t) row].entry.isFolder)
-    {
-        mNameField.setText (mRows[(size_t) row].displayName, juce::dontSendNotification);
-        mChosenRow = row;
-    }
+    // Also when the row was highlighted already (the list tells of changes only).
+    _fillNameFrom (row);
+}
+
+void QXVFileDialogPanel::_fillNameFrom (int row)
+{
+    if (! mSaveMode || ! juce::isPositiveAndBelow (row, (int) mRows.size()) || mRows[(size_t) row].entry.isFolder)
+        return;
+    const auto& name = mRows[(size_t) row].displayName;
+    mNameField.setText (name, juce::dontSendNotification);
+    const auto extension = mRequest.defaultExtension;
+    const bool hasDefaultExtension = extension.isNotEmpty() && name.length() > extension.length() && name.endsWithIgnoreCase (extension);
+    mNameField.setHighlightedRegion ({ 0, hasDefaultExtension ? name.length() - extension.length() : name.length() });
+    mChosenRow = row;
+}
+
+void QXVFileDialogPanel::selectedRowsChanged (int lastRowSelected) { _fillNameFrom (lastRowSelected); }
+
+void QXVFileDialogPanel::textEditorTextChanged (juce::TextEditor&)
+{
+    // A name typed over the picked one is the choice now: nothing in the list stays highlighted
+    // that Return or Save would not save.
+    const auto row = mList.getSelectedRow();
+    if (juce::isPositiveAndBelow (row, (int) mRows.size()) && mRows[(size_t) row].displayName != mNameField.getText())
+        mList.deselectAllRows();
 }
 
 void QXVFileDialogPanel::openRow (int row)
@@ -183,7 +224,7 @@ void QXVFileDialogPanel::openRow (int row)
         repaint();
         return;
     }
-    showFolder (mFolder.getChildFile (chosen.displayName));
+    showFolder (QXVFileDialogs::childFile (mFolder, chosen.displayName));
 }
 
 std::string QXVFileDialogPanel::_nameInField() const
@@ -241,6 +282,14 @@ void QXVFileDialogPanel::confirm()
         return;
     }
 
+    // A highlighted folder is opened, as Return in the list and a double-click open it.
+    const auto highlighted = mList.getSelectedRow();
+    if (juce::isPositiveAndBelow (highlighted, (int) mRows.size()) && mRows[(size_t) highlighted].entry.isFolder)
+    {
+        openRow (highlighted);
+        return;
+    }
+
     const auto name = _nameInField();
     if ((mRequest.flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0 && QXVFolderManager::hasEntry (mFolder, name))
     {
@@ -258,7 +307,7 @@ void QXVFileDialogPanel::cancel()
         mAskingToReplace = false;
         mPendingName.clear();
         _layOutButtons();
-        mNameField.grabKeyboardFocus();
+        takeKeyboard();
         repaint();
         return;
     }
@@ -270,7 +319,7 @@ void QXVFileDialogPanel::_askToReplace (const std::string& name)
     mPendingName = name;
     mAskingToReplace = true;
     _layOutButtons();
-    grabKeyboardFocus();
+    takeKeyboard();
     repaint();
 }
 
@@ -293,6 +342,7 @@ void QXVFileDialogPanel::visibilityChanged()
 
 bool QXVFileDialogPanel::keyPressed (const juce::KeyPress& key)
 {
+    // Keys that the control with the keyboard left unused.
     if (key == juce::KeyPress::escapeKey)
     {
         cancel();
@@ -303,7 +353,83 @@ bool QXVFileDialogPanel::keyPressed (const juce::KeyPress& key)
         confirm();
         return true;
     }
-    return false;
+    return _typeIntoName (key);
+}
+
+bool QXVFileDialogPanel::_typeIntoName (const juce::KeyPress& key)
+{
+    if (! mSaveMode || mAskingToReplace || mAnswered || ! mNameField.isShowing())
+        return false;
+    const auto modifiers = key.getModifiers();
+    if (modifiers.isCtrlDown() || modifiers.isAltDown() || modifiers.isCommandDown())
+        return false;
+    const bool typing = key.getTextCharacter() >= ' ' || key.isKeyCode (juce::KeyPress::backspaceKey)
+                        || key.isKeyCode (juce::KeyPress::deleteKey);
+    if (! typing)
+        return false;
+    mNameField.grabKeyboardFocus();
+    mNameField.keyPressed (key);
+    return true;
+}
+
+void QXVFileDialogPanel::takeKeyboard()
+{
+    if (mAnswered || ! isShowing())
+        return;
+    if (mAskingToReplace)
+        mConfirmButton.grabKeyboardFocus();
+    else if (mSaveMode)
+        mNameField.grabKeyboardFocus();
+    else
+        mList.grabKeyboardFocus();
+}
+
+void QXVFileDialogPanel::mouseDown (const juce::MouseEvent&) { takeKeyboard(); }
+
+const juce::Component* QXVFileDialogPanel::_focusedControl() const
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr)
+        return nullptr;
+    for (auto* control : std::initializer_list<const juce::Component*> { &mNameField, &mList, &mUpButton, &mCancelButton, &mConfirmButton })
+        if (control->isVisible() && (control == focused || control->isParentOf (focused)))
+            return control;
+    return nullptr;
+}
+
+juce::Rectangle<int> QXVFileDialogPanel::getFocusMarkBounds() const
+{
+    auto* control = _focusedControl();
+    if (control == nullptr)
+        return {};
+    // The buttons along the card's bottom edge are marked inside, where the card still is.
+    if (control == &mCancelButton || control == &mConfirmButton)
+        return control->getBounds().reduced (4);
+    return control->getBounds().expanded (3);
+}
+
+bool QXVFileDialogPanel::_isCovered (juce::Component& component) const
+{
+    auto* view = getParentComponent();
+    if (view == nullptr || &component == this || isParentOf (&component) || component.getTopLevelComponent() != getTopLevelComponent())
+        return false;
+    // In front of the dialog (a later child of the view, or inside one) it is not covered.
+    for (auto* ancestor = &component; ancestor != nullptr; ancestor = ancestor->getParentComponent())
+        if (ancestor->getParentComponent() == view)
+            return view->getIndexOfChildComponent (ancestor) < view->getIndexOfChildComponent (this);
+    // The rest of the window, the editor around the view, lies under it too.
+    return true;
+}
+
+void QXVFileDialogPanel::globalFocusChanged (juce::Component* focused)
+{
+    if (! isShowing())
+        return;
+    // Whatever took the keyboard from under the dialog (a notification behind it, a control it
+    // covers) gives it back: typing belongs to the dialog while it is up.
+    if (focused != nullptr && _isCovered (*focused))
+        takeKeyboard();
+    repaint();
 }
 
 void QXVFileDialogPanel::textEditorReturnKeyPressed (juce::TextEditor&) { confirm(); }
@@ -364,6 +490,15 @@ void QXVFileDialogPanel::resized()
     mList.setBounds (card.getX() + margin, listTop, inner, juce::jmax (0, listBottom - listTop));
     mNameField.setBounds (card.getX() + margin + 48, listBottom + 10, inner - 48, 28);
     _layOutButtons();
+}
+
+void QXVFileDialogPanel::paintOverChildren (juce::Graphics& g)
+{
+    const auto mark = getFocusMarkBounds();
+    if (mark.isEmpty())
+        return;
+    g.setColour (getFocusMarkColour());
+    g.drawRoundedRectangle (mark.toFloat().reduced (1.0f), 5.0f, 2.0f);
 }
 
 void QXVFileDialogPanel::paint (juce::Graphics& g)

@@ -76,12 +76,8 @@ public:
         request.owner->addComponentListener (this);
         mSessions.push_back (std::move (session));
 
-        // The keyboard goes to the name field, or to the card's keys (Return, Escape).
-        auto* panel = opened->panel.get();
-        if (panel->getNameField().isVisible())
-            panel->getNameField().grabKeyboardFocus();
-        else
-            panel->grabKeyboardFocus();
+        // The keyboard goes to the name field, or to the list in open mode.
+        opened->panel->takeKeyboard();
     }
 
 private:
@@ -176,6 +172,12 @@ QXVFileDialogs::Answer::Answer (const juce::File& file)
         folder = file.getParentDirectory();
         fileName = file.getFileName().toStdString();
     }
+}
+
+juce::File QXVFileDialogs::childFile (const juce::File& folder, const juce::String& name)
+{
+    const auto path = folder.getFullPathName();
+    return juce::File (path.endsWithChar ('/') ? path + name : path + "/" + name);
 }
 
 QXVFileDialogs& QXVFileDialogs::get()

@@ -48,7 +48,7 @@ public:
         // The name for people to read: UTF-8 as it is, any other byte read as Latin-1.
         juce::String getDisplayName() const { return displayNameOf (fileName); }
         // The file as the toolkit names it: exact only when the name is UTF-8.
-        juce::File getFile() const { return isCancelled() ? juce::File() : folder.getChildFile (getDisplayName()); }
+        juce::File getFile() const { return isCancelled() ? juce::File() : childFile (folder, getDisplayName()); }
         operator juce::File() const { return getFile(); }
     };
 
@@ -73,6 +73,10 @@ public:
     // UTF-8 bytes as they are; any other name byte by byte as Latin-1, the encoding such names
     // most often come from.
     static juce::String displayNameOf (const std::string& bytes);
+    // The entry of that name in the folder, the name taken as a name: juce::File::getChildFile reads
+    // it as a path ("~x" as a user's home, "a/b" as a folder below), which a name typed or listed
+    // never is. A name holding "/" names no entry; it gives the path it spells.
+    static juce::File childFile (const juce::File& folder, const juce::String& name);
     // Whether the name's bytes end with the extension, letter case ignored in the ASCII range only
     // (extensions are ASCII; any other byte matches only itself).
     static bool hasExtension (const std::string& name, const std::string& extension);

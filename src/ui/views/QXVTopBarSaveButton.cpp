@@ -95,16 +95,25 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const QXV
     const auto folder = chosen.folder;
     const auto fileName = completeFileName (chosen.fileName);
     const auto displayName = QXVFileDialogs::displayNameOf (fileName);
-    const auto file = folder.getChildFile (displayName);
+    const auto file = QXVFileDialogs::childFile (folder, displayName);
     const auto name = displayName.trim();
+    const auto forbidden = findForbiddenCharactersIn (name);
 
     // The file's folder must lie two levels below the sub-presets root, as the group's "User" folder
     // does. Paths are compared exactly: on this system a difference in case is another folder.
     const auto root = QXVFolderManager::getSubPresetsRootFolder().getFullPathName();
     if (folder.getParentDirectory().getParentDirectory().getFullPathName() != root)
     {
-        _queueNotification ("Invalid preset location", "Please select a valid location such as the \"User\" folder.");
+        _refuse (file, "Invalid preset location", "Please select a valid location such as the \"User\" folder.");
         return SaveOutcome::InvalidLocation;
+    }
+
+    // A name holding "/" names no file of the folder, so nothing there can be checked for it: it is
+    // refused at once, as the name's fault it is.
+    if (fileName.find ('/') != std::string::npos)
+    {
+        _refuse (file, "Incompatible preset name", "Preset names cannot contain \"" + forbidden + "\"");
+        return SaveOutcome::ForbiddenCharacters;
     }
 
     // A folder typed into the dialog is made here; a refused name leaves no empty folder behind.
@@ -138,14 +147,13 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const QXV
 
     if (name == ".xml")
     {
-        _queueNotification ("Empty preset name", "Enter a name for your preset, and try again.");
+        _refuse (file, "Empty preset name", "Enter a name for your preset, and try again.");
         return refuse (SaveOutcome::EmptyName);
     }
 
-    const auto forbidden = findForbiddenCharactersIn (name);
     if (forbidden.isNotEmpty())
     {
-        _queueNotification ("Incompatible preset name", "Preset names cannot contain \"" + forbidden + "\"");
+        _refuse (file, "Incompatible preset name", "Preset names cannot contain \"" + forbidden + "\"");
         return refuse (SaveOutcome::ForbiddenCharacters);
     }
 
@@ -153,9 +161,9 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_saveChosenFile (const QXV
     const auto longest = getLongestPresetName (folder);
     if (fileName.size() - juce::String (PRESET_EXTENSION).getNumBytesAsUTF8() > longest)
     {
-        _queueNotification ("Preset name too long", "Preset names cannot be longer than " + juce::String ((juce::int64) longest)
-                                                        + " characters (fewer with accented letters or other scripts). Shorten the name, "
-                                                          "and try again.");
+        _refuse (file, "Preset name too long", "Preset names cannot be longer than " + juce::String ((juce::int64) longest)
+                                                   + " characters (fewer with accented letters or other scripts). Shorten the name, "
+                                                     "and try again.");
         return refuse (SaveOutcome::NameTooLong);
     }
 
@@ -172,7 +180,7 @@ QXVTopBarSaveButton::SaveOutcome QXVTopBarSaveButton::_writeSubPreset (const juc
     // Building the sub-preset names the node's sound after the file; until the file exists the
     // node keeps the name it had, so a failed save leaves the bar showing a preset that exists.
     const auto displayName = QXVFileDialogs::displayNameOf (fileName);
-    const auto file = folder.getChildFile (displayName);
+    const auto file = QXVFileDialogs::childFile (folder, displayName);
     auto& state = node->getNodeState();
     const auto previousName = state[QXVSubPresetActions::SUB_PRESET_NAME];
     const auto newName = file.getFileNameWithoutExtension();
@@ -209,6 +217,13 @@ void QXVTopBarSaveButton::_queueNotification (const juce::String& title, const j
     auto* processor = getProcessorInterface();
     processor->getActionableIssueManager()->addActionableIssue (
         std::make_shared<QXVIssues::Notification> (processor, title, message, "", QXVIssueIcons::getUrgentIcon()), true, true);
+}
+
+void QXVTopBarSaveButton::_refuse (const juce::File& file, const juce::String& title, const juce::String& message)
+{
+    // The log tells support which refusal a user met, in the notification's own words.
+    QXVLogger::writeToLogStatic ("Sub-preset not saved, " + title + " (" + message + "): " + file.getFullPathName(), QXVLogLevel::INFO_LEVEL);
+    _queueNotification (title, message);
 }
 
 void QXVTopBarSaveButton::_reportWriteFailure (const juce::File& file, const juce::String& displayName, QXVSafeFileWriter::Result result)

@@ -55,6 +55,8 @@ public:
 
 private:
     void _queueNotification (const juce::String& title, const juce::String& message);
+    // A refusal of the chosen name or folder: logged, and told in a notification.
+    void _refuse (const juce::File& file, const juce::String& title, const juce::String& message);
     void _reportWriteFailure (const juce::File& file, const juce::String& displayName, QXVSafeFileWriter::Result result);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QXVTopBarSaveButton)
