@@ -490,8 +490,18 @@ void QXVGlobalInfo::setSetting (const juce::Identifier& key, const juce::var& va
     {
         const juce::ScopedLock lock (mLock);
         const auto previous = mGlobalValueTree.getProperty (key);
+        const bool waitedForSave = mChangedKeys.contains (key), keptByLoads = mKeysKeptByLoads.contains (key);
         mGlobalValueTree.setProperty (key, value, nullptr);
         changed = previous.isVoid() || previous != value;
+        // The tree hears a new type (true over a loaded "1") as a change; the setting did not change,
+        // so nothing waits for a save, and a load may take what the file holds.
+        if (! changed)
+        {
+            if (! waitedForSave)
+                mChangedKeys.removeFirstMatchingValue (key);
+            if (! keptByLoads)
+                mKeysKeptByLoads.removeFirstMatchingValue (key);
+        }
     }
     if (changed)
         saveToDisk();

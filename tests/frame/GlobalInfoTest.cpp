@@ -215,6 +215,33 @@ TEST_F (GlobalInfo, ASaveKeepsWhatAnotherInstanceChangedMeanwhile)
     EXPECT_EQ ((double) readBack().getProperty ("EDITOR_SCALE_FACTOR"), 0.5);
 }
 
+// Storing the value a key holds (also as another type with the same text, true over a loaded "1")
+// writes nothing, and leaves nothing waiting for a save either: a later load takes what another
+// instance wrote meanwhile.
+TEST_F (GlobalInfo, StoringTheValueAKeyHoldsLeavesTheNextLoadFreeToTakeTheFiles)
+{
+    QXVGlobalInfo info (nullptr);
+    info.setSetting ("EDITOR_SCALE_FACTOR", 1.25);
+    info.loadFromDisk(); // the key now holds the file's text "1.25"
+    ASSERT_TRUE (info.getSetting ("EDITOR_SCALE_FACTOR", {}).isString());
+    const auto written = settingsFile().getLastModificationTime();
+    const auto inode = inodeOf (settingsFile());
+
+    info.setSetting ("EDITOR_SCALE_FACTOR", 1.25);
+    info.setSetting ("TOOLTIP_STATE", true);
+    EXPECT_EQ (inodeOf (settingsFile()), inode) << "an unchanged value was written";
+    EXPECT_EQ (settingsFile().getLastModificationTime(), written);
+
+    {
+        QXVGlobalInfo other (nullptr);
+        other.setSetting ("EDITOR_SCALE_FACTOR", 0.75);
+        other.setSetting ("TOOLTIP_STATE", false);
+    }
+    info.loadFromDisk();
+    EXPECT_EQ ((double) info.getSetting ("EDITOR_SCALE_FACTOR", 0.0), 0.75);
+    EXPECT_FALSE ((bool) info.getSetting ("TOOLTIP_STATE", true));
+}
+
 TEST_F (GlobalInfo, ARootElementOfAnotherNameIsKept)
 {
     writeSettings ("<OTHER_ROOT TOOLTIP_STATE=\"0\" FRAME_RATE_INDEX=\"1\" CRASH_LOG=\"0\" ENABLE_OPEN_GL=\"0\"/>");
