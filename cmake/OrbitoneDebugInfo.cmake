@@ -15,6 +15,15 @@ add_link_options(-gz)
 add_library(orbitone_debug_build_flags INTERFACE)
 target_compile_options(orbitone_debug_build_flags INTERFACE $<$<CONFIG:Debug>:-g1 -O1>)
 
+# The tests' own code in a Debug build is not optimised: it then compiles in well under half the
+# time, with every sanitizer check, while the plug-in's code it drives keeps -O1. A test program
+# whose own loops carry the work (the engine's render through the DSP core's forced-inline steps)
+# sets ORBITONE_OPTIMISED_TEST_CODE and keeps -O1; it then needs a precompiled header of its own.
+add_library(orbitone_test_code_flags INTERFACE)
+target_compile_options(orbitone_test_code_flags INTERFACE
+    $<$<CONFIG:Debug>:-g1>
+    $<$<CONFIG:Debug>:$<IF:$<BOOL:$<TARGET_PROPERTY:ORBITONE_OPTIMISED_TEST_CODE>>,-O1,-O0>>)
+
 # The optimised test pass builds what run.sh installs, a Release build with the same compiler and
 # flags, and adds line tables (which leave the code as it is) for its backtraces and profiles.
 option(ORBITONE_LINE_TABLES "Add line tables to a Release build" OFF)
