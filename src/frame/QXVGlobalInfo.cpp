@@ -33,8 +33,26 @@ bool isStopRequested()
     return (job != nullptr && job->shouldExit()) || juce::Thread::currentThreadShouldExit();
 }
 
+// Set when a marked waiter kept the lock's turn for a whole wait (a stopped process), cleared when
+// no waiter is marked: while it stays stuck, a save no longer gives it the turn.
+std::atomic<bool> waiterStuckElsewhere { false };
+
+bool tryLock (int descriptor, int operation)
+{
+    int result;
+    while ((result = ::flock (descriptor, operation | LOCK_NB)) != 0 && errno == EINTR) {}
+    return result == 0;
+}
+
 // Serialises the same read-merge-write between processes: every host process that runs the plug-in
 // takes an exclusive lock on a file beside the settings. The system drops it if a process dies.
+//
+// The lock is tried, never waited for in the system, so a wait can be bounded and stopped. Tries
+// alone are unfair: a process that saves again and again takes the lock back within a moment of
+// letting it go, and another one, trying every few milliseconds, rarely hits that moment; on a slow
+// disk it may miss it for its whole wait and then save without the lock. So a save that finds the
+// lock taken marks itself waiting (a shared lock on a second file), and a save about to take the
+// lock first lets a marked waiter have its turn.
 class ScopedSettingsFileLock
 {
 public:
@@ -46,27 +64,36 @@ public:
         mDescriptor = QXVSafeFileWriter::openForLocking (lockFile, opened);
         if (mDescriptor < 0)
             return;
+        mWaitingDescriptor = QXVSafeFileWriter::openForLocking (settingsFile.getSiblingFile (settingsFile.getFileName() + ".waiting"), opened);
+
+        bool stopped = false;
+        _letAMarkedWaiterGoFirst (stopped);
 
         // Never a blocking wait: tries without blocking until the bound, a stop, or a failure the
         // file system gives for locks it does not keep.
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + (lockHeldElsewhere ? 0.0 : (double) QXVGlobalInfo::LOCK_WAIT_MILLISECONDS);
-        bool stopped = false;
-        for (;;)
+        for (bool marked = false; ! stopped;)
         {
-            if (::flock (mDescriptor, LOCK_EX | LOCK_NB) == 0)
+            if (tryLock (mDescriptor, LOCK_EX))
             {
                 lockHeldElsewhere = false;
+                _closeWaitingMark();
                 return;
             }
-            if (errno == EINTR)
-                continue;
             if (errno != EWOULDBLOCK)
+            {
+                _closeWaitingMark();
                 return;
+            }
+            // A save that checks for waiters holds the mark exclusively for a moment: marked at the next try.
+            if (! marked && mWaitingDescriptor >= 0)
+                marked = tryLock (mWaitingDescriptor, LOCK_SH);
             stopped = isStopRequested();
             if (stopped || juce::Time::getMillisecondCounterHiRes() >= deadline)
                 break;
             std::this_thread::sleep_for (std::chrono::milliseconds (LOCK_RETRY_MILLISECONDS));
         }
+        _closeWaitingMark();
 
         lockHeldElsewhere = true;
         // The settings load before the logger has made its folder: the note must not be lost.
@@ -81,6 +108,7 @@ public:
 
     ~ScopedSettingsFileLock()
     {
+        _closeWaitingMark();
         if (mDescriptor >= 0)
             ::close (mDescriptor); // closing releases the lock
     }
@@ -89,7 +117,45 @@ public:
     ScopedSettingsFileLock& operator= (const ScopedSettingsFileLock&) = delete;
 
 private:
+    // While another process is marked waiting, this save waits until that one has taken the lock
+    // (its mark goes with it), within the same bound as a wait for the lock itself.
+    void _letAMarkedWaiterGoFirst (bool& stopped)
+    {
+        if (mWaitingDescriptor < 0)
+            return;
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + (waiterStuckElsewhere ? 0.0 : (double) QXVGlobalInfo::LOCK_WAIT_MILLISECONDS);
+        for (;;)
+        {
+            // Free for an exclusive lock: nobody is marked.
+            if (tryLock (mWaitingDescriptor, LOCK_EX))
+            {
+                ::flock (mWaitingDescriptor, LOCK_UN);
+                waiterStuckElsewhere = false;
+                return;
+            }
+            if (errno != EWOULDBLOCK)
+                return;
+            stopped = isStopRequested();
+            if (stopped)
+                return;
+            if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            {
+                waiterStuckElsewhere = true;
+                return;
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (LOCK_RETRY_MILLISECONDS));
+        }
+    }
+
+    void _closeWaitingMark()
+    {
+        if (mWaitingDescriptor >= 0)
+            ::close (mWaitingDescriptor);
+        mWaitingDescriptor = -1;
+    }
+
     int mDescriptor = -1;
+    int mWaitingDescriptor = -1;
 };
 
 // Far beyond the few keys the file holds. A file past them is set aside, not written back unchanged
