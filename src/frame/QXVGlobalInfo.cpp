@@ -490,8 +490,12 @@ void QXVGlobalInfo::setSetting (const juce::Identifier& key, const juce::var& va
     {
         const juce::ScopedLock lock (mLock);
         const auto previous = mGlobalValueTree.getProperty (key);
-        mGlobalValueTree.setProperty (key, value, nullptr);
         changed = previous.isVoid() || previous != value;
+        // An equal value of another type (a number where a load read its text) changes nothing: the
+        // tree would note the key as changed, with no save to write it, and every later load would
+        // keep this value over the file's.
+        if (changed)
+            mGlobalValueTree.setProperty (key, value, nullptr);
     }
     if (changed)
         saveToDisk();
