@@ -142,6 +142,7 @@ TEST (EditorCloseThroughTheVst2Entry, AClosedEditorIsGoneEvenWhileTheHostKeepsAs
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        // After the drags, a moment in which nothing may change a parameter: no window is left to.
         const HostRun session = runSession (c.opening + ";windows;params;close;poll-rect:1500;windows;"
                                             "drag:0.5,0.5,0.5,0.1;drag:0.469,0.696,0.469,0.4;idle:300;params");
         ASSERT_EQ (session.exitCode, 0) << session.describe();

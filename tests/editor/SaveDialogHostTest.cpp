@@ -121,7 +121,7 @@ TEST (SaveDialogThroughTheVst2Entry, AClickOutsideTheCardLeavesTheKeyboardWithTh
         SCOPED_TRACE (c.what);
         const Home home ("click-outside");
         home.write ("Alpha.xml");
-        const auto session = home.run (c.opening + ";type:Kept;key:Return;" + home.waitForFile ("Kept.xml") + ";idle:200");
+        const auto session = home.run (c.opening + ";type:Kept;key:Return;" + home.waitForFile ("Kept.xml"));
         EXPECT_SESSION_RAN (session);
         EXPECT_EQ (session.get ("script.wait_file"), "found") << "the typed name was saved";
         EXPECT_TRUE (home.holdsPreset ("Kept.xml"));
@@ -147,7 +147,7 @@ TEST (SaveDialogThroughTheVst2Entry, ANameThatHoldsAPathSeparatorIsRefusedAsANam
         SCOPED_TRACE (c.typed);
         const Home home ("separator");
         const std::string refusal = "Incompatible preset name (Preset names cannot contain \"" + std::string (c.found) + "\")";
-        const auto session = home.run (OPEN + "type:" + c.typed + ";key:Return;" + home.waitForLog (refusal.c_str()) + ";idle:200");
+        const auto session = home.run (OPEN + "type:" + c.typed + ";key:Return;" + home.waitForLog (refusal.c_str()));
         EXPECT_SESSION_RAN (session);
         EXPECT_EQ (session.get ("script.wait_text"), "found") << "refused as a name, in the notification's words:\n" << home.logText();
         EXPECT_FALSE (home.logText().contains ("DOES NOT EXIST")) << "no folder is looked for: the name is at fault";
@@ -157,7 +157,7 @@ TEST (SaveDialogThroughTheVst2Entry, ANameThatHoldsAPathSeparatorIsRefusedAsANam
 
     // A name may start with a tilde: it is a name like any other, not a user's home.
     const Home home ("tilde");
-    const auto session = home.run (OPEN + "type:~Pad;key:Return;" + home.waitForFile ("~Pad.xml") + ";idle:200");
+    const auto session = home.run (OPEN + "type:~Pad;key:Return;" + home.waitForFile ("~Pad.xml"));
     EXPECT_SESSION_RAN (session);
     EXPECT_EQ (session.get ("script.wait_file"), "found") << home.logText();
     EXPECT_TRUE (home.holdsPreset ("~Pad.xml"));
@@ -194,7 +194,7 @@ TEST (SaveDialogThroughTheVst2Entry, AfterArrowKeysEveryKeyAndButtonSavesTheOneS
         for (const auto* file : files)
             home.write (file);
         const auto session = home.run (OPEN + "click:" + listedRow (0) + ";" + c.keys + ";mark;" + c.saving + ";await-change:" + QUESTION_AREA
-                                       + ";key:Return;" + home.waitForText (c.aimed, "<QXVOrbitoneNode") + ";idle:200");
+                                       + ";key:Return;" + home.waitForText (c.aimed, "<QXVOrbitoneNode"));
         EXPECT_SESSION_RAN (session);
         EXPECT_EQ (session.get ("script.wait_text"), "found") << c.aimed << " was saved";
         for (const auto* file : files)
@@ -217,7 +217,7 @@ TEST (SaveDialogThroughTheVst2Entry, LettersTypedAfterTabReachTheNameField)
         SCOPED_TRACE (keys);
         const Home home ("tab");
         home.write ("Alpha.xml");
-        const auto session = home.run (OPEN + "type:Ab;" + keys + ";type:cd;key:Return;" + home.waitForFile ("Abcd.xml") + ";idle:200");
+        const auto session = home.run (OPEN + "type:Ab;" + keys + ";type:cd;key:Return;" + home.waitForFile ("Abcd.xml"));
         EXPECT_SESSION_RAN (session);
         EXPECT_EQ (session.get ("script.wait_file"), "found") << "every letter reached the name field";
         EXPECT_TRUE (home.holdsPreset ("Abcd.xml"));
