@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -191,12 +190,10 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<Edi
     std::vector<unsigned long> marked;
     const auto wholeEditor = [&] { return host.capture (window.id, 0, 0, window.width, window.height); };
 
-    const auto click = [&] (double fractionX, double fractionY, unsigned int button) {
+    const auto click = [&] (double fractionX, double fractionY, unsigned int button, int count) {
         host.moveTo (host.toScreen (window, fractionX, fractionY));
         idleEditorFor (fx, display, 0.1);
-        host.button (true, button);
-        idleEditorFor (fx, display, 0.05);
-        host.button (false, button);
+        host.click (button, count);
     };
 
     // Idles the editor until the condition holds or the bound passes; whether it held.
@@ -218,21 +215,17 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<Edi
         switch (step.action)
         {
             case Action::click:
-                click (points[0], points[1], 1);
+                click (points[0], points[1], 1, 1);
                 idleEditorFor (fx, display, 0.2);
                 break;
 
             case Action::rightClick:
-                click (points[0], points[1], 3);
+                click (points[0], points[1], 3, 1);
                 idleEditorFor (fx, display, 0.3);
                 break;
 
             case Action::doubleClick:
-                click (points[0], points[1], 1);
-                idleEditorFor (fx, display, 0.05);
-                host.button (true);
-                idleEditorFor (fx, display, 0.05);
-                host.button (false);
+                click (points[0], points[1], 1, 2);
                 idleEditorFor (fx, display, 0.2);
                 break;
 

@@ -7,7 +7,8 @@
 
 // A user's session with the editor, step by step, in a window of the host's on DISPLAY, with the
 // display's real pointer and keyboard (XTest). Steps, separated by ';':
-//   click:FX,FY        press and release at (FX, FY), fractions of the editor's width and height
+//   click:FX,FY        press and release at (FX, FY), fractions of the editor's width and height,
+//                      the release 40 ms after the press as the server times them
 //   rclick:FX,FY       the same with the right button (a menu's click)
 //   dclick:FX,FY       a double-click there: two presses and releases in quick succession
 //   drag:FX,FY,TX,TY   press at the first point, move to the second in steps, release

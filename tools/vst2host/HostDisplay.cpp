@@ -145,6 +145,16 @@ void HostDisplay::button (bool down, unsigned int which) const
     XSync (mDisplay, False);
 }
 
+void HostDisplay::click (unsigned int which, int count) const
+{
+    for (int i = 0; i < count; ++i)
+    {
+        XTestFakeButtonEvent (mDisplay, which, True, i == 0 ? CurrentTime : 60);
+        XTestFakeButtonEvent (mDisplay, which, False, 40);
+    }
+    XSync (mDisplay, False);
+}
+
 void HostDisplay::key (KeySym symbol, bool shifted) const
 {
     const auto code = XKeysymToKeycode (mDisplay, symbol);

@@ -82,6 +82,11 @@ public:
     // The display's pointer.
     void moveTo (ScreenPoint point) const;
     void button (bool down, unsigned int which = 1) const;
+    // Presses and releases the button count times where the pointer is, the server spacing the
+    // events as a user's quick clicks are (XTest's delay): however long this thread is kept waiting
+    // meanwhile, the editor sees each press and its release tens of milliseconds apart, never a long
+    // press, which a control that can be dragged takes for the start of a drag.
+    void click (unsigned int which = 1, int count = 1) const;
 
     // The display's keyboard: a key pressed and released, with Shift held around it if asked.
     void key (KeySym symbol, bool shifted = false) const;
