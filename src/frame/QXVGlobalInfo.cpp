@@ -556,18 +556,12 @@ void QXVGlobalInfo::setSetting (const juce::Identifier& key, const juce::var& va
     {
         const juce::ScopedLock lock (mLock);
         const auto previous = mGlobalValueTree.getProperty (key);
-        const bool waitedForSave = mChangedKeys.contains (key), keptByLoads = mKeysKeptByLoads.contains (key);
-        mGlobalValueTree.setProperty (key, value, nullptr);
         changed = previous.isVoid() || previous != value;
-        // The tree hears a new type (true over a loaded "1") as a change; the setting did not change,
-        // so nothing waits for a save, and a load may take what the file holds.
-        if (! changed)
-        {
-            if (! waitedForSave)
-                mChangedKeys.removeFirstMatchingValue (key);
-            if (! keptByLoads)
-                mKeysKeptByLoads.removeFirstMatchingValue (key);
-        }
+        // An equal value of another type (a number where a load read its text) changes nothing: the
+        // tree would note the key as changed, with no save to write it, and every later load would
+        // keep this value over the file's.
+        if (changed)
+            mGlobalValueTree.setProperty (key, value, nullptr);
     }
     if (changed)
         saveToDisk();

@@ -26,10 +26,39 @@ const std::string SAVE_BUTTON { "0.6743,0.0325" };
 const std::string FREQUENCY_READOUT { "0.7694,0.6520" };
 // The first file listed in the save dialog.
 const std::string FIRST_LISTED_FILE { "0.2936,0.2552" };
+// Areas (from one corner to the other) that change when what they name opens over them: the save
+// dialog's name field, its question before replacing (where the list of files was), and the field
+// of the frequency readout.
+const std::string NAME_FIELD_AREA { "0.30,0.72,0.77,0.77" };
+const std::string QUESTION_AREA { "0.30,0.50,0.70,0.60" };
+const std::string READOUT_FIELD_AREA { "0.70,0.635,0.84,0.665" };
+
+// The steps that open the save dialog, ready to take a name.
+const std::string OPEN_SAVE_DIALOG = "mark;click:" + SAVE_BUTTON + ";await-change:" + NAME_FIELD_AREA;
+// With the name of a file that exists typed: the question before replacing it.
+const std::string ASK_TO_REPLACE = "mark;key:Return;await-change:" + QUESTION_AREA;
+// The frequency readout's field, open and holding a value being typed.
+const std::string TYPE_INTO_READOUT = "mark;click:" + FREQUENCY_READOUT + ";await-change:" + READOUT_FIELD_AREA + ";mark;type:5;await-change:"
+                                      + READOUT_FIELD_AREA;
 
 // A session of the editor, then the project closes: effEditClose, effMainsChanged 0, effClose and
 // the unload, as the host tool does after its steps.
-HostRun runSession (const std::string& steps) { return orbitone::test::runHostOnPlugin ("param", { "--edit-script", steps }, 120000); }
+HostRun runSession (const std::string& steps, const orbitone::test::EnvironmentChanges& environment = {})
+{
+    return orbitone::test::runHostOnPlugin ("param", { "--edit-script", steps }, 120000, environment);
+}
+
+// Whether every area the steps waited for changed: what they opened was there before the next step.
+::testing::AssertionResult everyChangeSeen (const HostRun& run, size_t expected)
+{
+    const auto seen = run.getAll ("script.await_change");
+    if (seen.size() != expected)
+        return ::testing::AssertionFailure() << seen.size() << " areas looked at, not " << expected;
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (seen[i] != "seen")
+            return ::testing::AssertionFailure() << "area " << i + 1 << " did not change: what should open there did not";
+    return ::testing::AssertionSuccess();
+}
 
 // Every parameter's value as the host printed it at its params step number `step` (0 first); empty
 // when that step printed fewer than all 19.
@@ -72,9 +101,9 @@ TEST (EditorCloseThroughTheVst2Entry, AProjectClosedWithTheSaveQuestionOrATypedV
     };
     const Case cases[] = {
         // The save dialog asking before it replaces the user's DEFAULT preset.
-        { "the question before replacing", "idle:300;click:" + SAVE_BUTTON + ";idle:500;type:DEFAULT.xml;key:Return;idle:300;windows;close;windows" },
+        { "the question before replacing", OPEN_SAVE_DIALOG + ";type:DEFAULT.xml;" + ASK_TO_REPLACE + ";windows;close;windows" },
         // A value being typed into the frequency readout's field.
-        { "a typed value", "idle:300;click:" + FREQUENCY_READOUT + ";idle:300;type:5;idle:100;windows;close;windows" },
+        { "a typed value", TYPE_INTO_READOUT + ";windows;close;windows" },
     };
     for (const auto& c : cases)
         for (int run = 0; run < 10; ++run)
@@ -83,6 +112,7 @@ TEST (EditorCloseThroughTheVst2Entry, AProjectClosedWithTheSaveQuestionOrATypedV
             const HostRun session = runSession (c.steps);
             ASSERT_EQ (session.exitCode, 0) << session.describe();
             ASSERT_EQ (session.getInt ("editor.script.ran"), 1) << "no XTest on the display";
+            ASSERT_TRUE (everyChangeSeen (session, 2));
             const auto windows = session.getAll ("script.windows");
             ASSERT_EQ (windows.size(), 2u);
             EXPECT_EQ (windows[0], "0") << "what the editor shows lies inside its window";
@@ -100,21 +130,24 @@ TEST (EditorCloseThroughTheVst2Entry, AClosedEditorIsGoneEvenWhileTheHostKeepsAs
     struct Case
     {
         const char* what;
-        std::string opening;
+        std::string opening; // the steps that bring it up, and wait until it is
+        size_t areas;        // the areas those steps wait to change
         const char* windowsOpen; // the plug-in's windows while it is up
     };
     const Case cases[] = {
-        { "the save question", "click:" + SAVE_BUTTON + ";idle:500;type:DEFAULT.xml;key:Return", "0" },
-        { "a typed value", "click:" + FREQUENCY_READOUT + ";idle:300;type:5", "0" },
-        { "a knob's menu", "rclick:0.469,0.696", "1" },
+        { "the save question", OPEN_SAVE_DIALOG + ";type:DEFAULT.xml;" + ASK_TO_REPLACE, 2, "0" },
+        { "a typed value", TYPE_INTO_READOUT, 2, "0" },
+        { "a knob's menu", "rclick:0.469,0.696;await-windows:1", 0, "1" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const HostRun session = runSession ("idle:300;" + c.opening + ";idle:300;windows;params;close;poll-rect:1500;windows;"
+        // After the drags, a moment in which nothing may change a parameter: no window is left to.
+        const HostRun session = runSession (c.opening + ";windows;params;close;poll-rect:1500;windows;"
                                             "drag:0.5,0.5,0.5,0.1;drag:0.469,0.696,0.469,0.4;idle:300;params");
         ASSERT_EQ (session.exitCode, 0) << session.describe();
         ASSERT_EQ (session.getInt ("editor.script.ran"), 1);
+        ASSERT_TRUE (everyChangeSeen (session, c.areas));
         const auto windows = session.getAll ("script.windows");
         ASSERT_EQ (windows.size(), 2u);
         EXPECT_EQ (windows[0], c.windowsOpen);
@@ -134,18 +167,31 @@ TEST (EditorCloseThroughTheVst2Entry, TheFileAUserPicksIsTheFileWrittenWhateverI
     if (! hasDisplay())
         GTEST_SKIP() << "needs an X server (DISPLAY)";
 
+    // A home of the session's own, where a first load has made the user folder and its DEFAULT.xml.
+    const auto home = orbitone::test::freshHome ("picked-file");
+    const juce::File ownConfig (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}));
+    const juce::File config (juce::String (home[1].second.value_or ("")));
+    const auto user = config.getChildFile (QXVFolderManager::getUserSubPresetsFolder ("Orbitone").getRelativePathFrom (ownConfig))
+                          .getFullPathName()
+                          .toStdString();
+    const HostRun first = orbitone::test::runHostOnPlugin ("info", {}, 60000, home);
+    ASSERT_EQ (first.exitCode, 0) << first.describe();
+    const auto defaultBefore = bytesOf (user + "/DEFAULT.xml");
+    ASSERT_NE (defaultBefore, "missing") << "the first load makes the user's DEFAULT preset";
+
     // A preset another program saved under a Latin-1 name: one byte for the "ä". It sorts before
     // DEFAULT.xml, so it is the first file listed.
-    const auto user = QXVFolderManager::getUserSubPresetsFolder ("Orbitone").getFullPathName().toStdString();
     const auto picked = user + "/B\xe4sse.xml";
     ASSERT_NO_FATAL_FAILURE (orbitone::test::writeFileNamedInRawBytes (picked, "old"));
-    const auto defaultBefore = bytesOf (user + "/DEFAULT.xml");
 
-    // Picked in the list, saved (Return), replaced (Return on the question).
-    const HostRun session = runSession ("idle:300;click:" + SAVE_BUTTON + ";idle:500;click:" + FIRST_LISTED_FILE
-                                        + ";idle:200;key:Return;idle:300;key:Return;idle:500;windows;close");
+    // Picked in the list, saved (Return), replaced (Return on the question), written.
+    const HostRun session = runSession (OPEN_SAVE_DIALOG + ";click:" + FIRST_LISTED_FILE + ";" + ASK_TO_REPLACE
+                                            + ";key:Return;wait-text:" + picked + "|<QXVOrbitoneNode;windows;close",
+                                        home);
     ASSERT_EQ (session.exitCode, 0) << session.describe();
     ASSERT_EQ (session.getInt ("editor.script.ran"), 1);
+    ASSERT_TRUE (everyChangeSeen (session, 2));
+    EXPECT_EQ (session.get ("script.wait_text"), "found") << "the picked file was written";
 
     const auto written = bytesOf (picked);
     EXPECT_NE (written, "old") << "the picked file holds the preset";

@@ -30,11 +30,12 @@ using knobs::findOpenMenu;
 namespace
 {
 // A few frames after a popup's window is destroyed: its expose is handled on the first (JUCE ticks
-// a window at 100 Hz without a display rate), painted on the second and shown on the third; the
-// rest is room for a machine busy with parallel test runs, where a frame timer can be late and the
-// first window of a fresh display loads its fonts. Left to JUCE alone, the remains stay until the
-// next input, however long that takes.
-constexpr int fewFramesMilliseconds = 2000;
+// a window at 100 Hz without a display rate), painted on the second and shown on the third. Left to
+// JUCE alone, the remains stay until the next input, however long that takes: only that outlasts
+// this bound. The rest is room for a machine busy with parallel test runs, where a frame timer can be
+// late and the first window of a fresh display loads its fonts (with five threads ready to run on
+// every core, the remains of a menu were seen to stay for more than 2 s before the repaint came).
+constexpr int fewFramesMilliseconds = 10000;
 // Long enough for a menu to be drawn before it closes.
 constexpr int nextFrameMilliseconds = 40;
 
@@ -61,7 +62,7 @@ struct Popups : EffectViewEditor
     // differ then; the two images go to snapshots named after the step.
     int stalePixelsAfter (const juce::String& step)
     {
-        const bool gone = waitUntil ([this] { return juce::Desktop::getInstance().getNumComponents() == windowsWithoutPopups; }, 2000);
+        const bool gone = waitUntil ([this] { return juce::Desktop::getInstance().getNumComponents() == windowsWithoutPopups; }, 10000);
         EXPECT_TRUE (gone) << step << ": the popup's windows are destroyed";
         juce::Image shown, fresh;
         int stale = 0;

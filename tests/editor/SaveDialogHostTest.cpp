@@ -25,6 +25,10 @@ const std::string CARD_TITLE_ROW { "0.268,0.1044" };
 const std::string DIALOG_SAVE { "0.6475,0.891" };
 // The listed files, 22 pixels apart from the first.
 std::string listedRow (int row) { return "0.2936," + std::to_string ((110.0 + 22.0 * row) / 431.0); }
+// Areas (from one corner to the other) that change when what they name opens over them: the
+// dialog's name field, and its question before replacing, where the files were listed.
+const std::string NAME_FIELD_AREA { "0.30,0.72,0.77,0.77" };
+const std::string QUESTION_AREA { "0.30,0.50,0.70,0.60" };
 
 // A home of the session's own, with the user folder its dialog opens and the log it writes.
 struct Home
@@ -72,12 +76,27 @@ struct Home
     std::string waitForLog (const char* text) const { return "wait-text:" + log.getFullPathName().toStdString() + "|" + text; }
 };
 
-// The steps that open the dialog and let it show.
-const std::string OPEN = "idle:300;click:" + SAVE_BUTTON + ";idle:300;";
+// The steps that open the dialog and wait until it shows, ready to take a name.
+const std::string OPEN = "mark;click:" + SAVE_BUTTON + ";await-change:" + NAME_FIELD_AREA + ";";
 
-#define EXPECT_SESSION_RAN(session)                                                                                                                \
-    ASSERT_EQ ((session).exitCode, 0) << (session).describe();                                                                                     \
-    ASSERT_EQ ((session).getInt ("editor.script.ran"), 1) << "no XTest on the display"
+// Whether the session ran, and every area it waited for changed: what the steps before opened was
+// there before the steps after it.
+::testing::AssertionResult ranWithEveryChangeSeen (const HostRun& session)
+{
+    if (session.exitCode != 0)
+        return ::testing::AssertionFailure() << session.describe();
+    if (session.getInt ("editor.script.ran") != 1)
+        return ::testing::AssertionFailure() << "no XTest on the display";
+    const auto seen = session.getAll ("script.await_change");
+    if (seen.empty())
+        return ::testing::AssertionFailure() << "the steps waited for nothing to open";
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (seen[i] != "seen")
+            return ::testing::AssertionFailure() << "area " << i + 1 << " did not change: what should open there did not";
+    return ::testing::AssertionSuccess();
+}
+
+#define EXPECT_SESSION_RAN(session) ASSERT_TRUE (ranWithEveryChangeSeen (session))
 } // namespace
 
 TEST (SaveDialogThroughTheVst2Entry, AClickOutsideTheCardLeavesTheKeyboardWithTheNameField)
@@ -91,7 +110,7 @@ TEST (SaveDialogThroughTheVst2Entry, AClickOutsideTheCardLeavesTheKeyboardWithTh
         std::string opening; // the steps that open the dialog and click outside its card
     };
     const Case cases[] = {
-        { "the save icon double-clicked", "idle:300;dclick:" + SAVE_BUTTON + ";idle:300" },
+        { "the save icon double-clicked", "mark;dclick:" + SAVE_BUTTON + ";await-change:" + NAME_FIELD_AREA },
         { "the dimmed editor clicked", OPEN + "click:" + DIMMED_EDITOR },
         { "the dimmed editor right-clicked", OPEN + "rclick:" + DIMMED_EDITOR },
         { "the card clicked beside its title", OPEN + "click:" + CARD_TITLE_ROW },
@@ -102,7 +121,7 @@ TEST (SaveDialogThroughTheVst2Entry, AClickOutsideTheCardLeavesTheKeyboardWithTh
         SCOPED_TRACE (c.what);
         const Home home ("click-outside");
         home.write ("Alpha.xml");
-        const auto session = home.run (c.opening + ";type:Kept;key:Return;" + home.waitForFile ("Kept.xml") + ";idle:200");
+        const auto session = home.run (c.opening + ";type:Kept;key:Return;" + home.waitForFile ("Kept.xml"));
         EXPECT_SESSION_RAN (session);
         EXPECT_EQ (session.get ("script.wait_file"), "found") << "the typed name was saved";
         EXPECT_TRUE (home.holdsPreset ("Kept.xml"));
@@ -128,7 +147,7 @@ TEST (SaveDialogThroughTheVst2Entry, ANameThatHoldsAPathSeparatorIsRefusedAsANam
         SCOPED_TRACE (c.typed);
         const Home home ("separator");
         const std::string refusal = "Incompatible preset name (Preset names cannot contain \"" + std::string (c.found) + "\")";
-        const auto session = home.run (OPEN + "type:" + c.typed + ";key:Return;" + home.waitForLog (refusal.c_str()) + ";idle:200");
+        const auto session = home.run (OPEN + "type:" + c.typed + ";key:Return;" + home.waitForLog (refusal.c_str()));
         EXPECT_SESSION_RAN (session);
         EXPECT_EQ (session.get ("script.wait_text"), "found") << "refused as a name, in the notification's words:\n" << home.logText();
         EXPECT_FALSE (home.logText().contains ("DOES NOT EXIST")) << "no folder is looked for: the name is at fault";
@@ -138,7 +157,7 @@ TEST (SaveDialogThroughTheVst2Entry, ANameThatHoldsAPathSeparatorIsRefusedAsANam
 
     // A name may start with a tilde: it is a name like any other, not a user's home.
     const Home home ("tilde");
-    const auto session = home.run (OPEN + "type:~Pad;key:Return;" + home.waitForFile ("~Pad.xml") + ";idle:200");
+    const auto session = home.run (OPEN + "type:~Pad;key:Return;" + home.waitForFile ("~Pad.xml"));
     EXPECT_SESSION_RAN (session);
     EXPECT_EQ (session.get ("script.wait_file"), "found") << home.logText();
     EXPECT_TRUE (home.holdsPreset ("~Pad.xml"));
@@ -174,8 +193,8 @@ TEST (SaveDialogThroughTheVst2Entry, AfterArrowKeysEveryKeyAndButtonSavesTheOneS
         const Home home ("arrows");
         for (const auto* file : files)
             home.write (file);
-        const auto session = home.run (OPEN + "click:" + listedRow (0) + ";" + c.keys + ";" + c.saving + ";idle:300;key:Return;"
-                                       + home.waitForText (c.aimed, "<QXVOrbitoneNode") + ";idle:200");
+        const auto session = home.run (OPEN + "click:" + listedRow (0) + ";" + c.keys + ";mark;" + c.saving + ";await-change:" + QUESTION_AREA
+                                       + ";key:Return;" + home.waitForText (c.aimed, "<QXVOrbitoneNode"));
         EXPECT_SESSION_RAN (session);
         EXPECT_EQ (session.get ("script.wait_text"), "found") << c.aimed << " was saved";
         for (const auto* file : files)
@@ -198,7 +217,7 @@ TEST (SaveDialogThroughTheVst2Entry, LettersTypedAfterTabReachTheNameField)
         SCOPED_TRACE (keys);
         const Home home ("tab");
         home.write ("Alpha.xml");
-        const auto session = home.run (OPEN + "type:Ab;" + keys + ";type:cd;key:Return;" + home.waitForFile ("Abcd.xml") + ";idle:200");
+        const auto session = home.run (OPEN + "type:Ab;" + keys + ";type:cd;key:Return;" + home.waitForFile ("Abcd.xml"));
         EXPECT_SESSION_RAN (session);
         EXPECT_EQ (session.get ("script.wait_file"), "found") << "every letter reached the name field";
         EXPECT_TRUE (home.holdsPreset ("Abcd.xml"));

@@ -78,8 +78,9 @@ TEST (AudioRoadHost, OversamplingReportsItsLatencyAndDelaysAnImpulseExactlyThatM
         EXPECT_EQ (run.getInt ("out.ch1.peak_index"), 10000 + latency) << "order " << order;
         if (order > 0)
         {
-            EXPECT_GE (run.getInt ("am.io_changed.count"), 1) << "the host must hear of the new latency";
-            EXPECT_EQ (run.getAll ("am.io_changed.initial_delay").back(), std::to_string (latency));
+            const auto reported = run.getAll ("am.io_changed.initial_delay");
+            ASSERT_FALSE (reported.empty()) << "the host must hear of the new latency";
+            EXPECT_EQ (reported.back(), std::to_string (latency));
         }
     }
 }

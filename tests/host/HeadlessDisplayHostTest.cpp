@@ -99,6 +99,7 @@ TEST (HeadlessDisplayHost, ADisplayWithNoServerFailsOnlyTheEditor)
 
     // Only the display named is tried, never one of the toolkit's own choosing.
     const auto attempts = session.getAll ("x.connect_attempt");
+    ASSERT_FALSE (attempts.empty()) << "the display named was tried";
     for (const auto& address : attempts)
         EXPECT_TRUE (address == "unix:/tmp/.X11-unix/X" + std::to_string (number)
                      || address == "abstract:/tmp/.X11-unix/X" + std::to_string (number)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <sys/stat.h>
 
 using namespace orbitone::test;
@@ -96,9 +97,22 @@ LoadCost usualLoad()
     return { times[1], cpuTimes[1] };
 }
 
+// The slowest load the checks below met, printed against the usual one at the end of each test.
+LoadCost slowestSeen;
+
+void printSlowestAgainst (const LoadCost& usual)
+{
+    std::cout << "[ measured ] usual load " << usual.ms << " ms (" << usual.cpuMs << " ms of processor time), slowest checked "
+              << slowestSeen.ms << " ms (" << slowestSeen.cpuMs << " ms)" << std::endl;
+    slowestSeen = {};
+}
+
 // Neither more work nor a wait than the usual load.
 void expectUsualLoad (const HostRun& run, const LoadCost& usual)
 {
+    EXPECT_TRUE (run.has ("load.ms") && run.has ("load.cpu_ms")) << "the host timed the load";
+    slowestSeen.ms = std::max (slowestSeen.ms, slowest (run, "load.ms"));
+    slowestSeen.cpuMs = std::max (slowestSeen.cpuMs, slowest (run, "load.cpu_ms"));
     EXPECT_LE (slowest (run, "load.cpu_ms"), usual.cpuMs + LOAD_CPU_ALLOWANCE_MS) << "usual load " << usual.cpuMs << " ms of processor time";
     EXPECT_LE (slowest (run, "load.ms"), std::max (usual.ms * LOAD_STALL_FACTOR, LOAD_STALL_FLOOR_MS)) << "usual load " << usual.ms << " ms";
 }
@@ -166,6 +180,7 @@ void expectLoadsAndSkips (const std::vector<Case>& cases)
             EXPECT_TRUE (file.loadFileAsString().contains ("<GLOBAL_INFO "));
         }
     }
+    printSlowestAgainst (usual);
     removeSupportFolder();
 }
 } // namespace
@@ -238,6 +253,7 @@ TEST (HostileFilesThroughTheVst2Entry, HostileXmlInAChunkAPresetFileAndTheSettin
     ASSERT_EQ (runHostOnPlugin ("chunk-save", { "--set", "0=0.3", "--state-out", saved.getFullPathName().toStdString() }).exitCode, 0);
     const auto savedRun = renderWith ({ "--state-in", saved.getFullPathName().toStdString() });
     const LoadCost usualRestore { savedRun.getDouble ("state_in.ms"), savedRun.getDouble ("state_in.cpu_ms") };
+    LoadCost slowestRestore;
 
     const auto settings = supportRoot().getChildFile (SETTINGS.relativePath);
     const auto preset = supportRoot().getChildFile (PRESET_PACK.relativePath);
@@ -253,6 +269,8 @@ TEST (HostileFilesThroughTheVst2Entry, HostileXmlInAChunkAPresetFileAndTheSettin
             << "usual restore " << usualRestore.cpuMs << " ms of processor time";
         EXPECT_LE (restored.getDouble ("state_in.ms"), std::max (usualRestore.ms * LOAD_STALL_FACTOR, LOAD_STALL_FLOOR_MS))
             << "usual restore " << usualRestore.ms << " ms";
+        slowestRestore.ms = std::max (slowestRestore.ms, restored.getDouble ("state_in.ms"));
+        slowestRestore.cpuMs = std::max (slowestRestore.cpuMs, restored.getDouble ("state_in.cpu_ms"));
 
         for (const auto& file : { preset, settings })
         {
@@ -308,6 +326,9 @@ TEST (HostileFilesThroughTheVst2Entry, HostileXmlInAChunkAPresetFileAndTheSettin
         expectSaneRun (run);
         EXPECT_NEAR (run.getDouble ("state_in.param.0.value"), renderWith ({}).getDouble ("param.0.value"), 1e-6) << "refused: the default stays";
     }
+    printSlowestAgainst (usual);
+    std::cout << "[ measured ] usual restore " << usualRestore.ms << " ms (" << usualRestore.cpuMs << " ms of processor time), slowest checked "
+              << slowestRestore.ms << " ms (" << slowestRestore.cpuMs << " ms)" << std::endl;
     work.deleteRecursively();
     removeSupportFolder();
 }

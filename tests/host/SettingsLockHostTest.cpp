@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace orbitone::test;
 
@@ -37,6 +40,42 @@ int countOf (const juce::String& log, const juce::String& text)
         ++count;
     return count;
 }
+
+// How often any process opened a file since this watch began: a save opens the lock file once, and
+// then tries the lock until it takes it, a stop or the bound ends its wait.
+class OpenWatch
+{
+public:
+    explicit OpenWatch (const juce::File& file) : mDescriptor (::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (mDescriptor >= 0)
+            mWatching = ::inotify_add_watch (mDescriptor, file.getFullPathName().toRawUTF8(), IN_OPEN) >= 0;
+    }
+    ~OpenWatch()
+    {
+        if (mDescriptor >= 0)
+            ::close (mDescriptor);
+    }
+
+    bool isWatching() const noexcept { return mWatching; }
+
+    int countOpens()
+    {
+        alignas (inotify_event) char buffer[4096];
+        for (ssize_t got; (got = ::read (mDescriptor, buffer, sizeof (buffer))) > 0;)
+            for (ssize_t at = 0; at < got; at += (ssize_t) sizeof (inotify_event) + reinterpret_cast<inotify_event*> (buffer + at)->len)
+                mOpens += (reinterpret_cast<inotify_event*> (buffer + at)->mask & IN_OPEN) != 0 ? 1 : 0;
+        return mOpens;
+    }
+
+    OpenWatch (const OpenWatch&) = delete;
+    OpenWatch& operator= (const OpenWatch&) = delete;
+
+private:
+    int mDescriptor = -1;
+    bool mWatching = false;
+    int mOpens = 0;
+};
 
 // When the first log line holding the text was written, by the time the line itself carries.
 std::optional<juce::Time> loggedAt (const juce::String& log, const juce::String& text)
@@ -92,10 +131,11 @@ TEST (SettingsLockHost, ACloseAfterAnUpdateCheckEndsTheWaitOfItsSave)
     HeldFileLock holder (lockFile());
     ASSERT_TRUE (holder.isHeld());
 
-    // The check stores the version it heard of, a save that meets the lock, and the instance closes a
-    // second after it opened: the close ends the save's wait (or the save, when it comes after the
-    // close, does not wait). A run on a machine so busy that the close came after the wait had run out
-    // on its own shows nothing, and is made again.
+    // The check stores the version it heard of, a save that meets the lock: once that save has opened
+    // the lock file, its wait for the lock has begun, and the host closes the instance (--gate). The
+    // close ends the save's wait. A run on a machine so busy that the close came after the wait had
+    // run out on its own shows nothing, and is made again.
+    const auto gate = getTemporaryHome().getChildFile ("settings-lock.gate");
     bool stopEndedTheWait = false;
     for (int attempt = 1; attempt <= 3 && ! stopEndedTheWait; ++attempt)
     {
@@ -105,7 +145,22 @@ TEST (SettingsLockHost, ACloseAfterAnUpdateCheckEndsTheWaitOfItsSave)
         server.setReply (LATEST_VERSION_PATH, { 200, R"({"version":")" + version.toStdString() + R"(","changelog":"notes"})" });
         const auto logSize = logLength();
         const auto requestsBefore = server.countRequestsTo (LATEST_VERSION_PATH);
-        const auto run = runHostOnPlugin ("open-close", { "--times", "1", "--blocks", "8", "--settle-ms", "1000" }, RUN_TIMEOUT_MS);
+        // The first load stored every default: the check's save is the first this run makes.
+        OpenWatch opens (lockFile());
+        ASSERT_TRUE (opens.isWatching());
+        gate.deleteFile();
+        HostRun run;
+        std::thread host ([&run, &gate] {
+            run = runHostOnPlugin ("open-close", { "--times", "1", "--blocks", "8", "--gate", gate.getFullPathName().toStdString() },
+                                   RUN_TIMEOUT_MS);
+        });
+        const bool saving = waitUntil ([&] { return server.countRequestsTo (LATEST_VERSION_PATH) > requestsBefore && opens.countOpens() > 0; },
+                                       RUN_TIMEOUT_MS);
+        gate.create();
+        host.join();
+        gate.deleteFile();
+        ASSERT_TRUE (saving) << "the check's save never began:\n" << logTextSince (logSize);
+        ASSERT_EQ (run.getInt ("gate.timeouts"), 0) << "the host closed without the gate";
         ASSERT_TRUE (holder.isStillHeld()) << "the lock was let go during the run";
         ASSERT_FALSE (run.timedOut) << "the close waited for the lock";
         ASSERT_EQ (run.exitCode, 0) << run.describe();

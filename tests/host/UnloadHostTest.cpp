@@ -12,12 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <iostream>
+#include <mutex>
 #include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -25,121 +30,130 @@
 
 namespace
 {
-// A socket listening on 127.0.0.1 at a port the system chose; the port is written to port.
-int listenOnLoopback (int flags, int& port)
-{
-    const int listener = socket (AF_INET, SOCK_STREAM | flags, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
-    socklen_t length = sizeof (address);
-    getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
-    port = ntohs (address.sin_port);
-    listen (listener, 64);
-    return listener;
-}
-
-// A server on 127.0.0.1 that takes every connection and never answers, until it is destroyed.
-class SilentServer
+// A service on 127.0.0.1 that takes every connection and never ends a reply: it answers nothing, or
+// it answers every request with a 200 whose chunked body comes 40 bytes every 100 ms, fast enough that
+// no slow-reply limit ends it. It keeps what each connection sent.
+class EndlessService
 {
 public:
-    SilentServer()
+    enum class Reply
     {
-        mListener = listenOnLoopback (0, mPort);
-        mThread = std::thread ([this] {
-            for (;;)
-            {
-                const int connection = accept (mListener, nullptr, nullptr);
-                if (connection < 0 || mStop.load())
-                    break;
-                ++mAccepted;
-                mConnections.push_back (connection);
-            }
-        });
-    }
+        none,
+        trickle
+    };
 
-    ~SilentServer()
+    explicit EndlessService (Reply reply) : mReply (reply)
     {
-        mStop = true;
-        shutdown (mListener, SHUT_RDWR);
-        close (mListener);
-        mThread.join();
-        for (int connection : mConnections)
-            close (connection);
-    }
-
-    int getPort() const noexcept { return mPort; }
-    int getAccepted() const noexcept { return mAccepted.load(); }
-
-private:
-    int mListener = -1;
-    int mPort = 0;
-    std::atomic<bool> mStop { false };
-    std::atomic<int> mAccepted { 0 };
-    std::vector<int> mConnections;
-    std::thread mThread;
-};
-
-// A server on 127.0.0.1 that answers every request with a reply that never ends: a 200 whose chunked
-// body comes 40 bytes every 100 ms, fast enough that no slow-reply limit ends it.
-class TricklingServer
-{
-public:
-    TricklingServer()
-    {
-        mListener = listenOnLoopback (SOCK_NONBLOCK, mPort);
+        mListener = socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+        if (bind (mListener, reinterpret_cast<sockaddr*> (&address), length) == 0
+            && getsockname (mListener, reinterpret_cast<sockaddr*> (&address), &length) == 0 && listen (mListener, 64) == 0)
+            mPort = ntohs (address.sin_port);
         mThread = std::thread ([this] { run(); });
     }
 
-    ~TricklingServer()
+    ~EndlessService()
     {
         mStop = true;
         mThread.join();
-        for (int connection : mConnections)
-            close (connection);
+        for (const auto& connection : mConnections)
+            close (connection.socket);
         close (mListener);
     }
 
     int getPort() const noexcept { return mPort; }
-    int getAccepted() const noexcept { return mAccepted.load(); }
+
+    // The connections whose request holds the text (a path, an event's name).
+    int countRequestsHolding (const std::string& text) const
+    {
+        const std::lock_guard<std::mutex> lock (mMutex);
+        return (int) std::count_if (mConnections.begin(), mConnections.end(),
+                                    [&text] (const Connection& connection) { return connection.received.find (text) != std::string::npos; });
+    }
 
 private:
+    struct Connection
+    {
+        int socket = -1;
+        std::string received;
+        bool open = true;
+    };
+
     void run()
     {
         static const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
         static const std::string chunk = "28\r\n" + std::string (40, ' ') + "\r\n";
+        auto nextChunk = std::chrono::steady_clock::now();
         while (! mStop.load())
         {
-            for (int connection; (connection = accept (mListener, nullptr, nullptr)) >= 0;)
+            pollfd waiting { mListener, POLLIN, 0 };
+            poll (&waiting, 1, 10);
+            const std::lock_guard<std::mutex> lock (mMutex);
+            for (int socket; (socket = accept4 (mListener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
             {
-                ++mAccepted;
-                mConnections.push_back (connection);
-                send (connection, head.data(), head.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                mConnections.push_back ({ socket, {}, true });
+                if (mReply == Reply::trickle)
+                    send (socket, head.data(), head.size(), MSG_NOSIGNAL);
             }
-            for (auto it = mConnections.begin(); it != mConnections.end();)
+            const bool trickleNow = mReply == Reply::trickle && std::chrono::steady_clock::now() >= nextChunk;
+            if (trickleNow)
+                nextChunk += std::chrono::milliseconds (100);
+            for (auto& connection : mConnections)
             {
-                char sink[4096];
-                while (recv (*it, sink, sizeof (sink), MSG_DONTWAIT) > 0) {}
-                if (send (*it, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN)
-                {
-                    close (*it);
-                    it = mConnections.erase (it);
-                }
-                else
-                {
-                    ++it;
-                }
+                if (! connection.open)
+                    continue;
+                char buffer[4096];
+                for (ssize_t got; (got = recv (connection.socket, buffer, sizeof (buffer), 0)) > 0;)
+                    if (connection.received.size() < 65536)
+                        connection.received.append (buffer, (size_t) got);
+                if (trickleNow && send (connection.socket, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0 && errno != EAGAIN)
+                    connection.open = false;
             }
-            std::this_thread::sleep_for (std::chrono::milliseconds (100));
         }
     }
 
+    const Reply mReply;
     int mListener = -1;
     int mPort = 0;
     std::atomic<bool> mStop { false };
-    std::atomic<int> mAccepted { 0 };
-    std::vector<int> mConnections;
+    mutable std::mutex mMutex;
+    std::vector<Connection> mConnections;
+    std::thread mThread;
+};
+
+// Opens the host's gate (--gate) before each close once the instance closing has sent what it
+// sends while open: its health check, its update check and its session's start event are in flight
+// at every close, however long a busy machine takes to start them.
+class GateAfterRequests
+{
+public:
+    GateAfterRequests (const EndlessService& service, const juce::File& gate, int cycles)
+        : mThread ([this, &service, gate, cycles] {
+              for (int cycle = 0; cycle < cycles; ++cycle)
+              {
+                  const auto sent = [&] (const char* request) { return service.countRequestsHolding (request) > cycle; };
+                  while (! mStop && ! (sent ("GET /api/v1/health ") && sent ("/versions/latest?") && sent ("\"v3_session_start\"")))
+                      std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                  if (mStop)
+                      return;
+                  gate.create();
+                  while (! mStop && gate.exists())
+                      std::this_thread::sleep_for (std::chrono::milliseconds (10));
+              }
+          })
+    {
+    }
+    ~GateAfterRequests()
+    {
+        mStop = true;
+        mThread.join();
+    }
+
+private:
+    std::atomic<bool> mStop { false };
     std::thread mThread;
 };
 
@@ -168,13 +182,20 @@ void expectClosesDoNotWait (const orbitone::test::HostRun& run)
 // end event and then up to 5.5 s for each pool whose request ignored the stop.
 TEST (UnloadHost, ClosingNeverWaitsForAServerThatDoesNotAnswer)
 {
-    SilentServer server;
+    EndlessService server (EndlessService::Reply::none);
+    ASSERT_GT (server.getPort(), 0);
     setWebServiceBase ("http://127.0.0.1:" + juce::String (server.getPort()));
 
-    const auto run = orbitone::test::runHostOnPlugin ("open-close", { "--times", "3", "--blocks", "200", "--settle-ms", "1200" }, 120000);
+    constexpr int cycles = 3;
+    const auto gate = orbitone::test::getTemporaryHome().getChildFile ("silent.gate");
+    std::optional<GateAfterRequests> gateKeeper (std::in_place, server, gate, cycles);
+    const auto run = orbitone::test::runHostOnPlugin ("open-close", { "--times", std::to_string (cycles), "--blocks", "200", "--gate",
+                                                                      gate.getFullPathName().toStdString() },
+                                                      600000);
+    gateKeeper.reset();
     setWebServiceBase ({});
     ASSERT_EQ (run.exitCode, 0) << run.describe();
-    EXPECT_GT (server.getAccepted(), 0) << "the requests reached the server";
+    EXPECT_EQ (run.getInt ("gate.timeouts"), 0) << "an instance closed before its requests reached the server";
 
     expectClosesDoNotWait (run);
 }
@@ -186,6 +207,7 @@ TEST (UnloadHost, TwoHundredOpenCloseCyclesLeaveNothingBehind)
     const auto run = orbitone::test::runHostOnPlugin ("open-close", { "--times", "200", "--blocks", "20", "--wait-ms", "500" }, 300000);
     ASSERT_EQ (run.exitCode, 0) << run.describe();
     EXPECT_EQ (run.getInt ("open_close.cycles"), 200);
+    ASSERT_TRUE (run.has ("open_close.baseline.threads") && run.has ("open_close.end.threads")) << "the host counted what it held";
     EXPECT_LE (run.getInt ("open_close.end.threads"), run.getInt ("open_close.baseline.threads") + 1);
     EXPECT_LE (run.getInt ("open_close.end.fds"), run.getInt ("open_close.baseline.fds"));
     // AddressSanitizer keeps freed memory in quarantine (256 MB) rather than giving it back, so the
@@ -203,20 +225,31 @@ TEST (UnloadHost, TwoHundredOpenCloseCyclesLeaveNothingBehind)
 // exit waited 15 s for them.
 TEST (UnloadHost, TransfersToATricklingServiceEndWithTheirInstance)
 {
-    TricklingServer server;
+    EndlessService server (EndlessService::Reply::trickle);
+    ASSERT_GT (server.getPort(), 0);
     setWebServiceBase ("http://127.0.0.1:" + juce::String (server.getPort()));
 
+    // The end's transfers have a short grace and then end: at the end the host waits until its
+    // threads and files are back to what it held before the first instance, for at most a bound only
+    // a transfer that never ends reaches.
+    constexpr int cycles = 12;
+    const auto gate = orbitone::test::getTemporaryHome().getChildFile ("trickling.gate");
+    std::optional<GateAfterRequests> gateKeeper (std::in_place, server, gate, cycles);
     const auto start = std::chrono::steady_clock::now();
-    const auto run = orbitone::test::runHostOnPlugin ("open-close", { "--times", "12", "--blocks", "200", "--settle-ms", "1200", "--wait-ms",
-                                                        std::to_string (QXVRequestBase::STOPPED_EXCHANGE_GRACE_MILLISECONDS + 1000) },
-                                                      180000);
+    const auto run = orbitone::test::runHostOnPlugin ("open-close", { "--times", std::to_string (cycles), "--blocks", "200", "--gate",
+                                                                      gate.getFullPathName().toStdString(), "--wait-ms",
+                                                                      std::to_string (QXVRequestBase::STOPPED_EXCHANGE_GRACE_MILLISECONDS + 30000) },
+                                                      600000);
     const auto totalMs = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    gateKeeper.reset();
     setWebServiceBase ({});
     ASSERT_EQ (run.exitCode, 0) << run.describe();
-    EXPECT_GE (server.getAccepted(), 12 * 3) << "the requests reached the server";
+    EXPECT_EQ (run.getInt ("gate.timeouts"), 0) << "an instance closed before its requests reached the server";
+    EXPECT_GT (server.countRequestsHolding ("\"v3_session_end\""), 0) << "the session's end met the service too";
 
     // What JUCE keeps once the first instance has run (its message and timer threads) is the
     // baseline; every cycle after it must add nothing.
+    ASSERT_TRUE (run.has ("open_close.baseline.threads") && run.has ("open_close.end.threads")) << "the host counted what it held";
     std::cout << "threads " << run.get ("open_close.start.threads") << " -> " << run.get ("open_close.baseline.threads") << " -> "
               << run.get ("open_close.end.threads") << ", descriptors " << run.get ("open_close.start.fds") << " -> "
               << run.get ("open_close.baseline.fds") << " -> " << run.get ("open_close.end.fds") << std::endl;

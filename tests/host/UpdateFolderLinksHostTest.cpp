@@ -97,7 +97,7 @@ TEST (UpdateFolderLinksThroughTheVst2Entry, ACloseDuringTheInstallerHashEndsItAn
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds ((int) (30000 * SANITIZER_SLOWDOWN));
     while (service.server.countRequestsTo (LATEST_VERSION_PATH) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    const bool hashing = waitForLog ("checking installer", (int) (2000 * SANITIZER_SLOWDOWN));
+    const bool hashing = waitForLog ("checking installer", (int) (30000 * SANITIZER_SLOWDOWN));
     const bool closed = openGate();
     host.join();
     ASSERT_EQ (run.exitCode, 0) << run.describe();

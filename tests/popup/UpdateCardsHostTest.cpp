@@ -115,10 +115,16 @@ TEST (UpdateCardsThroughTheVst2Entry, ContinueLeavesTheMessageThreadFreeAndTheCl
     if (descriptor >= 0)
         ::close (descriptor);
     const bool clicked = openGate() && openGate();
+    // The close comes once "Continue" has begun its check: the host has loaded the project by then
+    // (its gate before the close comes after the chunk), and the check reads for seconds.
+    const bool checking = waitForLog ("against its sha256 before opening it", scaled (60000));
+    const auto logAtClose = logTextSince (0);
     const bool closed = openGate (scaled (60000));
     host.join();
     ASSERT_EQ (run.exitCode, 0) << run.describe();
-    ASSERT_TRUE (changed && clicked && closed) << logTextSince (0);
+    ASSERT_TRUE (changed && clicked && checking && closed) << logTextSince (0);
+    ASSERT_FALSE (logAtClose.contains (" does not match its sha256") || logAtClose.contains ("changed while it was read before opening it"))
+        << "the check ended before the close:\n" << logAtClose;
     ASSERT_EQ (run.getInt ("editor.clicks.count"), 2);
     std::cout << "[ measured ] effSetChunk 0.2 s after \"Continue\": " << run.get ("editor.clicks.set_chunk_ms") << " ms; effClose then: "
               << run.get ("close.ms") << " ms" << std::endl;
@@ -131,5 +137,8 @@ TEST (UpdateCardsThroughTheVst2Entry, ContinueLeavesTheMessageThreadFreeAndTheCl
     EXPECT_EQ (installerFile().getSize(), SPARSE_INSTALLER_BYTES);
     // The chunk came back while the check still ran: the close, after it, found the check running.
     EXPECT_TRUE (log.contains ("before opening it stopped after ")) << log;
+    std::cout << "[ measured ] the check had read "
+              << log.fromFirstOccurrenceOf ("before opening it stopped after ", false, false).upToFirstOccurrenceOf (";", false, false)
+              << " at the close" << std::endl;
     installerFile().getParentDirectory().deleteRecursively();
 }

@@ -24,8 +24,8 @@ long long automationsSoFar()
     return (long long) HostCallback::get().peekLog().automations.size();
 }
 
-// Idles until the editor has written no value for a while: the events the server made have all
-// reached it (bounded generously, for a busy machine).
+// Idles until the editor has written no value for a while (bounded generously, for a busy machine):
+// after a release, once the gesture's end is heard, it shows what the bare pointer did after it.
 void settle (const Vst2Effect& fx, Display* display)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
@@ -42,6 +42,12 @@ void settle (const Vst2Effect& fx, Display* display)
         else if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds (300))
             return;
     }
+}
+
+// Whether the host has heard the end of every gesture begun.
+bool everyGestureEnded()
+{
+    return endEditsSoFar() >= beginEditsSoFar();
 }
 
 // Idles until the condition holds; false after the bound (20 s, generous for a busy machine).
@@ -128,8 +134,8 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
         for (int step = 1; step <= 10; ++step)
             dragTo (target, again, step);
         host.button (false);
-        // As for the first press: the editor may hear it late.
-        idleUntil (target, display, [&] { return beginEditsSoFar() > begins && automationsSoFar() > automations; });
+        // As for the first press: the editor may hear it late. It hears the release after every move.
+        idleUntil (target, display, [&] { return beginEditsSoFar() > begins && automationsSoFar() > automations && everyGestureEnded(); });
         settle (target, display);
         outcome.secondBeginEdits = beginEditsSoFar() - begins;
         outcome.secondValueAfter = outcome.parameter >= 0 ? target.getParameter (outcome.parameter) : -1.0f;
@@ -180,6 +186,8 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             for (int step = 11; step <= 30; ++step)
                 dragTo (fx, press, step);
             host.button (false);
+            // The release comes after every move: once the gesture's end is heard, all of them are.
+            idleUntil (fx, display, everyGestureEnded);
             settle (fx, display);
             outcome.valueAtEnd = valueNow();
             break;
@@ -210,6 +218,7 @@ EditorDragOutcome dragInEditor (const Vst2Effect& fx, float fractionX, float fra
             for (int step = 11; step <= 20; ++step)
                 dragTo (fx, press, step);
             host.button (false);
+            idleUntil (fx, display, everyGestureEnded);
             settle (fx, display);
             outcome.valueAtInterrupt = valueNow();
             // The bare pointer goes back down across the knob.

@@ -136,6 +136,13 @@ double likeness (const Picture& a, const Picture& b, Area area)
     return aa > 0 && bb > 0 ? ab / std::sqrt (aa * bb) : 0.0;
 }
 
+// Whether the picture shows something drawn: a window not painted yet is one flat colour.
+bool isDrawn (const Picture& picture)
+{
+    const auto [lowest, highest] = std::minmax_element (picture.grey.begin(), picture.grey.end());
+    return lowest != picture.grey.end() && *highest - *lowest > 64.0f;
+}
+
 // How alike the editor's picture on the display is to the one at 1.0, over the whole and around the
 // gear, compared at the smaller of the two sizes.
 std::pair<double, double> compareWithReference (const Picture& shown, const Picture& reference)
@@ -475,10 +482,17 @@ std::vector<std::pair<std::string, std::string>> scaleEditor (const Vst2Effect& 
     out.emplace_back ("editor.scale.open_result", std::to_string (fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (session.hostWindow))));
     session.waitFor ([&] { return session.editorWindow() != 0; }, 20.0);
 
-    // The picture at scale 1 that every later one is compared with, once it is drawn.
+    // The picture at scale 1 that every later one is compared with, once it is drawn: the window
+    // shows more than one flat colour, and two looks a tenth of a second apart agree.
     const auto start = session.settle (0.4, 20.0);
-    session.idle (0.5);
-    const auto first = session.look (session.state());
+    Picture first;
+    session.waitFor ([&] {
+        const auto earlier = session.look (session.state());
+        session.idle (0.1);
+        first = session.look (session.state());
+        return isDrawn (first) && first.width == earlier.width && first.height == earlier.height
+               && likeness (first, earlier, { 0, 0, first.width, first.height }) > 0.95;
+    }, 20.0);
     session.reference = first.width > 0 ? resample (first, baseWidth, baseHeight) : Picture (baseWidth, baseHeight);
     out.emplace_back ("editor.scale.start_window", size (start.windowWidth, start.windowHeight));
 

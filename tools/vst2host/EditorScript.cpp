@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,8 @@ enum class Argument
     text,
     milliseconds,
     path,
-    pathAndText
+    pathAndText,
+    count
 };
 
 struct Verb
@@ -45,7 +47,9 @@ constexpr Verb verbs[] { { "click", Action::click, Argument::point },           
                          { "idle", Action::idle, Argument::milliseconds },      { "close", Action::close, Argument::none },
                          { "poll-rect", Action::pollRect, Argument::milliseconds }, { "windows", Action::windows, Argument::none },
                          { "params", Action::params, Argument::none },          { "wait-file", Action::waitFile, Argument::path },
-                         { "wait-text", Action::waitText, Argument::pathAndText } };
+                         { "wait-text", Action::waitText, Argument::pathAndText }, { "await-windows", Action::awaitWindows, Argument::count },
+                         { "mark", Action::mark, Argument::none },              { "await-change", Action::awaitChange, Argument::twoPoints },
+                         { "snapshot", Action::snapshot, Argument::path } };
 
 // How long a wait step idles the editor for what it waits for: only a broken build takes so long.
 constexpr double WAIT_BOUND_SECONDS = 30.0;
@@ -72,6 +76,7 @@ bool parseStep (const std::string& text, EditorScriptStep& step)
                 step.milliseconds = std::atoll (step.argument.c_str());
                 return step.milliseconds > 0 && step.milliseconds <= 600000;
             case Argument::path:         return ! step.argument.empty();
+            case Argument::count:        return toInt (step.argument, step.count, 0, 1000);
             case Argument::pathAndText:
             {
                 const auto bar = step.argument.find ('|');
@@ -107,6 +112,31 @@ int countOwnWindows (const HostDisplay& host)
         }
     }
     return own;
+}
+
+// How many pixels of two pictures of one area differ by more than a little in any channel.
+size_t countDiffering (const std::vector<unsigned long>& a, const std::vector<unsigned long>& b)
+{
+    if (a.size() != b.size())
+        return std::max (a.size(), b.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (const int shift : { 0, 8, 16 })
+            if (std::abs ((int) ((a[i] >> shift) & 0xff) - (int) ((b[i] >> shift) & 0xff)) > 32)
+            {
+                ++differing;
+                break;
+            }
+    return differing;
+}
+
+void writePpm (const std::string& path, const std::vector<unsigned long>& pixels, int width, int height)
+{
+    std::ofstream file (path, std::ios::binary);
+    file << "P6\n" << width << " " << height << "\n255\n";
+    for (const auto pixel : pixels)
+        for (const int shift : { 16, 8, 0 })
+            file.put ((char) ((pixel >> shift) & 0xff));
 }
 
 bool fileExists (const std::string& path)
@@ -156,13 +186,14 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<Edi
     const auto& window = editor.window;
     outcome.openResult = editor.openResult;
     bool editorClosed = false;
+    // What the display showed of the editor's window at the last mark.
+    std::vector<unsigned long> marked;
+    const auto wholeEditor = [&] { return host.capture (window.id, 0, 0, window.width, window.height); };
 
-    const auto click = [&] (double fractionX, double fractionY, unsigned int button) {
+    const auto click = [&] (double fractionX, double fractionY, unsigned int button, int count) {
         host.moveTo (host.toScreen (window, fractionX, fractionY));
         idleEditorFor (fx, display, 0.1);
-        host.button (true, button);
-        idleEditorFor (fx, display, 0.05);
-        host.button (false, button);
+        host.click (button, count);
     };
 
     // Idles the editor until the condition holds or the bound passes; whether it held.
@@ -184,21 +215,17 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<Edi
         switch (step.action)
         {
             case Action::click:
-                click (points[0], points[1], 1);
+                click (points[0], points[1], 1, 1);
                 idleEditorFor (fx, display, 0.2);
                 break;
 
             case Action::rightClick:
-                click (points[0], points[1], 3);
+                click (points[0], points[1], 3, 1);
                 idleEditorFor (fx, display, 0.3);
                 break;
 
             case Action::doubleClick:
-                click (points[0], points[1], 1);
-                idleEditorFor (fx, display, 0.05);
-                host.button (true);
-                idleEditorFor (fx, display, 0.05);
-                host.button (false);
+                click (points[0], points[1], 1, 2);
                 idleEditorFor (fx, display, 0.2);
                 break;
 
@@ -277,6 +304,39 @@ EditorScriptOutcome runEditorScript (const Vst2Effect& fx, const std::vector<Edi
 
             case Action::waitText:
                 print ("script.wait_text", idleUntil ([&] { return fileHolds (step.argument, step.expectedText); }) ? "found" : "missing");
+                break;
+
+            case Action::awaitWindows:
+                print ("script.await_windows", idleUntil ([&] { return countOwnWindows (host) == step.count; })
+                                                   ? std::to_string (step.count)
+                                                   : "missing, " + std::to_string (countOwnWindows (host)));
+                break;
+
+            case Action::mark:
+                marked = wholeEditor();
+                break;
+
+            case Action::awaitChange:
+            {
+                // The area in the editor's pixels, corners in either order.
+                const int left = (int) (std::min (points[0], points[2]) * window.width);
+                const int top = (int) (std::min (points[1], points[3]) * window.height);
+                const int right = (int) (std::max (points[0], points[2]) * window.width);
+                const int bottom = (int) (std::max (points[1], points[3]) * window.height);
+                std::vector<unsigned long> before;
+                if (marked.size() == (size_t) (window.width * window.height))
+                    for (int y = top; y < bottom; ++y)
+                        for (int x = left; x < right; ++x)
+                            before.push_back (marked[(size_t) (y * window.width + x)]);
+                const auto enough = std::max<size_t> (1, before.size() / 4);
+                const auto now = [&] { return host.capture (window.id, left, top, right - left, bottom - top); };
+                const bool changed = ! before.empty() && idleUntil ([&] { return countDiffering (now(), before) >= enough; });
+                print ("script.await_change", changed ? "seen" : "unchanged");
+                break;
+            }
+
+            case Action::snapshot:
+                writePpm (step.argument, wholeEditor(), window.width, window.height);
                 break;
         }
     }

@@ -7,7 +7,8 @@
 
 // A user's session with the editor, step by step, in a window of the host's on DISPLAY, with the
 // display's real pointer and keyboard (XTest). Steps, separated by ';':
-//   click:FX,FY        press and release at (FX, FY), fractions of the editor's width and height
+//   click:FX,FY        press and release at (FX, FY), fractions of the editor's width and height,
+//                      the release 40 ms after the press as the server times them
 //   rclick:FX,FY       the same with the right button (a menu's click)
 //   dclick:FX,FY       a double-click there: two presses and releases in quick succession
 //   drag:FX,FY,TX,TY   press at the first point, move to the second in steps, release
@@ -19,6 +20,14 @@
 //   poll-rect:MS       ask for the editor's size (effEditGetRect) every 10 ms for MS milliseconds,
 //                      as hosts do while laying out their windows
 //   windows            print the windows of this process that are on screen (script.windows=N)
+//   await-windows:N    idle the editor until N windows of this process are on screen (at most 30 s);
+//                      prints script.await_windows=N, or "missing, M" with the count at the bound
+//   mark               remember what the display shows of the editor's window
+//   await-change:FX,FY,TX,TY  idle the editor until at least a quarter of the pixels of that area
+//                      (fractions of the editor, from the first corner to the second) differ from the
+//                      mark, as a card or field the steps before opened covers it (at most 30 s);
+//                      prints script.await_change=seen or unchanged
+//   snapshot:PATH      write what the display shows of the editor's window as a binary PPM
 //   params             print every parameter's value (script.param.I=V)
 //   wait-file:PATH     idle the editor until a file stands at PATH (at most 30 s); prints
 //                      script.wait_file=found or missing
@@ -42,14 +51,19 @@ struct EditorScriptStep
         windows,
         params,
         waitFile,
-        waitText
+        waitText,
+        awaitWindows,
+        mark,
+        awaitChange,
+        snapshot
     };
     Action action = Action::idle;
     std::string text;            // the step as written
-    std::string argument;        // type: the text; key: the key's name; wait-file and wait-text: PATH
+    std::string argument;        // type: the text; key: the key's name; wait-file, wait-text and snapshot: PATH
     std::string expectedText;    // wait-text: TEXT
-    std::vector<double> points;  // click, rclick and dclick: FX,FY; drag: FX,FY,TX,TY
+    std::vector<double> points;  // click, rclick and dclick: FX,FY; drag and await-change: FX,FY,TX,TY
     long long milliseconds = 0;  // idle and poll-rect
+    int count = 0;               // await-windows
 };
 
 struct EditorScriptOutcome

@@ -2,6 +2,7 @@
 #include "EditorOpen.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -90,7 +91,9 @@ HostEditor HostDisplay::openEditor (const Vst2Effect& fx, int left)
     const auto [width, height] = editorSize (fx);
     editor.window = makeWindow (width, height, left);
     editor.openResult = fx.dispatch (effEditOpen, 0, 0, reinterpret_cast<void*> (editor.window.id));
-    idleEditorFor (fx, mDisplay, 0.5);
+    if (editor.openResult != 0)
+        waitUntilEditorShown (fx, editor.window.id);
+    idleEditorFor (fx, mDisplay, 0.2);
     return editor;
 }
 
@@ -142,6 +145,16 @@ void HostDisplay::button (bool down, unsigned int which) const
     XSync (mDisplay, False);
 }
 
+void HostDisplay::click (unsigned int which, int count) const
+{
+    for (int i = 0; i < count; ++i)
+    {
+        XTestFakeButtonEvent (mDisplay, which, True, i == 0 ? CurrentTime : 60);
+        XTestFakeButtonEvent (mDisplay, which, False, 40);
+    }
+    XSync (mDisplay, False);
+}
+
 void HostDisplay::key (KeySym symbol, bool shifted) const
 {
     const auto code = XKeysymToKeycode (mDisplay, symbol);
@@ -165,6 +178,34 @@ void HostDisplay::type (char character) const
     if (code == 0)
         return;
     key (symbol, XkbKeycodeToKeysym (mDisplay, code, 0, 0) != symbol);
+}
+
+bool HostDisplay::waitUntilEditorShown (const Vst2Effect& fx, Window hostWindow) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (viewableChildren (hostWindow).empty())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        idleEditorFor (fx, mDisplay, 0.02);
+    }
+    return true;
+}
+
+std::vector<unsigned long> HostDisplay::capture (Window window, int x, int y, int width, int height) const
+{
+    std::vector<unsigned long> pixels;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    XImage* image = XGetImage (mDisplay, window, x, y, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return pixels;
+    pixels.reserve ((size_t) (width * height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            pixels.push_back (XGetPixel (image, column, row) & 0xffffffUL);
+    XDestroyImage (image);
+    return pixels;
 }
 
 bool HostDisplay::waitUntilPointerOverEditor (const Vst2Effect& fx, Window hostWindow) const

@@ -59,8 +59,9 @@ public:
     HostWindow makeWindow (int width, int height, int left = 0);
     void destroyWindow (Window window);
 
-    // A window of the editor's size at (left, 0) with the editor opened in it, idled for half a
-    // second: the editor shows its window on its own thread.
+    // A window of the editor's size at (left, 0) with the editor opened in it, idled until the
+    // editor's own window is on screen in it (the editor shows it on its own thread, and input sent
+    // before would land on the host's window) and a little more.
     HostEditor openEditor (const Vst2Effect& fx, int left = 0);
     // effEditClose, a short idle for the editor to let go of the window, then the window destroyed.
     void closeEditor (const Vst2Effect& fx, Window window);
@@ -81,11 +82,24 @@ public:
     // The display's pointer.
     void moveTo (ScreenPoint point) const;
     void button (bool down, unsigned int which = 1) const;
+    // Presses and releases the button count times where the pointer is, the server spacing the
+    // events as a user's quick clicks are (XTest's delay): however long this thread is kept waiting
+    // meanwhile, the editor sees each press and its release tens of milliseconds apart, never a long
+    // press, which a control that can be dragged takes for the start of a drag.
+    void click (unsigned int which = 1, int count = 1) const;
 
     // The display's keyboard: a key pressed and released, with Shift held around it if asked.
     void key (KeySym symbol, bool shifted = false) const;
     // A printable ASCII character typed, with Shift where the key's first level does not give it.
     void type (char character) const;
+
+    // Idles the editor until a window of its is on screen inside the host's window; false after the
+    // bound (20 s, generous for a busy machine).
+    bool waitUntilEditorShown (const Vst2Effect& fx, Window hostWindow) const;
+
+    // What the display shows of an area of a window (children included), one 0xRRGGBB value a
+    // pixel, row by row; empty when the area cannot be read.
+    std::vector<unsigned long> capture (Window window, int x, int y, int width, int height) const;
 
     // Idles the editor until its window is on screen under the pointer: the editor maps its
     // window on its own thread, and a press that came before would land on the host's window

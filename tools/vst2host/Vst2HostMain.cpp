@@ -36,6 +36,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -75,7 +76,8 @@ void printUsage (std::FILE* stream)
         "  open-close  --times N instances opened, run --blocks K blocks, wait --settle-ms, closed one by\n"
         "              one in one loaded library (each close after --gate, when given); prints the longest and median close and the process's\n"
         "              threads, open files and resident memory before the first cycle, after the first tenth\n"
-        "              and at the end (after --wait-ms), and when it was done (open_close.done_ms, from the\n"
+        "              and at the end (once threads and open files are back to what it held before the first\n"
+        "              cycle, at most --wait-ms later), and when it was done (open_close.done_ms, from the\n"
         "              start of main: what the process takes beyond it is its exit)\n"
         "  chunk-stress  --chunks N state saves on a worker thread while a second thread sets every\n"
         "              parameter and a third restores --state-in and --state-mid in turn; checks that in\n"
@@ -1549,13 +1551,17 @@ int runOpenClose (const Options& o)
         return fail (EXIT_LOAD, error);
 
     const int baselineCycle = std::max (1, o.times / 10);
+    std::optional<ProcessUsage> start;
     int gateTimeouts = 0;
     std::vector<double> closeMs;
     closeMs.reserve ((size_t) std::max (0, o.times));
     for (int cycle = 0; cycle < o.times; ++cycle)
     {
         if (cycle == 0)
-            ProcessUsage::now().print ("open_close.start");
+        {
+            start = ProcessUsage::now();
+            start->print ("open_close.start");
+        }
         if (cycle == baselineCycle)
             ProcessUsage::now().print ("open_close.baseline");
 
@@ -1584,7 +1590,15 @@ int runOpenClose (const Options& o)
         closeMs.push_back (ms);
     }
 
-    sleepMs (o.waitMs);
+    // What the instances started and left to end on its own (a transfer's grace, the toolkit's own
+    // threads) has ended once the process holds no more threads and open files than before the first.
+    const auto endBound = std::chrono::steady_clock::now() + std::chrono::milliseconds (o.waitMs);
+    for (auto usage = ProcessUsage::now(); std::chrono::steady_clock::now() < endBound; usage = ProcessUsage::now())
+    {
+        if (start.has_value() && usage.threads <= start->threads && usage.descriptors <= start->descriptors)
+            break;
+        sleepMs (10);
+    }
     ProcessUsage::now().print ("open_close.end");
     // The median is the usual cost of a close; the longest also shows a close that waited on
     // something, or one the machine held up.
