@@ -25,6 +25,7 @@ constexpr int LOCK_RETRY_MILLISECONDS = 10;
 // Set when a wait ran out, cleared when the lock is taken again. While a holder stays stuck, each
 // later save tries once and goes on: a load saves several defaults, and none of them waits again.
 std::atomic<bool> lockHeldElsewhere { false };
+std::atomic<int> lockWaitMilliseconds { QXVGlobalInfo::LOCK_WAIT_MILLISECONDS };
 
 // A pool job asked to stop (its instance is closing) waits no longer: its close would wait with it.
 bool isStopRequested()
@@ -49,7 +50,7 @@ public:
 
         // Never a blocking wait: tries without blocking until the bound, a stop, or a failure the
         // file system gives for locks it does not keep.
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + (lockHeldElsewhere ? 0.0 : (double) QXVGlobalInfo::LOCK_WAIT_MILLISECONDS);
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + (lockHeldElsewhere ? 0.0 : (double) lockWaitMilliseconds.load());
         bool stopped = false;
         for (;;)
         {
@@ -163,6 +164,8 @@ QXVGlobalInfo::QXVGlobalInfo (QXVProcessorInterface* processorInterface) : QXVPr
     setDefaultSetting (QXVGlobalInfoDefines::CRASH_LOG, false);
     setDefaultSetting (QXVGlobalInfoDefines::ENABLE_OPEN_GL, false);
 }
+
+void QXVGlobalInfo::setLockWaitMilliseconds (int milliseconds) noexcept { lockWaitMilliseconds = juce::jmax (0, milliseconds); }
 
 QXVGlobalInfo::~QXVGlobalInfo()
 {

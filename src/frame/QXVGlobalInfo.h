@@ -49,6 +49,9 @@ public:
     // a link stands in the lock's place: the file is still replaced whole, so the most another
     // process's save at that very moment can cost is a key of its own. Logged once.
     static constexpr int LOCK_WAIT_MILLISECONDS = 2000;
+    // Test seam: the wait above, for tests whose processes must stay ordered by the lock however long
+    // a busy machine keeps the other holder from finishing.
+    static void setLockWaitMilliseconds (int milliseconds) noexcept;
 
 private:
     // What a save writes: the tree and the keys changed since the last save, copied at once.
