@@ -39,14 +39,16 @@ public:
         else
         {
             release.wait (-1);
-            // Ignores any stop request and keeps touching its own members for a while longer.
+            // Ignores any stop request: runs on until the test lets it finish (the bound only ends a
+            // broken run), then keeps touching its own members for a while longer.
+            finish.wait (30000);
             for (int i = 0; i < 20; ++i)
                 juce::Thread::sleep (ranForMs = i);
         }
         return jobHasFinished;
     }
 
-    juce::WaitableEvent started { true }, release { true };
+    juce::WaitableEvent started { true }, release { true }, finish { true };
     std::atomic<int> runs { 0 };
     std::atomic<int> ranForMs { 0 };
     static inline std::atomic<bool> destroyed { false };
@@ -77,10 +79,10 @@ protected:
     }
 
     // Waits without running the message loop, so the manager's own timer cannot tick in between
-    // and the test decides when housekeeping happens.
+    // and the test decides when housekeeping happens. The bound only ends a broken run.
     static bool waitFor (const std::function<bool()>& predicate)
     {
-        for (int i = 0; i < 600 && ! predicate(); ++i)
+        for (int i = 0; i < 6000 && ! predicate(); ++i)
             juce::Thread::sleep (5);
         return predicate();
     }
@@ -270,17 +272,20 @@ TEST_F (ThreadPools, AJobThatIgnoresStopStaysAliveUntilItsPoolLetsGo)
             job->release.signal();
         }
 
+        // The job runs on until it is let go below: a stop that waited for it would take 30 s.
         const auto start = juce::Time::getMillisecondCounter();
         pools->stopAllJobs();
         const auto waited = juce::Time::getMillisecondCounter() - start;
         EXPECT_GE (waited, 90u);
-        EXPECT_LT (waited, 1000u) << "the time-out bounds the wait";
+        EXPECT_LT (waited, 15000u) << "the time-out bounds the wait";
         EXPECT_EQ (pools->getNumListedJobs(), 0);
 
         EXPECT_FALSE (watcher.expired()) << "the job still runs, so it must still exist";
         EXPECT_FALSE (GatedJob::destroyed.load());
 
         // The managers go now, the job still running: the pool's deletion waits for it.
+        if (auto job = watcher.lock())
+            job->finish.signal();
     }
     EXPECT_TRUE (GatedJob::destroyed.load());
     EXPECT_TRUE (watcher.expired());
@@ -299,16 +304,24 @@ public:
     {
         ranAsCurrentJob = getCurrentThreadPoolJob() == this;
         started.signal();
+        // Held where the test needs it still running whatever the machine does (the bound only ends
+        // a broken run), then late.
+        if (mHeld)
+            goOn.wait (30000);
         std::this_thread::sleep_for (std::chrono::milliseconds (mLateByMs));
         ended = true;
         return jobHasFinished;
     }
 
-    juce::WaitableEvent started { true };
+    // Keeps the job from going on until goOn is signalled.
+    void hold() { mHeld = true; }
+
+    juce::WaitableEvent started { true }, goOn { true };
     std::atomic<bool> ranAsCurrentJob { false }, ended { false };
 
 private:
     const int mLateByMs;
+    std::atomic<bool> mHeld { false };
 };
 } // namespace
 
@@ -339,6 +352,8 @@ TEST_F (ThreadPools, NoStopCutsShortAJobThatIgnoresIt)
         else
         {
             auto pools = std::make_unique<QXVThreadPoolManager> (&processor, 2);
+            if (stop == Stop::StopAllJobsThenManagerDeleted)
+                job->hold();
             pools->processJob (job, "", "");
             ASSERT_TRUE (job->started.wait (5000));
             if (stop == Stop::StopAllJobsThenManagerDeleted)
@@ -347,6 +362,7 @@ TEST_F (ThreadPools, NoStopCutsShortAJobThatIgnoresIt)
                 pools->stopAllJobs();
                 EXPECT_FALSE (job->ended.load()) << "the time-out ends the wait, not the job";
                 EXPECT_EQ (pools->getNumListedJobs(), 0);
+                job->goOn.signal();
             }
             pools.reset();
         }
