@@ -86,9 +86,8 @@ TEST (RequestManager, ConnectionStateRaisesAndClearsNotifications)
     auto processor = makeProcessor();
     auto* manager = processor->getRequestManagerInterface();
     auto* issues = processor->getActionableIssueManager();
-    // Let the start-up health request settle the state first (lost: the built-in base never resolves).
-    ASSERT_TRUE (waitUntil ([&] { return manager->connectionStatusInitialized(); }, 3000));
-    pumpMessages (100);
+    // Let the start-up requests settle the state first (lost: the built-in base never resolves).
+    ASSERT_TRUE (waitForStartUpRequests (*processor));
     MessageRecorder messages (processor.get());
     ReportingRequest request (processor.get());
 
@@ -142,8 +141,7 @@ TEST (RequestManager, QueuesEachObjectOnceAndAnnouncesActivity)
     auto processor = makeProcessor();
     auto* manager = processor->getRequestManagerInterface();
     // The start-up requests are queued on the first tick after construction; let them pass first.
-    pumpMessages (200);
-    ASSERT_TRUE (waitUntil ([&] { return manager->getNumQueuedRequests() == 0; }, 3000));
+    ASSERT_TRUE (waitForStartUpRequests (*processor));
     MessageRecorder messages (processor.get());
 
     auto silentFirst = std::make_shared<ReportingRequest> (processor.get(), true);

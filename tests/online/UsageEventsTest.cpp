@@ -206,8 +206,7 @@ TEST (UsageEvents, AFailingEventsServerIsNotRetriedAndChangesNothingElse)
 {
     EventsFixture f ({ 500, "no" });
     auto* requests = f.processor->getRequestManagerInterface();
-    ASSERT_TRUE (waitUntil ([&] { return requests->connectionStatusInitialized(); }, 5000));
-    pumpMessages (200);
+    ASSERT_TRUE (waitForStartUpRequests (*f.processor));
     const auto connected = requests->hasNetworkConnection();
     const auto numIssues = f.processor->getActionableIssueManager()->getNumIssues();
     auto messages = std::make_unique<MessageRecorder> (f.processor.get());
@@ -215,6 +214,9 @@ TEST (UsageEvents, AFailingEventsServerIsNotRetriedAndChangesNothingElse)
 
     f.gesture();
     ASSERT_TRUE (f.waitForEvents (1));
+    // The failure is logged once the reply has arrived; a retry would follow within moments.
+    ASSERT_TRUE (waitUntil ([&] { return logTextSince (logStart).contains ("event post failure: name=v3_session_start"); }, 20000))
+        << logTextSince (logStart);
     pumpMessages (500);
 
     EXPECT_EQ (f.server.countRequestsTo (EVENTS_PATH), 1);
