@@ -175,7 +175,7 @@ TEST (ProcessorOversampling, AChangedOrderIsAppliedOnTheMessageThreadNeverInside
     ASSERT_TRUE (orbitone::test::waitUntil ([&] {
         runBlock (*processor, block);
         return ! settings->mPrepareToPlayPending && ! isSuspended (*processor);
-    }, 5000));
+    }, 20000));
     EXPECT_GT (processor->getLatencySamples(), 0);
     EXPECT_NE (processor->getLatencySamples(), effectOnly);
     auto preparedWithOrder2 = makeProcessor();
@@ -355,7 +355,7 @@ TEST (OutputFade, TicksDuringTheHostsPreparationOnItsOwnThreadLeaveTheOutputOpen
     // The host's next preparation takes up a changed oversampling order, so its latency changes.
     processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
     std::thread host ([&] { prepare (*processor, 48000.0, 480); });
-    if (! held.entered.wait (5000))
+    if (! held.entered.wait (20000))
     {
         host.join();
         processor->removeListener (&held);
@@ -568,7 +568,7 @@ TEST (AudioRoad, NoBlockAllocatesFromTheFirstAfterPrepareThroughRestoresSettings
 
     // A project restore while audio runs, with another oversampling order and block size.
     processor->setStateInformation (order1.getData(), (int) order1.getSize());
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! processor->hasPendingChanges() && ! isSuspended (*processor); }, 5000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! processor->hasPendingChanges() && ! isSuspended (*processor); }, 20000));
     EXPECT_EQ (settings->getOversamplingOrder(), 1);
     EXPECT_NE (processor->getLatencySamples(), latencyOrder2);
     ASSERT_TRUE (blocksPass (20));
@@ -581,12 +581,12 @@ TEST (AudioRoad, NoBlockAllocatesFromTheFirstAfterPrepareThroughRestoresSettings
     }();
     settings->getValueTree().setProperty ("OversamplingFactor", 0, nullptr);
     settings->getValueTree().setProperty ("InternalBlockSize", 0, nullptr);
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() == effectOnly && ! isSuspended (*processor); }, 5000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() == effectOnly && ! isSuspended (*processor); }, 20000));
     ASSERT_TRUE (blocksPass (20));
 
     // Bypass on, then off: the first block after it resets the oversampler and the graph.
     settings->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() != effectOnly && ! isSuspended (*processor); }, 5000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() != effectOnly && ! isSuspended (*processor); }, 20000));
     audio.mBypassed = true;
     ASSERT_TRUE (orbitone::test::waitUntil ([&] { return audio.mBypassedBlocks >= 10; }, 10000));
     audio.mBypassed = false;

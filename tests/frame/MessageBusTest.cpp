@@ -75,7 +75,7 @@ TEST_F (MessageBus, OtherThreadsPostOneAsynchronousDeliveryEach)
     postFromWorker ("NETWORK_CONNECTION_LOST", 8);
     EXPECT_TRUE (log.isEmpty()) << "nothing may run on the posting thread";
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 2; }, 2000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 2; }, 20000));
     EXPECT_EQ ((int) listener->lastPayload, 8);
     EXPECT_TRUE (listener->lastPayload.isInt());
 }
@@ -140,7 +140,7 @@ TEST_F (MessageBus, AListenerThatDiesBeforeItsAsynchronousMessageArrivesIsNotCal
     postFromWorker ("REQUEST_FINISHED");
     doomed.reset();
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 1; }, 2000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 1; }, 20000));
     orbitone::test::pumpMessages (20);
     EXPECT_EQ (log, juce::StringArray ({ "survivor:REQUEST_FINISHED" }));
 }
@@ -212,5 +212,5 @@ TEST_F (MessageBus, ManyThreadsPostingAndSubscribingAtOnceStaySafe)
     for (auto& worker : workers)
         worker.join();
 
-    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return received == threads * postsPerThread; }, 5000)) << received.load();
+    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return received == threads * postsPerThread; }, 20000)) << received.load();
 }

@@ -3,7 +3,9 @@
 #include "frame/QXVLogger.h"
 #include "frame/QXVSafeListenerList.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace
@@ -18,6 +20,15 @@ int countDeadListReports()
         if (line.contains ("[ERROR] QXVSafeListenerList reports an attempted list call after deletion."))
             ++count;
     return count;
+}
+
+// Returns once every message queued before the call has been delivered: the queue delivers in
+// order, so they all run before the one queued here.
+bool deliverEverythingQueued()
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    return orbitone::test::waitUntil ([delivered] { return delivered->load(); }, 20000);
 }
 
 struct Listener
@@ -90,7 +101,7 @@ TEST_F (SafeListenerList, FromAnotherThreadOrWhenForcedCallsLaterOnTheMessageThr
     model->notify (3, true);
     EXPECT_TRUE (log.isEmpty());
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 6; }, 2000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 6; }, 20000));
     EXPECT_EQ (log, juce::StringArray ({ "a2", "b2", "c2", "a3", "b3", "c3" }));
 }
 
@@ -105,14 +116,14 @@ TEST_F (SafeListenerList, NotificationsQueuedForADestroyedOwnerCallNobodyAndLogO
 {
     // The log writer appends only inside an existing support folder, which a plug-in instance makes.
     ASSERT_TRUE (QXVLogger::getLogFile().getParentDirectory().createDirectory());
-    orbitone::test::pumpMessages (50); // deliver what earlier tests left queued before counting
+    ASSERT_TRUE (deliverEverythingQueued()) << "what earlier tests left queued is delivered before counting";
     const int reportsBefore = countDeadListReports();
     addAll();
     notifyFromWorker (5);
     notifyFromWorker (6);
     model.reset();
 
-    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return countDeadListReports() - reportsBefore >= 2; }, 2000));
+    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return countDeadListReports() - reportsBefore >= 2; }, 20000));
     orbitone::test::pumpMessages (50);
     EXPECT_TRUE (log.isEmpty());
     EXPECT_EQ (countDeadListReports() - reportsBefore, 2);

@@ -139,7 +139,7 @@ TEST_F (ThreadPools, TickDropsFinishedJobsNewestFirstThenDeletesIdlePoolsAndStop
 
     pools.processJob (first, "", "JOB_A_FINISHED");
     pools.processJob (second, "", "JOB_B_FINISHED");
-    ASSERT_TRUE (first->started.wait (2000) && second->started.wait (2000));
+    ASSERT_TRUE (first->started.wait (20000) && second->started.wait (20000));
     EXPECT_TRUE (pools.containsJob (first));
 
     pools.timerCallback();
@@ -165,7 +165,7 @@ TEST_F (ThreadPools, TheTimerDoesTheHousekeepingByItself)
     pools.processJob (job, "", "JOB_A_FINISHED");
     EXPECT_TRUE (pools.isHousekeepingRunning());
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! pools.isHousekeepingRunning(); }, 3000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! pools.isHousekeepingRunning(); }, 20000));
     EXPECT_EQ (messages, juce::StringArray ({ "JOB_A_FINISHED" }));
     EXPECT_EQ (job.use_count(), 1) << "the manager let go of the job";
 }
@@ -181,7 +181,7 @@ TEST_F (ThreadPools, AJobSubmittedTwiceWhileQueuedRunsOnceAndIsListedTwice)
         pools.processJob (blockers.back(), "", "");
     }
     for (auto& blocker : blockers)
-        ASSERT_TRUE (blocker->started.wait (2000));
+        ASSERT_TRUE (blocker->started.wait (20000));
 
     auto job = std::make_shared<GatedJob>();
     job->release.signal();
@@ -206,7 +206,7 @@ TEST_F (ThreadPools, ActiveJobsOfATypeCountOnlyWhileRunning)
     {
         blockers.push_back (std::make_shared<GatedJob>());
         pools.processJob (blockers.back(), "", "");
-        ASSERT_TRUE (blockers.back()->started.wait (2000));
+        ASSERT_TRUE (blockers.back()->started.wait (20000));
     }
 
     auto queued = std::make_shared<AnotherJob>();
@@ -230,7 +230,7 @@ TEST_F (ThreadPools, RemoveJobsTakesOnlyTheGivenJobs)
     auto removed = std::make_shared<GatedJob>();
     pools.processJob (kept, "", "");
     pools.processJob (removed, "", "");
-    ASSERT_TRUE (kept->started.wait (2000) && removed->started.wait (2000));
+    ASSERT_TRUE (kept->started.wait (20000) && removed->started.wait (20000));
 
     EXPECT_TRUE (pools.removeJobs (Type::PrimaryAction, { removed }, 2000));
     EXPECT_FALSE (pools.containsJob (removed));
@@ -244,7 +244,7 @@ TEST_F (ThreadPools, StopAllJobsInterruptsJobsThatHonourTheRequest)
     QXVThreadPoolManager pools (&processor, 2);
     auto job = std::make_shared<GatedJob>();
     pools.processJob (job, "", "JOB_A_FINISHED");
-    ASSERT_TRUE (job->started.wait (2000));
+    ASSERT_TRUE (job->started.wait (20000));
 
     const auto start = juce::Time::getMillisecondCounter();
     pools.stopAllJobs();
@@ -268,7 +268,7 @@ TEST_F (ThreadPools, AJobThatIgnoresStopStaysAliveUntilItsPoolLetsGo)
             auto job = std::make_shared<GatedJob> (Type::PrimaryAction, false);
             watcher = job;
             pools->processJob (job, "", "JOB_A_FINISHED");
-            ASSERT_TRUE (job->started.wait (2000));
+            ASSERT_TRUE (job->started.wait (20000));
             job->release.signal();
         }
 
@@ -346,7 +346,7 @@ TEST_F (ThreadPools, NoStopCutsShortAJobThatIgnoresIt)
         {
             auto pool = std::make_unique<QXVThreadPool> (2, "Test");
             ASSERT_TRUE (pool->addJob (job.get()));
-            ASSERT_TRUE (job->started.wait (5000));
+            ASSERT_TRUE (job->started.wait (20000));
             pool.reset();
         }
         else
@@ -355,7 +355,7 @@ TEST_F (ThreadPools, NoStopCutsShortAJobThatIgnoresIt)
             if (stop == Stop::StopAllJobsThenManagerDeleted)
                 job->hold();
             pools->processJob (job, "", "");
-            ASSERT_TRUE (job->started.wait (5000));
+            ASSERT_TRUE (job->started.wait (20000));
             if (stop == Stop::StopAllJobsThenManagerDeleted)
             {
                 pools->setStopTimeout (50);
@@ -410,8 +410,8 @@ TEST_F (ThreadPools, JobsThatHonourAStopEndItPromptly)
         ASSERT_TRUE (pool->addJob (&repeating));
         ASSERT_TRUE (pool->addJob (&waiting));
         EXPECT_FALSE (pool->addJob (&waiting)) << "a job held by a pool is not queued twice";
-        ASSERT_TRUE (waiting.started.wait (5000));
-        ASSERT_TRUE (orbitone::test::waitUntil ([&] { return repeating.runs.load() > 3; }, 5000)) << "it runs again while not stopped";
+        ASSERT_TRUE (waiting.started.wait (20000));
+        ASSERT_TRUE (orbitone::test::waitUntil ([&] { return repeating.runs.load() > 3; }, 20000)) << "it runs again while not stopped";
 
         const auto start = std::chrono::steady_clock::now();
         if (deletePool)

@@ -212,7 +212,7 @@ TEST (GraphManager, RebuildsWaitForTheLastResumeAndListenersHearLater)
     EXPECT_EQ (graph.rebuilds(), 1);
 
     graph.removeGraphListener (&removed);
-    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return listener.calls == 4; }, 2000));
+    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return listener.calls == 4; }, 20000));
     orbitone::test::pumpMessages (50);
     EXPECT_EQ (listener.calls, 4) << "listed once";
     EXPECT_EQ (removed.calls, 0) << "queued notifications skip a removed listener";

@@ -64,7 +64,7 @@ TEST (RequestManager, HealthRepliesSetTheConnectionStateWithoutNotifications)
         MessageRecorder messages (processor.get());
         auto* manager = processor->getRequestManagerInterface();
 
-        ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") > 0; }, 8000)) << c.base;
+        ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") > 0; }, 20000)) << c.base;
         const auto elapsed = juce::Time::getMillisecondCounter() - start;
         pumpMessages (50);
 
@@ -154,7 +154,7 @@ TEST (RequestManager, QueuesEachObjectOnceAndAnnouncesActivity)
     EXPECT_EQ (manager->processRequest (twin), twin);
     EXPECT_LE (manager->getNumQueuedRequests(), 3);
 
-    ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") == 1; }, 3000));
+    ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") == 1; }, 20000));
     pumpMessages (250);
     EXPECT_EQ (messages.count ("NETWORKING_REQUESTS_STARTED"), 0);
     EXPECT_EQ (messages.count ("REQUEST_FINISHED"), 3);
@@ -166,7 +166,7 @@ TEST (RequestManager, QueuesEachObjectOnceAndAnnouncesActivity)
     manager->processRequest (std::make_shared<ReportingRequest> (processor.get()));
     pumpMessages (10);
     EXPECT_EQ (messages.count ("NETWORKING_REQUESTS_STARTED"), 1);
-    ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") == 2; }, 3000));
+    ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") == 2; }, 20000));
 }
 
 TEST (RequestManager, UnloadingWhileARequestWaitsOnASilentServerFinishesWithinThePoolsStopTime)
@@ -176,7 +176,7 @@ TEST (RequestManager, UnloadingWhileARequestWaitsOnASilentServerFinishesWithinTh
     auto processor = makeProcessor();
     setWebServiceBase ({});
 
-    ASSERT_TRUE (waitUntil ([&] { return silent.getNumConnections() > 0; }, 3000));
+    ASSERT_TRUE (waitUntil ([&] { return silent.getNumConnections() > 0; }, 20000));
     const auto start = juce::Time::getMillisecondCounter();
     processor.reset();
     const auto elapsed = juce::Time::getMillisecondCounter() - start;

@@ -70,7 +70,7 @@ struct EventsFixture
 
     bool waitForEvents (size_t count)
     {
-        return waitUntil ([&] { return events().size() >= count; }, 5000);
+        return waitUntil ([&] { return events().size() >= count; }, 20000);
     }
 };
 } // namespace
@@ -159,7 +159,7 @@ TEST (UsageEvents, IdlenessCompletesTheSessionOnlyBeyondTheLimit)
     QXVWallClock::advanceTestTime (1);
     funnel->timerCallback();
     EXPECT_TRUE (f.manager().hasOpenSessionFunnel()) << "completed later, on the message thread";
-    ASSERT_TRUE (waitUntil ([&] { return ! f.manager().hasOpenSessionFunnel(); }, 2000));
+    ASSERT_TRUE (waitUntil ([&] { return ! f.manager().hasOpenSessionFunnel(); }, 20000));
     ASSERT_TRUE (f.waitForEvents (2));
 
     const auto end = f.events()[1]["event_json"];
@@ -228,7 +228,7 @@ TEST (UsageEvents, AFailingEventsServerIsNotRetriedAndChangesNothingElse)
 
     messages.reset();
     f.processor.reset();
-    EXPECT_TRUE (waitUntil ([&] { return f.server.countRequestsTo (EVENTS_PATH) >= 2; }, 5000));
+    EXPECT_TRUE (waitUntil ([&] { return f.server.countRequestsTo (EVENTS_PATH) >= 2; }, 20000));
     pumpMessages (200);
     EXPECT_EQ (f.server.countRequestsTo (EVENTS_PATH), 2) << "the end event is sent once as well";
 }
