@@ -1,4 +1,5 @@
 #include "MessageTestProcessor.h"
+#include "support/QueuedMessages.h"
 #include "support/TestEnvironment.h"
 
 #include "frame/QXVMessageListener.h"
@@ -141,7 +142,7 @@ TEST_F (MessageBus, AListenerThatDiesBeforeItsAsynchronousMessageArrivesIsNotCal
     doomed.reset();
 
     ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 1; }, 20000));
-    orbitone::test::pumpMessages (20);
+    ASSERT_TRUE (orbitone::test::deliverEverythingQueued());
     EXPECT_EQ (log, juce::StringArray ({ "survivor:REQUEST_FINISHED" }));
 }
 
@@ -151,7 +152,7 @@ TEST_F (MessageBus, ADeliveryQueuedForADestroyedBusDoesNothing)
 
     postFromWorker ("INSTALLER_DOWNLOAD_FINISHED");
     processor.bus.reset();
-    orbitone::test::pumpMessages (50);
+    ASSERT_TRUE (orbitone::test::deliverEverythingQueued());
 
     EXPECT_TRUE (log.isEmpty());
     // The listener now outlives the bus; its destructor must not reach for it.

@@ -1,11 +1,10 @@
+#include "support/QueuedMessages.h"
 #include "support/TestEnvironment.h"
 
 #include "frame/QXVLogger.h"
 #include "frame/QXVSafeListenerList.h"
 
-#include <atomic>
 #include <gtest/gtest.h>
-#include <memory>
 #include <thread>
 
 namespace
@@ -20,15 +19,6 @@ int countDeadListReports()
         if (line.contains ("[ERROR] QXVSafeListenerList reports an attempted list call after deletion."))
             ++count;
     return count;
-}
-
-// Returns once every message queued before the call has been delivered: the queue delivers in
-// order, so they all run before the one queued here.
-bool deliverEverythingQueued()
-{
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
-    return orbitone::test::waitUntil ([delivered] { return delivered->load(); }, 20000);
 }
 
 struct Listener
@@ -116,7 +106,7 @@ TEST_F (SafeListenerList, NotificationsQueuedForADestroyedOwnerCallNobodyAndLogO
 {
     // The log writer appends only inside an existing support folder, which a plug-in instance makes.
     ASSERT_TRUE (QXVLogger::getLogFile().getParentDirectory().createDirectory());
-    ASSERT_TRUE (deliverEverythingQueued()) << "what earlier tests left queued is delivered before counting";
+    ASSERT_TRUE (orbitone::test::deliverEverythingQueued()) << "what earlier tests left queued is delivered before counting";
     const int reportsBefore = countDeadListReports();
     addAll();
     notifyFromWorker (5);

@@ -1,6 +1,7 @@
 // The graph manager on the product's five-node graph: connections and the node-base records,
 // bypass, rebuild suspension, listeners and the connections tree.
 #include "support/AllocationTrap.h"
+#include "support/QueuedMessages.h"
 #include "support/TestEnvironment.h"
 
 #include "engine/QXVOrbitoneNode.h"
@@ -213,7 +214,7 @@ TEST (GraphManager, RebuildsWaitForTheLastResumeAndListenersHearLater)
 
     graph.removeGraphListener (&removed);
     EXPECT_TRUE (orbitone::test::waitUntil ([&] { return listener.calls == 4; }, 20000));
-    orbitone::test::pumpMessages (50);
+    ASSERT_TRUE (orbitone::test::deliverEverythingQueued());
     EXPECT_EQ (listener.calls, 4) << "listed once";
     EXPECT_EQ (removed.calls, 0) << "queued notifications skip a removed listener";
     graph.removeGraphListener (&listener);
