@@ -13,6 +13,7 @@
 #include "platform/QXVSystemInfo.h"
 #include "platform/QXVWallClock.h"
 #include "support/AllocationTrap.h"
+#include "support/QueuedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -153,7 +154,7 @@ TEST (UsageEvents, IdlenessCompletesTheSessionOnlyBeyondTheLimit)
     ASSERT_NE (funnel, nullptr);
     QXVWallClock::advanceTestTime (120000);
     funnel->timerCallback();
-    pumpMessages (50);
+    ASSERT_TRUE (deliverEverythingQueued()); // a completion would be queued for the message thread
     ASSERT_TRUE (f.manager().hasOpenSessionFunnel()) << "exactly the limit is not yet idle";
 
     QXVWallClock::advanceTestTime (1);
@@ -186,7 +187,7 @@ TEST (UsageEvents, AudibleOutputKeepsTheSessionAliveAndAPendingIdleCompletionOut
     f.manager().pushActiveAudioGenerated (0.5f);
     QXVWallClock::advanceTestTime (100000);
     funnel->timerCallback();
-    pumpMessages (50);
+    ASSERT_TRUE (deliverEverythingQueued());
     EXPECT_TRUE (f.manager().hasOpenSessionFunnel());
 
     // Idle now; the deferred completion is still queued when the plug-in goes.
@@ -354,7 +355,7 @@ TEST (SessionFunnel, AStateFromAnOlderProductOpensNoSession)
         f.processor->getMessageManagerInterface()->postMessage ("PERFORM_PRESET_LOAD_STATE_VALIDATIONS", c.restoring);
         EXPECT_EQ ((bool) f.processor->getSessionInfo()->getValueTree().getProperty (QXVSessionInfoDefines::IsNewSession), c.staysNew) << c.version;
         f.gesture();
-        pumpMessages (100);
+        ASSERT_TRUE (deliverEverythingQueued());
         EXPECT_EQ (f.manager().hasOpenSessionFunnel(), c.staysNew) << c.version;
     }
 }
