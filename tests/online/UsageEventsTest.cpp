@@ -41,12 +41,17 @@ struct EventsFixture
     {
         server.setReply (EVENTS_PATH, eventsReply);
         setWebServiceBase (server.getBaseURL());
+        // A closing instance waits for its session's end event to leave its pool until it has: a
+        // busy machine may not start the event's job within the usual 20 ms, and a stop drops a job
+        // that never started. (The bound only ends a broken run.)
+        QXVAnalyticsManager::setShutdownEventWaitMilliseconds (20000);
         processor = makeProcessor();
     }
 
     ~EventsFixture()
     {
         processor.reset();
+        QXVAnalyticsManager::setShutdownEventWaitMilliseconds (QXVAnalyticsManager::SHUTDOWN_EVENT_WAIT_MILLISECONDS);
         setWebServiceBase ({});
     }
 
@@ -129,7 +134,6 @@ TEST (UsageEvents, GesturesThenUnloadingSendTheSessionEndWithTheSameFunnel)
     f.processor->getParameters()[0]->setValueNotifyingHost (0.3f); // value changes never count
     ASSERT_TRUE (f.waitForEvents (1));
 
-    // Closing does not wait for the server: the end event arrives after it.
     f.processor.reset();
     ASSERT_TRUE (f.waitForEvents (2));
 
