@@ -15,8 +15,12 @@
 #include "platform/QXVSystemInfo.h"
 #include "platform/QXVWallClock.h"
 
+#include <atomic>
+
 namespace
 {
+std::atomic<int> shutdownEventWaitMilliseconds { QXVAnalyticsManager::SHUTDOWN_EVENT_WAIT_MILLISECONDS };
+
 juce::String getWrapperTypeText (juce::AudioProcessor::WrapperType type)
 {
     static const char* const names[] = { "Undefined", "VST", "VST3", "AU", "AUv3", "AAX", "Standalone", "Unity", "LV2" };
@@ -227,6 +231,10 @@ void QXVAnalyticsManager::drainAudibleOutput()
 }
 
 void QXVAnalyticsManager::timerCallback() { drainAudibleOutput(); }
+
+int QXVAnalyticsManager::getShutdownEventWaitMilliseconds() noexcept { return shutdownEventWaitMilliseconds; }
+
+void QXVAnalyticsManager::setShutdownEventWaitMilliseconds (int milliseconds) noexcept { shutdownEventWaitMilliseconds = juce::jmax (0, milliseconds); }
 
 bool QXVAnalyticsManager::waitForSentEvents (int timeoutMilliseconds)
 {

@@ -62,6 +62,10 @@ public:
     // How long shutdown waits for the session end to be sent: enough for a service that answers,
     // short enough that closing an instance never keeps the host waiting on the network.
     static constexpr int SHUTDOWN_EVENT_WAIT_MILLISECONDS = 20;
+    // The wait shutdown uses: the one above. Test seam: a test that must see the end event arrive
+    // lengthens it, as a busy machine may not even start the event's job that soon.
+    static int getShutdownEventWaitMilliseconds() noexcept;
+    static void setShutdownEventWaitMilliseconds (int milliseconds) noexcept;
     static constexpr int AUDIO_DRAIN_INTERVAL_MILLISECONDS = 1000;
 
 private:

@@ -111,7 +111,7 @@ void QXVProcessorManagers::stopBackgroundWork()
     if (mAnalyticsManager != nullptr && mAnalyticsManager->hasOpenSessionFunnel())
     {
         mAnalyticsManager->completeSessionFunnel (QXVFunnelCompletion::ProductExit);
-        mAnalyticsManager->waitForSentEvents (QXVAnalyticsManager::SHUTDOWN_EVENT_WAIT_MILLISECONDS);
+        mAnalyticsManager->waitForSentEvents (QXVAnalyticsManager::getShutdownEventWaitMilliseconds());
     }
 
     if (mThreadPoolManager != nullptr)

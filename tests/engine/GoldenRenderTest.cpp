@@ -463,10 +463,15 @@ TEST (GoldenRenders, TheRenderIsRepeatable)
 {
     // The renders depend on nothing but their settings (random sources are seeded), so a golden
     // comparison measures the code, not the run.
+    int compared = 0;
     for (const auto* name : { "fm_noise", "lfo_stereo_random" })
         for (const auto& c : cases())
             if (juce::String (c.name) == name)
+            {
                 EXPECT_EQ (hashOf (render (c, 44100.0)), hashOf (render (c, 44100.0))) << name;
+                ++compared;
+            }
+    EXPECT_EQ (compared, 2) << "a case of a random source is no longer among the renders";
 }
 
 TEST (GoldenRenders, Regenerate)

@@ -138,10 +138,10 @@ TEST (LivePropertyCache, AudioSideReadsWithoutTheNodeLock)
 
     {
         // Held by the message thread for the whole exchange: a reader that needed it would never see
-        // the value.
+        // the value, and only then reaches the bound.
         const juce::ScopedLock lock (node.getCallbackLock());
         std::thread reader ([&] {
-            const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+            const auto deadline = juce::Time::getMillisecondCounter() + 20000;
             while (! seen && juce::Time::getMillisecondCounter() < deadline)
                 seen = (int) node.mLivePropertyCache.mFMSource.get() == 6;
         });

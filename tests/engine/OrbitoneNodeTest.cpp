@@ -152,7 +152,7 @@ TEST (OrbitoneNode, AnUnpreparedNodeIsSilentInRealTimeAndIsPreparedOnTheMessageT
     EXPECT_EQ (block.getMagnitude (0, 0, 512), 0.0f);
     EXPECT_TRUE (f.node->mPreparationRequested);
 
-    EXPECT_TRUE (waitUntil ([&] { return f.node->mIsNodePrepared.load(); }, 2000));
+    EXPECT_TRUE (waitUntil ([&] { return f.node->mIsNodePrepared.load(); }, 20000));
 
     // A render that does not run in real time may prepare at once.
     graph->releaseNode (3);
@@ -256,7 +256,7 @@ TEST (OrbitoneNode, FeedsTheSpectrumAnalyserOnlyWhileADisplayShowsIt)
     ASSERT_TRUE (waitUntil ([&] {
         f.renderMono (std::vector<float> (tone.begin(), tone.begin() + 4096));
         return f.node->mAnalyser->copyCurveIfNew (curve);
-    }, 5000));
+    }, 20000));
     EXPECT_FALSE (curve.isEmpty());
 
     f.node->mAnalyser->removeViewer (&display);

@@ -78,7 +78,7 @@ private:
 
 bool waitForNewCurve (QXVFrequencyAnalyzer& analyzer, juce::Path& curve)
 {
-    return orbitone::test::waitUntil ([&] { return analyzer.copyCurveIfNew (curve); }, 5000);
+    return orbitone::test::waitUntil ([&] { return analyzer.copyCurveIfNew (curve); }, 20000);
 }
 } // namespace
 
@@ -167,13 +167,13 @@ TEST (FrequencyAnalyzerThreadTest, RateChangesWhileTheThreadRunsAreClean)
             EXPECT_TRUE (analyzer.isThreadRunning()) << rate;
             analyzer.setProcessActive (&viewer, { 600 + round, 200 }, true);
             const int blocksBefore = audio.getBlocks();
-            ASSERT_TRUE (orbitone::test::waitUntil ([&] { return audio.getBlocks() > blocksBefore + 5; }, 5000));
+            ASSERT_TRUE (orbitone::test::waitUntil ([&] { return audio.getBlocks() > blocksBefore + 5; }, 20000));
         }
 
     // After the last change the thread still analyses what the audio thread pushes at the new rate.
     juce::Path curve;
     const int curvesBefore = curves.load();
-    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return curves.load() > curvesBefore; }, 5000));
+    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return curves.load() > curvesBefore; }, 20000));
     EXPECT_EQ (analyzer.getWindowLength(), 4096);
 
     // Stopping and starting while the audio thread pushes is clean too.
@@ -208,7 +208,7 @@ TEST (FrequencyAnalyzerThreadTest, AStopWaitsForALateThreadAndNeverKillsIt)
             LateLeavingAnalyzer analyzer (LATE_BY_MS, left);
             juce::Component viewer;
             analyzer.setProcessActive (&viewer, size, true);
-            ASSERT_TRUE (analyzer.entered.wait (5000));
+            ASSERT_TRUE (analyzer.entered.wait (20000));
 
             switch (stop)
             {

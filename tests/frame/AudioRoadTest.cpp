@@ -8,11 +8,15 @@
 #include "frame/QXVSessionInfo.h"
 #include "graph/QXVAudioGraphManager.h"
 #include "graph/QXVProcessorNodeBase.h"
+#include "parameters/QXVParameter.h"
 #include "support/SanitizerBuild.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -171,7 +175,7 @@ TEST (ProcessorOversampling, AChangedOrderIsAppliedOnTheMessageThreadNeverInside
     ASSERT_TRUE (orbitone::test::waitUntil ([&] {
         runBlock (*processor, block);
         return ! settings->mPrepareToPlayPending && ! isSuspended (*processor);
-    }, 5000));
+    }, 20000));
     EXPECT_GT (processor->getLatencySamples(), 0);
     EXPECT_NE (processor->getLatencySamples(), effectOnly);
     auto preparedWithOrder2 = makeProcessor();
@@ -239,24 +243,36 @@ TEST (OutputFade, FadesOutSuspendsAndFadesInAfterTheLatency)
         juce::FloatVectorOperations::fill (dc.getWritePointer (channel), 0.5f, 48000);
     render (*processor, dc, 480); // settle the oversampler on the constant input
 
-    // Fade out from the message thread while the audio thread runs blocks.
-    std::atomic<bool> running { true };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> block (4, 480);
-        while (running)
-        {
-            for (int channel = 0; channel < 4; ++channel)
-                juce::FloatVectorOperations::fill (block.getWritePointer (channel), 0.5f, 480);
-            runBlock (*processor, block);
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-    });
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    processor->waitForFadeout();
-    const auto waited = juce::Time::getMillisecondCounterHiRes() - started;
-    running = false;
-    audio.join();
-    EXPECT_LT (waited, 200.0) << "the fade-out should end the wait before its time limit";
+    // Fade out from the message thread while the audio thread runs blocks. A wait shorter than its
+    // time limit (200 ms) was ended by the fade-out; one that never hears of it lasts the limit every
+    // time. A machine that holds the audio thread up past the limit makes a try end by its time too,
+    // so the fade-out is tried a few times, from an open output each time.
+    std::vector<double> waits;
+    bool endedByTheFadeOut = false;
+    for (int attempt = 0; attempt < 5 && ! endedByTheFadeOut; ++attempt)
+    {
+        if (attempt > 0)
+            processor->fadeIn();
+        std::atomic<bool> running { true };
+        std::thread audio ([&] {
+            juce::AudioBuffer<float> block (4, 480);
+            while (running)
+            {
+                for (int channel = 0; channel < 4; ++channel)
+                    juce::FloatVectorOperations::fill (block.getWritePointer (channel), 0.5f, 480);
+                runBlock (*processor, block);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        processor->waitForFadeout();
+        waits.push_back (juce::Time::getMillisecondCounterHiRes() - started);
+        running = false;
+        audio.join();
+        endedByTheFadeOut = waits.back() < 200.0;
+    }
+    ASSERT_TRUE (endedByTheFadeOut) << "the fade-out should end the wait before its time limit; waits (ms): "
+                                    << ::testing::PrintToString (waits);
     EXPECT_TRUE (processor->isSuspended());
 
     processor->fadeIn();
@@ -314,22 +330,39 @@ TEST (OutputFade, TicksDuringTheHostsPreparationOnItsOwnThreadLeaveTheOutputOpen
             if (! details.latencyChanged || juce::MessageManager::getInstance()->isThisTheMessageThread())
                 return;
             entered.signal();
-            release.wait (2000);
+            // The test always releases it; the bound only ends a broken run.
+            release.wait (20000);
         }
         juce::WaitableEvent entered, release;
     } held;
     processor->addListener (&held);
 
+    // Counts the message thread's ticks: each delivers a change a host thread made to a parameter
+    // (here to the value it has, so the sound stays).
+    struct TickCounter : QXVParameter::Listener
+    {
+        void parameterChanged (const juce::String&) override { ++ticks; }
+        std::atomic<int> ticks { 0 };
+    } tickCounter;
+    auto* ticked = dynamic_cast<QXVParameter*> (processor->getParameters()[0]);
+    ticked->addListener (&tickCounter);
+    const auto tickPasses = [&] {
+        const int before = tickCounter.ticks;
+        std::thread ([&] { ticked->setValue (ticked->getValue()); }).join();
+        return orbitone::test::waitUntil ([&] { return tickCounter.ticks > before; }, 20000);
+    };
+
     // The host's next preparation takes up a changed oversampling order, so its latency changes.
     processor->getProcessorSettings()->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
     std::thread host ([&] { prepare (*processor, 48000.0, 480); });
-    if (! held.entered.wait (5000))
+    if (! held.entered.wait (20000))
     {
         host.join();
         processor->removeListener (&held);
         FAIL() << "the preparation reported no new latency (" << latencyBefore << " before, " << processor->getLatencySamples() << " after)";
     }
-    orbitone::test::pumpMessages (150); // several ticks
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_TRUE (tickPasses()) << "tick " << tick;
     held.release.signal();
     host.join();
     processor->removeListener (&held);
@@ -338,8 +371,9 @@ TEST (OutputFade, TicksDuringTheHostsPreparationOnItsOwnThreadLeaveTheOutputOpen
     ASSERT_NE (latency, latencyBefore);
     EXPECT_FALSE (processor->hasPendingChanges());
     EXPECT_FALSE (isSuspended (*processor));
-    orbitone::test::pumpMessages (60); // nothing is left for a tick either
+    EXPECT_TRUE (tickPasses()) << "nothing is left for a tick either";
     EXPECT_FALSE (isSuspended (*processor));
+    ticked->removeListener (&tickCounter);
 
     // The first block after the preparation is at full level once the latency has passed.
     const auto output = render (*processor, dc, 480);
@@ -411,12 +445,17 @@ TEST (ProcessorServices, StartValuesAndSwitches)
     processor->setCPUProfilingActive (false);
     EXPECT_EQ (processor->getCurrentCPUUsage(), 0.0f);
 
-    // Before any block a fade-out wait never blocks.
+    // Before any block a fade-out wait never blocks. A wait would last the fade-out's whole time
+    // limit (200 ms) at every try: the shortest of a few tells it apart on a busy machine too.
     auto fresh = makeProcessor();
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    fresh->waitForFadeout();
-    // A wait would last the fade-out's whole time limit (200 ms).
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 150.0);
+    double shortest = 1.0e9;
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        fresh->waitForFadeout();
+        shortest = std::min (shortest, juce::Time::getMillisecondCounterHiRes() - started);
+    }
+    EXPECT_LT (shortest, 150.0);
 }
 
 // A host's audio thread: blocks under the callback lock (silent while suspended), the bypass
@@ -529,7 +568,7 @@ TEST (AudioRoad, NoBlockAllocatesFromTheFirstAfterPrepareThroughRestoresSettings
 
     // A project restore while audio runs, with another oversampling order and block size.
     processor->setStateInformation (order1.getData(), (int) order1.getSize());
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! processor->hasPendingChanges() && ! isSuspended (*processor); }, 5000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! processor->hasPendingChanges() && ! isSuspended (*processor); }, 20000));
     EXPECT_EQ (settings->getOversamplingOrder(), 1);
     EXPECT_NE (processor->getLatencySamples(), latencyOrder2);
     ASSERT_TRUE (blocksPass (20));
@@ -542,12 +581,12 @@ TEST (AudioRoad, NoBlockAllocatesFromTheFirstAfterPrepareThroughRestoresSettings
     }();
     settings->getValueTree().setProperty ("OversamplingFactor", 0, nullptr);
     settings->getValueTree().setProperty ("InternalBlockSize", 0, nullptr);
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() == effectOnly && ! isSuspended (*processor); }, 5000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() == effectOnly && ! isSuspended (*processor); }, 20000));
     ASSERT_TRUE (blocksPass (20));
 
     // Bypass on, then off: the first block after it resets the oversampler and the graph.
     settings->getValueTree().setProperty ("OversamplingFactor", 2, nullptr);
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() != effectOnly && ! isSuspended (*processor); }, 5000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return processor->getLatencySamples() != effectOnly && ! isSuspended (*processor); }, 20000));
     audio.mBypassed = true;
     ASSERT_TRUE (orbitone::test::waitUntil ([&] { return audio.mBypassedBlocks >= 10; }, 10000));
     audio.mBypassed = false;

@@ -9,11 +9,13 @@
 #include "support/HeldFileLock.h"
 #include "support/TestEnvironment.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <thread>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -582,11 +584,15 @@ TEST (MachineSettingsConcurrency, TwoProcessesSavingAtOnceLoseNoKeyAndTheFileAlw
         ::setenv ("XDG_CONFIG_HOME", std::getenv (kWriterHomeVariable), 1);
         QXVGlobalInfo info (nullptr);
         const auto file = QXVFolderManager::getAppFolder().getChildFile ("global.settings");
+        double longest = 0.0;
         for (int i = 0; i < kKeysPerWriter; ++i)
         {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
             info.setSetting (juce::Identifier (juce::String (writer) + "_" + juce::String (i)), i);
+            longest = std::max (longest, juce::Time::getMillisecondCounterHiRes() - start);
             ASSERT_NE (juce::XmlDocument::parse (file), nullptr) << "after save " << i;
         }
+        std::cout << writer << ": longest save " << longest << " ms" << std::endl;
         return;
     }
 
@@ -606,12 +612,17 @@ TEST (MachineSettingsConcurrency, TwoProcessesSavingAtOnceLoseNoKeyAndTheFileAlw
     ::unsetenv (kWriterVariable);
     ::unsetenv (kWriterHomeVariable);
 
+    juce::String outputs;
     for (auto& child : writers)
     {
         const auto output = child->readAllProcessOutput();
+        outputs << output.fromFirstOccurrenceOf ("WRITER_", true, false).upToFirstOccurrenceOf ("\n", true, false);
         ASSERT_TRUE (child->waitForProcessToFinish (120000));
         EXPECT_EQ (child->getExitCode(), 0u) << output;
     }
+    for (const auto& line : readLogLines())
+        if (line.contains ("settings lock"))
+            outputs << line << "\n";
 
     const auto document = juce::XmlDocument::parse (QXVFolderManager::getAppFolder().getChildFile ("global.settings"));
     ASSERT_NE (document, nullptr);
@@ -620,6 +631,6 @@ TEST (MachineSettingsConcurrency, TwoProcessesSavingAtOnceLoseNoKeyAndTheFileAlw
         for (int i = 0; i < kKeysPerWriter; ++i)
             if (document->getIntAttribute (juce::String (name) + "_" + juce::String (i), -1) != i)
                 ++missing;
-    EXPECT_EQ (missing, 0);
+    EXPECT_EQ (missing, 0) << outputs;
     removeSupportFolder();
 }

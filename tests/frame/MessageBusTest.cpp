@@ -1,4 +1,5 @@
 #include "MessageTestProcessor.h"
+#include "support/QueuedMessages.h"
 #include "support/TestEnvironment.h"
 
 #include "frame/QXVMessageListener.h"
@@ -75,7 +76,7 @@ TEST_F (MessageBus, OtherThreadsPostOneAsynchronousDeliveryEach)
     postFromWorker ("NETWORK_CONNECTION_LOST", 8);
     EXPECT_TRUE (log.isEmpty()) << "nothing may run on the posting thread";
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 2; }, 2000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 2; }, 20000));
     EXPECT_EQ ((int) listener->lastPayload, 8);
     EXPECT_TRUE (listener->lastPayload.isInt());
 }
@@ -140,8 +141,8 @@ TEST_F (MessageBus, AListenerThatDiesBeforeItsAsynchronousMessageArrivesIsNotCal
     postFromWorker ("REQUEST_FINISHED");
     doomed.reset();
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 1; }, 2000));
-    orbitone::test::pumpMessages (20);
+    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 1; }, 20000));
+    ASSERT_TRUE (orbitone::test::deliverEverythingQueued());
     EXPECT_EQ (log, juce::StringArray ({ "survivor:REQUEST_FINISHED" }));
 }
 
@@ -151,7 +152,7 @@ TEST_F (MessageBus, ADeliveryQueuedForADestroyedBusDoesNothing)
 
     postFromWorker ("INSTALLER_DOWNLOAD_FINISHED");
     processor.bus.reset();
-    orbitone::test::pumpMessages (50);
+    ASSERT_TRUE (orbitone::test::deliverEverythingQueued());
 
     EXPECT_TRUE (log.isEmpty());
     // The listener now outlives the bus; its destructor must not reach for it.
@@ -212,5 +213,5 @@ TEST_F (MessageBus, ManyThreadsPostingAndSubscribingAtOnceStaySafe)
     for (auto& worker : workers)
         worker.join();
 
-    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return received == threads * postsPerThread; }, 5000)) << received.load();
+    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return received == threads * postsPerThread; }, 20000)) << received.load();
 }

@@ -225,7 +225,7 @@ TEST (StartUpActions, QueuesOneHealthRequestAndTheMissingFolderNoticeOnlyWhenThe
         auto processor = makeProcessor();
         EXPECT_FALSE (QXVFolderManager::getRootFolder().exists());
         // The start-up requests are queued on the first message-thread tick after construction.
-        EXPECT_TRUE (orbitone::test::waitUntil ([&] { return processor->getRequestManagerInterface()->getNumQueuedRequests() == 1; }, 2000));
+        EXPECT_TRUE (orbitone::test::waitUntil ([&] { return processor->getRequestManagerInterface()->getNumQueuedRequests() == 1; }, 20000));
         EXPECT_EQ (processor->getActionableIssueManager()->getNumIssues(), 1);
     }
     ::setenv ("XDG_CONFIG_HOME", configHome.toRawUTF8(), 1);
@@ -234,7 +234,7 @@ TEST (StartUpActions, QueuesOneHealthRequestAndTheMissingFolderNoticeOnlyWhenThe
     ASSERT_TRUE (QXVFolderManager::getRootFolder().isDirectory());
     {
         auto processor = makeProcessor();
-        EXPECT_TRUE (orbitone::test::waitUntil ([&] { return processor->getRequestManagerInterface()->getNumQueuedRequests() == 1; }, 2000));
+        EXPECT_TRUE (orbitone::test::waitUntil ([&] { return processor->getRequestManagerInterface()->getNumQueuedRequests() == 1; }, 20000));
         EXPECT_EQ (processor->getActionableIssueManager()->getNumIssues(), 0);
     }
 }

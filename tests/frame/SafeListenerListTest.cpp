@@ -1,3 +1,4 @@
+#include "support/QueuedMessages.h"
 #include "support/TestEnvironment.h"
 
 #include "frame/QXVLogger.h"
@@ -90,7 +91,7 @@ TEST_F (SafeListenerList, FromAnotherThreadOrWhenForcedCallsLaterOnTheMessageThr
     model->notify (3, true);
     EXPECT_TRUE (log.isEmpty());
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 6; }, 2000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([this] { return log.size() == 6; }, 20000));
     EXPECT_EQ (log, juce::StringArray ({ "a2", "b2", "c2", "a3", "b3", "c3" }));
 }
 
@@ -105,14 +106,14 @@ TEST_F (SafeListenerList, NotificationsQueuedForADestroyedOwnerCallNobodyAndLogO
 {
     // The log writer appends only inside an existing support folder, which a plug-in instance makes.
     ASSERT_TRUE (QXVLogger::getLogFile().getParentDirectory().createDirectory());
-    orbitone::test::pumpMessages (50); // deliver what earlier tests left queued before counting
+    ASSERT_TRUE (orbitone::test::deliverEverythingQueued()) << "what earlier tests left queued is delivered before counting";
     const int reportsBefore = countDeadListReports();
     addAll();
     notifyFromWorker (5);
     notifyFromWorker (6);
     model.reset();
 
-    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return countDeadListReports() - reportsBefore >= 2; }, 2000));
+    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return countDeadListReports() - reportsBefore >= 2; }, 20000));
     orbitone::test::pumpMessages (50);
     EXPECT_TRUE (log.isEmpty());
     EXPECT_EQ (countDeadListReports() - reportsBefore, 2);

@@ -538,7 +538,9 @@ TEST_F (StateChunk, ARestoreFromAnotherThreadIsAppliedOnTheMessageThreadBeforeTh
     EXPECT_FALSE (restore.hasReturned()) << "the host's call returns only once the restore is applied";
     EXPECT_EQ (pending, hostBlock) << "a state asked for meanwhile is the pending one";
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return restore.hasReturned(); }, 3000));
+    // The call returns by its own wait's end at the latest; whether the restore was applied by then
+    // is what the checks below tell.
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return restore.hasReturned(); }, 20000));
     EXPECT_FLOAT_EQ (processor->getParameters()[0]->getValue(), 0.25f) << "applied when the call returned";
     orbitone::test::expectSameState (canonical, stateOf (*processor));
 

@@ -39,14 +39,16 @@ public:
         else
         {
             release.wait (-1);
-            // Ignores any stop request and keeps touching its own members for a while longer.
+            // Ignores any stop request: runs on until the test lets it finish (the bound only ends a
+            // broken run), then keeps touching its own members for a while longer.
+            finish.wait (30000);
             for (int i = 0; i < 20; ++i)
                 juce::Thread::sleep (ranForMs = i);
         }
         return jobHasFinished;
     }
 
-    juce::WaitableEvent started { true }, release { true };
+    juce::WaitableEvent started { true }, release { true }, finish { true };
     std::atomic<int> runs { 0 };
     std::atomic<int> ranForMs { 0 };
     static inline std::atomic<bool> destroyed { false };
@@ -77,10 +79,10 @@ protected:
     }
 
     // Waits without running the message loop, so the manager's own timer cannot tick in between
-    // and the test decides when housekeeping happens.
+    // and the test decides when housekeeping happens. The bound only ends a broken run.
     static bool waitFor (const std::function<bool()>& predicate)
     {
-        for (int i = 0; i < 600 && ! predicate(); ++i)
+        for (int i = 0; i < 6000 && ! predicate(); ++i)
             juce::Thread::sleep (5);
         return predicate();
     }
@@ -137,7 +139,7 @@ TEST_F (ThreadPools, TickDropsFinishedJobsNewestFirstThenDeletesIdlePoolsAndStop
 
     pools.processJob (first, "", "JOB_A_FINISHED");
     pools.processJob (second, "", "JOB_B_FINISHED");
-    ASSERT_TRUE (first->started.wait (2000) && second->started.wait (2000));
+    ASSERT_TRUE (first->started.wait (20000) && second->started.wait (20000));
     EXPECT_TRUE (pools.containsJob (first));
 
     pools.timerCallback();
@@ -163,7 +165,7 @@ TEST_F (ThreadPools, TheTimerDoesTheHousekeepingByItself)
     pools.processJob (job, "", "JOB_A_FINISHED");
     EXPECT_TRUE (pools.isHousekeepingRunning());
 
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! pools.isHousekeepingRunning(); }, 3000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! pools.isHousekeepingRunning(); }, 20000));
     EXPECT_EQ (messages, juce::StringArray ({ "JOB_A_FINISHED" }));
     EXPECT_EQ (job.use_count(), 1) << "the manager let go of the job";
 }
@@ -179,7 +181,7 @@ TEST_F (ThreadPools, AJobSubmittedTwiceWhileQueuedRunsOnceAndIsListedTwice)
         pools.processJob (blockers.back(), "", "");
     }
     for (auto& blocker : blockers)
-        ASSERT_TRUE (blocker->started.wait (2000));
+        ASSERT_TRUE (blocker->started.wait (20000));
 
     auto job = std::make_shared<GatedJob>();
     job->release.signal();
@@ -204,7 +206,7 @@ TEST_F (ThreadPools, ActiveJobsOfATypeCountOnlyWhileRunning)
     {
         blockers.push_back (std::make_shared<GatedJob>());
         pools.processJob (blockers.back(), "", "");
-        ASSERT_TRUE (blockers.back()->started.wait (2000));
+        ASSERT_TRUE (blockers.back()->started.wait (20000));
     }
 
     auto queued = std::make_shared<AnotherJob>();
@@ -228,7 +230,7 @@ TEST_F (ThreadPools, RemoveJobsTakesOnlyTheGivenJobs)
     auto removed = std::make_shared<GatedJob>();
     pools.processJob (kept, "", "");
     pools.processJob (removed, "", "");
-    ASSERT_TRUE (kept->started.wait (2000) && removed->started.wait (2000));
+    ASSERT_TRUE (kept->started.wait (20000) && removed->started.wait (20000));
 
     EXPECT_TRUE (pools.removeJobs (Type::PrimaryAction, { removed }, 2000));
     EXPECT_FALSE (pools.containsJob (removed));
@@ -242,7 +244,7 @@ TEST_F (ThreadPools, StopAllJobsInterruptsJobsThatHonourTheRequest)
     QXVThreadPoolManager pools (&processor, 2);
     auto job = std::make_shared<GatedJob>();
     pools.processJob (job, "", "JOB_A_FINISHED");
-    ASSERT_TRUE (job->started.wait (2000));
+    ASSERT_TRUE (job->started.wait (20000));
 
     const auto start = juce::Time::getMillisecondCounter();
     pools.stopAllJobs();
@@ -266,21 +268,24 @@ TEST_F (ThreadPools, AJobThatIgnoresStopStaysAliveUntilItsPoolLetsGo)
             auto job = std::make_shared<GatedJob> (Type::PrimaryAction, false);
             watcher = job;
             pools->processJob (job, "", "JOB_A_FINISHED");
-            ASSERT_TRUE (job->started.wait (2000));
+            ASSERT_TRUE (job->started.wait (20000));
             job->release.signal();
         }
 
+        // The job runs on until it is let go below: a stop that waited for it would take 30 s.
         const auto start = juce::Time::getMillisecondCounter();
         pools->stopAllJobs();
         const auto waited = juce::Time::getMillisecondCounter() - start;
         EXPECT_GE (waited, 90u);
-        EXPECT_LT (waited, 1000u) << "the time-out bounds the wait";
+        EXPECT_LT (waited, 15000u) << "the time-out bounds the wait";
         EXPECT_EQ (pools->getNumListedJobs(), 0);
 
         EXPECT_FALSE (watcher.expired()) << "the job still runs, so it must still exist";
         EXPECT_FALSE (GatedJob::destroyed.load());
 
         // The managers go now, the job still running: the pool's deletion waits for it.
+        if (auto job = watcher.lock())
+            job->finish.signal();
     }
     EXPECT_TRUE (GatedJob::destroyed.load());
     EXPECT_TRUE (watcher.expired());
@@ -299,16 +304,24 @@ public:
     {
         ranAsCurrentJob = getCurrentThreadPoolJob() == this;
         started.signal();
+        // Held where the test needs it still running whatever the machine does (the bound only ends
+        // a broken run), then late.
+        if (mHeld)
+            goOn.wait (30000);
         std::this_thread::sleep_for (std::chrono::milliseconds (mLateByMs));
         ended = true;
         return jobHasFinished;
     }
 
-    juce::WaitableEvent started { true };
+    // Keeps the job from going on until goOn is signalled.
+    void hold() { mHeld = true; }
+
+    juce::WaitableEvent started { true }, goOn { true };
     std::atomic<bool> ranAsCurrentJob { false }, ended { false };
 
 private:
     const int mLateByMs;
+    std::atomic<bool> mHeld { false };
 };
 } // namespace
 
@@ -333,20 +346,23 @@ TEST_F (ThreadPools, NoStopCutsShortAJobThatIgnoresIt)
         {
             auto pool = std::make_unique<QXVThreadPool> (2, "Test");
             ASSERT_TRUE (pool->addJob (job.get()));
-            ASSERT_TRUE (job->started.wait (5000));
+            ASSERT_TRUE (job->started.wait (20000));
             pool.reset();
         }
         else
         {
             auto pools = std::make_unique<QXVThreadPoolManager> (&processor, 2);
+            if (stop == Stop::StopAllJobsThenManagerDeleted)
+                job->hold();
             pools->processJob (job, "", "");
-            ASSERT_TRUE (job->started.wait (5000));
+            ASSERT_TRUE (job->started.wait (20000));
             if (stop == Stop::StopAllJobsThenManagerDeleted)
             {
                 pools->setStopTimeout (50);
                 pools->stopAllJobs();
                 EXPECT_FALSE (job->ended.load()) << "the time-out ends the wait, not the job";
                 EXPECT_EQ (pools->getNumListedJobs(), 0);
+                job->goOn.signal();
             }
             pools.reset();
         }
@@ -394,8 +410,8 @@ TEST_F (ThreadPools, JobsThatHonourAStopEndItPromptly)
         ASSERT_TRUE (pool->addJob (&repeating));
         ASSERT_TRUE (pool->addJob (&waiting));
         EXPECT_FALSE (pool->addJob (&waiting)) << "a job held by a pool is not queued twice";
-        ASSERT_TRUE (waiting.started.wait (5000));
-        ASSERT_TRUE (orbitone::test::waitUntil ([&] { return repeating.runs.load() > 3; }, 5000)) << "it runs again while not stopped";
+        ASSERT_TRUE (waiting.started.wait (20000));
+        ASSERT_TRUE (orbitone::test::waitUntil ([&] { return repeating.runs.load() > 3; }, 20000)) << "it runs again while not stopped";
 
         const auto start = std::chrono::steady_clock::now();
         if (deletePool)

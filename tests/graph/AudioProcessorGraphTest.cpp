@@ -461,6 +461,8 @@ TEST (AudioProcessorGraph, NonRealtimeBlockWaitsForARebuildButNotForever)
             graph.processBlock (buffer, midi);
             done = true;
         });
+        // Nothing may end the block meanwhile: a block that gave up at once would be done by now.
+        // (Should the machine start it late, it still renders, as an unsuspended block does.)
         juce::Thread::sleep (30);
         EXPECT_FALSE (done.load());
         graph.resumeRebuilds(); // unprepared: nothing compiles here yet

@@ -59,6 +59,6 @@ TEST (GraphManagerSeams, ProgramGraphThroughTheManagerReportsRebuildsAndLatency)
     EXPECT_TRUE (manager.mRenderingSequenceRebuilt.load());
 
     // Listeners hear about rebuilds later, on the message thread.
-    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return listener.calls == 3; }, 2000));
+    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return listener.calls == 3; }, 20000));
     manager.removeGraphListener (&listener);
 }

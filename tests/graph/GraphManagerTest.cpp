@@ -1,6 +1,7 @@
 // The graph manager on the product's five-node graph: connections and the node-base records,
 // bypass, rebuild suspension, listeners and the connections tree.
 #include "support/AllocationTrap.h"
+#include "support/QueuedMessages.h"
 #include "support/TestEnvironment.h"
 
 #include "engine/QXVOrbitoneNode.h"
@@ -212,8 +213,8 @@ TEST (GraphManager, RebuildsWaitForTheLastResumeAndListenersHearLater)
     EXPECT_EQ (graph.rebuilds(), 1);
 
     graph.removeGraphListener (&removed);
-    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return listener.calls == 4; }, 2000));
-    orbitone::test::pumpMessages (50);
+    EXPECT_TRUE (orbitone::test::waitUntil ([&] { return listener.calls == 4; }, 20000));
+    ASSERT_TRUE (orbitone::test::deliverEverythingQueued());
     EXPECT_EQ (listener.calls, 4) << "listed once";
     EXPECT_EQ (removed.calls, 0) << "queued notifications skip a removed listener";
     graph.removeGraphListener (&listener);

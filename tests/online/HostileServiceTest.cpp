@@ -256,14 +256,15 @@ TEST (HostileService, AStopDuringASlowNameLookupReturnsAtOnce)
     constexpr int LOOKUP_MILLISECONDS = 60000;
     const auto intoTheLookup = []
     {
-        const bool looking = waitUntil ([] { return NameLookupRecorder::lookupsInProgress() > 0; }, 5000);
+        const bool looking = waitUntil ([] { return NameLookupRecorder::lookupsInProgress() > 0; }, 20000);
+        // Only places the stop inside the lookup rather than at its start; the lookup lasts a minute.
         juce::Thread::sleep (100);
         return looking;
     };
     const auto endSlowLookups = []
     {
         NameLookupRecorder::setLookupDelayMilliseconds (0);
-        EXPECT_TRUE (waitUntil ([] { return NameLookupRecorder::lookupsInProgress() == 0; }, 5000));
+        EXPECT_TRUE (waitUntil ([] { return NameLookupRecorder::lookupsInProgress() == 0; }, 20000));
     };
 
     // The exchange on its own, stopped by its caller.
@@ -407,15 +408,16 @@ TEST (HostileService, ClosingDuringAnInstallerDownloadNeverWaitsForThePackageHos
 
             f.processor->getThreadPoolManagerInterface()->processJob (std::make_shared<QXVDownloadUpdateJob> (f.interface(), "1.3.0", false), {}, {});
             const auto transferring = [&] { return c.silentHost ? silent.getNumConnections() > connectionsBefore : holdsATemporaryFile(); };
-            ASSERT_TRUE (waitUntil (transferring, 5000)) << c.name;
-            // Well inside the exchange: the toolkit's stream is waiting on the socket.
+            ASSERT_TRUE (waitUntil (transferring, 20000)) << c.name;
+            // Well inside the exchange: the toolkit's stream is waiting on the socket. (Only paces the
+            // close; nothing below expects anything of this time.)
             juce::Thread::sleep (300);
 
             const auto start = juce::Time::getMillisecondCounterHiRes();
             f.processor.reset();
             closes.push_back (juce::Time::getMillisecondCounterHiRes() - start);
 
-            EXPECT_TRUE (waitUntil ([&] { return ! holdsATemporaryFile(); }, 5000)) << c.name;
+            EXPECT_TRUE (waitUntil ([&] { return ! holdsATemporaryFile(); }, 20000)) << c.name;
             EXPECT_FALSE (f.installer().exists()) << c.name;
             EXPECT_EQ (f.before.changesOutsideSupportFolder(), std::vector<juce::String>()) << c.name;
         }
@@ -450,7 +452,7 @@ TEST (HostileService, AnotherInstancesCheckLeavesARunningDownloadAlone)
                 return true;
         return false;
     };
-    const bool sawTemporary = waitUntil (inFlight, 5000);
+    const bool sawTemporary = waitUntil (inFlight, 20000);
 
     QXVCheckForUpdateJob check (second.get());
     check.runJob();

@@ -1,4 +1,5 @@
 #include "IssueTestProcessor.h"
+#include "support/QueuedMessages.h"
 #include "support/TestEnvironment.h"
 
 #include "online/QXVIssues.h"
@@ -389,7 +390,8 @@ TEST (NotificationQueue, ThreadsPushWhileTheMessageThreadPops)
         ASSERT_EQ (hashes.size(), all.size()) << "twins queued";
         popActive();
     }
-    pumpMessages (50);
+    // Every message the pushes posted reaches the follower before it is judged.
+    ASSERT_TRUE (deliverEverythingQueued());
 
     EXPECT_EQ (queue.getActiveIssuePosition(), 0);
     EXPECT_EQ (inconsistencies, 0);

@@ -5,7 +5,9 @@
 #include "frame/QXVGlobalInfo.h"
 #include "frame/QXVLogger.h"
 #include "frame/QXVMessageListener.h"
+#include "frame/QXVThreadPoolManager.h"
 #include "online/QXVRequestBase.h"
+#include "online/QXVRequestManagerInterface.h"
 #include "online/QXVWebServiceEndpoints.h"
 #include "support/SanitizerBuild.h"
 
@@ -24,6 +26,17 @@ inline void setWebServiceBase (const juce::String& base)
 }
 
 inline std::unique_ptr<OrbitoneAudioProcessor> makeProcessor() { return std::make_unique<OrbitoneAudioProcessor>(); }
+
+// Waits until what a new processor starts on its first tick, the health request and the update
+// check, has ended and told the message thread: until then either may still set the connection
+// state and post to the bus. The bound only ends a broken run.
+inline bool waitForStartUpRequests (OrbitoneAudioProcessor& processor)
+{
+    auto* requests = processor.getRequestManagerInterface();
+    auto* pools = dynamic_cast<QXVThreadPoolManager*> (processor.getThreadPoolManagerInterface());
+    return waitUntil ([&] { return requests->connectionStatusInitialized() && requests->getNumQueuedRequests() == 0 && pools->getNumListedJobs() == 0; },
+                      30000);
+}
 
 // Records the request manager's bus messages in the order they arrive on the message thread.
 class MessageRecorder : public QXVMessageListener

@@ -252,7 +252,7 @@ TEST (RequestExchange, AStoppedDownloadEndsEarlyAndLeavesNothingBehind)
 
     QXVThreadPool pool (1, "Download");
     pool.addJob (download.get());
-    ASSERT_TRUE (waitUntil ([&] { return silent.getNumConnections() > 0; }, 3000));
+    ASSERT_TRUE (waitUntil ([&] { return silent.getNumConnections() > 0; }, 20000));
 
     const auto start = juce::Time::getMillisecondCounter();
     EXPECT_TRUE (pool.removeAllJobs (true, QXVThreadPoolManager::STOP_TIMEOUT_MILLISECONDS));

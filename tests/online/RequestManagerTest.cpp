@@ -64,7 +64,7 @@ TEST (RequestManager, HealthRepliesSetTheConnectionStateWithoutNotifications)
         MessageRecorder messages (processor.get());
         auto* manager = processor->getRequestManagerInterface();
 
-        ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") > 0; }, 8000)) << c.base;
+        ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") > 0; }, 20000)) << c.base;
         const auto elapsed = juce::Time::getMillisecondCounter() - start;
         pumpMessages (50);
 
@@ -86,9 +86,8 @@ TEST (RequestManager, ConnectionStateRaisesAndClearsNotifications)
     auto processor = makeProcessor();
     auto* manager = processor->getRequestManagerInterface();
     auto* issues = processor->getActionableIssueManager();
-    // Let the start-up health request settle the state first (lost: the built-in base never resolves).
-    ASSERT_TRUE (waitUntil ([&] { return manager->connectionStatusInitialized(); }, 3000));
-    pumpMessages (100);
+    // Let the start-up requests settle the state first (lost: the built-in base never resolves).
+    ASSERT_TRUE (waitForStartUpRequests (*processor));
     MessageRecorder messages (processor.get());
     ReportingRequest request (processor.get());
 
@@ -142,8 +141,7 @@ TEST (RequestManager, QueuesEachObjectOnceAndAnnouncesActivity)
     auto processor = makeProcessor();
     auto* manager = processor->getRequestManagerInterface();
     // The start-up requests are queued on the first tick after construction; let them pass first.
-    pumpMessages (200);
-    ASSERT_TRUE (waitUntil ([&] { return manager->getNumQueuedRequests() == 0; }, 3000));
+    ASSERT_TRUE (waitForStartUpRequests (*processor));
     MessageRecorder messages (processor.get());
 
     auto silentFirst = std::make_shared<ReportingRequest> (processor.get(), true);
@@ -156,7 +154,7 @@ TEST (RequestManager, QueuesEachObjectOnceAndAnnouncesActivity)
     EXPECT_EQ (manager->processRequest (twin), twin);
     EXPECT_LE (manager->getNumQueuedRequests(), 3);
 
-    ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") == 1; }, 3000));
+    ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") == 1; }, 20000));
     pumpMessages (250);
     EXPECT_EQ (messages.count ("NETWORKING_REQUESTS_STARTED"), 0);
     EXPECT_EQ (messages.count ("REQUEST_FINISHED"), 3);
@@ -168,7 +166,7 @@ TEST (RequestManager, QueuesEachObjectOnceAndAnnouncesActivity)
     manager->processRequest (std::make_shared<ReportingRequest> (processor.get()));
     pumpMessages (10);
     EXPECT_EQ (messages.count ("NETWORKING_REQUESTS_STARTED"), 1);
-    ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") == 2; }, 3000));
+    ASSERT_TRUE (waitUntil ([&] { return messages.count ("ALL_NETWORKING_REQUESTS_COMPLETED") == 2; }, 20000));
 }
 
 TEST (RequestManager, UnloadingWhileARequestWaitsOnASilentServerFinishesWithinThePoolsStopTime)
@@ -178,7 +176,7 @@ TEST (RequestManager, UnloadingWhileARequestWaitsOnASilentServerFinishesWithinTh
     auto processor = makeProcessor();
     setWebServiceBase ({});
 
-    ASSERT_TRUE (waitUntil ([&] { return silent.getNumConnections() > 0; }, 3000));
+    ASSERT_TRUE (waitUntil ([&] { return silent.getNumConnections() > 0; }, 20000));
     const auto start = juce::Time::getMillisecondCounter();
     processor.reset();
     const auto elapsed = juce::Time::getMillisecondCounter() - start;

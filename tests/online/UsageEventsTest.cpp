@@ -13,6 +13,7 @@
 #include "platform/QXVSystemInfo.h"
 #include "platform/QXVWallClock.h"
 #include "support/AllocationTrap.h"
+#include "support/QueuedMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,17 @@ struct EventsFixture
     {
         server.setReply (EVENTS_PATH, eventsReply);
         setWebServiceBase (server.getBaseURL());
+        // A closing instance waits for its session's end event to leave its pool until it has: a
+        // busy machine may not start the event's job within the usual 20 ms, and a stop drops a job
+        // that never started. (The bound only ends a broken run.)
+        QXVAnalyticsManager::setShutdownEventWaitMilliseconds (20000);
         processor = makeProcessor();
     }
 
     ~EventsFixture()
     {
         processor.reset();
+        QXVAnalyticsManager::setShutdownEventWaitMilliseconds (QXVAnalyticsManager::SHUTDOWN_EVENT_WAIT_MILLISECONDS);
         setWebServiceBase ({});
     }
 
@@ -70,7 +76,7 @@ struct EventsFixture
 
     bool waitForEvents (size_t count)
     {
-        return waitUntil ([&] { return events().size() >= count; }, 5000);
+        return waitUntil ([&] { return events().size() >= count; }, 20000);
     }
 };
 } // namespace
@@ -128,7 +134,6 @@ TEST (UsageEvents, GesturesThenUnloadingSendTheSessionEndWithTheSameFunnel)
     f.processor->getParameters()[0]->setValueNotifyingHost (0.3f); // value changes never count
     ASSERT_TRUE (f.waitForEvents (1));
 
-    // Closing does not wait for the server: the end event arrives after it.
     f.processor.reset();
     ASSERT_TRUE (f.waitForEvents (2));
 
@@ -153,13 +158,13 @@ TEST (UsageEvents, IdlenessCompletesTheSessionOnlyBeyondTheLimit)
     ASSERT_NE (funnel, nullptr);
     QXVWallClock::advanceTestTime (120000);
     funnel->timerCallback();
-    pumpMessages (50);
+    ASSERT_TRUE (deliverEverythingQueued()); // a completion would be queued for the message thread
     ASSERT_TRUE (f.manager().hasOpenSessionFunnel()) << "exactly the limit is not yet idle";
 
     QXVWallClock::advanceTestTime (1);
     funnel->timerCallback();
     EXPECT_TRUE (f.manager().hasOpenSessionFunnel()) << "completed later, on the message thread";
-    ASSERT_TRUE (waitUntil ([&] { return ! f.manager().hasOpenSessionFunnel(); }, 2000));
+    ASSERT_TRUE (waitUntil ([&] { return ! f.manager().hasOpenSessionFunnel(); }, 20000));
     ASSERT_TRUE (f.waitForEvents (2));
 
     const auto end = f.events()[1]["event_json"];
@@ -186,7 +191,7 @@ TEST (UsageEvents, AudibleOutputKeepsTheSessionAliveAndAPendingIdleCompletionOut
     f.manager().pushActiveAudioGenerated (0.5f);
     QXVWallClock::advanceTestTime (100000);
     funnel->timerCallback();
-    pumpMessages (50);
+    ASSERT_TRUE (deliverEverythingQueued());
     EXPECT_TRUE (f.manager().hasOpenSessionFunnel());
 
     // Idle now; the deferred completion is still queued when the plug-in goes.
@@ -206,8 +211,7 @@ TEST (UsageEvents, AFailingEventsServerIsNotRetriedAndChangesNothingElse)
 {
     EventsFixture f ({ 500, "no" });
     auto* requests = f.processor->getRequestManagerInterface();
-    ASSERT_TRUE (waitUntil ([&] { return requests->connectionStatusInitialized(); }, 5000));
-    pumpMessages (200);
+    ASSERT_TRUE (waitForStartUpRequests (*f.processor));
     const auto connected = requests->hasNetworkConnection();
     const auto numIssues = f.processor->getActionableIssueManager()->getNumIssues();
     auto messages = std::make_unique<MessageRecorder> (f.processor.get());
@@ -215,6 +219,9 @@ TEST (UsageEvents, AFailingEventsServerIsNotRetriedAndChangesNothingElse)
 
     f.gesture();
     ASSERT_TRUE (f.waitForEvents (1));
+    // The failure is logged once the reply has arrived; a retry would follow within moments.
+    ASSERT_TRUE (waitUntil ([&] { return logTextSince (logStart).contains ("event post failure: name=v3_session_start"); }, 20000))
+        << logTextSince (logStart);
     pumpMessages (500);
 
     EXPECT_EQ (f.server.countRequestsTo (EVENTS_PATH), 1);
@@ -226,7 +233,7 @@ TEST (UsageEvents, AFailingEventsServerIsNotRetriedAndChangesNothingElse)
 
     messages.reset();
     f.processor.reset();
-    EXPECT_TRUE (waitUntil ([&] { return f.server.countRequestsTo (EVENTS_PATH) >= 2; }, 5000));
+    EXPECT_TRUE (waitUntil ([&] { return f.server.countRequestsTo (EVENTS_PATH) >= 2; }, 20000));
     pumpMessages (200);
     EXPECT_EQ (f.server.countRequestsTo (EVENTS_PATH), 2) << "the end event is sent once as well";
 }
@@ -352,7 +359,7 @@ TEST (SessionFunnel, AStateFromAnOlderProductOpensNoSession)
         f.processor->getMessageManagerInterface()->postMessage ("PERFORM_PRESET_LOAD_STATE_VALIDATIONS", c.restoring);
         EXPECT_EQ ((bool) f.processor->getSessionInfo()->getValueTree().getProperty (QXVSessionInfoDefines::IsNewSession), c.staysNew) << c.version;
         f.gesture();
-        pumpMessages (100);
+        ASSERT_TRUE (deliverEverythingQueued());
         EXPECT_EQ (f.manager().hasOpenSessionFunnel(), c.staysNew) << c.version;
     }
 }

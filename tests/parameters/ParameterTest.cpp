@@ -200,7 +200,7 @@ TEST (Parameter, AutomationFromAnotherThreadIsCoalescedOntoTheMessageThread)
     EXPECT_TRUE (listener.changed.empty()) << "a parameter runs no timer of its own";
     parameter.deliverPendingChange();
     parameter.deliverPendingChange();
-    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! listener.changed.empty(); }, 2000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return ! listener.changed.empty(); }, 20000));
     orbitone::test::pumpMessages (100);
     EXPECT_EQ (listener.changed.size(), 1u);
     EXPECT_EQ (listener.changed[0], "QXVOrbitoneNode_Main_DryWet");
@@ -364,7 +364,7 @@ TEST (Parameter, ValuesSetFromSeveralThreadsReachEveryListenerOnceThroughTheProc
 
     ASSERT_TRUE (orbitone::test::waitUntil ([&] {
         return std::all_of (listeners.begin(), listeners.end(), [] (auto& l) { return ! l.changed.empty(); });
-    }, 2000));
+    }, 20000));
     orbitone::test::pumpMessages (100);
     for (size_t i = 0; i < listeners.size(); ++i)
     {

@@ -193,7 +193,7 @@ TEST_F (PresetActions, BadPresetFilesAreRefusedWithTheirNotificationAndChangeNot
 
         presetActionsOf (*target).loadDiskBasedPresetFile (c.file, "User");
         auto* issues = target->getActionableIssueManager();
-        EXPECT_TRUE (orbitone::test::waitUntil ([issues] { return issues->getNumIssues() > 0; }, 2000));
+        EXPECT_TRUE (orbitone::test::waitUntil ([issues] { return issues->getNumIssues() > 0; }, 20000));
 
         EXPECT_TRUE (messages.identifiers.isEmpty());
         EXPECT_EQ (stateOf (*target), before);
@@ -225,7 +225,7 @@ TEST_F (PresetActions, RevealingAnUnreadablePresetHandsItsPathToTheDesktopAsItIs
     auto processor = makeProcessor();
     presetActionsOf (*processor).loadDiskBasedPresetFile (file, "User");
     auto* issues = processor->getActionableIssueManager();
-    ASSERT_TRUE (orbitone::test::waitUntil ([issues] { return issues->getNumIssues() > 0; }, 2000));
+    ASSERT_TRUE (orbitone::test::waitUntil ([issues] { return issues->getNumIssues() > 0; }, 20000));
     const auto buttons = issues->getActiveIssue()->getButtonDescriptions();
     ASSERT_EQ (buttons.size(), 2u);
     ASSERT_EQ (buttons[0].text, "Yes");

@@ -191,7 +191,7 @@ TEST_F (SubPresets, FilesThatCannotBeAppliedChangeNothing)
         auto* issues = target->getActionableIssueManager();
         if (c.told)
         {
-            ASSERT_TRUE (orbitone::test::waitUntil ([issues] { return issues->getNumIssues() > 0; }, 2000));
+            ASSERT_TRUE (orbitone::test::waitUntil ([issues] { return issues->getNumIssues() > 0; }, 20000));
             EXPECT_EQ (issues->getActiveIssue()->getMessageToUser(), "Error loading preset");
             EXPECT_TRUE (issues->getActiveIssue()->getSubMessageToUser().contains (c.file.getFileName()));
         }
