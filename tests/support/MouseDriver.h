@@ -39,6 +39,14 @@ public:
     void click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {},
                 juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
     void rightClick (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
+    // A right press, held. JUCE takes a release over a menu that has been up for a quarter of a second
+    // as a choice of the item under the pointer: where a context menu opens with an item under the
+    // pointer, a right click whose release a busy machine delays chooses that item. Tests look at
+    // such a menu while the press is held, then release.
+    void rightPress (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {})
+    {
+        press (target, position, keys, juce::ModifierKeys::rightButtonModifier);
+    }
     void doubleClick (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
     void drag (juce::Component& target, juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys keys = {},
                int steps = 8);
