@@ -1,4 +1,5 @@
 #include "ScreenCapture.h"
+#include "platform/QXVWindowSystemEvents.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,6 +26,9 @@ juce::Image captureOnScreen (juce::Component& component)
     if (peer == nullptr)
         return {};
     peer->performAnyPendingRepaintsNow();
+    // JUCE leaves a painted frame in Xlib's output buffer: written out, it reaches the server
+    // before this connection asks for the pixels.
+    QXVWindowSystemEvents::wakeForQueuedEvents (peer);
 
     const auto scale = peer->getPlatformScaleFactor();
     const auto area = (peer->getComponent().getLocalArea (&component, component.getLocalBounds()).toDouble() * scale).toNearestInt();
