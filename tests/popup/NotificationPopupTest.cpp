@@ -50,7 +50,7 @@ TEST (NotificationPopup, TheFallbackCardOnAnEmptyQueue)
     EXPECT_EQ (bounds, juce::Rectangle<int> (207, 45, 332, 340)) << "centred in the 746 x 431 view";
     EXPECT_EQ (card->getTitle(), "Orbitone v1.2.0");
     // No service is configured, so the start-up check could not ask one.
-    ASSERT_TRUE (waitUntil ([&] { return card->getBody() != "Checking for updates..."; }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return card->getBody() != "Checking for updates..."; }, eventWaitMilliseconds));
     EXPECT_EQ (card->getBody(), "The update service could not be reached.");
     EXPECT_EQ (card->getPrompt(), "");
     ASSERT_EQ (card->getButtons().size(), 1);
@@ -81,10 +81,10 @@ TEST (NotificationPopup, TheFallbackCardOnAnEmptyQueue)
     auto held = std::make_shared<HeldDownloadJob> (&plugin.processor());
     plugin.processor().getThreadPoolManagerInterface()->processJob (held, {}, {});
     EXPECT_EQ (card->getBody(), "Downloading update...");
-    ASSERT_TRUE (held->started.wait (5000));
+    ASSERT_TRUE (held->started.wait (eventWaitMilliseconds));
     EXPECT_EQ (card->getBody(), "Downloading update...");
     held->release.signal();
-    ASSERT_TRUE (waitUntil ([&] { return card->getBody() == "The update service could not be reached."; }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return card->getBody() == "The update service could not be reached."; }, eventWaitMilliseconds));
 
     plugin.click (close);
     EXPECT_FALSE (popup.isVisible()) << "\"Close\" hides the popup";
@@ -112,7 +112,7 @@ TEST (NotificationPopup, TheFallbackCardSaysUpToDateOnlyWhenTheServiceSaidSo)
         plugin.openWithBell();
         auto* card = plugin.shownCard();
         ASSERT_EQ (card, &plugin.popup().getFallbackPanel()) << c.base;
-        EXPECT_TRUE (waitUntil ([&] { return card->getBody() == c.body; }, 4000)) << c.base << ": " << card->getBody();
+        EXPECT_TRUE (waitUntil ([&] { return card->getBody() == c.body; }, eventWaitMilliseconds)) << c.base << ": " << card->getBody();
     }
     setWebServiceBase ({});
 }
