@@ -142,7 +142,7 @@ TEST (LookAndFeel, RealPopupMenuSnapshot)
 
     // Highlight the "1x" item: the menu follows the real pointer, at its timer's next look.
     const auto menuScreen = menuWindow->getScreenBounds();
-    ASSERT_TRUE (warpPointerTo (menuScreen.getX() + 600, menuScreen.getY() + 400));
+    ASSERT_TRUE (warpPointerTo (menuScreen.getX() + 60, menuScreen.getY() + 40));
     EXPECT_TRUE (waitUntil ([menuWindow] {
         const auto shown = menuWindow->createComponentSnapshot ({ 60, 40, 1, 1 }, true, 1.0f);
         return colourDistance (shown.getPixelAt (0, 0), Colors::MONO_000) <= 6;
