@@ -1,5 +1,6 @@
 #include "ScreenCapture.h"
-#include "platform/QXVWindowSystemEvents.h"
+#include "DisplaySync.h"
+#include "UiHarness.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,10 +26,8 @@ juce::Image captureOnScreen (juce::Component& component)
     auto* peer = component.getPeer();
     if (peer == nullptr)
         return {};
-    peer->performAnyPendingRepaintsNow();
-    // JUCE leaves a painted frame in Xlib's output buffer: written out, it reaches the server
-    // before this connection asks for the pixels.
-    QXVWindowSystemEvents::wakeForQueuedEvents (peer);
+    if (! waitUntilPaintsAreShown (*peer, eventWaitMilliseconds))
+        return {};
 
     const auto scale = peer->getPlatformScaleFactor();
     const auto area = (peer->getComponent().getLocalArea (&component, component.getLocalBounds()).toDouble() * scale).toNearestInt();
