@@ -54,7 +54,19 @@ TEST (EditorSnapshot, TheWholeWindowWhileAudioRuns)
 
     AudioThreadRunner audio (plugin.processor());
     ASSERT_TRUE (audio.waitForBlocks (AudioThreadRunner::warmUpBlocks + 10));
-    pumpMessages (1500); // frames tick while the window is on screen
+    // Frames tick while the window is on screen: the LFO trace fills and the meters light, on a busy
+    // machine later, within a bound only a broken build reaches.
+    const auto traceSwing = [&v]
+    {
+        const auto history = v.mLfoPanel->mLfoDisplay->getFirstHistory();
+        const auto [low, high] = std::minmax_element (history.begin(), history.end());
+        return history.empty() ? 0.0f : *high - *low;
+    };
+    const auto metersLit = [&v]
+    {
+        return v.getInputMeter().mBallistics.mFastLevelDb[0] > -30.0f && v.getOutputMeter().mBallistics.mFastLevelDb[0] > -30.0f;
+    };
+    waitUntil ([&] { return traceSwing() > 5.0f && metersLit(); }, eventWaitMilliseconds);
 
     // The echoes the shift display drew at its last paint.
     const auto echoCount = [&v]
@@ -78,9 +90,7 @@ TEST (EditorSnapshot, TheWholeWindowWhileAudioRuns)
     };
 
     // The LFO traces move and the meters are lit.
-    const auto history = v.mLfoPanel->mLfoDisplay->getFirstHistory();
-    const auto [low, high] = std::minmax_element (history.begin(), history.end());
-    EXPECT_GT (*high - *low, 5.0f) << "the first LFO trace swings";
+    EXPECT_GT (traceSwing(), 5.0f) << "the first LFO trace swings";
     for (auto* meter : { &v.getInputMeter(), &v.getOutputMeter() })
         EXPECT_GT (meter->mBallistics.mFastLevelDb[0], -30.0f);
 
@@ -94,7 +104,8 @@ TEST (EditorSnapshot, TheWholeWindowWhileAudioRuns)
     plugin.settings().setSetting (QXVGlobalInfoDefines::EDITOR_SCALE_FACTOR, 2.0);
     plugin.post ("EDITOR_SCALE_FACTOR_CHANGED");
     ASSERT_EQ (plugin.editor().getWidth(), 1492);
-    pumpMessages (500);
+    // The resize flattened the LFO traces: they fill again.
+    waitUntil ([&] { return traceSwing() > 5.0f && metersLit(); }, eventWaitMilliseconds);
     const auto doubled = renderComponent (plugin.editor());
     writeSnapshot (doubled, "editor-200");
     ASSERT_EQ (doubled.getBounds(), juce::Rectangle<int> (0, 0, 1492, 862));

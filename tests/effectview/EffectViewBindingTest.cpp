@@ -271,12 +271,12 @@ TEST (EffectViewBinding, TheAnalyserRunsWhileTheEditorShowsAndStopsWhenItCloses)
     EffectViewEditor plugin;
     AudioThreadRunner audio (plugin.processor());
     auto& analyser = *plugin.node().mAnalyser;
-    ASSERT_TRUE (waitUntil ([&] { return analyser.isProcessActive(); }, 2000)) << "the open editor's filter display runs it";
+    ASSERT_TRUE (waitUntil ([&] { return analyser.isProcessActive(); }, eventWaitMilliseconds)) << "the open editor's filter display runs it";
 
     plugin.view().mFilterDisplay->setVisible (false);
-    EXPECT_TRUE (waitUntil ([&] { return ! analyser.isProcessActive(); }, 2000)) << "a hidden display stops it";
+    EXPECT_TRUE (waitUntil ([&] { return ! analyser.isProcessActive(); }, eventWaitMilliseconds)) << "a hidden display stops it";
     plugin.view().mFilterDisplay->setVisible (true);
-    ASSERT_TRUE (waitUntil ([&] { return analyser.isProcessActive(); }, 2000));
+    ASSERT_TRUE (waitUntil ([&] { return analyser.isProcessActive(); }, eventWaitMilliseconds));
 
     plugin.host.close();
     EXPECT_FALSE (analyser.isProcessActive()) << "closing the editor stops it";

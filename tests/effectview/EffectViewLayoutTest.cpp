@@ -182,7 +182,7 @@ TEST (EffectViewLayout, TooltipsInTheFocusedWindow)
     editor.setWantsKeyboardFocus (true);
     editor.toFront (true);
     editor.grabKeyboardFocus();
-    ASSERT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
+    ASSERT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, eventWaitMilliseconds));
 
     namespace T = QXVOrbitoneTooltips;
     namespace S = QXVSharedEffectTooltips;
@@ -236,7 +236,7 @@ TEST (EffectViewLayout, TooltipsInTheFocusedWindow)
     // A real hover over the depth knob shows its text after the delay.
     const auto centre = lfo.mDepthKnob->mKnob.getScreenBounds().getCentre();
     ASSERT_TRUE (warpPointerTo (centre.x, centre.y));
-    ASSERT_TRUE (waitUntil ([&tips] { return tips.isVisible(); }, 3000));
+    ASSERT_TRUE (waitUntil ([&tips] { return tips.isVisible(); }, eventWaitMilliseconds));
     EXPECT_EQ (tips.getTipFor (lfo.mDepthKnob->mKnob), S::getModDepthTooltip ("Frequency control"));
     warpPointerTo (5, 5);
 }

@@ -143,7 +143,7 @@ TEST (LfoDisplay, PaintsOnlyWhenItsTracesChange)
         }
     };
     frames (100); // more columns than the display is wide: the traces lie flat
-    pumpMessages (50);
+    ASSERT_TRUE (window.settlePaints());
     display.paints = 0;
     frames (60);
     EXPECT_EQ (display.paints, 0) << "a flat trace scrolling costs no paint";
@@ -153,8 +153,7 @@ TEST (LfoDisplay, PaintsOnlyWhenItsTracesChange)
     ring.push (1.0f);
     secondRing.push (0.5f);
     display.onVBlankCallback();
-    pumpMessages (100);
-    EXPECT_GT (display.paints, 0) << "a new value moves the trace";
+    EXPECT_TRUE (waitUntil ([&] { return display.paints > 0; }, eventWaitMilliseconds)) << "a new value moves the trace";
     EXPECT_FLOAT_EQ (display.getFirstHistory().back(), display.yOfValue (1.0f));
 }
 

@@ -275,16 +275,18 @@ TEST (ShiftDisplayOnScreen, EchoesFollowFeedbackWhileTheShiftStandsStill)
 
     AudioThreadRunner audio (plugin.processor());
     ASSERT_TRUE (audio.waitForBlocks (AudioThreadRunner::warmUpBlocks + 40));
-    pumpMessages (300);
 
     // The first echo of the upper band lies at twice the shift, away from the grid lines.
     const int echoX = juce::roundToInt (display.xOfFrequency (700.0f));
     const auto background = QXVInterfaceDefines::Colors::MONO_900;
     const auto echoShown = [&] (const juce::Image& screen) { return colourDistance (screen.getPixelAt (echoX, 40), background) > 40; };
-    const auto settle = [&] {
+    // The display takes the audio's record at its frames and paints what it took: the paint that
+    // drew the echoes expected is waited for, with a bound only a broken build reaches.
+    const auto settle = [&] (const std::function<bool (std::array<int, 2>)>& drawn) {
         ASSERT_TRUE (audio.waitForBlocks (40));
-        pumpMessages (300);
+        EXPECT_TRUE (waitUntil ([&] { return drawn (display.getLastEchoCounts()); }, eventWaitMilliseconds));
     };
+    settle ([] (std::array<int, 2> echoes) { return echoes[0] > 5; });
 
     auto screen = captureOnScreen (display);
     ASSERT_TRUE (screen.isValid());
@@ -293,7 +295,7 @@ TEST (ShiftDisplayOnScreen, EchoesFollowFeedbackWhileTheShiftStandsStill)
     EXPECT_GT (display.getLastEchoCounts()[0], 5);
 
     setMapped (QXVOrbitoneNodeDefines::Feedback, 0.0f);
-    settle();
+    settle ([] (std::array<int, 2> echoes) { return echoes[0] == 0 && echoes[1] == 0; });
     screen = captureOnScreen (display);
     writeSnapshot (screen, "shift-display-screen-feedback-off");
     EXPECT_EQ (display.getLastEchoCounts(), (std::array<int, 2> { { 0, 0 } })) << "Feedback 0 % leaves no echo";
@@ -302,7 +304,7 @@ TEST (ShiftDisplayOnScreen, EchoesFollowFeedbackWhileTheShiftStandsStill)
         << "the screen shows a fresh paint";
 
     setMapped (QXVOrbitoneNodeDefines::Feedback, 0.6f);
-    settle();
+    settle ([] (std::array<int, 2> echoes) { return echoes[0] > 5; });
     screen = captureOnScreen (display);
     EXPECT_GT (display.getLastEchoCounts()[0], 5) << "turning Feedback up brings echoes without Frequency moving";
     EXPECT_TRUE (echoShown (screen));

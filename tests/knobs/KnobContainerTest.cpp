@@ -319,7 +319,9 @@ TEST (KnobContainer, RightClickOnTheDepthSliderOpensOnlyItsMenu)
     EXPECT_EQ (slider.mModulatorIndex, 0);
     EXPECT_EQ (f.container->getShownModulatorIndex(), 0);
 
-    f.window->mouse().rightClick (slider, slider.getLocalBounds().getCentre().toFloat());
+    // Held while the test looks (see rightPress).
+    const auto centre = slider.getLocalBounds().getCentre().toFloat();
+    f.window->mouse().rightPress (slider, centre);
     ASSERT_TRUE (waitUntil ([] { return findOpenMenu() != nullptr; }, 1000));
     pumpMessages (50);
     int menus = 0;
@@ -328,6 +330,8 @@ TEST (KnobContainer, RightClickOnTheDepthSliderOpensOnlyItsMenu)
     EXPECT_EQ (menus, 1);
     EXPECT_EQ (openMenuItems(), juce::StringArray ({ "Set bipolar", "Set bypassed", "Remove: " }));
     dismissMenus();
+    f.window->mouse().release (slider, centre);
+    pumpMessages (20);
     EXPECT_FALSE (slider.mIsMenuOpen);
 }
 

@@ -204,17 +204,19 @@ TEST (ModulationRings, RepaintsOnHighlightChangesAndItsOwnBypassChanges)
     ModulatedKnob knob;
     TestWindow window (knob.fixture, knob.fixture.getWidth(), knob.fixture.getHeight());
     auto& rings = knob.rings();
-    // Every paint writes the value proportion: a marker shows whether the layer painted since.
-    const auto paintedAfter = [&] (const std::function<void()>& trigger)
+    // Every paint writes the value proportion: a marker shows whether the layer painted since the
+    // paints asked for before were made. A paint that is due is waited for; one that is not has half
+    // a second to show that it does not come.
+    const auto paintedAfter = [&] (const std::function<void()>& trigger, bool due)
     {
-        pumpMessages (50);
+        EXPECT_TRUE (window.settlePaints());
         rings.mValueProportion = -1.0f;
         trigger();
-        return waitUntil ([&] { return rings.mValueProportion >= 0.0f; }, 500);
+        return waitUntil ([&] { return rings.mValueProportion >= 0.0f; }, due ? eventWaitMilliseconds : 500);
     };
 
-    EXPECT_TRUE (paintedAfter ([&] { knob.modulation().getModulationHighlightState()->setSelectedModulator (2); }));
-    EXPECT_TRUE (paintedAfter ([&] { knob.modulation().sendConnectionBypassChangedMessage (parameterIndex, 0); }));
-    EXPECT_FALSE (paintedAfter ([&] { knob.modulation().sendConnectionBypassChangedMessage (parameterIndex, 1); }));
-    EXPECT_FALSE (paintedAfter ([&] { knob.modulation().sendConnectionBypassChangedMessage (parameterIndex + 1, 0); }));
+    EXPECT_TRUE (paintedAfter ([&] { knob.modulation().getModulationHighlightState()->setSelectedModulator (2); }, true));
+    EXPECT_TRUE (paintedAfter ([&] { knob.modulation().sendConnectionBypassChangedMessage (parameterIndex, 0); }, true));
+    EXPECT_FALSE (paintedAfter ([&] { knob.modulation().sendConnectionBypassChangedMessage (parameterIndex, 1); }, false));
+    EXPECT_FALSE (paintedAfter ([&] { knob.modulation().sendConnectionBypassChangedMessage (parameterIndex + 1, 0); }, false));
 }

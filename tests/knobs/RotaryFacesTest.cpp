@@ -229,13 +229,14 @@ TEST (RotaryFaces, AnimationRepaintsLeaveTheFaceAlone)
     auto& group = rotaryGroup (fixture.knob);
     auto& face = *dynamic_cast<QXVRotaryKnobFaceBase*> (group.mKnobFace.get());
     auto& rings = *group.mModulationRings;
-    // Every paint writes the value proportion: markers show which layers painted since.
+    // Every paint writes the value proportion: markers show which layers painted since the paints
+    // asked for before were made.
     const auto repaintAndSee = [&] (const std::function<void()>& trigger)
     {
-        pumpMessages (50);
+        EXPECT_TRUE (window.settlePaints());
         face.mValueProportion = rings.mValueProportion = -1.0f;
         trigger();
-        waitUntil ([&] { return rings.mValueProportion >= 0.0f; }, 500);
+        waitUntil ([&] { return rings.mValueProportion >= 0.0f; }, eventWaitMilliseconds);
         pumpMessages (50);
         return std::pair { face.mValueProportion >= 0.0f, rings.mValueProportion >= 0.0f };
     };

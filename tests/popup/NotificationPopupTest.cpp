@@ -7,6 +7,7 @@
 #include "frame/QXVThreadPoolManagerInterface.h"
 #include "online/LocalHttpServer.h"
 #include "online/OnlineTestFixtures.h"
+#include "online/QXVCheckForUpdateJob.h"
 #include "online/QXVDownloadNewVersion.h"
 #include "online/QXVDownloadUpdateJob.h"
 #include "online/QXVNoDiskAccess.h"
@@ -27,6 +28,22 @@ std::shared_ptr<ScriptedIssue> twoButtonIssue (QXVProcessorInterface* processor,
 {
     return std::make_shared<ScriptedIssue> (processor, title, std::vector<ScriptedIssue::Button> { { "Keep", [] { return false; } }, { "Done", alwaysAnswered } });
 }
+
+// An update check that stays queued or running until the test releases it.
+class HeldCheckJob : public QXVCheckForUpdateJob
+{
+public:
+    explicit HeldCheckJob (QXVProcessorInterface* processor) : QXVCheckForUpdateJob (processor) {}
+
+    JobStatus runJob() override
+    {
+        started.signal();
+        release.wait (eventWaitMilliseconds);
+        return jobHasFinished;
+    }
+
+    juce::WaitableEvent started, release;
+};
 
 // Darker than the backplate beside it: a dot of the band.
 bool isDot (const juce::Image& image, int x, int y) { return meanBrightness (image, { x, y, 2, 2 }) + 0.08f < meanBrightness (image, { x + 2, y, 2, 2 }); }
@@ -50,7 +67,7 @@ TEST (NotificationPopup, TheFallbackCardOnAnEmptyQueue)
     EXPECT_EQ (bounds, juce::Rectangle<int> (207, 45, 332, 340)) << "centred in the 746 x 431 view";
     EXPECT_EQ (card->getTitle(), "Orbitone v1.2.0");
     // No service is configured, so the start-up check could not ask one.
-    ASSERT_TRUE (waitUntil ([&] { return card->getBody() != "Checking for updates..."; }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return card->getBody() != "Checking for updates..."; }, eventWaitMilliseconds));
     EXPECT_EQ (card->getBody(), "The update service could not be reached.");
     EXPECT_EQ (card->getPrompt(), "");
     ASSERT_EQ (card->getButtons().size(), 1);
@@ -81,10 +98,19 @@ TEST (NotificationPopup, TheFallbackCardOnAnEmptyQueue)
     auto held = std::make_shared<HeldDownloadJob> (&plugin.processor());
     plugin.processor().getThreadPoolManagerInterface()->processJob (held, {}, {});
     EXPECT_EQ (card->getBody(), "Downloading update...");
-    ASSERT_TRUE (held->started.wait (5000));
+    ASSERT_TRUE (held->started.wait (eventWaitMilliseconds));
     EXPECT_EQ (card->getBody(), "Downloading update...");
     held->release.signal();
-    ASSERT_TRUE (waitUntil ([&] { return card->getBody() == "The update service could not be reached."; }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return card->getBody() == "The update service could not be reached."; }, eventWaitMilliseconds));
+
+    // While an update check waits in its pool or for the service.
+    auto check = std::make_shared<HeldCheckJob> (&plugin.processor());
+    plugin.processor().getThreadPoolManagerInterface()->processJob (check, {}, {});
+    EXPECT_EQ (card->getBody(), "Checking for updates...");
+    ASSERT_TRUE (check->started.wait (eventWaitMilliseconds));
+    EXPECT_EQ (card->getBody(), "Checking for updates...");
+    check->release.signal();
+    ASSERT_TRUE (waitUntil ([&] { return card->getBody() == "The update service could not be reached."; }, eventWaitMilliseconds));
 
     plugin.click (close);
     EXPECT_FALSE (popup.isVisible()) << "\"Close\" hides the popup";
@@ -100,10 +126,13 @@ TEST (NotificationPopup, TheFallbackCardSaysUpToDateOnlyWhenTheServiceSaidSo)
         juce::String base;
         juce::String body;
     };
+    // A silent service is waited for until the check's own deadline (the card says it is checking
+    // meanwhile: TheFallbackCardOnAnEmptyQueue holds a check to see it, as a busy machine can spend
+    // the whole deadline before the card is looked at); then it could not be reached.
     const Case cases[] = {
         { service.getBaseURL(), "You're up to date!" },
         { "http://127.0.0.1:" + juce::String (findClosedPort()), "The update service could not be reached." },
-        { silent.getBaseURL(), "Checking for updates..." },
+        { silent.getBaseURL(), "The update service could not be reached." },
     };
     for (const auto& c : cases)
     {
@@ -112,8 +141,9 @@ TEST (NotificationPopup, TheFallbackCardSaysUpToDateOnlyWhenTheServiceSaidSo)
         plugin.openWithBell();
         auto* card = plugin.shownCard();
         ASSERT_EQ (card, &plugin.popup().getFallbackPanel()) << c.base;
-        EXPECT_TRUE (waitUntil ([&] { return card->getBody() == c.body; }, 4000)) << c.base << ": " << card->getBody();
+        EXPECT_TRUE (waitUntil ([&] { return card->getBody() == c.body; }, eventWaitMilliseconds)) << c.base << ": " << card->getBody();
     }
+    EXPECT_TRUE (waitUntil ([&] { return silent.getNumConnections() > 0; }, eventWaitMilliseconds)) << "the check asked the silent service";
     setWebServiceBase ({});
 }
 

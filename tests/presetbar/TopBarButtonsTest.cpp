@@ -78,7 +78,7 @@ TEST_F (TopBarButtons, TheBellTurnsIntoASpinnerWhileAnInstallerDownloadRuns)
 
     auto job = std::make_shared<HeldDownloadJob> (processor.get());
     processor->getThreadPoolManagerInterface()->processJob (job, {}, {});
-    ASSERT_TRUE (job->started.wait (5000));
+    ASSERT_TRUE (job->started.wait (eventWaitMilliseconds));
 
     // The next tick of the 100 ms timer swaps the face for the spinner.
     bell->timerCallback();
@@ -91,7 +91,7 @@ TEST_F (TopBarButtons, TheBellTurnsIntoASpinnerWhileAnInstallerDownloadRuns)
     EXPECT_EQ (paintedPixels (*bell), 0) << "neither icon nor badge while the spinner shows";
 
     job->release.signal();
-    ASSERT_TRUE (waitUntil ([&] { return ! processor->getThreadPoolManagerInterface()->anyActiveJobsMatchingType<QXVDownloadUpdateJob>(); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return ! processor->getThreadPoolManagerInterface()->anyActiveJobsMatchingType<QXVDownloadUpdateJob>(); }, eventWaitMilliseconds));
     bell->timerCallback();
     EXPECT_FALSE (bell->isShowingSpinner()) << "the icon returns at the next tick";
     EXPECT_TRUE (waitUntil ([&] { return ! bell->isShowingSpinner(); }, 1000));
@@ -171,7 +171,7 @@ TEST (TooltipToggleInAnEditor, StopsAndRestoresTheTipsOfTheEditorsWindowAndLater
     const auto bringToFront = [&editor] {
         editor.toFront (true);
         editor.grabKeyboardFocus();
-        return waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000);
+        return waitUntil ([] { return juce::Process::isForegroundProcess(); }, eventWaitMilliseconds);
     };
     ASSERT_TRUE (bringToFront());
 
@@ -179,7 +179,7 @@ TEST (TooltipToggleInAnEditor, StopsAndRestoresTheTipsOfTheEditorsWindowAndLater
     // The window's tip for a control, where JUCE's own rules (window in front, no button down, not
     // blocked) would show the control's tip: only the switch can take it away.
     const auto tipFor = [&tips] (juce::Component& control) {
-        EXPECT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, 2000));
+        EXPECT_TRUE (waitUntil ([] { return juce::Process::isForegroundProcess(); }, eventWaitMilliseconds));
         EXPECT_EQ (tips.juce::TooltipWindow::getTipFor (control), dynamic_cast<juce::TooltipClient&> (control).getTooltip());
         return tips.getTipFor (control);
     };

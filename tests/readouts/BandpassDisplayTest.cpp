@@ -213,10 +213,11 @@ TEST (BandpassDisplay, RepaintsOnlyOnFlaggedFramesAndClearsTheFlags)
 
     // The first frame takes the flags the filter started with.
     f.display.onVBlankCallback();
-    pumpMessages (100);
     EXPECT_FALSE (filter.mDisplayNeedsRefresh.load() || filter.mUpperFilter.mCoefficientsUpdated.load()
                   || filter.mLowerFilter.mCoefficientsUpdated.load());
 
+    // Unflagged frames paint nothing, counted once the paints of the window's opening are made.
+    ASSERT_TRUE (window.settlePaints());
     f.display.paints = 0;
     for (int frame = 0; frame < 3; ++frame)
         f.display.onVBlankCallback();
@@ -229,7 +230,7 @@ TEST (BandpassDisplay, RepaintsOnlyOnFlaggedFramesAndClearsTheFlags)
         flag->store (true);
         f.display.onVBlankCallback();
         EXPECT_FALSE (flag->load());
-        EXPECT_TRUE (waitUntil ([&] { return f.display.paints > 0; }, 1000));
+        EXPECT_TRUE (waitUntil ([&] { return f.display.paints > 0; }, eventWaitMilliseconds));
     }
 
     // A hidden display leaves the flag for the frame it is shown again.

@@ -170,15 +170,16 @@ TEST_F (CpuMeter, RepaintsOnlyForChangesAboveOnePointAndHoldsADropForOnePaint)
     setProfiling (true);
     auto meter = makeMeter<CountingMeter>();
     TestWindow window (*meter, 64, 16);
-    pumpMessages (100);
+    ASSERT_TRUE (window.settlePaints());
     // A paint that is due comes within a few frames, later on a busy machine: it is waited for, so
-    // that none is left over to count against the next load.
+    // that none is left over to count against the next load. One that is not due has a tenth of a
+    // second to show that it does not come.
     const auto paintsAfter = [&] (float load, bool due) {
         processor->load = load;
         meter->paints = 0;
         frame (*meter);
         if (due)
-            waitUntil ([&] { return meter->paints > 0; }, 5000);
+            waitUntil ([&] { return meter->paints > 0; }, eventWaitMilliseconds);
         pumpMessages (100);
         return meter->paints;
     };

@@ -674,7 +674,7 @@ TEST_F (SettingsMenu, TheGearOpensTheMenuWithFreshTicksAndAppliesThePick)
         auto* showUserPresets = openMenuItemHandler ("Show user presets");
         ASSERT_NE (showUserPresets, nullptr);
         showUserPresets->getActions().invoke (juce::AccessibilityActionType::press);
-        EXPECT_TRUE (waitUntil ([&] { return ! desktop.getRequests().empty(); }, 3000));
+        EXPECT_TRUE (waitUntil ([&] { return ! desktop.getRequests().empty(); }, eventWaitMilliseconds));
         EXPECT_EQ (desktop.getRequests(),
                    (std::vector<DesktopActionsRecorder::Request> {
                        { DesktopActionsRecorder::Action::Reveal, QXVFolderManager::getUserSubPresetsFolder (GROUP).getFullPathName() } }));

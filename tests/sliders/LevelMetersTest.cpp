@@ -330,13 +330,12 @@ TEST (LevelMeters, MiniMeterPaintsOnlyWhenItsLitRowsOrColourChange)
     };
 
     frames (0.5f, 60); // settles at -6 dB
-    pumpMessages (50);
+    ASSERT_TRUE (window.settlePaints());
     meter.paints = 0;
     frames (0.5f, 60);
     EXPECT_NE (meter.mBallistics.mFastLevelDb[0], -60.0f);
     EXPECT_EQ (meter.paints, 0) << "levels that stay on their rows repaint nothing";
 
     frames (0.1f, 30);
-    pumpMessages (50);
-    EXPECT_GT (meter.paints, 0) << "a fall of 14 dB crosses rows";
+    EXPECT_TRUE (waitUntil ([&] { return meter.paints > 0; }, eventWaitMilliseconds)) << "a fall of 14 dB crosses rows";
 }

@@ -43,10 +43,15 @@ juce::Point<float> MouseDriver::_inPeer (juce::Component& target, juce::Point<fl
     return mWindow.getLocalPoint (&target, position);
 }
 
+void MouseDriver::_levelWithClock()
+{
+    // JUCE stamps its synthetic moves with the later of the last event's time and the real clock.
+    mTime = juce::jmax (mTime, juce::Time::currentTimeMillis());
+}
+
 void MouseDriver::_send (juce::Point<float> positionInPeer, juce::ModifierKeys modifiers, int millisecondsAfterLast)
 {
-    // Never behind the real clock, which some of JUCE compares event times with.
-    mTime = juce::jmax (mTime + millisecondsAfterLast, juce::Time::currentTimeMillis());
+    mTime += millisecondsAfterLast;
     mLastPosition = positionInPeer;
     // The X11 peer publishes the modifiers before it dispatches, so code reading the current
     // modifiers sees what the event carries.
@@ -60,6 +65,7 @@ void MouseDriver::_send (juce::Point<float> positionInPeer, juce::ModifierKeys m
 
 void MouseDriver::move (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
 {
+    _levelWithClock();
     _send (_inPeer (target, position), keys.withFlags (mButtons.getRawFlags()), gestureStep);
 }
 
@@ -75,6 +81,12 @@ void MouseDriver::hover (juce::Component& target, juce::Point<float> position)
 
 void MouseDriver::press (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys, juce::ModifierKeys buttons)
 {
+    _levelWithClock();
+    _press (target, position, keys, buttons);
+}
+
+void MouseDriver::_press (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys, juce::ModifierKeys buttons)
+{
     const auto at = _inPeer (target, position);
     if (at != mLastPosition)
         _send (at, keys, gestureStep);
@@ -86,6 +98,12 @@ void MouseDriver::press (juce::Component& target, juce::Point<float> position, j
 
 void MouseDriver::dragTo (juce::Component& target, juce::Point<float> position, int steps, juce::ModifierKeys keys)
 {
+    _levelWithClock();
+    _dragTo (target, position, steps, keys);
+}
+
+void MouseDriver::_dragTo (juce::Component& target, juce::Point<float> position, int steps, juce::ModifierKeys keys)
+{
     const auto from = mLastPosition;
     const auto to = _inPeer (target, position);
     steps = juce::jmax (1, steps);
@@ -94,6 +112,12 @@ void MouseDriver::dragTo (juce::Component& target, juce::Point<float> position, 
 }
 
 void MouseDriver::release (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
+{
+    _levelWithClock();
+    _release (target, position, keys);
+}
+
+void MouseDriver::_release (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
 {
     const auto at = _inPeer (target, position);
     if (at != mLastPosition)
@@ -104,8 +128,9 @@ void MouseDriver::release (juce::Component& target, juce::Point<float> position,
 
 void MouseDriver::click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys, juce::ModifierKeys buttons)
 {
-    press (target, position, keys, buttons);
-    release (target, position, keys);
+    _levelWithClock();
+    _press (target, position, keys, buttons);
+    _release (target, position, keys);
 }
 
 void MouseDriver::rightClick (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
@@ -115,7 +140,9 @@ void MouseDriver::rightClick (juce::Component& target, juce::Point<float> positi
 
 void MouseDriver::doubleClick (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys)
 {
-    click (target, position, keys);
+    _levelWithClock();
+    _press (target, position, keys, juce::ModifierKeys::leftButtonModifier);
+    _release (target, position, keys);
     // The second press well inside the double-click timeout, at the same place.
     const auto at = _inPeer (target, position);
     _setButtons (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
@@ -126,17 +153,19 @@ void MouseDriver::doubleClick (juce::Component& target, juce::Point<float> posit
 
 void MouseDriver::drag (juce::Component& target, juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys keys, int steps)
 {
-    press (target, from, keys);
-    dragTo (target, to, steps, keys);
-    release (target, to, keys);
+    _levelWithClock();
+    _press (target, from, keys, juce::ModifierKeys::leftButtonModifier);
+    _dragTo (target, to, steps, keys);
+    _release (target, to, keys);
 }
 
 void MouseDriver::wheel (juce::Component& target, juce::Point<float> position, float deltaY, float deltaX, juce::ModifierKeys keys)
 {
+    _levelWithClock();
     const auto at = _inPeer (target, position);
     if (at != mLastPosition)
         _send (at, keys, gestureStep);
-    mTime = juce::jmax (mTime + gestureStep, juce::Time::currentTimeMillis());
+    mTime += gestureStep;
     juce::ModifierKeys::currentModifiers = keys;
     juce::MouseWheelDetails details;
     details.deltaX = deltaX;

@@ -8,9 +8,12 @@ namespace orbitone::test
 {
 // Drives the mouse of one top-level window through its peer, the way the windowing system does,
 // so that scaling, hit tests, drag thresholds and click counts are JUCE's own. Positions are in
-// the coordinates of any component inside the window. Every event carries an event time, never
-// behind the real clock: events of one gesture are a few milliseconds apart, and separate presses
-// lie further apart than the double-click timeout, so only doubleClick makes a double click.
+// the coordinates of any component inside the window. Every event carries an event time, as the
+// display stamps it when the user acts: each call starts no earlier than the real clock (JUCE
+// stamps its own synthetic moves with it), and the events of one gesture (a click, a double
+// click, a drag) keep their spacing of a few milliseconds however late a busy machine delivers
+// them, so a click never turns into a long press. Separate presses lie further apart than the
+// double-click timeout, so only doubleClick makes a double click.
 class MouseDriver
 {
 public:
@@ -39,6 +42,14 @@ public:
     void click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {},
                 juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
     void rightClick (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
+    // A right press, held. JUCE takes a release over a menu that has been up for a quarter of a second
+    // as a choice of the item under the pointer: where a context menu opens with an item under the
+    // pointer, a right click whose release a busy machine delays chooses that item. Tests look at
+    // such a menu while the press is held, then release.
+    void rightPress (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {})
+    {
+        press (target, position, keys, juce::ModifierKeys::rightButtonModifier);
+    }
     void doubleClick (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys = {});
     void drag (juce::Component& target, juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys keys = {},
                int steps = 8);
@@ -54,8 +65,14 @@ public:
 private:
     juce::ComponentPeer& _peer() const;
     juce::Point<float> _inPeer (juce::Component& target, juce::Point<float> position) const;
+    // Brings the event time level with the real clock, at the start of a gesture.
+    void _levelWithClock();
     void _send (juce::Point<float> positionInPeer, juce::ModifierKeys modifiers, int millisecondsAfterLast);
     void _setButtons (juce::ModifierKeys buttons);
+    // The steps of the gestures, without levelling the time in between.
+    void _press (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys, juce::ModifierKeys buttons);
+    void _dragTo (juce::Component& target, juce::Point<float> position, int steps, juce::ModifierKeys keys);
+    void _release (juce::Component& target, juce::Point<float> position, juce::ModifierKeys keys);
 
     juce::Component& mWindow;
     juce::int64 mTime = juce::Time::currentTimeMillis();

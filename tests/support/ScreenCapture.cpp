@@ -1,4 +1,6 @@
 #include "ScreenCapture.h"
+#include "DisplaySync.h"
+#include "UiHarness.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,7 +26,8 @@ juce::Image captureOnScreen (juce::Component& component)
     auto* peer = component.getPeer();
     if (peer == nullptr)
         return {};
-    peer->performAnyPendingRepaintsNow();
+    if (! waitUntilPaintsAreShown (*peer, eventWaitMilliseconds))
+        return {};
 
     const auto scale = peer->getPlatformScaleFactor();
     const auto area = (peer->getComponent().getLocalArea (&component, component.getLocalBounds()).toDouble() * scale).toNearestInt();

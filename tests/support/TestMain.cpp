@@ -50,6 +50,11 @@ void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance();
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, milliseconds);
+    // What is already posted runs even when a busy machine lets the time pass before the first
+    // dispatch: a pump never returns with messages it was called for still waiting.
+    for (int round = 0; round < 100 && juce::dispatchNextMessageOnSystemQueue (true); ++round)
+    {
+    }
     while (juce::Time::getMillisecondCounter() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);

@@ -1,6 +1,8 @@
 #include "UiHarness.h"
 #include "TestEnvironment.h"
 #include "TestPaths.h"
+#include "WindowPixels.h"
+#include "platform/QXVWindowSystemEvents.h"
 
 namespace orbitone::test
 {
@@ -28,9 +30,17 @@ class HostComponent : public juce::Component
 public:
     explicit HostComponent (juce::Colour background) : mBackground (background) {}
     void paint (juce::Graphics& g) override { g.fillAll (mBackground); }
+    // Called by every paint of the window, whatever its children cover.
+    void paintOverChildren (juce::Graphics&) override { ++passes; }
+
+    int passes = 0;
 
 private:
     juce::Colour mBackground;
+    // As the plug-in's editor does each frame: a painted frame is written out, and events JUCE left
+    // in Xlib's queue are handed back to its loop. Without it the window's paints wait for the
+    // server's word that the last one was shown, which comes only when something else talks to it.
+    juce::VBlankAttachment mQueuedEventsTick { this, [this] { QXVWindowSystemEvents::wakeForQueuedEvents (getPeer()); } };
 };
 } // namespace
 
@@ -61,6 +71,27 @@ juce::ComponentPeer& TestWindow::peer() const
     auto* peer = mHost->getPeer();
     jassert (peer != nullptr);
     return *peer;
+}
+
+bool TestWindow::settlePaints()
+{
+    if (! waitUntil ([this] { return isViewable (*mHost); }, eventWaitMilliseconds))
+        return false;
+    // Twice: the events the display sent for the window so far (its exposure among them, which a
+    // reply JUCE waited for can have left in Xlib's queue) are handled, then a paint of the whole
+    // window is asked for and made, which takes in whatever they asked to repaint.
+    auto& host = dynamic_cast<HostComponent&> (*mHost);
+    for (int round = 0; round < 2; ++round)
+    {
+        QXVWindowSystemEvents::wakeForQueuedEvents (mHost->getPeer());
+        if (! waitUntil ([] { return QXVWindowSystemEvents::getNumQueuedEvents() == 0; }, eventWaitMilliseconds))
+            return false;
+        const int before = host.passes;
+        host.repaint();
+        if (! waitUntil ([&host, before] { return host.passes > before; }, eventWaitMilliseconds))
+            return false;
+    }
+    return true;
 }
 
 void TestWindow::moveMouse (juce::Component& target, juce::Point<float> position)

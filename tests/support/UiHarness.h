@@ -24,6 +24,10 @@ inline void PrintTo (const Point<int>& point, std::ostream* stream) { *stream <<
 
 namespace orbitone::test
 {
+// The outer bound of a wait for what the display, a timer or another thread brings about: only a
+// broken build waits this long, also on a machine whose every core is busy.
+constexpr int eventWaitMilliseconds = 20000;
+
 // A processor interface with the real message bus and the real machine-wide settings, and
 // nothing else; enough for the toolkit's components.
 class UiTestProcessor : public NullProcessorInterface
@@ -77,6 +81,12 @@ public:
     void click (juce::Component& target, juce::Point<float> position, juce::ModifierKeys buttonsAndKeys);
     // Two left clicks close enough in time for JUCE to count a double click.
     void doubleClick (juce::Component& target, juce::Point<float> position);
+
+    // Waits until the window is on the display and every paint asked for so far has been made: the
+    // display's own exposure of the new window, and a paint of the whole window this asks for.
+    // Tests that count paints start here, so that no paint of the window's opening, late on a busy
+    // machine, counts against what they do. False when the display never showed the window.
+    bool settlePaints();
 
 private:
     std::unique_ptr<juce::Component> mHost;

@@ -97,7 +97,7 @@ TEST (Component, VerticalBlankTicksWhileOnScreen)
     component.setSize (50, 50);
     TestWindow window (component, 100, 100);
     component.setCallVBlankCallback (true);
-    EXPECT_TRUE (waitUntil ([&] { return component.ticks >= 3; }, 3000));
+    EXPECT_TRUE (waitUntil ([&] { return component.ticks >= 3; }, eventWaitMilliseconds));
     component.setCallVBlankCallback (false);
     const auto stopped = component.ticks;
     pumpMessages (100);

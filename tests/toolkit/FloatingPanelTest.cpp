@@ -137,7 +137,7 @@ TEST (FloatingPanel, HideAllMessageHidesEveryPanelAndNothingElse)
     first.setVisible (true);
     std::thread poster ([bus] { bus->postMessage ("HIDE_ALL_FLOATING_PANELS"); });
     poster.join();
-    EXPECT_TRUE (waitUntil ([&first] { return ! first.isVisible(); }, 2000));
+    EXPECT_TRUE (waitUntil ([&first] { return ! first.isVisible(); }, eventWaitMilliseconds));
 }
 
 namespace
@@ -169,7 +169,7 @@ struct TooltipScene
         window->host().setWantsKeyboardFocus (true);
         window->host().toFront (true);
         window->host().grabKeyboardFocus();
-        return waitUntil ([] { return juce::Process::isForegroundProcess(); }, 3000);
+        return waitUntil ([] { return juce::Process::isForegroundProcess(); }, eventWaitMilliseconds);
     }
 
     WhiteView view;
@@ -233,7 +233,7 @@ TEST (TooltipWindow, HoveringShowsTheTipOnlyWhileSwitchedOn)
     tooltips.mTooltipsEnabled = true;
     ASSERT_TRUE (warpPointerTo (centre.x + 1, centre.y));
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (waitUntil ([&tooltips] { return tooltips.isVisible(); }, 3000));
+    ASSERT_TRUE (waitUntil ([&tooltips] { return tooltips.isVisible(); }, eventWaitMilliseconds));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 600.0) << "the tip waits for the delay";
     EXPECT_EQ (tooltips.getTipFor (scene.button), "Shift the input");
 }

@@ -140,10 +140,13 @@ TEST (LookAndFeel, RealPopupMenuSnapshot)
     ASSERT_TRUE (waitUntil ([&] { return (menuWindow = findNewestDesktopWindowOtherThan (window.host())) != nullptr; }, 3000));
     pumpMessages (100);
 
-    // Highlight the "1x" item: the menu follows the real pointer.
+    // Highlight the "1x" item: the menu follows the real pointer, at its timer's next look.
     const auto menuScreen = menuWindow->getScreenBounds();
     ASSERT_TRUE (warpPointerTo (menuScreen.getX() + 60, menuScreen.getY() + 40));
-    pumpMessages (300);
+    EXPECT_TRUE (waitUntil ([menuWindow] {
+        const auto shown = menuWindow->createComponentSnapshot ({ 60, 40, 1, 1 }, true, 1.0f);
+        return colourDistance (shown.getPixelAt (0, 0), Colors::MONO_000) <= 6;
+    }, eventWaitMilliseconds)) << "the item under the pointer is highlighted";
 
     // Captured as a compositing desktop shows it: the window's rounded corners transparent (on
     // Xvfb, which has no compositor, JUCE makes menu windows opaque).
