@@ -11,6 +11,7 @@
 #                             (60; 0 skips the fuzzing)
 #   ORBITONE_JOBS=N           caps the build and test parallelism (the number of cores)
 #   ORBITONE_TEST_JOBS=N      the number of test suites CTest runs at once
+#   ORBITONE_BUILD_AHEAD=0|1  builds the next pass while a pass's tests run (1 on 6 cores or more)
 #   CCACHE_DIR, CCACHE_MAXSIZE  the compiler cache's folder and size (tools/build-env.sh)
 set -euo pipefail
 cd "$(dirname "$0")"
