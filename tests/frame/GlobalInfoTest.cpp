@@ -570,7 +570,10 @@ TEST_F (GlobalInfo, ALockAnotherProcessKeepsHoldsUpNoMessageThreadSaveBehindAnot
 
 namespace
 {
-constexpr int kKeysPerWriter = 150;
+constexpr int kKeysPerWriter = 40;
+// Each flush of a save lasts this long, as on a slow or busy disk: a save then holds the lock for
+// two of them.
+constexpr int kSlowSyncMilliseconds = 40;
 const char* const kWriterVariable = "ORBITONE_SETTINGS_WRITER";
 const char* const kWriterHomeVariable = "ORBITONE_SETTINGS_WRITER_HOME";
 } // namespace
@@ -582,6 +585,12 @@ TEST (MachineSettingsConcurrency, TwoProcessesSavingAtOnceLoseNoKeyAndTheFileAlw
     if (const char* writer = std::getenv (kWriterVariable))
     {
         ::setenv ("XDG_CONFIG_HOME", std::getenv (kWriterHomeVariable), 1);
+        // A writer that saves again at once takes the lock back within a moment of letting it go;
+        // with slow flushes the other writer must still get its turn, well within its wait.
+        QXVSafeFileWriter::setStepObserver ([] (const juce::String& step, const juce::String&) {
+            if (step.startsWith ("sync"))
+                std::this_thread::sleep_for (std::chrono::milliseconds (kSlowSyncMilliseconds));
+        });
         QXVGlobalInfo info (nullptr);
         const auto file = QXVFolderManager::getAppFolder().getChildFile ("global.settings");
         double longest = 0.0;
