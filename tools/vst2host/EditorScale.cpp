@@ -354,7 +354,7 @@ public:
         host.button (false);
         // Away from the editor, so that no tooltip opens; the keys go to the editor's window.
         host.moveTo ({ screenWidth - 1, screenHeight - 1 });
-        if (! waitFor ([&] { return mappedTopLevelWindows() > before; }, 10.0))
+        if (! waitFor ([&] { return mappedTopLevelWindows() > before; }, 60.0))
             return false;
         XSetInputFocus (display, editor, RevertToParent, CurrentTime);
         for (auto key : { XK_Up, XK_Up, XK_Up, XK_Right })
@@ -362,7 +362,7 @@ public:
         for (int i = 0; i < index; ++i)
             sendKey (XK_Down);
         sendKey (XK_Return);
-        return waitFor ([&] { return mappedTopLevelWindows() <= before; }, 10.0);
+        return waitFor ([&] { return mappedTopLevelWindows() <= before; }, 60.0);
     }
 
     void request (const ScaleRequest& r, std::vector<std::pair<std::string, std::string>>& out)
@@ -384,12 +384,13 @@ public:
 
     // After the editor is still: its sizes, the stored scale and how alike the picture is to the one
     // at 1.0, over the whole window and around the gear. A picture still being drawn gets time to
-    // catch up (bounded): only a picture that stays unlike counts.
+    // catch up, bounded only for a broken build (a sanitizer build on a machine busy on every core
+    // took more than 10 s to draw one): only a picture that stays unlike counts.
     void check (const std::string& what, std::vector<std::pair<std::string, std::string>>& out)
     {
         auto s = settle (0.4, 20.0);
         double whole = 0.0, gear = 0.0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
         for (;;)
         {
             std::tie (whole, gear) = compareWithReference (look (s), reference);
