@@ -94,23 +94,18 @@ TEST (NotificationPopup, TheFallbackCardOnAnEmptyQueue)
     EXPECT_FALSE (isDot (shot, bounds.getX() + 128, bounds.getY() + 244)) << "no fifth row";
     EXPECT_FALSE (isDot (shot, bounds.getX() + 128, bounds.getY() + 224)) << "nothing above";
 
-    // While an installer download waits in its pool or runs.
-    auto held = std::make_shared<HeldDownloadJob> (&plugin.processor());
-    plugin.processor().getThreadPoolManagerInterface()->processJob (held, {}, {});
-    EXPECT_EQ (card->getBody(), "Downloading update...");
-    ASSERT_TRUE (held->started.wait (eventWaitMilliseconds));
-    EXPECT_EQ (card->getBody(), "Downloading update...");
-    held->release.signal();
-    ASSERT_TRUE (waitUntil ([&] { return card->getBody() == "The update service could not be reached."; }, eventWaitMilliseconds));
-
-    // While an update check waits in its pool or for the service.
-    auto check = std::make_shared<HeldCheckJob> (&plugin.processor());
-    plugin.processor().getThreadPoolManagerInterface()->processJob (check, {}, {});
-    EXPECT_EQ (card->getBody(), "Checking for updates...");
-    ASSERT_TRUE (check->started.wait (eventWaitMilliseconds));
-    EXPECT_EQ (card->getBody(), "Checking for updates...");
-    check->release.signal();
-    ASSERT_TRUE (waitUntil ([&] { return card->getBody() == "The update service could not be reached."; }, eventWaitMilliseconds));
+    // While a held job waits in its pool and while it runs, the card says so; once it ends, the
+    // card goes back to what it said.
+    const auto bodyWhileHeld = [&] (auto job, const juce::String& whileHeld) {
+        plugin.processor().getThreadPoolManagerInterface()->processJob (job, {}, {});
+        EXPECT_EQ (card->getBody(), whileHeld) << "queued";
+        ASSERT_TRUE (job->started.wait (eventWaitMilliseconds));
+        EXPECT_EQ (card->getBody(), whileHeld) << "running";
+        job->release.signal();
+        ASSERT_TRUE (waitUntil ([&] { return card->getBody() == "The update service could not be reached."; }, eventWaitMilliseconds));
+    };
+    bodyWhileHeld (std::make_shared<HeldDownloadJob> (&plugin.processor()), "Downloading update...");
+    bodyWhileHeld (std::make_shared<HeldCheckJob> (&plugin.processor()), "Checking for updates...");
 
     plugin.click (close);
     EXPECT_FALSE (popup.isVisible()) << "\"Close\" hides the popup";
