@@ -18,12 +18,6 @@ cd "$(dirname "$0")"
 
 tools/install-deps.sh
 
-# Code under src/ reaches files, XML, JSON, stored numbers, addresses, programs and thread stops only
-# through their gates, and includes only files of its own layer or one below (docs/MAP.md); the check
-# first proves that each of its rules catches what it is made for.
-python3 tools/check-sources.py --self-test
-python3 tools/check-sources.py
-
 source tools/build-env.sh
 jobs="${ORBITONE_JOBS:-$(nproc)}" # ORBITONE_JOBS caps the build and test parallelism
 # Many suites spend most of their time waiting (for a child host process, a local server's reply or
@@ -180,6 +174,21 @@ drop_test_programs() {
 passed=0
 skipped=0
 
+# Code under src/ reaches files, XML, JSON, stored numbers, addresses, programs and thread stops only
+# through their gates, and includes only files of its own layer or one below (docs/MAP.md); the check
+# first proves that each of its rules catches what it is made for. It runs while the first folder is
+# configured and built; a failure stops the run before the first tests.
+check_sources() {
+    python3 tools/check-sources.py --self-test && python3 tools/check-sources.py
+}
+mkdir -p build
+start_background build/source-checks.status check_sources >build/source-checks.log 2>&1
+source_checks_pid=$!
+finish_source_checks() {
+    await_background "$source_checks_pid" build/source-checks.status \
+        || { cat build/source-checks.log; echo "test.sh: the source checks failed"; exit 1; }
+}
+
 # Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
 run_fuzzer() {
     local target="$1" corpus="$2" seconds="$3"
@@ -198,15 +207,15 @@ run_fuzzer() {
 }
 
 # Starts both fuzzers in the background. They fuzz for a fixed time, not a fixed amount of work,
-# so they run beside the ThreadSanitizer pass instead of before it; finish_fuzzers waits for them
-# and prints their output whole.
+# so they run beside another pass (named by the second argument) instead of before it;
+# finish_fuzzers waits for them and prints their output whole.
 fuzz_logs=""
 start_fuzzers() {
-    local seconds="$1"
+    local seconds="$1" beside="$2"
     # Preset files reach the same reader through their own loaders: half the time is enough.
     local preset_seconds=$(((seconds + 1) / 2))
     fuzz_logs="$(mktemp -d)"
-    announce "libFuzzer: state-chunk restore for ${seconds} s, preset and sub-preset files for ${preset_seconds} s, beside the next pass"
+    announce "libFuzzer: state-chunk restore for ${seconds} s, preset and sub-preset files for ${preset_seconds} s, beside ${beside}"
     start_background "$fuzz_logs/state.status" run_fuzzer orbitone_fuzz_state_chunk state_chunk "$seconds" >"$fuzz_logs/state" 2>&1
     fuzz_state_pid=$!
     start_background "$fuzz_logs/preset.status" run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_seconds" >"$fuzz_logs/preset" 2>&1
@@ -274,13 +283,69 @@ build_tsan_programs() {
     cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $modules)
 }
 
+# Runs the ThreadSanitizer groups side by side, with at most $test_jobs at once: a group of window
+# tests on an X server of its own (numbered apart, so that no two start on the same one), the others
+# on the first display the other passes started. Each group leaves its output, results and status
+# in the folder given; report_tsan_groups prints and counts them.
+run_tsan_groups() {
+    local logs="$1" index=0 pids=() module filter x_server
+    for group in "${tsan_groups[@]}"; do
+        read -r module filter <<< "$group"
+        # A group has ended once its status file is there (process numbers can be reused).
+        while ((index - $(find "$logs" -name '*.rc' | wc -l) >= test_jobs)); do sleep 1; done
+        # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
+        # the suppressions cover only a library that is not instrumented.
+        x_server=()
+        if grep -q 'RESOURCE_GROUPS displays' "build/tsan/tests/orbitone_tests_${module}_suites.cmake"; then
+            x_server=(xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24 -noreset")
+        fi
+        (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" "${x_server[@]}" \
+            "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1 --gtest_output="json:$logs/$index.json" >"$logs/$index.log" 2>&1 \
+            && echo 0 >"$logs/$index.rc" || echo 1 >"$logs/$index.rc") &
+        pids+=($!)
+        index=$((index + 1))
+    done
+    # Each group leaves its status in a file (see start_background for why not wait's).
+    wait "${pids[@]}" 2>/dev/null || true
+}
+
+# Builds the ThreadSanitizer programs, then runs the groups: the whole pass beside the
+# AddressSanitizer tests. The build keeps the tests' priority: the groups can only start once it is
+# done, and a build held back until the tests ended left the groups to run alone at the end.
+# Returns 2 if the build failed.
+build_and_run_tsan_groups() {
+    build_tsan_programs || { echo "test.sh: building build/tsan failed"; return 2; }
+    run_tsan_groups "$1"
+}
+
+report_tsan_groups() {
+    local logs="$1" failed=0 module filter
+    for index in "${!tsan_groups[@]}"; do
+        read -r module filter <<< "${tsan_groups[$index]}"
+        if [[ "$(cat "$logs/$index.rc" 2>/dev/null)" == "0" ]]; then
+            echo "-- ThreadSanitizer ${module}: passed"
+        else
+            echo "-- ThreadSanitizer ${module}: FAILED"
+            failed=1
+        fi
+        cat "$logs/$index.log" 2>/dev/null || true
+        [[ -f "$logs/$index.json" ]] && count_results "$logs/$index.json"
+    done
+    rm -rf "$logs"
+    if ((failed)); then
+        echo "test.sh: the ThreadSanitizer pass failed"
+        exit 1
+    fi
+    drop_test_programs build/tsan/tests
+}
+
 # On a machine with cores to spare, the next pass builds while this pass's tests run: most of them
-# wait for a child process, a reply or a window's next frame. The build runs at a lower priority,
-# its output kept in a log that is shown only if it fails. (On two cores it slowed the tests by
-# more than it saved.) ORBITONE_BUILD_AHEAD=0 or 1 decides it.
+# wait for a child process, a reply or a window's next frame. The AddressSanitizer build runs at a
+# lower priority, its output kept in a log that is shown only if it fails. The ThreadSanitizer pass
+# and the fuzzing then run beside the AddressSanitizer tests, instead of after them. (On two cores it
+# slowed the tests by more than it saved.) ORBITONE_BUILD_AHEAD=0 or 1 decides it.
 build_ahead="${ORBITONE_BUILD_AHEAD:-$((jobs >= 6 ? 1 : 0))}"
 asan_build_pid=""
-tsan_build_pid=""
 run_niced() {
     renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
     "$@"
@@ -303,6 +368,7 @@ finish_build() {
 
 announce "optimised build"
 build_suite build/test
+finish_source_checks
 if [[ "$sanitize" != "0" && "$build_ahead" == "1" ]]; then
     await_configured "$asan_configure" build/asan
     start_build_ahead build/asan build_suite build/asan
@@ -310,71 +376,52 @@ if [[ "$sanitize" != "0" && "$build_ahead" == "1" ]]; then
 fi
 test_suite build/test
 
+fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
+tsan_pass_pid=""
+tsan_logs=""
 if [[ "$sanitize" != "0" ]]; then
     announce "AddressSanitizer + UndefinedBehaviorSanitizer build"
     export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     await_configured "$asan_configure" build/asan
     finish_build build/asan "$asan_build_pid" build_suite build/asan
-    if [[ "$tsan" != "0" && "$build_ahead" == "1" ]]; then
-        await_configured "$tsan_configure" build/tsan
-        start_build_ahead build/tsan build_tsan_programs
-        tsan_build_pid=$!
+    if [[ "$build_ahead" == "1" ]]; then
+        if [[ "$fuzz_seconds" != "0" ]]; then
+            start_fuzzers "$fuzz_seconds" "the AddressSanitizer tests"
+        fi
+        if [[ "$tsan" != "0" ]]; then
+            await_configured "$tsan_configure" build/tsan
+            announce "ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt, built and run beside the AddressSanitizer tests"
+            tsan_logs="$(mktemp -d)"
+            start_background build/tsan.pass.status build_and_run_tsan_groups "$tsan_logs" >build/tsan.pass.log 2>&1
+            tsan_pass_pid=$!
+        fi
     fi
     test_suite build/asan
     drop_test_programs build/asan/tests
-    fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
-    if [[ "$fuzz_seconds" != "0" ]]; then
-        start_fuzzers "$fuzz_seconds"
+    if [[ "$build_ahead" != "1" && "$fuzz_seconds" != "0" ]]; then
+        start_fuzzers "$fuzz_seconds" "the next pass"
     fi
 fi
 
 if [[ "$tsan" != "0" ]]; then
-    announce "ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt"
-    await_configured "$tsan_configure" build/tsan
-    finish_build build/tsan "$tsan_build_pid" build_tsan_programs
-    # The groups run side by side, with at most $test_jobs at once: a group of window tests on an X
-    # server of its own (numbered apart, so that no two start on the same one), the others on the
-    # first display the other passes started. Each group's output is printed whole when it ends.
-    tsan_logs="$(mktemp -d)"
-    index=0
-    tsan_pids=()
-    for group in "${tsan_groups[@]}"; do
-        read -r module filter <<< "$group"
-        # A group has ended once its status file is there (process numbers can be reused).
-        while ((index - $(find "$tsan_logs" -name '*.rc' | wc -l) >= test_jobs)); do sleep 1; done
-        # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
-        # the suppressions cover only a library that is not instrumented.
-        x_server=()
-        if grep -q 'RESOURCE_GROUPS displays' "build/tsan/tests/orbitone_tests_${module}_suites.cmake"; then
-            x_server=(xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24 -noreset")
+    if [[ -n "$tsan_pass_pid" ]]; then
+        announce "ThreadSanitizer: the groups' results"
+        tsan_status=0
+        await_background "$tsan_pass_pid" build/tsan.pass.status || tsan_status=$?
+        # A failed build stops the run here; failed groups are reported below.
+        if ((tsan_status == 2)); then
+            cat build/tsan.pass.log
+            exit 1
         fi
-        (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" "${x_server[@]}" \
-            "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1 --gtest_output="json:$tsan_logs/$index.json" >"$tsan_logs/$index.log" 2>&1 \
-            && echo 0 >"$tsan_logs/$index.rc" || echo 1 >"$tsan_logs/$index.rc") &
-        tsan_pids+=($!)
-        index=$((index + 1))
-    done
-    # Each group leaves its status in a file (see start_background for why not wait's).
-    wait "${tsan_pids[@]}" 2>/dev/null || true
-    tsan_failed=0
-    for index in "${!tsan_groups[@]}"; do
-        read -r module filter <<< "${tsan_groups[$index]}"
-        if [[ "$(cat "$tsan_logs/$index.rc" 2>/dev/null)" == "0" ]]; then
-            echo "-- ThreadSanitizer ${module}: passed"
-        else
-            echo "-- ThreadSanitizer ${module}: FAILED"
-            tsan_failed=1
-        fi
-        cat "$tsan_logs/$index.log"
-        [[ -f "$tsan_logs/$index.json" ]] && count_results "$tsan_logs/$index.json"
-    done
-    rm -rf "$tsan_logs"
-    if ((tsan_failed)); then
-        echo "test.sh: the ThreadSanitizer pass failed"
-        exit 1
+    else
+        announce "ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt"
+        await_configured "$tsan_configure" build/tsan
+        build_tsan_programs || { echo "test.sh: building build/tsan failed"; exit 1; }
+        tsan_logs="$(mktemp -d)"
+        run_tsan_groups "$tsan_logs"
     fi
-    drop_test_programs build/tsan/tests
+    report_tsan_groups "$tsan_logs"
 fi
 
 [[ -z "$fuzz_logs" ]] || finish_fuzzers

@@ -16,8 +16,9 @@
 # "load" resource and a timed one takes TIMED_SUITE_LOAD; test.sh offers that many slots plus the
 # few others.
 #
-# LONG names suites that take far longer than the others (hosts launched one after another): CTest
-# starts them first, so they do not end a pass alone while the cores stand idle.
+# LONG names suites that take far longer than the others (hosts launched one after another): each
+# of their tests runs in a process of its own, and CTest starts them first, so no such suite ends a
+# pass alone while the cores stand idle.
 
 set(ORBITONE_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 set(TIMED_SUITE_LOAD 64)
@@ -44,8 +45,35 @@ function(orbitone_add_test_suites target)
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# Script mode: list the program's suites and write one CTest test per suite.
+# Script mode: list the program's suites and write one CTest test per suite (per test of a LONG one).
 if(CMAKE_SCRIPT_MODE_FILE AND DEFINED PROGRAM)
+    # Appends to content the CTest test NAME, which runs the tests FILTER selects.
+    macro(orbitone_register_test name filter)
+        # Each test's results go into a file of their own, where test.sh counts the tests that
+        # passed and those that were skipped.
+        string(REPLACE "/" "_" result_file "${name}")
+        string(APPEND content
+            "add_test([=[${name}]=] \"${PROGRAM}\" [=[--gtest_filter=${filter}]=] --gtest_brief=1"
+            " [=[--gtest_output=json:${RESULTS}/${result_file}.json]=])\n"
+            "set_tests_properties([=[${name}]=] PROPERTIES LABELS ${LABEL}")
+        set(load 1)
+        list(FIND timed "${suite}" at)
+        if(at GREATER -1)
+            set(load ${TIMED_SUITE_LOAD})
+            string(APPEND content " COST 1000000")
+        endif()
+        list(FIND long "${suite}" at)
+        if(at GREATER -1)
+            string(APPEND content " COST 1000")
+        endif()
+        if(WINDOWS)
+            string(APPEND content " RESOURCE_GROUPS displays:1,load:${load} ENVIRONMENT ORBITONE_PARK_POINTER=1")
+        else()
+            string(APPEND content " RESOURCE_GROUPS load:${load}")
+        endif()
+        string(APPEND content ")\n")
+    endmacro()
+
     execute_process(COMMAND ${PROGRAM} --gtest_list_tests
                     OUTPUT_VARIABLE listed ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 120)
     if(NOT result EQUAL 0)
@@ -56,34 +84,21 @@ if(CMAKE_SCRIPT_MODE_FILE AND DEFINED PROGRAM)
     string(REPLACE "," ";" timed "${TIMED}")
     string(REPLACE "," ";" long "${LONG}")
     set(content "")
+    set(long_suite "")
     foreach(line IN LISTS lines)
         # Suites start a line ("Suite." or "Suite/Instance."); their tests are indented below.
         if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
             set(suite ${CMAKE_MATCH_1})
-            set(name "${LABEL}.${suite}")
-            # Each suite's results go into a file of their own, where test.sh counts the tests that
-            # passed and those that were skipped.
-            string(REPLACE "/" "_" result_file "${name}")
-            string(APPEND content
-                "add_test([=[${name}]=] \"${PROGRAM}\" [=[--gtest_filter=${suite}.*]=] --gtest_brief=1"
-                " [=[--gtest_output=json:${RESULTS}/${result_file}.json]=])\n"
-                "set_tests_properties([=[${name}]=] PROPERTIES LABELS ${LABEL}")
-            set(load 1)
-            list(FIND timed "${suite}" at)
-            if(at GREATER -1)
-                set(load ${TIMED_SUITE_LOAD})
-                string(APPEND content " COST 1000000")
-            endif()
             list(FIND long "${suite}" at)
             if(at GREATER -1)
-                string(APPEND content " COST 1000")
-            endif()
-            if(WINDOWS)
-                string(APPEND content " RESOURCE_GROUPS displays:1,load:${load} ENVIRONMENT ORBITONE_PARK_POINTER=1")
+                # Registered test by test, below.
+                set(long_suite ${suite})
             else()
-                string(APPEND content " RESOURCE_GROUPS load:${load}")
+                set(long_suite "")
+                orbitone_register_test("${LABEL}.${suite}" "${suite}.*")
             endif()
-            string(APPEND content ")\n")
+        elseif(NOT long_suite STREQUAL "" AND line MATCHES "^  ([A-Za-z_][A-Za-z0-9_/]*)")
+            orbitone_register_test("${LABEL}.${long_suite}.${CMAKE_MATCH_1}" "${long_suite}.${CMAKE_MATCH_1}")
         endif()
     endforeach()
     file(WRITE ${OUTPUT} "${content}")
