@@ -135,9 +135,18 @@ juce::String withContent (const juce::String& text, const juce::String& tagName,
     return result + ">" + children + text.substring (end + 1);
 }
 
+// Text built piece by piece reserves its room first: a String grows by exactly what each piece adds,
+// so a document of megabytes would otherwise be copied whole for every piece.
+juce::String emptyWithRoomFor (size_t bytes)
+{
+    juce::String text;
+    text.preallocateBytes (bytes);
+    return text;
+}
+
 juce::String attributesOf (int count, const juce::String& prefix, const juce::String& value = "1")
 {
-    juce::String attributes;
+    auto attributes = emptyWithRoomFor ((size_t) count * (prefix.getNumBytesAsUTF8() + value.getNumBytesAsUTF8() + 16));
     for (int i = 0; i < count; ++i)
         attributes << " " << prefix << i << "=\"" << value << "\"";
     return attributes;
@@ -146,7 +155,7 @@ juce::String attributesOf (int count, const juce::String& prefix, const juce::St
 // n characters of '"', in single-quoted values of at most 60000: each is written back as &quot;.
 juce::String quotesOf (int count)
 {
-    juce::String attributes;
+    auto attributes = emptyWithRoomFor ((size_t) count + 16 * (size_t) (count / 60000 + 1));
     for (int i = 0; count > 0; ++i, count -= 60000)
         attributes << " q" << i << "='" << juce::String::repeatedString ("\"", juce::jmin (count, 60000)) << "'";
     return attributes;
@@ -164,7 +173,7 @@ juce::String nestedOf (int levels) { return juce::String::repeatedString ("<n>",
 juce::String wrappedAttributesOf (int count)
 {
     const auto longName = "L" + juce::String::repeatedString ("o", 999);
-    juce::String leaves;
+    auto leaves = emptyWithRoomFor ((size_t) (count / 150 + 1) * (longName.getNumBytesAsUTF8() + 150 * 96 + 8));
     for (int i = 0; count > 0; ++i, count -= 150)
         leaves << "<" << longName << attributesOf (juce::jmin (count, 150), "w", juce::String::repeatedString ("v", 64)) << "/>";
     return juce::String::repeatedString ("<d>", 50) + leaves + juce::String::repeatedString ("</d>", 50);
