@@ -134,10 +134,11 @@ TEST (SettingsLockHost, ACloseAfterAnUpdateCheckEndsTheWaitOfItsSave)
     // The check stores the version it heard of, a save that meets the lock: once that save has opened
     // the lock file, its wait for the lock has begun, and the host closes the instance (--gate). The
     // close ends the save's wait. A run on a machine so busy that the close came after the wait had
-    // run out on its own shows nothing, and is made again.
+    // run out on its own shows nothing, and is made again (up to five times).
     const auto gate = getTemporaryHome().getChildFile ("settings-lock.gate");
     bool stopEndedTheWait = false;
-    for (int attempt = 1; attempt <= 3 && ! stopEndedTheWait; ++attempt)
+    juce::String lastLog;
+    for (int attempt = 1; attempt <= 5 && ! stopEndedTheWait; ++attempt)
     {
         SCOPED_TRACE (attempt);
         // A version not stored yet, so that storing it saves.
@@ -165,11 +166,18 @@ TEST (SettingsLockHost, ACloseAfterAnUpdateCheckEndsTheWaitOfItsSave)
         ASSERT_FALSE (run.timedOut) << "the close waited for the lock";
         ASSERT_EQ (run.exitCode, 0) << run.describe();
 
+        // Each note is written once a process. A wait that ran out before the close was asked for
+        // leaves its note first, and the saves at the close then only try once and log the stop: the
+        // close came too late to show anything. A wait that runs out after a stop is the fault.
         const auto log = logTextSince (logSize);
-        stopEndedTheWait = server.countRequestsTo (LATEST_VERSION_PATH) > requestsBefore && log.contains (STOP_ENDED_WAIT);
+        const auto stopAt = log.indexOf (STOP_ENDED_WAIT);
+        const auto ranOutAt = log.indexOf (WAIT_RAN_OUT);
+        const bool closeCameLate = ranOutAt >= 0 && ranOutAt < stopAt;
+        lastLog = log;
+        stopEndedTheWait = server.countRequestsTo (LATEST_VERSION_PATH) > requestsBefore && stopAt >= 0 && ! closeCameLate;
         if (stopEndedTheWait)
         {
-            EXPECT_FALSE (log.contains (WAIT_RAN_OUT)) << "a save waited out the bound after the close";
+            EXPECT_LT (ranOutAt, 0) << "a save waited out the bound after the close:\n" << log;
             // Saved without the lock all the same.
             const auto saved = juce::XmlDocument::parse (settingsFile());
             ASSERT_NE (saved, nullptr);
@@ -178,5 +186,5 @@ TEST (SettingsLockHost, ACloseAfterAnUpdateCheckEndsTheWaitOfItsSave)
     }
     holder.release();
     setWebServiceBase ({});
-    EXPECT_TRUE (stopEndedTheWait) << "no close ended the wait of the update check's save";
+    EXPECT_TRUE (stopEndedTheWait) << "no close ended the wait of the update check's save; the last run's log:\n" << lastLog;
 }
