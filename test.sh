@@ -250,12 +250,11 @@ finish_fuzzers() {
 sanitize="${ORBITONE_SANITIZE:-1}"
 tsan="${ORBITONE_TSAN:-1}"
 [[ "$sanitize" != "0" ]] || tsan=0
-# The sanitizer folders are configured while the optimised pass builds and runs: configuring is
-# one process, and most of the tests wait more than they compute.
+# The sanitizer folders are configured beside the optimised one and while the optimised pass builds
+# and runs: configuring is one process, and most of the tests wait more than they compute.
 for folder in build/test build/asan build/tsan; do
     orbitone_forget_other_compiler "$folder"
 done
-configure_folder build/test -DCMAKE_BUILD_TYPE=Release -DORBITONE_LINE_TABLES=ON "${orbitone_compiler[@]}"
 if [[ "$sanitize" != "0" ]]; then
     # The same build carries the fuzzers: its product library also has their coverage hooks.
     start_background build/asan.configure.status \
@@ -267,6 +266,7 @@ if [[ "$tsan" != "0" ]]; then
         configure_folder build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON "${orbitone_compiler[@]}"
     tsan_configure=$!
 fi
+configure_folder build/test -DCMAKE_BUILD_TYPE=Release -DORBITONE_LINE_TABLES=ON "${orbitone_compiler[@]}"
 
 # The concurrency tests: a line per group, "module filter".
 tsan_groups=()
@@ -287,10 +287,17 @@ build_tsan_programs() {
 # tests on an X server of its own (numbered apart, so that no two start on the same one), the others
 # on the first display the other passes started. Each group leaves its output, results and status
 # in the folder given; report_tsan_groups prints and counts them.
+# With a second argument, each group's program is built just before the group starts (the first
+# build also makes the product library), so that the first groups run while the later programs
+# build; returns 2 if a build failed.
 run_tsan_groups() {
-    local logs="$1" index=0 pids=() module filter x_server
+    local logs="$1" build_each="${2:-}" index=0 pids=() module filter x_server
     for group in "${tsan_groups[@]}"; do
         read -r module filter <<< "$group"
+        if [[ -n "$build_each" ]]; then
+            cmake --build build/tsan -j "$jobs" --target "orbitone_tests_${module}" \
+                || { echo "test.sh: building build/tsan failed"; wait "${pids[@]}" 2>/dev/null; return 2; }
+        fi
         # A group has ended once its status file is there (process numbers can be reused).
         while ((index - $(find "$logs" -name '*.rc' | wc -l) >= test_jobs)); do sleep 1; done
         # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
@@ -309,13 +316,11 @@ run_tsan_groups() {
     wait "${pids[@]}" 2>/dev/null || true
 }
 
-# Builds the ThreadSanitizer programs, then runs the groups: the whole pass beside the
-# AddressSanitizer tests. The build keeps the tests' priority: the groups can only start once it is
-# done, and a build held back until the tests ended left the groups to run alone at the end.
-# Returns 2 if the build failed.
+# Builds the ThreadSanitizer programs and runs the groups, each as soon as its program is built: the
+# whole pass beside the AddressSanitizer tests. The build keeps the tests' priority: a build held
+# back until the tests ended left the groups to run alone at the end. Returns 2 if a build failed.
 build_and_run_tsan_groups() {
-    build_tsan_programs || { echo "test.sh: building build/tsan failed"; return 2; }
-    run_tsan_groups "$1"
+    run_tsan_groups "$1" build_each
 }
 
 report_tsan_groups() {

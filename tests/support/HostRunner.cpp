@@ -304,7 +304,14 @@ bool readWav (const std::string& path, WavAudio& audio, std::string* error)
     if (! in)
         return failWith (error, "cannot open " + path);
 
-    const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    // Read in one piece: a character at a time, a render of minutes took seconds in a debug build.
+    std::string bytes;
+    in.seekg (0, std::ios::end);
+    bytes.resize ((size_t) std::max<std::streamoff> (0, in.tellg()));
+    in.seekg (0);
+    in.read (bytes.data(), (std::streamsize) bytes.size());
+    if (! in)
+        return failWith (error, "cannot read " + path);
     const auto* b = reinterpret_cast<const unsigned char*> (bytes.data());
     const size_t size = bytes.size();
 
