@@ -250,11 +250,13 @@ finish_fuzzers() {
 sanitize="${ORBITONE_SANITIZE:-1}"
 tsan="${ORBITONE_TSAN:-1}"
 [[ "$sanitize" != "0" ]] || tsan=0
-# The sanitizer folders are configured beside the optimised one and while the optimised pass builds
-# and runs: configuring is one process, and most of the tests wait more than they compute.
+# The sanitizer folders are configured while the optimised pass builds and runs: configuring is
+# one process, and most of the tests wait more than they compute. (Configured beside the optimised
+# folder, they slowed its configure by two thirds, while the cores waited for it.)
 for folder in build/test build/asan build/tsan; do
     orbitone_forget_other_compiler "$folder"
 done
+configure_folder build/test -DCMAKE_BUILD_TYPE=Release -DORBITONE_LINE_TABLES=ON "${orbitone_compiler[@]}"
 if [[ "$sanitize" != "0" ]]; then
     # The same build carries the fuzzers: its product library also has their coverage hooks.
     start_background build/asan.configure.status \
@@ -266,7 +268,6 @@ if [[ "$tsan" != "0" ]]; then
         configure_folder build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON "${orbitone_compiler[@]}"
     tsan_configure=$!
 fi
-configure_folder build/test -DCMAKE_BUILD_TYPE=Release -DORBITONE_LINE_TABLES=ON "${orbitone_compiler[@]}"
 
 # The concurrency tests: a line per group, "module filter".
 tsan_groups=()

@@ -6,6 +6,13 @@
 set(ORBITONE_PRECOMPILED_HEADER ${CMAKE_CURRENT_LIST_DIR}/precompiled/OrbitoneJuceHeaders.h)
 file(GLOB orbitone_juce_module_sources ${JUCE_MODULES_DIR}/*/*.cpp ${JUCE_MODULES_DIR}/*/*.c)
 set_source_files_properties(${orbitone_juce_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+# Under the sanitizers JUCE's own sources keep AddressSanitizer, but not the undefined-behaviour
+# checks, which are for our code: they took about two fifths of the compile of JUCE's large module
+# sources (the longest compiles of the build) and slowed every drawing the window tests wait for.
+# Our calls into JUCE stay checked where our code makes them.
+if(ORBITONE_SANITIZERS)
+    set_property(SOURCE ${orbitone_juce_module_sources} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=undefined)
+endif()
 
 # Only clang loads a precompiled header lazily; gcc reads its whole image into every source and
 # gains nothing, so a gcc build would parse the headers as before. Every build of ours is clang's

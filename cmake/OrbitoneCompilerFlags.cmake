@@ -16,6 +16,6 @@ endforeach()
 # and its headers count as system headers in our sources; our own code keeps every warning.
 function(orbitone_quiet_toolkit_warnings target)
     file(GLOB toolkit_sources ${JUCE_MODULES_DIR}/*/*.cpp ${JUCE_MODULES_DIR}/*/*.c)
-    set_source_files_properties(${toolkit_sources} DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -w)
+    set_property(SOURCE ${toolkit_sources} DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY COMPILE_OPTIONS -w)
     target_include_directories(${target} SYSTEM BEFORE PUBLIC ${JUCE_MODULES_DIR})
 endfunction()
