@@ -20,14 +20,16 @@ set(ORBITONE_RELWITHDEBINFO_FLAGS $<$<CONFIG:RelWithDebInfo>:-g1 -O1>)
 add_library(orbitone_debug_build_flags INTERFACE)
 target_compile_options(orbitone_debug_build_flags INTERFACE $<$<CONFIG:Debug>:-g1 -O1> ${ORBITONE_RELWITHDEBINFO_FLAGS})
 
-# The tests' own code in a Debug build is not optimised: it then compiles in well under half the
-# time, with every sanitizer check, while the plug-in's code it drives keeps -O1. A test program
-# whose own loops carry the work (the engine's renders through the DSP core's steps)
-# sets ORBITONE_OPTIMISED_TEST_CODE and keeps -O1; it then needs a precompiled header of its own.
+# The tests' own code in a Debug or Release build is not optimised: it then compiles in well under
+# half the time (in a Debug build with every sanitizer check), while the plug-in's code it drives
+# keeps the build's optimisation. A test program whose own loops carry the work (the engine's renders
+# through the DSP core's steps) sets ORBITONE_OPTIMISED_TEST_CODE and keeps it (-O1 in a Debug
+# build); it then needs a precompiled header of its own.
 add_library(orbitone_test_code_flags INTERFACE)
 target_compile_options(orbitone_test_code_flags INTERFACE
     $<$<CONFIG:Debug>:-g1>
     $<$<CONFIG:Debug>:$<IF:$<BOOL:$<TARGET_PROPERTY:ORBITONE_OPTIMISED_TEST_CODE>>,-O1,-O0>>
+    $<$<CONFIG:Release>:$<$<NOT:$<BOOL:$<TARGET_PROPERTY:ORBITONE_OPTIMISED_TEST_CODE>>>:-O0>>
     ${ORBITONE_RELWITHDEBINFO_FLAGS})
 
 # The optimised test pass builds what run.sh installs, a Release build with the same compiler and
