@@ -2,13 +2,15 @@
 # resource names the interface uses, and our own SVG icons from resources/icons.
 # orbitone_add_resources(<target>) links the BinaryData library into <target>.
 
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-execute_process(COMMAND ${Python3_EXECUTABLE} -c "import fontTools"
+# Only the interpreter is needed: FindPython's checks of a development setup took seconds of every
+# configure.
+find_program(ORBITONE_PYTHON NAMES python3 REQUIRED)
+execute_process(COMMAND ${ORBITONE_PYTHON} -c "import fontTools"
     RESULT_VARIABLE orbitone_fonttools_missing OUTPUT_QUIET ERROR_QUIET)
 if(orbitone_fonttools_missing)
     # Debian's python3-fonttools lives beside the system interpreter.
     find_program(ORBITONE_SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-    set(Python3_EXECUTABLE ${ORBITONE_SYSTEM_PYTHON})
+    set(ORBITONE_PYTHON ${ORBITONE_SYSTEM_PYTHON})
 endif()
 
 set(ORBITONE_FONT_SOURCE_DIR /usr/share/fonts CACHE PATH "Where the Debian font packages install their fonts")
@@ -40,7 +42,7 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${orbitone_inter_
 if(NOT EXISTS ${orbitone_inter_output}
    OR ${orbitone_inter_source} IS_NEWER_THAN ${orbitone_inter_output}
    OR ${orbitone_glyph_script} IS_NEWER_THAN ${orbitone_inter_output})
-    execute_process(COMMAND ${Python3_EXECUTABLE} ${orbitone_glyph_script} ${orbitone_inter_source} ${orbitone_inter_output}
+    execute_process(COMMAND ${ORBITONE_PYTHON} ${orbitone_glyph_script} ${orbitone_inter_source} ${orbitone_inter_output}
         RESULT_VARIABLE orbitone_glyph_result)
     if(orbitone_glyph_result)
         file(REMOVE ${orbitone_inter_output})
