@@ -276,28 +276,36 @@ while read -r module filter; do
     tsan_groups+=("$module $filter")
 done < tests/tsan-tests.txt
 
-# Builds the ThreadSanitizer test programs that hold the groups.
+# Builds the ThreadSanitizer test programs that hold the groups from the first given (0 if none)
+# up to the one before the second (to the last if none), in one build.
 build_tsan_programs() {
-    local modules
-    modules="$(printf '%s\n' "${tsan_groups[@]}" | cut -d' ' -f1 | sort -u)"
+    local first="${1:-0}" end="${2:-${#tsan_groups[@]}}" modules
+    modules="$(printf '%s\n' "${tsan_groups[@]:first:end-first}" | cut -d' ' -f1 | sort -u)"
     # shellcheck disable=SC2046 # one target a module
     cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $modules)
 }
+
+# The groups whose programs build_and_run_tsan_groups builds first.
+tsan_first_groups=2
 
 # Runs the ThreadSanitizer groups side by side, with at most $test_jobs at once: a group of window
 # tests on an X server of its own (numbered apart, so that no two start on the same one), the others
 # on the first display the other passes started. Each group leaves its output, results and status
 # in the folder given; report_tsan_groups prints and counts them.
-# With a second argument, each group's program is built just before the group starts (the first
-# build also makes the product library), so that the first groups run while the later programs
-# build; returns 2 if a build failed.
+# With a second argument, the programs are built here in two builds: first those of the longest
+# groups (the first build also makes the product library), which then run while one build makes all
+# the others; their groups start once it is done. (Built one after another, the small programs'
+# builds left a chain of short builds and runs to end the pass alone.) Returns 2 if a build failed.
 run_tsan_groups() {
     local logs="$1" build_each="${2:-}" index=0 pids=() module filter x_server
     for group in "${tsan_groups[@]}"; do
         read -r module filter <<< "$group"
-        if [[ -n "$build_each" ]]; then
-            cmake --build build/tsan -j "$jobs" --target "orbitone_tests_${module}" \
-                || { echo "test.sh: building build/tsan failed"; wait "${pids[@]}" 2>/dev/null; return 2; }
+        if [[ -n "$build_each" ]] && ((index == 0 || index == tsan_first_groups)); then
+            if ((index == 0)); then
+                build_tsan_programs 0 "$tsan_first_groups"
+            else
+                build_tsan_programs "$tsan_first_groups"
+            fi || { echo "test.sh: building build/tsan failed"; wait "${pids[@]}" 2>/dev/null; return 2; }
         fi
         # A group has ended once its status file is there (process numbers can be reused).
         while ((index - $(find "$logs" -name '*.rc' | wc -l) >= test_jobs)); do sleep 1; done
@@ -317,9 +325,10 @@ run_tsan_groups() {
     wait "${pids[@]}" 2>/dev/null || true
 }
 
-# Builds the ThreadSanitizer programs and runs the groups, each as soon as its program is built: the
-# whole pass beside the AddressSanitizer tests. The build keeps the tests' priority: a build held
-# back until the tests ended left the groups to run alone at the end. Returns 2 if a build failed.
+# Builds the ThreadSanitizer programs and runs the groups, the longest as soon as their programs are
+# built: the whole pass beside the AddressSanitizer tests. The build keeps the tests' priority: a
+# build held back until the tests ended left the groups to run alone at the end. Returns 2 if a build
+# failed.
 build_and_run_tsan_groups() {
     run_tsan_groups "$1" build_each
 }
