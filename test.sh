@@ -285,27 +285,40 @@ build_tsan_programs() {
     cmake --build build/tsan -j "$jobs" --target $(printf 'orbitone_tests_%s ' $modules)
 }
 
-# The groups whose programs build_and_run_tsan_groups builds first.
+# The groups whose programs are built first (ahead, with cores to spare).
 tsan_first_groups=2
+
+# Waits, from a background job, for a build that start_build_ahead began in the main shell (a shell
+# can wait only for its own children): until the build's status file is there or its process is
+# gone. Shows the build's log if it failed.
+await_build_ahead_from_background() {
+    local pid="$1" folder="$2"
+    while [[ ! -s "$folder.build.status" ]] && kill -0 "$pid" 2>/dev/null; do sleep 1; done
+    [[ "$(cat "$folder.build.status" 2>/dev/null)" == "0" ]] || { cat "$folder.build.log"; return 1; }
+}
 
 # Runs the ThreadSanitizer groups side by side, with at most $test_jobs at once: a group of window
 # tests on an X server of its own (numbered apart, so that no two start on the same one), the others
 # on the first display the other passes started. Each group leaves its output, results and status
 # in the folder given; report_tsan_groups prints and counts them.
-# With a second argument, the programs are built here in two builds: first those of the longest
-# groups (the first build also makes the product library), which then run while one build makes all
-# the others; their groups start once it is done. (Built one after another, the small programs'
-# builds left a chain of short builds and runs to end the pass alone.) Returns 2 if a build failed.
+# With a second argument, the process of the build that start_build_ahead began of the longest
+# groups' programs (it also makes the product library): those groups start once it is done and run
+# while one build here makes all the other programs, whose groups start once it is done. (Built one
+# after another, the small programs' builds left a chain of short builds and runs to end the pass
+# alone.) Returns 2 if a build failed.
 run_tsan_groups() {
-    local logs="$1" build_each="${2:-}" index=0 pids=() module filter x_server
+    local logs="$1" first_build="${2:-}" index=0 pids=() module filter x_server built=0
     for group in "${tsan_groups[@]}"; do
         read -r module filter <<< "$group"
-        if [[ -n "$build_each" ]] && ((index == 0 || index == tsan_first_groups)); then
-            if ((index == 0)); then
-                build_tsan_programs 0 "$tsan_first_groups"
-            else
-                build_tsan_programs "$tsan_first_groups"
-            fi || { echo "test.sh: building build/tsan failed"; wait "${pids[@]}" 2>/dev/null; return 2; }
+        if [[ -n "$first_build" ]] && ((index == 0)); then
+            await_build_ahead_from_background "$first_build" build/tsan || built=1
+        elif [[ -n "$first_build" ]] && ((index == tsan_first_groups)); then
+            build_tsan_programs "$tsan_first_groups" || built=1
+        fi
+        if ((built != 0)); then
+            echo "test.sh: building build/tsan failed"
+            wait "${pids[@]}" 2>/dev/null
+            return 2
         fi
         # A group has ended once its status file is there (process numbers can be reused).
         while ((index - $(find "$logs" -name '*.rc' | wc -l) >= test_jobs)); do sleep 1; done
@@ -325,12 +338,12 @@ run_tsan_groups() {
     wait "${pids[@]}" 2>/dev/null || true
 }
 
-# Builds the ThreadSanitizer programs and runs the groups, the longest as soon as their programs are
-# built: the whole pass beside the AddressSanitizer tests. The build keeps the tests' priority: a
-# build held back until the tests ended left the groups to run alone at the end. Returns 2 if a build
-# failed.
+# Runs the groups beside the AddressSanitizer tests, the longest as soon as the build of their
+# programs started ahead (the second argument) is done, and builds the others' programs meanwhile.
+# That build keeps the tests' priority: a build held back until the tests ended left the groups to
+# run alone at the end. Returns 2 if a build failed.
 build_and_run_tsan_groups() {
-    run_tsan_groups "$1" build_each
+    run_tsan_groups "$1" "$2"
 }
 
 report_tsan_groups() {
@@ -355,12 +368,15 @@ report_tsan_groups() {
 }
 
 # On a machine with cores to spare, the next pass builds while this pass's tests run: most of them
-# wait for a child process, a reply or a window's next frame. The AddressSanitizer build runs at a
-# lower priority, its output kept in a log that is shown only if it fails. The ThreadSanitizer pass
-# and the fuzzing then run beside the AddressSanitizer tests, instead of after them. (On two cores it
+# wait for a child process, a reply or a window's next frame. The AddressSanitizer build and the
+# ThreadSanitizer build of the longest groups' programs run at a lower priority, their output kept
+# in logs that are shown only if they fail. The ThreadSanitizer pass and the fuzzing then run beside
+# the AddressSanitizer tests, instead of after them. (Its product library built beside those tests,
+# the ThreadSanitizer pass's longest groups started late and ended the run alone.) (On two cores it
 # slowed the tests by more than it saved.) ORBITONE_BUILD_AHEAD=0 or 1 decides it.
 build_ahead="${ORBITONE_BUILD_AHEAD:-$((jobs >= 6 ? 1 : 0))}"
 asan_build_pid=""
+tsan_build_pid=""
 run_niced() {
     renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
     "$@"
@@ -388,6 +404,11 @@ if [[ "$sanitize" != "0" && "$build_ahead" == "1" ]]; then
     await_configured "$asan_configure" build/asan
     start_build_ahead build/asan build_suite build/asan
     asan_build_pid=$!
+    if [[ "$tsan" != "0" ]]; then
+        await_configured "$tsan_configure" build/tsan
+        start_build_ahead build/tsan build_tsan_programs 0 "$tsan_first_groups"
+        tsan_build_pid=$!
+    fi
 fi
 test_suite build/test
 
@@ -408,7 +429,7 @@ if [[ "$sanitize" != "0" ]]; then
             await_configured "$tsan_configure" build/tsan
             announce "ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt, built and run beside the AddressSanitizer tests"
             tsan_logs="$(mktemp -d)"
-            start_background build/tsan.pass.status build_and_run_tsan_groups "$tsan_logs" >build/tsan.pass.log 2>&1
+            start_background build/tsan.pass.status build_and_run_tsan_groups "$tsan_logs" "$tsan_build_pid" >build/tsan.pass.log 2>&1
             tsan_pass_pid=$!
         fi
     fi
