@@ -305,7 +305,8 @@ await_build_ahead_from_background() {
 # groups' programs (it also makes the product library): those groups start once it is done and run
 # while one build here makes all the other programs, whose groups start once it is done. (Built one
 # after another, the small programs' builds left a chain of short builds and runs to end the pass
-# alone.) Returns 2 if a build failed.
+# alone. That build runs at the priority of the AddressSanitizer tests beside it: held back until
+# they ended, it left the groups to run alone at the end.) Returns 2 if a build failed.
 run_tsan_groups() {
     local logs="$1" first_build="${2:-}" index=0 pids=() module filter x_server built=0
     for group in "${tsan_groups[@]}"; do
@@ -338,14 +339,6 @@ run_tsan_groups() {
     wait "${pids[@]}" 2>/dev/null || true
 }
 
-# Runs the groups beside the AddressSanitizer tests, the longest as soon as the build of their
-# programs started ahead (the second argument) is done, and builds the others' programs meanwhile.
-# That build keeps the tests' priority: a build held back until the tests ended left the groups to
-# run alone at the end. Returns 2 if a build failed.
-build_and_run_tsan_groups() {
-    run_tsan_groups "$1" "$2"
-}
-
 report_tsan_groups() {
     local logs="$1" failed=0 module filter
     for index in "${!tsan_groups[@]}"; do
@@ -371,9 +364,9 @@ report_tsan_groups() {
 # wait for a child process, a reply or a window's next frame. The AddressSanitizer build and the
 # ThreadSanitizer build of the longest groups' programs run at a lower priority, their output kept
 # in logs that are shown only if they fail. The ThreadSanitizer pass and the fuzzing then run beside
-# the AddressSanitizer tests, instead of after them. (Its product library built beside those tests,
-# the ThreadSanitizer pass's longest groups started late and ended the run alone.) (On two cores it
-# slowed the tests by more than it saved.) ORBITONE_BUILD_AHEAD=0 or 1 decides it.
+# the AddressSanitizer tests, instead of after them. (Built beside those tests, the ThreadSanitizer
+# product library left the longest groups to start late and end the run alone. On two cores building
+# ahead slowed the tests by more than it saved.) ORBITONE_BUILD_AHEAD=0 or 1 decides it.
 build_ahead="${ORBITONE_BUILD_AHEAD:-$((jobs >= 6 ? 1 : 0))}"
 asan_build_pid=""
 tsan_build_pid=""
@@ -429,7 +422,7 @@ if [[ "$sanitize" != "0" ]]; then
             await_configured "$tsan_configure" build/tsan
             announce "ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt, built and run beside the AddressSanitizer tests"
             tsan_logs="$(mktemp -d)"
-            start_background build/tsan.pass.status build_and_run_tsan_groups "$tsan_logs" "$tsan_build_pid" >build/tsan.pass.log 2>&1
+            start_background build/tsan.pass.status run_tsan_groups "$tsan_logs" "$tsan_build_pid" >build/tsan.pass.log 2>&1
             tsan_pass_pid=$!
         fi
     fi
