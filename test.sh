@@ -308,15 +308,15 @@ await_build_ahead_from_background() {
 # alone. That build runs at the priority of the AddressSanitizer tests beside it: held back until
 # they ended, it left the groups to run alone at the end.) Returns 2 if a build failed.
 run_tsan_groups() {
-    local logs="$1" first_build="${2:-}" index=0 pids=() module filter x_server built=0
+    local logs="$1" first_build="${2:-}" index=0 pids=() module filter x_server build_failed=0
     for group in "${tsan_groups[@]}"; do
         read -r module filter <<< "$group"
         if [[ -n "$first_build" ]] && ((index == 0)); then
-            await_build_ahead_from_background "$first_build" build/tsan || built=1
+            await_build_ahead_from_background "$first_build" build/tsan || build_failed=1
         elif [[ -n "$first_build" ]] && ((index == tsan_first_groups)); then
-            build_tsan_programs "$tsan_first_groups" || built=1
+            build_tsan_programs "$tsan_first_groups" || build_failed=1
         fi
-        if ((built != 0)); then
+        if ((build_failed != 0)); then
             echo "test.sh: building build/tsan failed"
             wait "${pids[@]}" 2>/dev/null
             return 2

@@ -14,8 +14,9 @@ endforeach()
 
 # The toolkit's own sources compile with their warnings out of view (they are not ours to mend),
 # and its headers count as system headers in our sources; our own code keeps every warning.
+# (The module sources are listed once, in OrbitoneCompileTime.cmake, which is included before a
+# target is made.)
 function(orbitone_quiet_toolkit_warnings target)
-    file(GLOB toolkit_sources ${JUCE_MODULES_DIR}/*/*.cpp ${JUCE_MODULES_DIR}/*/*.c)
-    set_property(SOURCE ${toolkit_sources} DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY COMPILE_OPTIONS -w)
+    set_property(SOURCE ${orbitone_juce_module_sources} DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY COMPILE_OPTIONS -w)
     target_include_directories(${target} SYSTEM BEFORE PUBLIC ${JUCE_MODULES_DIR})
 endfunction()
