@@ -13,7 +13,7 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=true
 export CCACHE_PCH_EXTSUM=true
 # A miss takes the included files from the compiler's dependency file instead of running the
-# preprocessor first: a sixth of a cold build's processor time (cmake/ccache-compile.sh).
+# preprocessor first: about a seventh of a cold build's processor time (cmake/ccache-compile.sh).
 export CCACHE_DEPEND=true
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-2G}" # one full test run stores about 0.3 GB
