@@ -9,54 +9,38 @@
 #include "QXVThreadPoolJobBase.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <fcntl.h>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
 namespace
 {
-constexpr int LOCK_RETRY_MILLISECONDS = 10;
-
-// Set when a wait ran out, cleared when the lock is taken again. While a holder stays stuck, each
-// later save tries once and goes on: a load saves several defaults, and none of them waits again.
-std::atomic<bool> lockHeldElsewhere { false };
-
-// A pool job asked to stop (its instance is closing) waits no longer: its close would wait with it.
-bool isStopRequested()
-{
-    const auto* job = QXVThreadPoolJobBase::getCurrentThreadPoolJob();
-    return (job != nullptr && job->shouldExit()) || juce::Thread::currentThreadShouldExit();
-}
-
-// Set when a marked waiter kept the lock's turn for a whole wait (a stopped process), cleared when
-// no waiter is marked: while it stays stuck, a save no longer gives it the turn.
-std::atomic<bool> waiterStuckElsewhere { false };
-
-bool tryLock (int descriptor, int operation)
-{
-    int result;
-    while ((result = ::flock (descriptor, operation | LOCK_NB)) != 0 && errno == EINTR) {}
-    return result == 0;
-}
-
-// Serialises the same read-merge-write between processes: every host process that runs the plug-in
-// takes an exclusive lock on a file beside the settings. The system drops it if a process dies.
+// Serialises the read-merge-write between processes: every host process that runs the plug-in takes
+// an exclusive lock on a file beside the settings for one read-merge-write. The system drops it if a
+// process dies.
 //
-// The lock is tried, never waited for in the system, so a wait can be bounded and stopped. Tries
-// alone are unfair: a process that saves again and again takes the lock back within a moment of
-// letting it go, and another one, trying every few milliseconds, rarely hits that moment; on a slow
-// disk it may miss it for its whole wait and then save without the lock. So a save that finds the
-// lock taken marks itself waiting (a shared lock on a second file), and a save about to take the
-// lock first lets a marked waiter have its turn.
-class ScopedSettingsFileLock
+// The lock is tried, never waited for in the system, so that the wait has a bound and a stop ends
+// it. Tries alone are unfair: a process that saves again and again takes the lock back within a
+// moment of letting it go. So a save that finds the lock taken marks itself waiting (a shared lock
+// on a second file), and a save lets every marked waiter have its turn before it tries the lock. One
+// bound covers both: when it has passed, the lock is tried once more, and the save goes on without.
+class SettingsFileLock
 {
 public:
-    explicit ScopedSettingsFileLock (const juce::File& settingsFile)
+    enum class Wait
+    {
+        None,
+        RanOut,
+        Stopped
+    };
+
+    // tryOnce: a save that does not wait, while another process is known to be stuck.
+    SettingsFileLock (const juce::File& settingsFile, bool tryOnce)
     {
         // A link in the lock's place is not followed: the write then goes ahead without the lock.
         const auto lockFile = settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock");
@@ -64,98 +48,68 @@ public:
         mDescriptor = QXVSafeFileWriter::openForLocking (lockFile, opened);
         if (mDescriptor < 0)
             return;
-        mWaitingDescriptor = QXVSafeFileWriter::openForLocking (settingsFile.getSiblingFile (settingsFile.getFileName() + ".waiting"), opened);
+        const auto markFile = settingsFile.getSiblingFile (settingsFile.getFileName() + ".waiting");
+        const int mark = QXVSafeFileWriter::openForLocking (markFile, opened);
 
-        bool stopped = false;
-        _letAMarkedWaiterGoFirst (stopped);
-
-        // Never a blocking wait: tries without blocking until the bound, a stop, or a failure the
-        // file system gives for locks it does not keep.
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + (lockHeldElsewhere ? 0.0 : (double) QXVGlobalInfo::LOCK_WAIT_MILLISECONDS);
-        for (bool marked = false; ! stopped;)
+        // Looked up once: a host that exits without closing the plug-in tears down thread lookups
+        // while this may still wait. A pool job asked to stop (its instance is closing) waits no longer.
+        const auto* job = QXVThreadPoolJobBase::getCurrentThreadPoolJob();
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + (tryOnce ? 0.0 : (double) QXVGlobalInfo::LOCK_WAIT_MILLISECONDS);
+        for (bool myTurn = false, marked = false;;)
         {
-            if (tryLock (mDescriptor, LOCK_EX))
+            const bool stopped = job != nullptr && job->shouldExit();
+            const bool lastTry = stopped || juce::Time::getMillisecondCounterHiRes() >= deadline;
+            if (! myTurn)
             {
-                lockHeldElsewhere = false;
-                _closeWaitingMark();
-                return;
+                // Free for an exclusive lock: nobody is marked.
+                mNobodyWaited = mark < 0 || QXVSafeFileWriter::tryLock (mark, LOCK_EX, markFile) || errno != EWOULDBLOCK;
+                if (mNobodyWaited && mark >= 0)
+                    ::flock (mark, LOCK_UN);
+                myTurn = mNobodyWaited || lastTry;
             }
-            if (errno != EWOULDBLOCK)
+            if (myTurn)
             {
-                _closeWaitingMark();
-                return;
+                mIsHeld = QXVSafeFileWriter::tryLock (mDescriptor, LOCK_EX, lockFile);
+                // A file system that keeps no locks fails every try at once: the save goes on without.
+                if (mIsHeld || errno != EWOULDBLOCK)
+                    break;
+                // A save that checks for waiters holds the mark exclusively for a moment: marked at a later try.
+                if (! marked && mark >= 0)
+                    marked = QXVSafeFileWriter::tryLock (mark, LOCK_SH, markFile);
             }
-            // A save that checks for waiters holds the mark exclusively for a moment: marked at the next try.
-            if (! marked && mWaitingDescriptor >= 0)
-                marked = tryLock (mWaitingDescriptor, LOCK_SH);
-            stopped = isStopRequested();
-            if (stopped || juce::Time::getMillisecondCounterHiRes() >= deadline)
+            if (lastTry)
+            {
+                mWait = stopped ? Wait::Stopped : Wait::RanOut;
                 break;
-            std::this_thread::sleep_for (std::chrono::milliseconds (LOCK_RETRY_MILLISECONDS));
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (QXVGlobalInfo::LOCK_RETRY_MILLISECONDS));
         }
-        _closeWaitingMark();
-
-        lockHeldElsewhere = true;
-        // The settings load before the logger has made its folder: the note must not be lost.
-        QXVFolderManager::val (QXVLogger::getLogFile().getParentDirectory(), true);
-        const auto path = lockFile.getFullPathName();
-        if (stopped)
-            QXVLogger::writeToLogStaticOnce ("A stop ended the wait for the settings lock another process holds: settings are saved without it. path=" + path,
-                                             QXVLogLevel::WARN_LEVEL);
-        else
-            QXVLogger::writeToLogStaticOnce ("Another process holds the settings lock: settings are saved without it. path=" + path, QXVLogLevel::WARN_LEVEL);
+        if (mark >= 0)
+            ::close (mark);
     }
 
-    ~ScopedSettingsFileLock()
+    ~SettingsFileLock() { release(); }
+
+    void release()
     {
-        _closeWaitingMark();
         if (mDescriptor >= 0)
-            ::close (mDescriptor); // closing releases the lock
+            ::close (mDescriptor); // closing lets the lock go
+        mDescriptor = -1;
     }
 
-    ScopedSettingsFileLock (const ScopedSettingsFileLock&) = delete;
-    ScopedSettingsFileLock& operator= (const ScopedSettingsFileLock&) = delete;
+    bool isHeld() const noexcept { return mIsHeld; }
+    // Whether no other process was marked waiting when this one took its turn.
+    bool nobodyWaited() const noexcept { return mNobodyWaited; }
+    Wait howTheWaitEnded() const noexcept { return mWait; }
+
+    SettingsFileLock (const SettingsFileLock&) = delete;
+    SettingsFileLock& operator= (const SettingsFileLock&) = delete;
 
 private:
-    // While another process is marked waiting, this save waits until that one has taken the lock
-    // (its mark goes with it), within the same bound as a wait for the lock itself.
-    void _letAMarkedWaiterGoFirst (bool& stopped)
-    {
-        if (mWaitingDescriptor < 0)
-            return;
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + (waiterStuckElsewhere ? 0.0 : (double) QXVGlobalInfo::LOCK_WAIT_MILLISECONDS);
-        for (;;)
-        {
-            // Free for an exclusive lock: nobody is marked.
-            if (tryLock (mWaitingDescriptor, LOCK_EX))
-            {
-                ::flock (mWaitingDescriptor, LOCK_UN);
-                waiterStuckElsewhere = false;
-                return;
-            }
-            if (errno != EWOULDBLOCK)
-                return;
-            stopped = isStopRequested();
-            if (stopped)
-                return;
-            if (juce::Time::getMillisecondCounterHiRes() >= deadline)
-            {
-                waiterStuckElsewhere = true;
-                return;
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (LOCK_RETRY_MILLISECONDS));
-        }
-    }
-
-    void _closeWaitingMark()
-    {
-        if (mWaitingDescriptor >= 0)
-            ::close (mWaitingDescriptor);
-        mWaitingDescriptor = -1;
-    }
-
     int mDescriptor = -1;
-    int mWaitingDescriptor = -1;
+    bool mIsHeld = false;
+    bool mNobodyWaited = false;
+    Wait mWait = Wait::None;
 };
 
 // Far beyond the few keys the file holds. A file past them is set aside, not written back unchanged
@@ -196,27 +150,43 @@ void setAsideDamagedFile (const juce::File& file)
 }
 } // namespace
 
-struct QXVGlobalInfo::SaveQueue
+// The saves of this process, for every instance.
+struct QXVGlobalInfo::Saves
 {
-    struct Entry
+    struct Pending
     {
         QXVGlobalInfo* owner = nullptr; // null once its instance is deleted: then its last snapshot
         Snapshot orphaned;
-        juce::File file;
     };
 
-    // Never held across a wait or file I/O, nor taken with an instance's lock held; an instance's
-    // lock is taken inside it.
-    juce::CriticalSection lock;
-    std::vector<Entry> waiting; // in the order the saves were asked for
-    juce::Array<QXVGlobalInfo*> beingWritten; // instances whose snapshots the saving thread writes now
-    bool saving = false; // a thread writes what is waiting
+    std::mutex lock; // never held across a wait or file I/O; an instance's lock is taken inside it
+    std::condition_variable ended;
+    // Instances whose changes the thread that waits for the file lock copies once it holds it.
+    std::vector<Pending> pending;
+    bool aSaveWaits = false;
+    // Instances whose snapshots are being written now (one entry a save).
+    std::vector<QXVGlobalInfo*> beingWritten;
+    int underway = 0;
+    // Another process kept the lock, or a waiter kept its turn, for a whole wait (a frozen or stopped
+    // host): until a save finds both free again, saves try once and do not wait.
+    bool anotherProcessStuck = false;
 };
 
-QXVGlobalInfo::SaveQueue& QXVGlobalInfo::_saveQueue()
+QXVGlobalInfo::Saves& QXVGlobalInfo::_saves()
 {
-    static SaveQueue queue;
-    return queue;
+    // Never destroyed, and the host's exit waits for the saves underway: a host may exit without
+    // closing the plug-in while a save waits, and that save still writes what was asked of it.
+    static auto& saves = *new Saves;
+    [[maybe_unused]] static const bool exitWaits = std::atexit (_finishSavesAtExit) == 0;
+    return saves;
+}
+
+void QXVGlobalInfo::_finishSavesAtExit()
+{
+    // As long as the rest of a wait and a write may take; the statics they use go after this.
+    auto& saves = _saves();
+    std::unique_lock<std::mutex> lock (saves.lock);
+    saves.ended.wait_for (lock, std::chrono::milliseconds (2 * LOCK_WAIT_MILLISECONDS), [&saves] { return saves.underway == 0; });
 }
 
 QXVGlobalInfo::QXVGlobalInfo (QXVProcessorInterface* processorInterface) : QXVProcessorAccess (processorInterface)
@@ -232,18 +202,18 @@ QXVGlobalInfo::QXVGlobalInfo (QXVProcessorInterface* processorInterface) : QXVPr
 
 QXVGlobalInfo::~QXVGlobalInfo()
 {
-    // A save this instance asked for and another thread has not written yet is still written: the
-    // saving thread takes the changes from here.
-    auto& queue = _saveQueue();
+    // A save this instance asked for and another thread has not copied yet is still written: that
+    // thread takes a copy made here.
+    auto& saves = _saves();
     {
-        const juce::ScopedLock lock (queue.lock);
-        for (auto& entry : queue.waiting)
+        const std::lock_guard<std::mutex> lock (saves.lock);
+        for (auto& entry : saves.pending)
             if (entry.owner == this)
             {
                 entry.orphaned = _takeSnapshot();
                 entry.owner = nullptr;
             }
-        queue.beingWritten.removeAllInstancesOf (this);
+        saves.beingWritten.erase (std::remove (saves.beingWritten.begin(), saves.beingWritten.end(), this), saves.beingWritten.end());
     }
     mGlobalValueTree.removeListener (this);
 }
@@ -333,8 +303,9 @@ juce::ValueTree QXVGlobalInfo::_mergeWithFileOnDisk (const juce::File& file, con
     if (read.damaged)
         setAsideDamagedFile (file);
 
-    // Without a file to merge with, the first instance's whole tree is written.
-    auto merged = read.tree.isValid() ? read.tree : snapshots.front().tree;
+    // Without a file to merge with, the first instance's whole tree is written: a copy, for the
+    // snapshot is later compared with what its instance holds.
+    auto merged = read.tree.isValid() ? read.tree : snapshots.front().tree.createCopy();
 
     // In the order the saves were asked for: a later change of a key wins.
     for (const auto& snapshot : snapshots)
@@ -371,112 +342,104 @@ void QXVGlobalInfo::saveToDisk()
     const auto file = getGlobalSettingsFile();
     QXVFolderManager::verifyReadWriteAccess (file);
 
-    // One thread of this process saves at a time, for every instance. A save asked for meanwhile, on
-    // any thread, is left to that thread and returns at once: no thread waits for another's wait for
-    // the file lock, nor for its file I/O. The saving thread copies each tree only once it holds the
-    // file lock, so it never writes older values than were asked for.
-    auto& queue = _saveQueue();
+    // A save asked for while another thread of this process waits for the file lock is left to that
+    // thread, which copies every instance's changes only once it holds the lock: no thread waits for
+    // another's wait. Otherwise each save waits for the lock itself, with no lock of this process
+    // held, and writes once.
+    auto& saves = _saves();
+    bool tryOnce = false;
     {
-        const juce::ScopedLock lock (queue.lock);
-        const bool alreadyWaiting = std::any_of (queue.waiting.begin(), queue.waiting.end(),
-                                                 [this, &file] (const SaveQueue::Entry& entry) { return entry.owner == this && entry.file == file; });
-        if (! alreadyWaiting)
-            queue.waiting.push_back ({ this, {}, file });
-        if (queue.saving)
+        const std::lock_guard<std::mutex> lock (saves.lock);
+        if (std::none_of (saves.pending.begin(), saves.pending.end(), [this] (const Saves::Pending& entry) { return entry.owner == this; }))
+            saves.pending.push_back ({ this, {} });
+        if (saves.aSaveWaits)
             return;
-        queue.saving = true;
+        saves.aSaveWaits = true;
+        ++saves.underway;
+        tryOnce = saves.anotherProcessStuck;
     }
-    _writeQueuedSaves (this);
-}
 
-void QXVGlobalInfo::_writeQueuedSaves (QXVGlobalInfo* caller)
-{
-    auto& queue = _saveQueue();
-    for (;;)
+    SettingsFileLock fileLock (file, tryOnce);
+
+    std::vector<Snapshot> snapshots;
+    std::vector<QXVGlobalInfo*> owners;
     {
-        juce::File file;
+        const std::lock_guard<std::mutex> lock (saves.lock);
+        saves.aSaveWaits = false;
+        // A stop ends its own wait, and says nothing of the other process.
+        if (fileLock.isHeld() && fileLock.nobodyWaited())
+            saves.anotherProcessStuck = false;
+        else if (fileLock.howTheWaitEnded() == SettingsFileLock::Wait::RanOut)
+            saves.anotherProcessStuck = true;
+        for (auto& entry : saves.pending)
         {
-            const juce::ScopedLock lock (queue.lock);
-            if (queue.waiting.empty())
-            {
-                queue.saving = false;
-                return;
-            }
-            file = queue.waiting.front().file;
+            owners.push_back (entry.owner);
+            snapshots.push_back (entry.owner != nullptr ? entry.owner->_takeSnapshot() : std::move (entry.orphaned));
+            if (entry.owner != nullptr)
+                saves.beingWritten.push_back (entry.owner);
         }
+        saves.pending.clear();
+    }
 
-        // Waits, while another process holds the lock, with no lock of this process held.
-        const ScopedSettingsFileLock processLock (file);
+    if (! fileLock.isHeld() && fileLock.howTheWaitEnded() != SettingsFileLock::Wait::None)
+    {
+        // The settings load before the logger has made its folder: the note must not be lost.
+        QXVFolderManager::val (QXVLogger::getLogFile().getParentDirectory(), true);
+        const auto path = file.getSiblingFile (file.getFileName() + ".lock").getFullPathName();
+        if (fileLock.howTheWaitEnded() == SettingsFileLock::Wait::Stopped)
+            QXVLogger::writeToLogStaticOnce ("A stop ended the wait for the settings lock another process holds: settings are saved without it. path=" + path,
+                                             QXVLogLevel::WARN_LEVEL);
+        else
+            QXVLogger::writeToLogStaticOnce ("Another process holds the settings lock: settings are saved without it. path=" + path, QXVLogLevel::WARN_LEVEL);
+    }
 
-        // Each pass writes every save asked for until it began.
-        for (;;)
+    // What the next load could not read is not written: the file stays as it is, with the user's
+    // settings, and the ones in memory last the session.
+    const auto text = QXVStoredXmlWriter::toText (_mergeWithFileOnDisk (file, snapshots));
+    const auto refusal = QXVStoredXmlWriter::check (text, SETTINGS_LIMITS);
+    // A complete new file is renamed over the old one, so a reader in any process sees the old
+    // settings or the new ones; a link in its place is replaced, never followed.
+    const auto written = refusal == QXVGuardedXmlReader::Refusal::None ? QXVSafeFileWriter::replaceFileWithText (file, text) : QXVSafeFileWriter::Result::Failed;
+    fileLock.release();
+
+    bool isNewFailure = false;
+    {
+        const std::lock_guard<std::mutex> lock (saves.lock);
+        for (size_t i = 0; i < owners.size(); ++i)
         {
-            std::vector<Snapshot> snapshots;
-            juce::Array<QXVGlobalInfo*> owners;
+            // An instance deleted meanwhile is told nothing; its failure is logged all the same.
+            const auto found = std::find (saves.beingWritten.begin(), saves.beingWritten.end(), owners[i]);
+            if (owners[i] == nullptr || found == saves.beingWritten.end())
             {
-                const juce::ScopedLock lock (queue.lock);
-                for (auto entry = queue.waiting.begin(); entry != queue.waiting.end();)
-                {
-                    if (entry->file != file)
-                    {
-                        ++entry;
-                        continue;
-                    }
-                    owners.add (entry->owner);
-                    snapshots.push_back (entry->owner != nullptr ? entry->owner->_takeSnapshot() : std::move (entry->orphaned));
-                    entry = queue.waiting.erase (entry);
-                }
-                queue.beingWritten = owners;
-            }
-            if (snapshots.empty())
-                break;
-
-            // What the next load could not read is not written: the file stays as it is, with the
-            // user's settings, and the ones in memory last the session.
-            const auto text = QXVStoredXmlWriter::toText (_mergeWithFileOnDisk (file, snapshots));
-            if (const auto refusal = QXVStoredXmlWriter::check (text, SETTINGS_LIMITS); refusal != QXVGuardedXmlReader::Refusal::None)
-            {
-                QXVLogger::writeToLogStaticOnce ("global.settings not saved: it could not be read back ("
-                                                     + QXVGuardedXmlReader::describe (refusal) + "). path=" + file.getFullPathName(),
-                                                 QXVLogLevel::ERROR_LEVEL);
-                const juce::ScopedLock lock (queue.lock);
-                queue.beingWritten.clear();
+                isNewFailure = isNewFailure || written != QXVSafeFileWriter::Result::Ok;
                 continue;
             }
-
-            // A complete new file is renamed over the old one, so a reader in any process sees the
-            // old settings or the new ones; a link in its place is replaced, never followed.
-            const auto written = QXVSafeFileWriter::replaceFileWithText (file, text);
-
-            bool isNewFailure = false;
-            bool callerWritten = false;
-            {
-                const juce::ScopedLock lock (queue.lock);
-                for (int i = 0; i < owners.size(); ++i)
-                {
-                    if (owners[i] == nullptr || ! queue.beingWritten.contains (owners[i]))
-                    {
-                        isNewFailure = isNewFailure || written != QXVSafeFileWriter::Result::Ok;
-                        continue;
-                    }
-                    isNewFailure = owners[i]->_noteSaveOutcome (snapshots[(size_t) i], written) || isNewFailure;
-                    callerWritten = callerWritten || owners[i] == caller;
-                }
-                queue.beingWritten.clear();
-            }
-
-            if (written == QXVSafeFileWriter::Result::Ok)
-                continue;
-            // Every change of a setting saves: the same failure is logged and shown once, not at each.
-            if (isNewFailure)
-                QXVLogger::writeToLogStatic ("Settings not saved (" + QXVSafeFileWriter::describe (written) + "): " + file.getFullPathName(),
-                                             QXVLogLevel::ERROR_LEVEL);
-            // Only the instance whose save this thread runs is sure to outlive the telling; another's
-            // failure is told by a later save of its own.
-            if (callerWritten)
-                caller->_tellSaveFailure (file, written);
+            saves.beingWritten.erase (found);
+            if (refusal == QXVGuardedXmlReader::Refusal::None)
+                isNewFailure = owners[i]->_noteSaveOutcome (snapshots[i], written) || isNewFailure;
         }
     }
+
+    if (refusal != QXVGuardedXmlReader::Refusal::None)
+        QXVLogger::writeToLogStaticOnce ("global.settings not saved: it could not be read back (" + QXVGuardedXmlReader::describe (refusal)
+                                             + "). path=" + file.getFullPathName(),
+                                         QXVLogLevel::ERROR_LEVEL);
+    else if (written != QXVSafeFileWriter::Result::Ok)
+    {
+        // Every change of a setting saves: the same failure is logged and shown once, not at each.
+        if (isNewFailure)
+            QXVLogger::writeToLogStatic ("Settings not saved (" + QXVSafeFileWriter::describe (written) + "): " + file.getFullPathName(),
+                                         QXVLogLevel::ERROR_LEVEL);
+        // Only this instance is sure to outlive the telling; another's failure is told by a later
+        // save of its own.
+        _tellSaveFailure (file, written);
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (saves.lock);
+        --saves.underway;
+    }
+    saves.ended.notify_all();
 }
 
 bool QXVGlobalInfo::_noteSaveOutcome (const Snapshot& snapshot, QXVSafeFileWriter::Result result)
@@ -519,18 +482,20 @@ void QXVGlobalInfo::_tellSaveFailure (const juce::File& file, QXVSafeFileWriter:
     if (! root.isDirectory() || ::access (root.getFullPathName().toRawUTF8(), W_OK) != 0)
         return;
 
-    // Saves run one at a time (one saving thread), so nobody else tells between the check and the note.
+    // Marked told before the telling, so that a save on another thread does not tell it too.
     SaveFailureReporter reporter;
     {
         const juce::ScopedLock lock (mLock);
         if (mSaveFailure != result || mSaveFailureTold || mSaveFailureReporter == nullptr)
             return;
         reporter = mSaveFailureReporter;
+        mSaveFailureTold = true;
     }
-    const bool told = reporter (file, result);
+    if (reporter (file, result))
+        return;
     const juce::ScopedLock lock (mLock);
     if (mSaveFailure == result)
-        mSaveFailureTold = told;
+        mSaveFailureTold = false;
 }
 
 void QXVGlobalInfo::setSaveFailureReporter (SaveFailureReporter reporter)

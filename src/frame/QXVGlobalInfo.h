@@ -43,12 +43,15 @@ public:
     using SaveFailureReporter = std::function<bool (const juce::File& file, QXVSafeFileWriter::Result result)>;
     void setSaveFailureReporter (SaveFailureReporter reporter);
 
-    // How long a save waits while another process holds the settings file's lock. A process holds it
-    // for one read-merge-write of a small file; one that holds it far longer is stopped or stuck (a
-    // frozen or debugged host, a hung network home), and the save goes on without it, as it does when
-    // a link stands in the lock's place: the file is still replaced whole, so the most another
-    // process's save at that very moment can cost is a key of its own. Logged once.
+    // How long a save waits, in all, for the turn of processes marked waiting and then for the
+    // settings file's lock. A process holds it for one read-merge-write of a small file; one that
+    // holds it far longer is stopped or stuck (a frozen or debugged host, a hung network home), and
+    // the save goes on without it, as it does when a link stands in the lock's place: the file is
+    // still replaced whole, so the most another process's save at that very moment can cost is a key
+    // of its own. Logged once.
     static constexpr int LOCK_WAIT_MILLISECONDS = 2000;
+    // How often a waiting save looks again.
+    static constexpr int LOCK_RETRY_MILLISECONDS = 10;
 
 private:
     // What a save writes: the tree and the keys changed since the last save, copied at once.
@@ -58,14 +61,13 @@ private:
         juce::Array<juce::Identifier> changedKeys;
         juce::Array<juce::Identifier> changedDevFeatures;
     };
-    // The saves this process asked for, written by one thread at a time (see saveToDisk).
-    struct SaveQueue;
-    static SaveQueue& _saveQueue();
+    // The saves of this process, for every instance (see saveToDisk).
+    struct Saves;
+    static Saves& _saves();
+    static void _finishSavesAtExit();
 
     void _updateFrameRate();
     Snapshot _takeSnapshot() const;
-    // Writes what the queue holds, until it is empty; run by the one thread that saves.
-    static void _writeQueuedSaves (QXVGlobalInfo* caller);
     static juce::ValueTree _mergeWithFileOnDisk (const juce::File& file, const std::vector<Snapshot>& snapshots);
     // The outcome of a save that wrote this snapshot; true when its failure is one not logged yet.
     bool _noteSaveOutcome (const Snapshot& snapshot, QXVSafeFileWriter::Result result);

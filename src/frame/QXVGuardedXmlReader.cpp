@@ -328,6 +328,9 @@ std::optional<juce::MemoryBlock> writtenBlockOf (const juce::String& text)
         return std::nullopt;
     return block;
 }
+
+// Made as the library loads: a settings save that a host's exit waits for may still read a file.
+const juce::String binaryPrefix { "base64:" };
 } // namespace
 
 juce::ValueTree QXVGuardedXmlReader::toValueTree (const juce::XmlElement& element)
@@ -335,7 +338,6 @@ juce::ValueTree QXVGuardedXmlReader::toValueTree (const juce::XmlElement& elemen
     if (element.isTextElement())
         return {};
 
-    static const juce::String binaryPrefix { "base64:" };
     juce::ValueTree tree (element.getTagName());
     for (int i = 0; i < element.getNumAttributes(); ++i)
     {

@@ -325,13 +325,19 @@ void QXVLogger::writeToLogStatic (const juce::String& text, QXVLogLevel level)
     _writeStringToLogFile (_getFormattedLogMessage (text, level));
 }
 
+namespace
+{
+// Made as the library loads, so they outlast what a host's exit tears down before them: a settings
+// save the exit waits for may still log once.
+std::mutex writtenOnceLock;
+std::set<juce::String> writtenOnce;
+} // namespace
+
 void QXVLogger::writeToLogStaticOnce (const juce::String& text, QXVLogLevel level)
 {
-    static std::mutex writtenLock;
-    static std::set<juce::String> written;
     {
-        const std::lock_guard<std::mutex> lock (writtenLock);
-        if (! written.insert (text).second)
+        const std::lock_guard<std::mutex> lock (writtenOnceLock);
+        if (! writtenOnce.insert (text).second)
             return;
     }
     writeToLogStatic (text, level);

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -83,24 +84,17 @@ bool isLinkAt (int folderDescriptor, const char* name)
 
 std::atomic<int> injectedWriteError { 0 };
 
-std::mutex& stepObserverLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-QXVSafeFileWriter::StepObserver& stepObserver()
-{
-    static QXVSafeFileWriter::StepObserver observer;
-    return observer;
-}
+// Made as the library loads, so they outlast what a host's exit tears down before them: a save the
+// exit waits for still reaches them.
+std::mutex stepObserverLock;
+QXVSafeFileWriter::StepObserver stepObserver;
 
 void tellObserver (const char* step, const juce::String& name)
 {
     QXVSafeFileWriter::StepObserver observer;
     {
-        const std::lock_guard<std::mutex> lock (stepObserverLock());
-        observer = stepObserver();
+        const std::lock_guard<std::mutex> lock (stepObserverLock);
+        observer = stepObserver;
     }
     if (observer)
         observer (step, name);
@@ -636,6 +630,16 @@ int QXVSafeFileWriter::openForLocking (const juce::File& target, Result& result)
     return openInFolder (target, O_RDWR | O_CREAT, false, result);
 }
 
+bool QXVSafeFileWriter::tryLock (int descriptor, int operation, const juce::File& file)
+{
+    int result;
+    while ((result = ::flock (descriptor, operation | LOCK_NB)) != 0 && errno == EINTR) {}
+    const auto error = errno;
+    tellObserver (operation == LOCK_SH ? "shared lock" : "lock", file.getFileName());
+    errno = error;
+    return result == 0;
+}
+
 QXVSafeFileWriter::Result QXVSafeFileWriter::renameInFolder (const juce::File& from, const juce::File& to)
 {
     if (from.getParentDirectory() != to.getParentDirectory())
@@ -736,6 +740,6 @@ void QXVSafeFileWriter::injectWriteError (int errorNumber) { injectedWriteError 
 
 void QXVSafeFileWriter::setStepObserver (StepObserver observer)
 {
-    const std::lock_guard<std::mutex> lock (stepObserverLock());
-    stepObserver() = std::move (observer);
+    const std::lock_guard<std::mutex> lock (stepObserverLock);
+    stepObserver = std::move (observer);
 }

@@ -145,6 +145,9 @@ public:
     // pipe or device is not waited for. The caller closes it.
     static int openForAppending (const juce::File& target, Result& result);
     static int openForLocking (const juce::File& target, Result& result);
+    // Tries a flock (LOCK_EX or LOCK_SH) on a descriptor of the file without waiting. When it fails,
+    // errno tells why: EWOULDBLOCK while another holds it, anything else where no locks are kept.
+    static bool tryLock (int descriptor, int operation, const juce::File& file);
     // Renames a file to another name in the same real folder, flushing it first and the folder after.
     static Result renameInFolder (const juce::File& from, const juce::File& to);
 
@@ -162,8 +165,8 @@ public:
     // Test seams. Every write of file content fails with this error number while it is not 0, as a
     // full disk or a failing device would make it fail.
     static void injectWriteError (int errorNumber);
-    // Told of each flush and rename as it happens: what was done ("sync file", "rename",
-    // "sync folder", "link") and the name it was done to.
+    // Told of each flush, rename and lock try as it happens: what was done ("sync file", "rename",
+    // "sync folder", "link", "lock", "shared lock") and the name it was done to.
     using StepObserver = std::function<void (const juce::String& step, const juce::String& name)>;
     static void setStepObserver (StepObserver observer);
 };

@@ -5,6 +5,7 @@
 #include "frame/QXVGlobalInfoDefines.h"
 #include "frame/QXVMessageListener.h"
 #include "frame/QXVSafeFileWriter.h"
+#include "frame/QXVThreadPool.h"
 #include "online/QXVActionableIssueManagerInterface.h"
 #include "support/HeldFileLock.h"
 #include "support/TestEnvironment.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <iostream>
+#include <mutex>
 #include <thread>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -400,14 +402,23 @@ bool isOpenHere (const juce::File& file)
 }
 
 juce::File lockFileOf (const juce::File& settings) { return settings.getSiblingFile ("global.settings.lock"); }
+juce::File waitingMarkOf (const juce::File& settings) { return settings.getSiblingFile ("global.settings.waiting"); }
 
 // A call on a thread of its own, as the update check saves on a pool thread.
 class OnAnotherThread
 {
 public:
-    explicit OnAnotherThread (std::function<void()> call) : mDone (std::async (std::launch::async, std::move (call))) {}
+    explicit OnAnotherThread (std::function<void()> call)
+        : mDone (std::async (std::launch::async, [this, call = std::move (call)] {
+              mThread = std::this_thread::get_id();
+              call();
+          }))
+    {
+        orbitone::test::waitUntil ([this] { return mThread.load() != std::thread::id(); }, 30000);
+    }
     ~OnAnotherThread() { wait(); }
 
+    std::thread::id getThread() const { return mThread; }
     bool hasReturned() const { return mDone.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }
     void wait()
     {
@@ -416,6 +427,7 @@ public:
     }
 
 private:
+    std::atomic<std::thread::id> mThread {};
     std::future<void> mDone;
 };
 
@@ -438,34 +450,75 @@ long voluntarySwitchesOfThisThread()
     ::getrusage (RUSAGE_THREAD, &usage);
     return usage.ru_nvcsw;
 }
+
+// The file steps each thread makes (flushes, renames, tries of a lock), as the writer's seam tells
+// them; each flush lasts syncMilliseconds, as on a slow or busy disk.
+class StepWatch
+{
+public:
+    explicit StepWatch (int syncMilliseconds = 0)
+    {
+        QXVSafeFileWriter::setStepObserver ([this, syncMilliseconds] (const juce::String& step, const juce::String&) {
+            if (step.startsWith ("sync"))
+                std::this_thread::sleep_for (std::chrono::milliseconds (syncMilliseconds));
+            const std::lock_guard<std::mutex> lock (mLock);
+            mSteps.emplace_back (std::this_thread::get_id(), step);
+        });
+    }
+    ~StepWatch() { QXVSafeFileWriter::setStepObserver (nullptr); }
+
+    // The system hands a finished thread's id to the next thread it starts.
+    void forget()
+    {
+        const std::lock_guard<std::mutex> lock (mLock);
+        mSteps.clear();
+    }
+
+    int count (std::thread::id thread, const juce::String& step) const
+    {
+        const std::lock_guard<std::mutex> lock (mLock);
+        return (int) std::count (mSteps.begin(), mSteps.end(), std::make_pair (thread, step));
+    }
+    // A waiting save makes one exclusive try a round, on the waiting mark or on the lock, and one
+    // more as its bound ends.
+    int exclusiveTries (std::thread::id thread) const { return count (thread, "lock"); }
+
+    StepWatch (const StepWatch&) = delete;
+    StepWatch& operator= (const StepWatch&) = delete;
+
+private:
+    mutable std::mutex mLock;
+    std::vector<std::pair<std::thread::id, juce::String>> mSteps;
+};
+
+// The most exclusive tries one bounded wait makes: a round every LOCK_RETRY_MILLISECONDS at the
+// soonest, until the bound, and the last try. A busy machine only makes fewer.
+constexpr int TRIES_IN_ONE_BOUND = QXVGlobalInfo::LOCK_WAIT_MILLISECONDS / QXVGlobalInfo::LOCK_RETRY_MILLISECONDS + 2;
+
+int countLoggedLines (const juce::String& text)
+{
+    int told = 0;
+    for (const auto& line : readLogLines())
+        told += line.contains (text) ? 1 : 0;
+    return told;
+}
 } // namespace
 
 // Another process holds the settings lock and never lets it go (a frozen host, a hung network
-// home). A save waits a bounded time, then writes without the lock and says so once in the log; a
-// thread that only reads a setting meanwhile is not held up by the wait, nor by the file I/O.
-TEST_F (GlobalInfo, ALockAnotherProcessKeepsBoundsTheSaveAndHoldsUpNoReader)
+// home), and a third one is marked waiting for its turn and never takes it (a stopped host). A save
+// waits one bound in all, for the turn and for the lock together, then writes without the lock and
+// says so once in the log; later saves try once. A thread that only reads a setting meanwhile is not
+// held up by the wait, nor by the file I/O.
+TEST_F (GlobalInfo, ALockAnotherProcessKeepsBoundsTheSaveOnceAndHoldsUpNoReader)
 {
     QXVGlobalInfo info (nullptr);
-    const auto lockFile = settingsFile().getSiblingFile ("global.settings.lock");
-    orbitone::test::HeldFileLock holder (lockFile);
-    ASSERT_TRUE (holder.isHeld());
+    orbitone::test::HeldFileLock holder (lockFileOf (settingsFile()));
+    orbitone::test::HeldFileLock stoppedWaiter (waitingMarkOf (settingsFile()), LOCK_SH);
+    ASSERT_TRUE (holder.isHeld() && stoppedWaiter.isHeld());
+    StepWatch steps;
 
-    std::promise<void> savedPromise;
-    auto saved = savedPromise.get_future();
-    std::atomic<double> saveMilliseconds { 0.0 };
-    std::thread saver ([&] {
-        const auto start = std::chrono::steady_clock::now();
-        info.setSetting ("LAST_KNOWN_VERSION", "1.3.0");
-        saveMilliseconds = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
-        savedPromise.set_value();
-    });
-    // The save waits for the lock: the lock file is open while the save has not returned.
-    bool saverWaits = false;
-    orbitone::test::waitUntil ([&] {
-        const bool returned = saved.wait_for (std::chrono::seconds (0)) == std::future_status::ready;
-        saverWaits = isOpenHere (lockFile) && saved.wait_for (std::chrono::seconds (0)) != std::future_status::ready;
-        return saverWaits || returned;
-    }, 30000);
+    OnAnotherThread update ([&] { info.setSetting ("LAST_KNOWN_VERSION", "1.3.0"); });
+    const bool saverWaits = waitsForTheLock (update, lockFileOf (settingsFile()));
 
     // A reader meanwhile neither blocks (a thread that waits for a lock gives up the processor of its
     // own accord; one the machine merely holds up does not) nor reads an older value.
@@ -475,30 +528,115 @@ TEST_F (GlobalInfo, ALockAnotherProcessKeepsBoundsTheSaveAndHoldsUpNoReader)
         return std::make_pair (value, voluntarySwitchesOfThisThread() - switchesBefore);
     });
     const bool readerReturned = read.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
-    const bool saverReturned = saved.wait_for (std::chrono::seconds (30)) == std::future_status::ready;
+    const bool saverReturned = orbitone::test::waitUntil ([&] { return update.hasReturned(); }, 30000);
     // A save still in an untimed wait goes on once the lock is free, so the test ends either way.
     if (! readerReturned || ! saverReturned)
         holder.release();
-    saver.join();
+    update.wait();
 
     EXPECT_TRUE (saverWaits) << "the save did not wait for the lock";
     ASSERT_TRUE (readerReturned) << "a reader waited for the save";
-    EXPECT_TRUE (saverReturned) << "the save waited for as long as the other process held the lock";
-    // Nothing stops it, so it waits out its bound (a busy machine can only make that longer).
-    EXPECT_GE (saveMilliseconds.load(), QXVGlobalInfo::LOCK_WAIT_MILLISECONDS - 1.0) << "the save gave up before its bound";
+    ASSERT_TRUE (saverReturned) << "the save waited for as long as the other process held the lock";
     const auto [value, blocked] = read.get();
     EXPECT_EQ (value, "1.3.0");
     EXPECT_EQ (blocked, 0) << "the reader waited for a lock the save held";
+    // Nothing stops it, so it waits out its bound once: the tries of one bound, and more than a few.
+    const auto tries = steps.exclusiveTries (update.getThread());
+    EXPECT_LE (tries, TRIES_IN_ONE_BOUND) << "the save waited more than one bound";
+    EXPECT_GT (tries, 2) << "the save did not wait";
 
-    // Saved without the lock, and later saves go on too; the log tells once.
-    info.setSetting ("EDITOR_SCALE_FACTOR", 1.5);
+    // Saved without the lock, and a later save tries once; the log tells once.
+    steps.forget();
+    OnAnotherThread later ([&] { info.setSetting ("EDITOR_SCALE_FACTOR", 1.5); });
+    later.wait();
+    EXPECT_LE (steps.exclusiveTries (later.getThread()), 2) << "a later save waited for the lock again";
     EXPECT_TRUE (holder.isStillHeld());
     EXPECT_EQ (readBack().getProperty ("LAST_KNOWN_VERSION").toString(), "1.3.0");
     EXPECT_EQ ((double) readBack().getProperty ("EDITOR_SCALE_FACTOR"), 1.5);
-    int told = 0;
-    for (const auto& line : readLogLines())
-        told += line.contains ("Another process holds the settings lock") ? 1 : 0;
-    EXPECT_EQ (told, 1);
+    EXPECT_EQ (countLoggedLines ("Another process holds the settings lock"), 1);
+}
+
+// The update check's save waits for a lock another process holds, and the instance closes: the stop
+// ends that wait, and nothing more. A later save that meets the lock taken waits for its turn again,
+// and writes under the lock once the other process lets it go.
+TEST_F (GlobalInfo, AStopEndsItsOwnWaitAndLaterSavesStillWaitForTheLock)
+{
+    QXVGlobalInfo info (nullptr);
+    StepWatch steps;
+    {
+        orbitone::test::HeldFileLock holder (lockFileOf (settingsFile()));
+        ASSERT_TRUE (holder.isHeld());
+        struct SaveJob : QXVThreadPoolJobBase
+        {
+            explicit SaveJob (QXVGlobalInfo& settings) : QXVThreadPoolJobBase ("Save", QXVThreadPoolType::PrimaryAction), info (settings) {}
+            JobStatus runJob() override
+            {
+                info.setSetting ("LAST_KNOWN_VERSION", "1.3.0");
+                return jobHasFinished;
+            }
+            QXVGlobalInfo& info;
+        } job (info);
+        QXVThreadPool pool (1, "Update");
+        ASSERT_TRUE (pool.addJob (&job));
+        ASSERT_TRUE (orbitone::test::waitUntil ([&] { return job.isRunning() && isOpenHere (lockFileOf (settingsFile())); }, 30000));
+        ASSERT_TRUE (pool.removeAllJobs (true, 30000)) << "the stop did not end the save's wait";
+        EXPECT_EQ (readBack().getProperty ("LAST_KNOWN_VERSION").toString(), "1.3.0") << "saved without the lock";
+        EXPECT_EQ (countLoggedLines ("A stop ended the wait for the settings lock"), 1);
+    }
+
+    orbitone::test::HeldFileLock holder (lockFileOf (settingsFile()));
+    ASSERT_TRUE (holder.isHeld());
+    steps.forget();
+    OnAnotherThread later ([&] { info.setSetting ("EDITOR_SCALE_FACTOR", 1.5); });
+    orbitone::test::waitUntil ([&] { return later.hasReturned() || steps.exclusiveTries (later.getThread()) >= 3; }, 30000);
+    const bool waited = ! later.hasReturned();
+    holder.release();
+    later.wait();
+    EXPECT_TRUE (waited) << "after a stop, a later save no longer waited for the lock";
+    EXPECT_EQ ((double) readBack().getProperty ("EDITOR_SCALE_FACTOR"), 1.5);
+    EXPECT_EQ (countLoggedLines ("Another process holds the settings lock"), 0) << "the later save went on without the lock";
+}
+
+// While its own process keeps asking for saves (a corner drag saves at each step), a save on another
+// thread writes once and returns: it holds the lock for one read-merge-write, not from one pass to
+// the next.
+TEST_F (GlobalInfo, ASaveWritesOnceWhileItsProcessKeepsAskingForSaves)
+{
+    QXVGlobalInfo pool (nullptr);
+    QXVGlobalInfo editor (nullptr);
+    StepWatch steps (40);
+
+    OnAnotherThread update ([&] { pool.setSetting ("LAST_KNOWN_VERSION", "1.3.0"); });
+    ASSERT_TRUE (orbitone::test::waitUntil ([&] { return update.hasReturned() || steps.count (update.getThread(), "lock") > 0; }, 30000));
+    // The drag goes on until the save returns, or has shown the fault.
+    for (int step = 0; ! update.hasReturned() && steps.count (update.getThread(), "rename") < 3; ++step)
+        editor.setSetting ("EDITOR_SCALE_FACTOR", 0.5 + 0.1 * (step % 10));
+    update.wait();
+
+    EXPECT_EQ (steps.count (update.getThread(), "rename"), 1) << "the save wrote again for the drag";
+    EXPECT_EQ (readBack().getProperty ("LAST_KNOWN_VERSION").toString(), "1.3.0");
+}
+
+// Two instances set one key differently while a save waits for the lock, and no settings file is
+// there yet: the later set is written, and stays when the first instance saves again.
+TEST_F (GlobalInfo, AKeyTwoInstancesSetWhileASaveWaitsKeepsTheLaterValue)
+{
+    QXVGlobalInfo first (nullptr);
+    QXVGlobalInfo second (nullptr);
+    ASSERT_TRUE (settingsFile().deleteFile());
+    {
+        orbitone::test::HeldFileLock holder (lockFileOf (settingsFile()));
+        ASSERT_TRUE (holder.isHeld());
+        OnAnotherThread update ([&] { first.setSetting ("EDITOR_SCALE_FACTOR", 1.5); });
+        ASSERT_TRUE (waitsForTheLock (update, lockFileOf (settingsFile())));
+        second.setSetting ("EDITOR_SCALE_FACTOR", 0.75);
+        ASSERT_FALSE (update.hasReturned()) << "the two sets were not written together";
+        holder.release();
+    }
+    EXPECT_EQ ((double) readBack().getProperty ("EDITOR_SCALE_FACTOR"), 0.75);
+    first.setSetting ("TOOLTIP_STATE", false);
+    EXPECT_EQ ((double) readBack().getProperty ("EDITOR_SCALE_FACTOR"), 0.75) << "the first instance wrote its older value back";
+    EXPECT_FALSE ((bool) readBack().getProperty ("TOOLTIP_STATE"));
 }
 
 // The update check sets a version on its pool thread while another process holds the settings lock,
@@ -568,6 +706,7 @@ TEST_F (GlobalInfo, ALockAnotherProcessKeepsHoldsUpNoMessageThreadSaveBehindAnot
     }
 }
 
+
 namespace
 {
 constexpr int kKeysPerWriter = 40;
@@ -576,57 +715,93 @@ constexpr int kKeysPerWriter = 40;
 constexpr int kSlowSyncMilliseconds = 40;
 const char* const kWriterVariable = "ORBITONE_SETTINGS_WRITER";
 const char* const kWriterHomeVariable = "ORBITONE_SETTINGS_WRITER_HOME";
+
+// Starts copies of this test program that run the named test in the role given, with the settings
+// of this process.
+std::vector<std::unique_ptr<juce::ChildProcess>> startCopies (const char* test, std::initializer_list<const char*> roles)
+{
+    // The test program itself (JUCE's own "current executable" is the library its code lives in).
+    const auto executable = juce::File ("/proc/self/exe").getLinkedTarget().getFullPathName();
+    const juce::StringArray arguments { executable, juce::String ("--gtest_filter=") + test };
+    ::setenv (kWriterHomeVariable, std::getenv ("XDG_CONFIG_HOME"), 1);
+    std::vector<std::unique_ptr<juce::ChildProcess>> copies;
+    for (const char* role : roles)
+    {
+        ::setenv (kWriterVariable, role, 1);
+        copies.push_back (std::make_unique<juce::ChildProcess>());
+        if (! copies.back()->start (arguments))
+            copies.pop_back();
+    }
+    ::unsetenv (kWriterVariable);
+    ::unsetenv (kWriterHomeVariable);
+    return copies;
+}
+
+// The role this process runs a test in, or null in the parent; a copy takes the parent's settings.
+const char* roleOfThisCopy()
+{
+    const char* role = std::getenv (kWriterVariable);
+    if (role != nullptr)
+        ::setenv ("XDG_CONFIG_HOME", std::getenv (kWriterHomeVariable), 1);
+    return role;
+}
 } // namespace
 
-// Run as the parent, this test starts two copies of this executable that run it as writers: each
-// saves its own keys one by one into the same settings file while the other does the same.
-TEST (MachineSettingsConcurrency, TwoProcessesSavingAtOnceLoseNoKeyAndTheFileAlwaysParses)
+// Run as the parent, this test starts copies of this program that run it as writers: each saves its
+// own keys one by one into the same settings file while the others do the same. In one of them a
+// second thread asks for a save every 10 ms meanwhile, as a corner drag does. No key is lost, the
+// file always parses, and no call waits more than one bound or writes more than once: a process
+// marked waiting gets its turn between any two writes of another.
+TEST (MachineSettingsConcurrency, ProcessesSavingAtOnceLoseNoKeyAndTheFileAlwaysParses)
 {
-    if (const char* writer = std::getenv (kWriterVariable))
+    if (const char* writer = roleOfThisCopy())
     {
-        ::setenv ("XDG_CONFIG_HOME", std::getenv (kWriterHomeVariable), 1);
-        // A writer that saves again at once takes the lock back within a moment of letting it go;
-        // with slow flushes the other writer must still get its turn, well within its wait.
-        QXVSafeFileWriter::setStepObserver ([] (const juce::String& step, const juce::String&) {
-            if (step.startsWith ("sync"))
-                std::this_thread::sleep_for (std::chrono::milliseconds (kSlowSyncMilliseconds));
-        });
+        StepWatch steps (kSlowSyncMilliseconds);
         QXVGlobalInfo info (nullptr);
         const auto file = QXVFolderManager::getAppFolder().getChildFile ("global.settings");
-        double longest = 0.0;
+        std::atomic<bool> keysSaved { false };
+        std::thread drag;
+        if (juce::String (writer).endsWith ("DRAGGING"))
+            drag = std::thread ([&] {
+                // Bounded, so that a save that writes for as long as the drag goes on ends too.
+                for (int step = 0; ! keysSaved && step < 1000; ++step)
+                {
+                    info.setSetting ("EDITOR_SCALE_FACTOR", 0.5 + 0.1 * (step % 10));
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                }
+            });
+        const auto self = std::this_thread::get_id();
+        int mostTries = 0, mostWrites = 0;
         for (int i = 0; i < kKeysPerWriter; ++i)
         {
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto tries = steps.exclusiveTries (self), writes = steps.count (self, "rename");
             info.setSetting (juce::Identifier (juce::String (writer) + "_" + juce::String (i)), i);
-            longest = std::max (longest, juce::Time::getMillisecondCounterHiRes() - start);
+            mostTries = std::max (mostTries, steps.exclusiveTries (self) - tries);
+            mostWrites = std::max (mostWrites, steps.count (self, "rename") - writes);
             ASSERT_NE (juce::XmlDocument::parse (file), nullptr) << "after save " << i;
         }
-        std::cout << writer << ": longest save " << longest << " ms" << std::endl;
+        keysSaved = true;
+        if (drag.joinable())
+            drag.join();
+        std::cout << writer << ": most tries of one save " << mostTries << ", most writes " << mostWrites << std::endl;
+        EXPECT_LE (mostTries, TRIES_IN_ONE_BOUND);
+        EXPECT_LE (mostWrites, 1);
         return;
     }
 
     removeSupportFolder();
-    // The test program itself (JUCE's own "current executable" is the library its code lives in).
-    const auto executable = juce::File ("/proc/self/exe").getLinkedTarget().getFullPathName();
-    const juce::StringArray arguments { executable, "--gtest_filter=MachineSettingsConcurrency.TwoProcesses*" };
-    ::setenv (kWriterHomeVariable, std::getenv ("XDG_CONFIG_HOME"), 1);
-
-    std::vector<std::unique_ptr<juce::ChildProcess>> writers;
-    for (const char* name : { "WRITER_A", "WRITER_B" })
-    {
-        ::setenv (kWriterVariable, name, 1);
-        writers.push_back (std::make_unique<juce::ChildProcess>());
-        ASSERT_TRUE (writers.back()->start (arguments));
-    }
-    ::unsetenv (kWriterVariable);
-    ::unsetenv (kWriterHomeVariable);
+    auto writers = startCopies ("MachineSettingsConcurrency.Processes*", { "WRITER_A", "WRITER_B_DRAGGING" });
+    ASSERT_EQ (writers.size(), 2u);
 
     juce::String outputs;
     for (auto& child : writers)
     {
+        const bool finished = child->waitForProcessToFinish (240000);
+        if (! finished)
+            child->kill();
         const auto output = child->readAllProcessOutput();
         outputs << output.fromFirstOccurrenceOf ("WRITER_", true, false).upToFirstOccurrenceOf ("\n", true, false);
-        ASSERT_TRUE (child->waitForProcessToFinish (120000));
+        ASSERT_TRUE (finished) << output;
         EXPECT_EQ (child->getExitCode(), 0u) << output;
     }
     for (const auto& line : readLogLines())
@@ -636,10 +811,49 @@ TEST (MachineSettingsConcurrency, TwoProcessesSavingAtOnceLoseNoKeyAndTheFileAlw
     const auto document = juce::XmlDocument::parse (QXVFolderManager::getAppFolder().getChildFile ("global.settings"));
     ASSERT_NE (document, nullptr);
     int missing = 0;
-    for (const char* name : { "WRITER_A", "WRITER_B" })
+    for (const char* name : { "WRITER_A", "WRITER_B_DRAGGING" })
         for (int i = 0; i < kKeysPerWriter; ++i)
             if (document->getIntAttribute (juce::String (name) + "_" + juce::String (i), -1) != i)
                 ++missing;
     EXPECT_EQ (missing, 0) << outputs;
+    removeSupportFolder();
+}
+
+// A host exits without closing the plug-in while a save on another thread waits for a lock another
+// process holds, and a key set meanwhile was left to that save. The exit ends without a crash, and
+// both keys are on disk: the save ran out its bound and wrote before the host's statics went.
+TEST (MachineSettingsConcurrency, AHostThatExitsWhileASaveWaitsLosesNoKey)
+{
+    if (roleOfThisCopy() != nullptr)
+    {
+        // Never deleted, as by a host that never closes the plug-in; kept reachable for leak checks.
+        static QXVGlobalInfo* const info = new QXVGlobalInfo (nullptr);
+        const auto lockFile = lockFileOf (QXVFolderManager::getAppFolder().getChildFile ("global.settings"));
+        std::thread ([] { info->setSetting ("FROM_THE_UPDATE_CHECK", "1.3.0"); }).detach();
+        if (! orbitone::test::waitUntil ([&] { return isOpenHere (lockFile); }, 30000))
+            std::_Exit (3);
+        info->setSetting ("FROM_THE_EDITOR", 1.5);
+        orbitone::test::getTemporaryHome().deleteRecursively();
+        std::exit (0);
+    }
+
+    // The defaults are stored first: the host's load saves nothing.
+    removeSupportFolder();
+    QXVGlobalInfo (nullptr);
+    orbitone::test::HeldFileLock holder (lockFileOf (QXVFolderManager::getAppFolder().getChildFile ("global.settings")));
+    ASSERT_TRUE (holder.isHeld());
+    auto host = startCopies ("MachineSettingsConcurrency.AHostThatExits*", { "HOST" });
+    ASSERT_EQ (host.size(), 1u);
+    const bool finished = host.front()->waitForProcessToFinish (120000);
+    if (! finished)
+        host.front()->kill();
+    const auto output = host.front()->readAllProcessOutput();
+    ASSERT_TRUE (finished) << output;
+    EXPECT_EQ (host.front()->getExitCode(), 0u) << output;
+
+    const auto document = juce::XmlDocument::parse (QXVFolderManager::getAppFolder().getChildFile ("global.settings"));
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getStringAttribute ("FROM_THE_UPDATE_CHECK"), "1.3.0");
+    EXPECT_EQ (document->getDoubleAttribute ("FROM_THE_EDITOR"), 1.5);
     removeSupportFolder();
 }

@@ -12,13 +12,13 @@
 
 namespace orbitone::test
 {
-// Another process that takes an exclusive flock on a file and keeps it until this object goes, as a
-// frozen or debugged host, or one on a hung network home, keeps the settings lock. The child ends with
-// this process, however that ends.
+// Another process that takes a flock on a file (exclusive, or shared with LOCK_SH) and keeps it until
+// this object goes, as a frozen or debugged host, or one on a hung network home, keeps the settings
+// lock. The child ends with this process, however that ends.
 class HeldFileLock
 {
 public:
-    explicit HeldFileLock (const juce::File& file)
+    explicit HeldFileLock (const juce::File& file, int operation = LOCK_EX)
     {
         // Everything the child needs is made before the fork: it only makes system calls.
         const std::string path = file.getFullPathName().toStdString();
@@ -34,7 +34,7 @@ public:
             if (::getppid() != parent)
                 ::_exit (1);
             const int descriptor = ::open (path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-            const char taken = descriptor >= 0 && ::flock (descriptor, LOCK_EX) == 0 ? 1 : 0;
+            const char taken = descriptor >= 0 && ::flock (descriptor, operation) == 0 ? 1 : 0;
             (void) ! ::write (ready[1], &taken, 1);
             for (;;)
                 ::pause();
