@@ -40,11 +40,11 @@ const juce::String PRESET_FILE_NAME { "preset_file_name" };
 const juce::String PRESET_FILE_PACK { "preset_file_pack" };
 const juce::String PRESET_FILE_UID { "preset_file_uid" };
 
-// The message thread's own work, or a thread that holds it paused.
+// The message thread's own work, or a thread that holds it paused. Takes no lock: the audio thread
+// asks too.
 bool mayTouchStateTrees()
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager != nullptr && (messageManager->isThisTheMessageThread() || messageManager->currentThreadHasLockedMessageManager());
+    return juce::MessageManager::existsAndIsLockedByCurrentThread();
 }
 
 const juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const juce::String& tagName)
@@ -182,14 +182,25 @@ void QXVPluginStateChunk::parameterValueChanged (int parameterIndex, float newVa
 {
     // Any thread, the audio thread too: atomics only. What the restore changes itself as it lands, on
     // the message thread, is not the host's.
-    if (! mFollowingHostSets.load (std::memory_order_acquire) || parameterIndex < 0 || parameterIndex >= mNumHostSets)
+    if (parameterIndex < 0 || parameterIndex >= mNumHostSets)
         return;
-    if (mIsLanding.load (std::memory_order_acquire) && mayTouchStateTrees())
+    const bool onStateTreeThread = mayTouchStateTrees();
+    if (onStateTreeThread && mIsLanding.load (std::memory_order_acquire))
         return;
-    auto& set = mHostSets[(size_t) parameterIndex];
-    set.value.store (newValue, std::memory_order_relaxed);
-    set.isSet.store (true, std::memory_order_release);
-    set.count.fetch_add (1, std::memory_order_acq_rel);
+    if (mFollowingHostSets.load (std::memory_order_acquire))
+    {
+        auto& set = mHostSets[(size_t) parameterIndex];
+        set.value.store (newValue, std::memory_order_relaxed);
+        set.isSet.store (true, std::memory_order_release);
+        set.count.fetch_add (1, std::memory_order_acq_rel);
+    }
+
+    // JUCE stores the value before it tells listeners, and the restore or its re-apply of an older
+    // set may write in between, even once it stopped following: stored again after it is noted, the
+    // newest stands. The thread that applies a restore never sets between its own writes.
+    if (! onStateTreeThread)
+        if (auto* parameter = _hostParameter (parameterIndex); parameter != nullptr && parameter->getValue() != newValue)
+            parameter->setValue (newValue);
 }
 
 void QXVPluginStateChunk::_followHostSetsAnew()
@@ -721,7 +732,8 @@ void QXVPluginStateChunk::_applyPendingRestore()
 void QXVPluginStateChunk::_reapplyHostSets()
 {
     // What the host set while the restore ran may have been written over by it. A set is noted only
-    // once its value is stored: one noted while this writes is written again.
+    // once its value is stored: one noted while this writes is written again (and the listener
+    // stores the value it was told of again, should this write an older one after it).
     constexpr int attempts = 100;
     for (const auto index : _hostSetIndices())
     {

@@ -706,6 +706,64 @@ TEST_F (StateChunk, WhatTheHostSetsWhileARestoreIsAppliedStands)
 
 namespace
 {
+// Added after the chunk's listener, so JUCE tells it first: it holds a host thread setting the given
+// value after JUCE stored the value and before the chunk hears of it.
+class HoldBeforeTheChunkHears : private juce::AudioProcessorParameter::Listener
+{
+public:
+    HoldBeforeTheChunkHears (juce::AudioProcessorParameter& parameter, float value) : mParameter (parameter), mValue (value)
+    {
+        mParameter.addListener (this);
+    }
+    ~HoldBeforeTheChunkHears() override { mParameter.removeListener (this); }
+    bool waitUntilHeld() { return mHeld.wait (10000); }
+    void release() { mReleased.signal(); }
+
+private:
+    void parameterValueChanged (int, float newValue) override
+    {
+        if (newValue != mValue || juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+        mHeld.signal();
+        mReleased.wait (20000);
+    }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessorParameter& mParameter;
+    const float mValue;
+    juce::WaitableEvent mHeld { true }, mReleased { true };
+};
+} // namespace
+
+// A host thread has set a parameter (its value noted) and sets it again; the restore lands while
+// JUCE has stored the newer value and not yet told the chunk. The newer value stands: the re-apply
+// of the noted one, written in between, does not.
+TEST_F (StateChunk, WhatTheHostSetsStandsWhenTheRestoreLandsBeforeTheChunkHearsOfIt)
+{
+    const auto saved = stateWithEveryParameterAt (0.42f);
+    auto& parameters = processor->getParameters();
+    auto* chunk = Chunk::of (processor.get());
+    HoldBeforeTheChunkHears hold (*parameters[4], 0.9f);
+
+    HostCall restore ([&] { processor->setStateInformation (saved.getData(), (int) saved.getSize()); });
+    ASSERT_TRUE (waitHoldingTheMessageThread ([&] { return chunk->isRestorePending(); }, 10000));
+    onHostThread ([&] { parameters[4]->setValueNotifyingHost (0.8f); });
+    // Held, the thread keeps the parameter's listener lock: the landing tells no listener of it, as
+    // the restore leaves it at the 0.9 it holds.
+    std::thread newer ([&] { parameters[4]->setValueNotifyingHost (0.9f); });
+    const bool held = hold.waitUntilHeld();
+    const bool landed = orbitone::test::waitUntil ([&] { return ! chunk->isRestorePending(); }, 20000);
+    hold.release();
+    newer.join();
+    ASSERT_TRUE (held);
+    ASSERT_TRUE (landed);
+
+    for (int index = 0; index < (int) parameters.size(); ++index)
+        EXPECT_FLOAT_EQ (parameters[index]->getValue(), index == 4 ? 0.9f : 0.42f) << "parameter " << index;
+}
+
+namespace
+{
 // How many parameters of a chunk store a mapped value that the stored normalised value does not
 // give on the mapping the chunk itself names for that parameter.
 int countDisagreeingPairs (const juce::MemoryBlock& block, juce::AudioProcessor& processor)
