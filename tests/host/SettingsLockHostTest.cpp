@@ -1,8 +1,7 @@
 // Another process holds the machine-wide settings lock and never lets it go, as a frozen or debugged
 // host, or one on a hung network home, does. Through the plug-in's VST2 entry, a load on a fresh
-// profile waits for the lock once, and a close after an update check ends the wait of the check's
-// save: before, the load never came back from the entry and the close waited as long as the lock was
-// held.
+// profile waits for the lock once, a close after an update check ends the wait of the check's save,
+// and a host that quits without closing the plug-in meanwhile still has that save written.
 #include "online/LocalHttpServer.h"
 #include "online/OnlineTestFixtures.h"
 #include "online/UpdateTestFixture.h"
@@ -187,4 +186,43 @@ TEST (SettingsLockHost, ACloseAfterAnUpdateCheckEndsTheWaitOfItsSave)
     holder.release();
     setWebServiceBase ({});
     EXPECT_TRUE (stopEndedTheWait) << "no close ended the wait of the update check's save; the last run's log:\n" << lastLog;
+}
+
+// A host quits without closing the plug-in while the update check's save waits for a lock another
+// process holds. The host exits without a crash, and the version the check stored is on disk: the
+// exit waited for the save, which wrote without the lock once its bound had passed.
+TEST (SettingsLockHost, AHostThatQuitsWithoutClosingWhileASaveWaitsKeepsWhatItSaves)
+{
+    settingsFile().deleteFile();
+    ASSERT_EQ (runHostOnPlugin ("info", {}, RUN_TIMEOUT_MS).exitCode, 0);
+
+    LocalHttpServer server;
+    setWebServiceBase (server.getBaseURL());
+    server.setReply (LATEST_VERSION_PATH, { 200, R"({"version":"1.4.0","changelog":"notes"})" });
+    HeldFileLock holder (lockFile());
+    ASSERT_TRUE (holder.isHeld());
+    OpenWatch opens (lockFile());
+    ASSERT_TRUE (opens.isWatching());
+    const auto gate = getTemporaryHome().getChildFile ("settings-quit.gate");
+    gate.deleteFile();
+    const auto logSize = logLength();
+
+    HostRun run;
+    std::thread host ([&run, &gate] {
+        run = runHostOnPlugin ("open-close", { "--times", "1", "--blocks", "8", "--gate", gate.getFullPathName().toStdString(), "--exit-unclosed" },
+                               RUN_TIMEOUT_MS);
+    });
+    const bool saving = waitUntil ([&] { return server.countRequestsTo (LATEST_VERSION_PATH) > 0 && opens.countOpens() > 0; }, RUN_TIMEOUT_MS);
+    gate.create();
+    host.join();
+    gate.deleteFile();
+    setWebServiceBase ({});
+
+    ASSERT_TRUE (saving) << "the check's save never began:\n" << logTextSince (logSize);
+    ASSERT_FALSE (run.timedOut);
+    EXPECT_EQ (run.exitCode, 0) << run.describe();
+    EXPECT_TRUE (holder.isStillHeld());
+    const auto saved = juce::XmlDocument::parse (settingsFile());
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("LAST_KNOWN_VERSION"), "1.4.0") << logTextSince (logSize);
 }

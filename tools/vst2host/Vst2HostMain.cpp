@@ -127,6 +127,8 @@ void printUsage (std::FILE* stream)
         "  --params              print all parameters at the end\n"
         "  --log-calls           print every audioMaster call in order (am.call=...)\n"
         "  --keep-library        do not dlclose the plug-in at the end\n"
+        "  --exit-unclosed       open-close: at the first close, exit the process instead (after --gate),\n"
+        "                        as a host that quits without closing the plug-in\n"
         "  --load-stack KIB      call the entry, and effSetChunk, on a thread of its own with a stack of\n"
         "                        KIB KiB, as hosts that load on small-stack threads do (the time each\n"
         "                        took: load.ms, state_in.ms)\n"
@@ -271,6 +273,7 @@ struct Options
     bool params = false;
     bool logCalls = false;
     bool keepLibrary = false;
+    bool exitUnclosed = false;
     int loadStackKib = 0;
     bool editOpen = false;
     bool hostWindow = false;
@@ -360,6 +363,7 @@ std::string parseOptions (int argc, char** argv, Options& o)
         else if (a == "--params") o.params = true;
         else if (a == "--log-calls") o.logCalls = true;
         else if (a == "--keep-library") o.keepLibrary = true;
+        else if (a == "--exit-unclosed") o.exitUnclosed = true;
         else if (a == "--bypass") o.bypass = true;
         else if (a == "--peak-hz") o.peakHz = true;
         else if (a == "--edit-open") o.editOpen = true;
@@ -1582,6 +1586,12 @@ int runOpenClose (const Options& o)
         sleepMs (o.settleMs);
         if (! o.gate.empty() && ! waitForGate (o.gate, fx, nullptr))
             ++gateTimeouts;
+        if (o.exitUnclosed)
+        {
+            kv ("gate.timeouts", gateTimeouts);
+            kv ("result", "ok");
+            std::exit (EXIT_OK);
+        }
 
         const auto start = std::chrono::steady_clock::now();
         fx.suspend();
