@@ -39,7 +39,6 @@ start_displays() {
     for ((index = 0; index < count; index++)); do
         fd_files+=("$(mktemp)")
         Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"${fd_files[index]}" >/dev/null 2>&1 &
-        display_pids+=($!)
     done
     for ((index = 0; index < count; index++)); do
         number=""
@@ -63,7 +62,7 @@ start_displays() {
         "$(IFS=,; echo "${entries[*]}")" "$load" >"$spec"
 }
 
-# Ends a process and every process below it (a background configure and the cmake it started).
+# Ends a process and every process below it (a background build and the compilers it started).
 end_tree() {
     local pid="$1" child
     for child in $(pgrep -P "$pid" 2>/dev/null); do
@@ -77,11 +76,11 @@ announce() {
     echo "== $* (at ${SECONDS} s)"
 }
 
-display_pids=()
-background_pids=()
 display_spec="$(mktemp)"
-# Whatever ends the script, also a failed pass, ends its X servers and background configures.
-trap 'for pid in "${background_pids[@]}"; do end_tree "$pid"; done; kill "${display_pids[@]}" 2>/dev/null; rm -f "$display_spec"' EXIT
+# Whatever ends the script, also a failed pass, ends its jobs that still run (X servers, background
+# configures, builds and tests) and what they started. A job that has ended is not signalled: by
+# then another process may hold its number. tools/check-exit-trap.sh checks this trap.
+trap 'for pid in $(jobs -pr); do end_tree "$pid"; done; rm -f "$display_spec"' EXIT
 
 # Configures a build folder, with its output kept in a log that is shown only if it fails.
 configure_folder() {
@@ -101,7 +100,6 @@ start_background() {
     shift
     rm -f "$status_file"
     ( status=0; "$@" || status=$?; echo "$status" >"$status_file" ) &
-    background_pids+=($!)
 }
 
 # Waits for a job that start_background started and returns its exit status (1 if it left none).
@@ -151,7 +149,7 @@ build_suite() {
 test_suite() {
     local folder="$1" window_suites
     announce "tests of $folder"
-    if ((${#display_pids[@]} == 0)); then
+    if [[ ! -s "$display_spec" ]]; then
         window_suites="$(cat "$folder"/tests/orbitone_tests_*_suites.cmake | grep -c 'RESOURCE_GROUPS displays' || true)"
         start_displays "$((window_suites < test_jobs ? window_suites : test_jobs))" "$display_spec"
     fi
@@ -179,7 +177,7 @@ skipped=0
 # first proves that each of its rules catches what it is made for. It runs while the first folder is
 # configured and built; a failure stops the run before the first tests.
 check_sources() {
-    python3 tools/check-sources.py --self-test && python3 tools/check-sources.py
+    python3 tools/check-sources.py --self-test && python3 tools/check-sources.py && tools/check-exit-trap.sh
 }
 mkdir -p build
 start_background build/source-checks.status check_sources >build/source-checks.log 2>&1
@@ -187,6 +185,7 @@ source_checks_pid=$!
 finish_source_checks() {
     await_background "$source_checks_pid" build/source-checks.status \
         || { cat build/source-checks.log; echo "test.sh: the source checks failed"; exit 1; }
+    grep '^skipped' build/source-checks.log || true
 }
 
 # Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
