@@ -293,7 +293,8 @@ tsan_first_groups=2
 # $tsan_logs. halt_on_error makes the first race fail the run; second_deadlock_stack names both lock
 # orders; the suppressions cover only a library that is not instrumented. A group of window tests
 # gets an X server of its own (numbered apart, so that no two start on the same one), the others the
-# first display the other passes started.
+# first display the other passes started. GoogleTest passes a filter that selects nothing, and a
+# renamed test leaves its pattern selecting nothing: each pattern of the filter must have run a test.
 run_tsan_group() {
     local index="$1" module filter x_server=()
     read -r module filter <<< "${tsan_groups[index]}"
@@ -302,6 +303,15 @@ run_tsan_group() {
     fi
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" "${x_server[@]}" \
         "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1 --gtest_output="json:$tsan_logs/$index.json"
+    python3 - "$filter" "$tsan_logs/$index.json" <<'PYTHON'
+import fnmatch, json, sys
+with open(sys.argv[2]) as file:
+    ran = [suite["name"] + "." + test["name"] for suite in json.load(file)["testsuites"]
+           for test in suite["testsuite"] if test.get("status") == "RUN"]
+unmatched = [pattern for pattern in sys.argv[1].split("-")[0].split(":") if not fnmatch.filter(ran, pattern)]
+if unmatched:
+    sys.exit("test.sh: no test ran for " + ", ".join(unmatched))
+PYTHON
 }
 
 # Whether $test_jobs of the groups before the given one still run (a group that has ended has left
