@@ -101,6 +101,7 @@ start_background() {
     local status_file="$1"
     shift
     rm -f "$status_file"
+    # shellcheck disable=SC2064 # the file is named now, the status is read at exit
     ( trap "echo \$? >${status_file@Q}" EXIT; "$@" ) &
     background_jobs[$status_file]=$!
 }
@@ -424,6 +425,8 @@ if [[ "$sanitize" != "0" ]]; then
     if [[ "$build_ahead" == "1" && "$tsan" != "0" ]]; then
         await_configured build/tsan
         announce "ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt, built and run beside the AddressSanitizer tests"
+        # This shell starts the groups, since it started their build ahead (a shell waits only for
+        # its own children); the AddressSanitizer tests run in the background meanwhile.
         start_background build/asan.tests.status test_suite build/asan
         run_tsan_groups
         await_background build/asan.tests.status || exit 1
