@@ -39,7 +39,6 @@ start_displays() {
     for ((index = 0; index < count; index++)); do
         fd_files+=("$(mktemp)")
         Xvfb -displayfd 3 -screen 0 1920x1080x24 -noreset -nolisten tcp 3>"${fd_files[index]}" >/dev/null 2>&1 &
-        display_pids+=($!)
     done
     for ((index = 0; index < count; index++)); do
         number=""
@@ -63,7 +62,7 @@ start_displays() {
         "$(IFS=,; echo "${entries[*]}")" "$load" >"$spec"
 }
 
-# Ends a process and every process below it (a background configure and the cmake it started).
+# Ends a process and every process below it (a background build and the compilers it started).
 end_tree() {
     local pid="$1" child
     for child in $(pgrep -P "$pid" 2>/dev/null); do
@@ -77,11 +76,11 @@ announce() {
     echo "== $* (at ${SECONDS} s)"
 }
 
-display_pids=()
-background_pids=()
 display_spec="$(mktemp)"
-# Whatever ends the script, also a failed pass, ends its X servers and background configures.
-trap 'for pid in "${background_pids[@]}"; do end_tree "$pid"; done; kill "${display_pids[@]}" 2>/dev/null; rm -f "$display_spec"' EXIT
+# Whatever ends the script, also a failed pass, ends its jobs that still run (X servers, background
+# configures, builds and tests) and what they started. A job that has ended is not signalled: by
+# then another process may hold its number. tools/check-exit-trap.sh checks this trap.
+trap 'for pid in $(jobs -pr); do end_tree "$pid"; done; rm -f "$display_spec"' EXIT
 
 # Configures a build folder, with its output kept in a log that is shown only if it fails.
 configure_folder() {
@@ -92,30 +91,33 @@ configure_folder() {
         || { cat "$folder.configure.log"; echo "test.sh: configuring $folder failed"; return 1; }
 }
 
-# Runs a command in the background; its exit status goes to a file. The status is read from that
-# file, not from `wait`: this shell forks many processes, and once the system's process numbers wrap
-# around, a later child can take the number of a finished job, and bash then forgets that job's status
-# ("pid ... is not a child of this shell").
+# Every background job starts here, under errexit as the script runs, and leaves its exit status in
+# the file named for it; await_background waits for it and reads that file. The status is read from
+# the file, not from `wait`: this shell forks many processes, and once the system's process numbers
+# wrap around, a later child can take the number of a finished job, and bash then forgets that job's
+# status ("pid ... is not a child of this shell").
+declare -A background_jobs
 start_background() {
     local status_file="$1"
     shift
     rm -f "$status_file"
-    ( status=0; "$@" || status=$?; echo "$status" >"$status_file" ) &
-    background_pids+=($!)
+    # shellcheck disable=SC2064 # the file is named now, the status is read at exit
+    ( trap "echo \$? >${status_file@Q}" EXIT; "$@" ) &
+    background_jobs[$status_file]=$!
 }
 
-# Waits for a job that start_background started and returns its exit status (1 if it left none).
+# Waits for the job of a status file and returns its exit status (1 if it left none). A job whose
+# file is there is not waited for: it has ended, or is about to, and a later child may have its number.
 await_background() {
-    local pid="$1" status_file="$2"
-    wait "$pid" 2>/dev/null || true
-    # If bash no longer knew the job, it had ended before: its file is complete.
-    [[ -s "$status_file" ]] || return 1
-    return "$(cat "$status_file")"
+    local status=1
+    [[ -s "$1" ]] || wait "${background_jobs[$1]}" 2>/dev/null || true
+    [[ -s "$1" ]] && read -r status <"$1"
+    return "$status"
 }
 
 # Waits for a folder's configuration, started in the background while an earlier pass built and ran.
 await_configured() {
-    await_background "$1" "$2.configure.status" || { echo "test.sh: configuring $2 failed"; exit 1; }
+    await_background "$1.configure.status" || { echo "test.sh: configuring $1 failed"; exit 1; }
 }
 
 # Counts the tests in the given GoogleTest result files (--gtest_output=json) that passed and that
@@ -147,11 +149,11 @@ build_suite() {
     cmake --build "$1" -j "$jobs"
 }
 
-# Runs a built folder's tests with CTest and counts them.
+# Runs a built folder's tests with CTest.
 test_suite() {
     local folder="$1" window_suites
     announce "tests of $folder"
-    if ((${#display_pids[@]} == 0)); then
+    if [[ ! -s "$display_spec" ]]; then
         window_suites="$(cat "$folder"/tests/orbitone_tests_*_suites.cmake | grep -c 'RESOURCE_GROUPS displays' || true)"
         start_displays "$((window_suites < test_jobs ? window_suites : test_jobs))" "$display_spec"
     fi
@@ -159,9 +161,12 @@ test_suite() {
     rm -rf "$folder/test-results"
     ctest --test-dir "$folder" --output-on-failure -j "$test_jobs" --timeout 1200 \
         --resource-spec-file "$display_spec" | tee "$folder/ctest-summary.log"
-    # Any failure has stopped the script by now (pipefail).
-    local results=("$folder"/test-results/*.json)
-    [[ -f "${results[0]}" ]] || { echo "test.sh: $folder wrote no test results"; exit 1; }
+}
+
+# Counts the tests of a folder whose tests passed.
+count_suite() {
+    local results=("$1"/test-results/*.json)
+    [[ -f "${results[0]}" ]] || { echo "test.sh: $1 wrote no test results"; exit 1; }
     count_results "${results[@]}"
 }
 
@@ -176,17 +181,18 @@ skipped=0
 
 # Code under src/ reaches files, XML, JSON, stored numbers, addresses, programs and thread stops only
 # through their gates, and includes only files of its own layer or one below (docs/MAP.md); the check
-# first proves that each of its rules catches what it is made for. It runs while the first folder is
-# configured and built; a failure stops the run before the first tests.
+# first proves that each of its rules catches what it is made for; then this script's exit trap is
+# checked. They run while the first folder is configured and built; a failure stops the run before the
+# first tests.
 check_sources() {
-    python3 tools/check-sources.py --self-test && python3 tools/check-sources.py
+    python3 tools/check-sources.py --self-test && python3 tools/check-sources.py && tools/check-exit-trap.sh
 }
 mkdir -p build
 start_background build/source-checks.status check_sources >build/source-checks.log 2>&1
-source_checks_pid=$!
 finish_source_checks() {
-    await_background "$source_checks_pid" build/source-checks.status \
+    await_background build/source-checks.status \
         || { cat build/source-checks.log; echo "test.sh: the source checks failed"; exit 1; }
+    grep '^skipped' build/source-checks.log || true
 }
 
 # Runs one libFuzzer target for a bounded time on a copy of its seed corpus.
@@ -217,15 +223,13 @@ start_fuzzers() {
     fuzz_logs="$(mktemp -d)"
     announce "libFuzzer: state-chunk restore for ${seconds} s, preset and sub-preset files for ${preset_seconds} s, beside ${beside}"
     start_background "$fuzz_logs/state.status" run_fuzzer orbitone_fuzz_state_chunk state_chunk "$seconds" >"$fuzz_logs/state" 2>&1
-    fuzz_state_pid=$!
     start_background "$fuzz_logs/preset.status" run_fuzzer orbitone_fuzz_preset_file preset_file "$preset_seconds" >"$fuzz_logs/preset" 2>&1
-    fuzz_preset_pid=$!
 }
 
 finish_fuzzers() {
     local state_status=0 preset_status=0
-    await_background "$fuzz_state_pid" "$fuzz_logs/state.status" || state_status=$?
-    await_background "$fuzz_preset_pid" "$fuzz_logs/preset.status" || preset_status=$?
+    await_background "$fuzz_logs/state.status" || state_status=$?
+    await_background "$fuzz_logs/preset.status" || preset_status=$?
     echo "-- libFuzzer: state-chunk restore"
     cat "$fuzz_logs/state"
     echo "-- libFuzzer: preset and sub-preset files"
@@ -261,12 +265,10 @@ if [[ "$sanitize" != "0" ]]; then
     # The same build carries the fuzzers: its product library also has their coverage hooks.
     start_background build/asan.configure.status \
         configure_folder build/asan -DCMAKE_BUILD_TYPE=Debug -DORBITONE_SANITIZERS=ON -DORBITONE_FUZZ=ON "${orbitone_compiler[@]}"
-    asan_configure=$!
 fi
 if [[ "$tsan" != "0" ]]; then
     start_background build/tsan.configure.status \
         configure_folder build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBITONE_TSAN=ON "${orbitone_compiler[@]}"
-    tsan_configure=$!
 fi
 
 # The concurrency tests: a line per group, "module filter".
@@ -288,71 +290,78 @@ build_tsan_programs() {
 # The groups whose programs are built first (ahead, with cores to spare).
 tsan_first_groups=2
 
-# Waits, from a background job, for a build that start_build_ahead began in the main shell (a shell
-# can wait only for its own children): until the build's status file is there or its process is
-# gone. Shows the build's log if it failed.
-await_build_ahead_from_background() {
-    local pid="$1" folder="$2"
-    while [[ ! -s "$folder.build.status" ]] && kill -0 "$pid" 2>/dev/null; do sleep 1; done
-    [[ "$(cat "$folder.build.status" 2>/dev/null)" == "0" ]] || { cat "$folder.build.log"; return 1; }
+# Runs one ThreadSanitizer group, the given index of tsan_groups, into files of that index in
+# $tsan_logs. halt_on_error makes the first race fail the run; second_deadlock_stack names both lock
+# orders; the suppressions cover only a library that is not instrumented. A group of window tests
+# gets an X server of its own (numbered apart, so that no two start on the same one), the others the
+# first display the other passes started. GoogleTest passes a filter that selects nothing, and a
+# renamed test leaves its pattern selecting nothing: each pattern of the filter must have run a test.
+run_tsan_group() {
+    local index="$1" module filter x_server=()
+    read -r module filter <<< "${tsan_groups[index]}"
+    if grep -q 'RESOURCE_GROUPS displays' "build/tsan/tests/orbitone_tests_${module}_suites.cmake"; then
+        x_server=(xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24 -noreset")
+    fi
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" "${x_server[@]}" \
+        "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1 --gtest_output="json:$tsan_logs/$index.json"
+    python3 - "$filter" "$tsan_logs/$index.json" <<'PYTHON'
+import fnmatch, json, sys
+with open(sys.argv[2]) as file:
+    ran = [suite["name"] + "." + test["name"] for suite in json.load(file)["testsuites"]
+           for test in suite["testsuite"] if test.get("status") == "RUN"]
+unmatched = [pattern for pattern in sys.argv[1].split("-")[0].split(":") if not fnmatch.filter(ran, pattern)]
+if unmatched:
+    sys.exit("test.sh: no test ran for " + ", ".join(unmatched))
+PYTHON
 }
 
-# Runs the ThreadSanitizer groups side by side, with at most $test_jobs at once: a group of window
-# tests on an X server of its own (numbered apart, so that no two start on the same one), the others
-# on the first display the other passes started. Each group leaves its output, results and status
-# in the folder given; report_tsan_groups prints and counts them.
-# With a second argument, the process of the build that start_build_ahead began of the longest
-# groups' programs (it also makes the product library): those groups start once it is done and run
-# while one build here makes all the other programs, whose groups start once it is done. (Built one
-# after another, the small programs' builds left a chain of short builds and runs to end the pass
-# alone. That build runs at the priority of the AddressSanitizer tests beside it: held back until
-# they ended, it left the groups to run alone at the end.) Returns 2 if a build failed.
-run_tsan_groups() {
-    local logs="$1" first_build="${2:-}" index=0 pids=() module filter x_server build_failed=0
-    for group in "${tsan_groups[@]}"; do
-        read -r module filter <<< "$group"
-        if [[ -n "$first_build" ]] && ((index == 0)); then
-            await_build_ahead_from_background "$first_build" build/tsan || build_failed=1
-        elif [[ -n "$first_build" ]] && ((index == tsan_first_groups)); then
-            build_tsan_programs "$tsan_first_groups" || build_failed=1
-        fi
-        if ((build_failed != 0)); then
-            echo "test.sh: building build/tsan failed"
-            wait "${pids[@]}" 2>/dev/null
-            return 2
-        fi
-        # A group has ended once its status file is there (process numbers can be reused).
-        while ((index - $(find "$logs" -name '*.rc' | wc -l) >= test_jobs)); do sleep 1; done
-        # halt_on_error makes the first race fail the run; second_deadlock_stack names both lock orders;
-        # the suppressions cover only a library that is not instrumented.
-        x_server=()
-        if grep -q 'RESOURCE_GROUPS displays' "build/tsan/tests/orbitone_tests_${module}_suites.cmake"; then
-            x_server=(xvfb-run -a -n $((90 + index)) -s "-screen 0 1920x1080x24 -noreset")
-        fi
-        (TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan-suppressions.txt" "${x_server[@]}" \
-            "build/tsan/tests/orbitone_tests_${module}" --gtest_filter="$filter" --gtest_brief=1 --gtest_output="json:$logs/$index.json" >"$logs/$index.log" 2>&1 \
-            && echo 0 >"$logs/$index.rc" || echo 1 >"$logs/$index.rc") &
-        pids+=($!)
-        index=$((index + 1))
+# Whether $test_jobs of the groups before the given one still run (a group that has ended has left
+# its status file). Builtins only: see run_tsan_groups.
+tsan_groups_full() {
+    local earlier running=0
+    for ((earlier = 0; earlier < $1; earlier++)); do
+        [[ -s "$tsan_logs/$earlier.status" ]] || running=$((running + 1))
     done
-    # Each group leaves its status in a file (see start_background for why not wait's).
-    wait "${pids[@]}" 2>/dev/null || true
+    ((running >= test_jobs))
+}
+
+# Starts the ThreadSanitizer groups side by side, with at most $test_jobs at once; report_tsan_groups
+# waits for them, prints and counts them. Built ahead, the programs of the first groups (and the
+# product library) are waited for; those groups then run while one build here makes all the other
+# programs, whose groups start once it is done. (Built one after another, the small programs' builds
+# left a chain of short builds and runs to end the pass alone. That build runs at the priority of the
+# AddressSanitizer tests beside it: held back until they ended, it left the groups to run alone at the
+# end.) Otherwise one build makes every program first.
+run_tsan_groups() {
+    local index
+    tsan_logs="$(mktemp -d)"
+    finish_build build/tsan build_tsan_programs
+    for index in "${!tsan_groups[@]}"; do
+        if [[ "$build_ahead" == "1" ]] && ((index == tsan_first_groups)); then
+            build_tsan_programs "$tsan_first_groups" >build/tsan.build.log 2>&1 \
+                || { cat build/tsan.build.log; echo "test.sh: building build/tsan failed"; exit 1; }
+        fi
+        # Nothing forks between the count and `wait -n`, so a group that ends in between is not yet
+        # reported by bash, and ends the wait at once.
+        while tsan_groups_full "$index"; do wait -n || true; done
+        start_background "$tsan_logs/$index.status" run_tsan_group "$index" >"$tsan_logs/$index.log" 2>&1
+    done
 }
 
 report_tsan_groups() {
-    local logs="$1" failed=0 module filter
+    local failed=0 index module
     for index in "${!tsan_groups[@]}"; do
-        read -r module filter <<< "${tsan_groups[$index]}"
-        if [[ "$(cat "$logs/$index.rc" 2>/dev/null)" == "0" ]]; then
+        module="${tsan_groups[index]%% *}"
+        if await_background "$tsan_logs/$index.status"; then
             echo "-- ThreadSanitizer ${module}: passed"
         else
             echo "-- ThreadSanitizer ${module}: FAILED"
             failed=1
         fi
-        cat "$logs/$index.log" 2>/dev/null || true
-        [[ -f "$logs/$index.json" ]] && count_results "$logs/$index.json"
+        cat "$tsan_logs/$index.log"
+        [[ -f "$tsan_logs/$index.json" ]] && count_results "$tsan_logs/$index.json"
     done
-    rm -rf "$logs"
+    rm -rf "$tsan_logs"
     if ((failed)); then
         echo "test.sh: the ThreadSanitizer pass failed"
         exit 1
@@ -368,8 +377,6 @@ report_tsan_groups() {
 # product library left the longest groups to start late and end the run alone. On two cores building
 # ahead slowed the tests by more than it saved.) ORBITONE_BUILD_AHEAD=0 or 1 decides it.
 build_ahead="${ORBITONE_BUILD_AHEAD:-$((jobs >= 6 ? 1 : 0))}"
-asan_build_pid=""
-tsan_build_pid=""
 run_niced() {
     renice -n 10 -p "$BASHPID" >/dev/null 2>&1 || true
     "$@"
@@ -381,10 +388,10 @@ start_build_ahead() {
 }
 # Waits for a build started ahead, or builds now; stops the run if the build failed.
 finish_build() {
-    local folder="$1" pid="$2"
-    shift 2
-    if [[ -n "$pid" ]]; then
-        await_background "$pid" "$folder.build.status" || { cat "$folder.build.log"; echo "test.sh: building $folder failed"; exit 1; }
+    local folder="$1"
+    shift
+    if [[ -v "background_jobs[$folder.build.status]" ]]; then
+        await_background "$folder.build.status" || { cat "$folder.build.log"; echo "test.sh: building $folder failed"; exit 1; }
     else
         "$@" || { echo "test.sh: building $folder failed"; exit 1; }
     fi
@@ -394,39 +401,39 @@ announce "optimised build"
 build_suite build/test
 finish_source_checks
 if [[ "$sanitize" != "0" && "$build_ahead" == "1" ]]; then
-    await_configured "$asan_configure" build/asan
+    await_configured build/asan
     start_build_ahead build/asan build_suite build/asan
-    asan_build_pid=$!
     if [[ "$tsan" != "0" ]]; then
-        await_configured "$tsan_configure" build/tsan
+        await_configured build/tsan
         start_build_ahead build/tsan build_tsan_programs 0 "$tsan_first_groups"
-        tsan_build_pid=$!
     fi
 fi
 test_suite build/test
+count_suite build/test
 
 fuzz_seconds="${ORBITONE_FUZZ_SECONDS:-60}"
-tsan_pass_pid=""
 tsan_logs=""
 if [[ "$sanitize" != "0" ]]; then
     announce "AddressSanitizer + UndefinedBehaviorSanitizer build"
     export ASAN_OPTIONS="detect_leaks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    await_configured "$asan_configure" build/asan
-    finish_build build/asan "$asan_build_pid" build_suite build/asan
-    if [[ "$build_ahead" == "1" ]]; then
-        if [[ "$fuzz_seconds" != "0" ]]; then
-            start_fuzzers "$fuzz_seconds" "the AddressSanitizer tests"
-        fi
-        if [[ "$tsan" != "0" ]]; then
-            await_configured "$tsan_configure" build/tsan
-            announce "ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt, built and run beside the AddressSanitizer tests"
-            tsan_logs="$(mktemp -d)"
-            start_background build/tsan.pass.status run_tsan_groups "$tsan_logs" "$tsan_build_pid" >build/tsan.pass.log 2>&1
-            tsan_pass_pid=$!
-        fi
+    await_configured build/asan
+    finish_build build/asan build_suite build/asan
+    if [[ "$build_ahead" == "1" && "$fuzz_seconds" != "0" ]]; then
+        start_fuzzers "$fuzz_seconds" "the AddressSanitizer tests"
     fi
-    test_suite build/asan
+    if [[ "$build_ahead" == "1" && "$tsan" != "0" ]]; then
+        await_configured build/tsan
+        announce "ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt, built and run beside the AddressSanitizer tests"
+        # This shell starts the groups, since it started their build ahead (a shell waits only for
+        # its own children); the AddressSanitizer tests run in the background meanwhile.
+        start_background build/asan.tests.status test_suite build/asan
+        run_tsan_groups
+        await_background build/asan.tests.status || exit 1
+    else
+        test_suite build/asan
+    fi
+    count_suite build/asan
     drop_test_programs build/asan/tests
     if [[ "$build_ahead" != "1" && "$fuzz_seconds" != "0" ]]; then
         start_fuzzers "$fuzz_seconds" "the next pass"
@@ -434,23 +441,14 @@ if [[ "$sanitize" != "0" ]]; then
 fi
 
 if [[ "$tsan" != "0" ]]; then
-    if [[ -n "$tsan_pass_pid" ]]; then
+    if [[ -n "$tsan_logs" ]]; then
         announce "ThreadSanitizer: the groups' results"
-        tsan_status=0
-        await_background "$tsan_pass_pid" build/tsan.pass.status || tsan_status=$?
-        # A failed build stops the run here; failed groups are reported below.
-        if ((tsan_status == 2)); then
-            cat build/tsan.pass.log
-            exit 1
-        fi
     else
         announce "ThreadSanitizer: the concurrency tests listed in tests/tsan-tests.txt"
-        await_configured "$tsan_configure" build/tsan
-        build_tsan_programs || { echo "test.sh: building build/tsan failed"; exit 1; }
-        tsan_logs="$(mktemp -d)"
-        run_tsan_groups "$tsan_logs"
+        await_configured build/tsan
+        run_tsan_groups
     fi
-    report_tsan_groups "$tsan_logs"
+    report_tsan_groups
 fi
 
 [[ -z "$fuzz_logs" ]] || finish_fuzzers
