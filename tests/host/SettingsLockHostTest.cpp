@@ -207,10 +207,12 @@ TEST (SettingsLockHost, AHostThatQuitsWithoutClosingWhileASaveWaitsKeepsWhatItSa
     gate.deleteFile();
     const auto logSize = logLength();
 
+    // A host that never closes the plug-in leaves it allocated, which a leak check reports as the
+    // process ends; any other sanitizer error (a save that outlived what it uses) still fails the run.
     HostRun run;
     std::thread host ([&run, &gate] {
         run = runHostOnPlugin ("open-close", { "--times", "1", "--blocks", "8", "--gate", gate.getFullPathName().toStdString(), "--exit-unclosed" },
-                               RUN_TIMEOUT_MS);
+                               RUN_TIMEOUT_MS, { { "ASAN_OPTIONS", "detect_leaks=0" } });
     });
     const bool saving = waitUntil ([&] { return server.countRequestsTo (LATEST_VERSION_PATH) > 0 && opens.countOpens() > 0; }, RUN_TIMEOUT_MS);
     gate.create();
