@@ -189,8 +189,9 @@ TEST (SettingsLockHost, ACloseAfterAnUpdateCheckEndsTheWaitOfItsSave)
 }
 
 // A host quits without closing the plug-in while the update check's save waits for a lock another
-// process holds. The host exits without a crash, and the version the check stored is on disk: the
-// exit waited for the save, which wrote without the lock once its bound had passed.
+// process holds. The host exits without a crash, and the version that save stores is on disk: the
+// exit waited for the save, which wrote without the lock once its bound had passed. (The check stores
+// the last forced version first; what it goes on to store once the exit has begun is not waited for.)
 TEST (SettingsLockHost, AHostThatQuitsWithoutClosingWhileASaveWaitsKeepsWhatItSaves)
 {
     settingsFile().deleteFile();
@@ -198,7 +199,7 @@ TEST (SettingsLockHost, AHostThatQuitsWithoutClosingWhileASaveWaitsKeepsWhatItSa
 
     LocalHttpServer server;
     setWebServiceBase (server.getBaseURL());
-    server.setReply (LATEST_VERSION_PATH, { 200, R"({"version":"1.4.0","changelog":"notes"})" });
+    server.setReply (LATEST_VERSION_PATH, { 200, R"({"version":"1.4.0","last_forced_update_version":"1.1.0","changelog":"notes"})" });
     HeldFileLock holder (lockFile());
     ASSERT_TRUE (holder.isHeld());
     OpenWatch opens (lockFile());
@@ -226,5 +227,5 @@ TEST (SettingsLockHost, AHostThatQuitsWithoutClosingWhileASaveWaitsKeepsWhatItSa
     EXPECT_TRUE (holder.isStillHeld());
     const auto saved = juce::XmlDocument::parse (settingsFile());
     ASSERT_NE (saved, nullptr);
-    EXPECT_EQ (saved->getStringAttribute ("LAST_KNOWN_VERSION"), "1.4.0") << logTextSince (logSize);
+    EXPECT_EQ (saved->getStringAttribute ("LAST_FORCED_VERSION"), "1.1.0") << logTextSince (logSize);
 }
